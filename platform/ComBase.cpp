@@ -1,0 +1,17 @@
+#include "platform/ComBase.h"
+
+#include <cstdio>
+
+std::string GUIDToString(const GUID& g) {
+  char buf[40];
+  std::snprintf(buf, sizeof buf, "{%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X}", g.Data1, g.Data2, g.Data3,
+                g.Data4[0], g.Data4[1], g.Data4[2], g.Data4[3], g.Data4[4], g.Data4[5], g.Data4[6], g.Data4[7]);
+  return buf;
+}
+
+bool TryStringToGUID(std::string_view text, GUID& out) {
+  GUID g;
+  if (!guid_detail::Parse(text, g)) return false;
+  out = g;
+  return true;
+}

@@ -1,0 +1,109 @@
+#include "platform/DynamicLibrary.h"
+
+#include <dlfcn.h>
+#include <cstdlib>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <utility>
+#include <vector>
+
+TDynamicLibrary::TDynamicLibrary(TDynamicLibrary&& o) noexcept
+    : handle_(std::exchange(o.handle_, nullptr)), path_(std::move(o.path_)), error_(std::move(o.error_)) {}
+
+TDynamicLibrary& TDynamicLibrary::operator=(TDynamicLibrary&& o) noexcept {
+  if (this != &o) {
+    handle_ = std::exchange(o.handle_, nullptr);
+    path_ = std::move(o.path_);
+    error_ = std::move(o.error_);
+  }
+  return *this;
+}
+
+bool TDynamicLibrary::Load(const std::string& path) {
+  error_.clear();
+  if (handle_) return true;
+  dlerror();
+  void* h = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!h) {
+    const char* e = dlerror();
+    error_ = e ? e : ("cannot load " + path);
+    return false;
+  }
+  handle_ = h;
+  path_ = path;
+  return true;
+}
+
+void TDynamicLibrary::Unload() {
+  if (handle_) dlclose(handle_);
+  handle_ = nullptr;
+}
+
+void* TDynamicLibrary::Symbol(const std::string& name) const {
+  if (!handle_) return nullptr;
+  return dlsym(handle_, name.c_str());
+}
+
+namespace {
+bool IsRegularFile(const std::string& p) {
+  struct stat st;
+  return ::stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool EndsWithNoCase(const std::string& s, const std::string& suffix) {
+  if (s.size() < suffix.size()) return false;
+  for (size_t i = 0; i < suffix.size(); ++i) {
+    char a = s[s.size() - suffix.size() + i], b = suffix[i];
+    if (a >= 'A' && a <= 'Z') a = static_cast<char>(a + 32);
+    if (a != b) return false;
+  }
+  return true;
+}
+}  // namespace
+
+std::string FindSharedLibraryFile(const std::string& declaredPath) {
+  if (declaredPath.empty()) return {};
+  size_t sep = declaredPath.find_last_of("/\\");
+  std::string folder = sep == std::string::npos ? std::string() : declaredPath.substr(0, sep + 1);
+  for (auto& c : folder)
+    if (c == '\\') c = '/';
+  std::string name = sep == std::string::npos ? declaredPath : declaredPath.substr(sep + 1);
+
+  std::vector<std::string> candidates;
+  if (EndsWithNoCase(name, ".so")) {
+    candidates.push_back(folder + name);
+  } else {
+    std::string stem = EndsWithNoCase(name, ".dll") ? name.substr(0, name.size() - 4) : name;
+    candidates.push_back(folder + stem + ".so");
+    candidates.push_back(folder + "lib" + stem + ".so");
+  }
+  for (const auto& c : candidates)
+    if (IsRegularFile(c)) return c;
+  return {};
+}
+
+std::string GetProgramFilePath() {
+  std::vector<char> buf(4096);
+  for (;;) {
+    ssize_t n = ::readlink("/proc/self/exe", buf.data(), buf.size());
+    if (n < 0) return {};
+    if (static_cast<size_t>(n) < buf.size()) return std::string(buf.data(), static_cast<size_t>(n));
+    buf.resize(buf.size() * 2);
+  }
+}
+
+std::string GetModuleFilePathOf(const void* address) {
+  Dl_info info{};
+  if (dladdr(address, &info) && info.dli_fname && info.dli_fname[0]) {
+    std::string p = info.dli_fname;
+    if (p.find('/') == std::string::npos) return GetProgramFilePath();
+    char* real = ::realpath(p.c_str(), nullptr);
+    if (real) {
+      p = real;
+      free(real);
+    }
+    return p;
+  }
+  return GetProgramFilePath();
+}

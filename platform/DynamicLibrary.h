@@ -1,0 +1,42 @@
+// Shared objects loaded at run time: server libraries, the late-binding libraries, closed libraries.
+#pragma once
+
+#include <string>
+
+class TDynamicLibrary {
+ public:
+  TDynamicLibrary() = default;
+  TDynamicLibrary(const TDynamicLibrary&) = delete;
+  TDynamicLibrary& operator=(const TDynamicLibrary&) = delete;
+  TDynamicLibrary(TDynamicLibrary&& o) noexcept;
+  TDynamicLibrary& operator=(TDynamicLibrary&& o) noexcept;
+  // Libraries stay loaded unless Unload is called: servers may keep code pointers alive.
+  ~TDynamicLibrary() = default;
+
+  // Loads the file at the given path as it is (no name mapping). On failure answers false and
+  // leaves the loader's message in LastError().
+  bool Load(const std::string& path);
+  void Unload();
+  bool Loaded() const { return handle_ != nullptr; }
+  void* Symbol(const std::string& name) const;
+  template <class Fn>
+  Fn Entry(const std::string& name) const { return reinterpret_cast<Fn>(Symbol(name)); }
+
+  const std::string& Path() const { return path_; }
+  const std::string& LastError() const { return error_; }
+
+ private:
+  void* handle_ = nullptr;
+  std::string path_;
+  std::string error_;
+};
+
+// Finds the shared object that stands for a library named in an installation file: "Foo.dll" is
+// found as "Foo.so" or "libFoo.so" in the same folder (a name already ending in ".so" is taken as is).
+// Answers the first candidate that exists, or an empty text when none does.
+std::string FindSharedLibraryFile(const std::string& declaredPath);
+
+// The full path of the running program.
+std::string GetProgramFilePath();
+// The full path of the shared object (or program) whose code contains the given address.
+std::string GetModuleFilePathOf(const void* address);
