@@ -3,7 +3,8 @@
 #include <array>
 #include <atomic>
 #include <cstdio>
-#include <iterator>
+#include <new>
+#include <utility>
 
 #include "common/RT_Text.h"
 
@@ -141,3 +142,141 @@ std::string GetDocumentDisplayName(IServerDocument* document) {
   }
   return FileNameWithoutFolders(fileName);
 }
+
+// ---------------------------------------------------------------------------------------------
+// Notifications
+
+namespace {
+// Runs a getter body; an exception inside becomes a failing status.
+template <class Body>
+HRESULT Guarded(Body&& body) noexcept {
+  try {
+    return body();
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  } catch (...) {
+    return E_FAIL;
+  }
+}
+
+template <class T>
+HRESULT CopyInterface(const ComPtr<T>& source, T** out) {
+  if (!out) return E_POINTER;
+  source.CopyTo(out);
+  return S_OK;
+}
+
+HRESULT CopyText(const std::string& source, std::string& out) {
+  out.clear();
+  return Guarded([&] {
+    out = source;
+    return S_OK;
+  });
+}
+
+HRESULT CopyValue(int32_t source, int32_t& out) {
+  out = source;
+  return S_OK;
+}
+}  // namespace
+
+TNotificationWithCode::TNotificationWithCode(int32_t code) : FCode(code) {}
+
+HRESULT TNotificationWithCode::GetNotificationType(std::string& type) {
+  type.clear();
+  return Guarded([&] {
+    if (!FType.empty()) {
+      type = FType;
+      return S_OK;
+    }
+    for (const TClassDescriptor* cls = &ClassDescriptor(); cls; cls = cls->Parent) {
+      if (cls->InterfaceCount > 0) {
+        type = GUIDToString(cls->Interfaces[cls->InterfaceCount - 1].IID);
+        return S_OK;
+      }
+    }
+    type = GUIDToString(INotification::IID);
+    return S_OK;
+  });
+}
+
+HRESULT TNotificationWithCode::GetNotificationCode(int32_t& code) { return CopyValue(FCode, code); }
+
+HRESULT TNotificationWithCode::GetNotificationData(IInterface** data) { return CopyInterface(FData, data); }
+
+TDocumentNotification::TDocumentNotification(int32_t code, IServerDocument* document)
+    : TNotificationWithCode(code), FServerDocument(document) {
+  SetNotificationType("korvan.zeb.document");
+}
+
+TDocumentNotification::TDocumentNotification(int32_t code, const std::string& fileName)
+    : TNotificationWithCode(code), FFileName(fileName) {
+  SetNotificationType("korvan.zeb.document");
+}
+
+TDocumentNotification::TDocumentNotification(int32_t code, const std::string& oldFileName,
+                                             IServerDocument* document)
+    : TNotificationWithCode(code), FServerDocument(document), FFileName(oldFileName) {
+  SetNotificationType("korvan.zeb.document");
+}
+
+HRESULT TDocumentNotification::GetCode(int32_t& code) { return CopyValue(FCode, code); }
+
+HRESULT TDocumentNotification::GetServerDocument(IServerDocument** document) {
+  return CopyInterface(FServerDocument, document);
+}
+
+HRESULT TDocumentNotification::GetOldFileName(std::string& fileName) { return CopyText(FFileName, fileName); }
+
+TViewNotification::TViewNotification(int32_t code) : TNotificationWithCode(code) {
+  SetNotificationType("korvan.zeb.view");
+}
+
+HRESULT TViewNotification::GetCode(int32_t& code) { return CopyValue(FCode, code); }
+
+TDocumentFormNotification::TDocumentFormNotification(int32_t code, HWND handle)
+    : TNotificationWithCode(code), FHandle(handle) {
+  SetNotificationType("korvan.zeb.documentform");
+}
+
+HRESULT TDocumentFormNotification::GetCode(int32_t& code) { return CopyValue(FCode, code); }
+
+HRESULT TDocumentFormNotification::GetHandle(HWND& handle) {
+  handle = FHandle;
+  return S_OK;
+}
+
+TModuleNotification::TModuleNotification(const std::string& moduleName, int32_t code)
+    : TNotificationWithCode(code), FModuleName(moduleName) {
+  SetNotificationType("korvan.zeb.module");
+}
+
+HRESULT TModuleNotification::GetCode(int32_t& code) { return CopyValue(FCode, code); }
+
+HRESULT TModuleNotification::GetModuleName(std::string& name) { return CopyText(FModuleName, name); }
+
+TSystemNotification::TSystemNotification(int32_t code) : TNotificationWithCode(code) {
+  SetNotificationType("korvan.zeb.system");
+}
+
+HRESULT TSystemNotification::GetCode(int32_t& code) { return CopyValue(FCode, code); }
+
+TKorvanPortalNotification::TKorvanPortalNotification(int32_t code, const std::string& applicationName)
+    : TNotificationWithCode(code), FApplicationName(applicationName) {
+  SetNotificationType("korvan.zeb.portal");
+}
+
+HRESULT TKorvanPortalNotification::GetCode(int32_t& code) { return CopyValue(FCode, code); }
+
+HRESULT TKorvanPortalNotification::GetApplicationName(std::string& name) {
+  return CopyText(FApplicationName, name);
+}
+
+TTypedNotification::TTypedNotification(const std::string& type, IInterface* data, int32_t code)
+    : FType(type), FData(data), FCode(code) {}
+
+HRESULT TTypedNotification::GetNotificationType(std::string& type) { return CopyText(FType, type); }
+
+HRESULT TTypedNotification::GetNotificationCode(int32_t& code) { return CopyValue(FCode, code); }
+
+HRESULT TTypedNotification::GetNotificationData(IInterface** data) { return CopyInterface(FData, data); }

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <string>
 
+#include "common/RT_AbstractObject.h"
 #include "common/RT_DateTime.h"
 #include "common/RT_Exceptions.h"
 #include "platform/ComBase.h"
@@ -766,3 +767,130 @@ HRESULT GetWorkspace(IZebWorkSpace** workspace);
 // else, for an address of the "ZEB" protocol, its path; else the file name without its folders.
 // A failing status from the document or the navigation system raises EOleError.
 std::string GetDocumentDisplayName(IServerDocument* document);
+
+// ---------------------------------------------------------------------------------------------
+// Notification objects. The application object creates a fresh one for every broadcast; each lives
+// until its last reference goes. Create them with NewInstance<T>(...).
+
+// The base of every notification kind: a code, a type text and optional data.
+class TNotificationWithCode : public TReferencedObject, public INotification, public ITypedNotification {
+  ZEB_CLASS(TNotificationWithCode, TReferencedObject, INotification, ITypedNotification)
+
+ public:
+  explicit TNotificationWithCode(int32_t code);
+
+  // The type text; when none is set, the GUID text of the last interface that the most derived
+  // class declaring interfaces declares (INotification's when no class declares one).
+  HRESULT GetNotificationType(std::string& type) override;
+  HRESULT GetNotificationCode(int32_t& code) override;
+  HRESULT GetNotificationData(IInterface** data) override;
+
+  void SetNotificationType(const std::string& type) { FType = type; }
+  // The notification as the INotification that broadcasts take (kinds derive it twice).
+  INotification* AsNotification() { return static_cast<INotification*>(this); }
+
+ protected:
+  std::string FType;
+  int32_t FCode;
+  ComPtr<IInterface> FData;
+};
+
+// "korvan.zeb.document".
+class TDocumentNotification : public TNotificationWithCode, public IDocumentNotification {
+  ZEB_CLASS(TDocumentNotification, TNotificationWithCode, IDocumentNotification)
+
+ public:
+  TDocumentNotification(int32_t code, IServerDocument* document);
+  // A document that was generated: only its file name is known.
+  TDocumentNotification(int32_t code, const std::string& fileName);
+  TDocumentNotification(int32_t code, const std::string& oldFileName, IServerDocument* document);
+
+  HRESULT GetCode(int32_t& code) override;
+  HRESULT GetServerDocument(IServerDocument** document) override;
+  HRESULT GetOldFileName(std::string& fileName) override;
+
+ private:
+  ComPtr<IServerDocument> FServerDocument;
+  std::string FFileName;
+};
+
+// "korvan.zeb.view".
+class TViewNotification : public TNotificationWithCode, public IViewNotification {
+  ZEB_CLASS(TViewNotification, TNotificationWithCode, IViewNotification)
+
+ public:
+  explicit TViewNotification(int32_t code);
+
+  HRESULT GetCode(int32_t& code) override;
+};
+
+// "korvan.zeb.documentform".
+class TDocumentFormNotification : public TNotificationWithCode, public IDocumentFormNotification {
+  ZEB_CLASS(TDocumentFormNotification, TNotificationWithCode, IDocumentFormNotification)
+
+ public:
+  TDocumentFormNotification(int32_t code, HWND handle);
+
+  HRESULT GetCode(int32_t& code) override;
+  HRESULT GetHandle(HWND& handle) override;
+
+ private:
+  HWND FHandle;
+};
+
+// "korvan.zeb.module".
+class TModuleNotification : public TNotificationWithCode, public IModuleNotification {
+  ZEB_CLASS(TModuleNotification, TNotificationWithCode, IModuleNotification)
+
+ public:
+  TModuleNotification(const std::string& moduleName, int32_t code);
+
+  HRESULT GetCode(int32_t& code) override;
+  HRESULT GetModuleName(std::string& name) override;
+
+ private:
+  std::string FModuleName;
+};
+
+// "korvan.zeb.system".
+class TSystemNotification : public TNotificationWithCode, public ISystemNotification {
+  ZEB_CLASS(TSystemNotification, TNotificationWithCode, ISystemNotification)
+
+ public:
+  explicit TSystemNotification(int32_t code);
+
+  HRESULT GetCode(int32_t& code) override;
+};
+
+// "korvan.zeb.portal".
+class TKorvanPortalNotification : public TNotificationWithCode, public IKorvanPortalNotification {
+  ZEB_CLASS(TKorvanPortalNotification, TNotificationWithCode, IKorvanPortalNotification)
+
+ public:
+  TKorvanPortalNotification(int32_t code, const std::string& applicationName);
+
+  HRESULT GetCode(int32_t& code) override;
+  HRESULT GetApplicationName(std::string& name) override;
+
+ private:
+  std::string FApplicationName;
+};
+
+// A notification named by a free type text ("korvan.zeb.shutdown"); also answers late-bound calls.
+class TTypedNotification : public TDispatchObject, public INotification, public ITypedNotification {
+  ZEB_CLASS(TTypedNotification, TDispatchObject, INotification, ITypedNotification)
+
+ public:
+  TTypedNotification(const std::string& type, IInterface* data, int32_t code);
+
+  HRESULT GetNotificationType(std::string& type) override;
+  HRESULT GetNotificationCode(int32_t& code) override;
+  HRESULT GetNotificationData(IInterface** data) override;
+
+  INotification* AsNotification() { return static_cast<INotification*>(this); }
+
+ private:
+  std::string FType;
+  ComPtr<IInterface> FData;
+  int32_t FCode;
+};

@@ -306,4 +306,118 @@ TEST(ContractDisplayName, WithoutClientTheFileNamePartAndFailuresRaise) {
   EXPECT_THROW(GetDocumentDisplayName(&document), EOleError);
 }
 
+// ---------------------------------------------------------------------------------------------
+// Notifications
+
+std::string TypeOf(ITypedNotification* notification) {
+  std::string type = "unset";
+  EXPECT_EQ(notification->GetNotificationType(type), S_OK);
+  return type;
+}
+
+// Takes the first reference of a new notification, as ITypedNotification.
+template <class T>
+ComPtr<ITypedNotification> Typed(T* notification) {
+  ComPtr<ITypedNotification> typed;
+  EXPECT_TRUE(Supports(notification->AsNotification(), typed));
+  return typed;
+}
+
+TEST(ContractNotifications, EveryKindReportsItsTypeText) {
+  TNullServerDocument document;
+  const std::pair<ComPtr<ITypedNotification>, const char*> cases[] = {
+      {Typed(NewInstance<TDocumentNotification>(0, &document)), "korvan.zeb.document"},
+      {Typed(NewInstance<TDocumentNotification>(3, std::string("gen.txt"))), "korvan.zeb.document"},
+      {Typed(NewInstance<TDocumentNotification>(25, std::string("old.txt"), &document)), "korvan.zeb.document"},
+      {Typed(NewInstance<TViewNotification>(6)), "korvan.zeb.view"},
+      {Typed(NewInstance<TDocumentFormNotification>(1, HWND(42))), "korvan.zeb.documentform"},
+      {Typed(NewInstance<TModuleNotification>("SCH", 0)), "korvan.zeb.module"},
+      {Typed(NewInstance<TSystemNotification>(22)), "korvan.zeb.system"},
+      {Typed(NewInstance<TKorvanPortalNotification>(10, "Designer")), "korvan.zeb.portal"},
+      {Typed(NewInstance<TTypedNotification>("korvan.zeb.shutdown", nullptr, 0)), "korvan.zeb.shutdown"},
+  };
+  for (const auto& [notification, expected] : cases) EXPECT_EQ(TypeOf(notification.Get()), expected);
+}
+
+TEST(ContractNotifications, KindInterfacesAnswerCodeAndField) {
+  TNullServerDocument document;
+  ComPtr<ITypedNotification> renamed =
+      Typed(NewInstance<TDocumentNotification>(25, std::string("old.SchDoc"), &document));
+  ComPtr<IDocumentNotification> doc = renamed.As<IDocumentNotification>();
+  ASSERT_TRUE(doc);
+  int32_t code = 0;
+  ComPtr<IServerDocument> server;
+  std::string oldName;
+  EXPECT_EQ(doc->GetCode(code), S_OK);
+  EXPECT_EQ(doc->GetServerDocument(server.Put()), S_OK);
+  EXPECT_EQ(doc->GetOldFileName(oldName), S_OK);
+  EXPECT_EQ(code, 25);
+  EXPECT_EQ(server.Get(), &document);
+  EXPECT_EQ(oldName, "old.SchDoc");
+
+  ComPtr<ITypedNotification> generated = Typed(NewInstance<TDocumentNotification>(3, std::string("gen.txt")));
+  EXPECT_EQ(generated.As<IDocumentNotification>()->GetServerDocument(server.Put()), S_OK);
+  EXPECT_FALSE(server) << "a generated document has no server document";
+
+  ComPtr<ITypedNotification> module = Typed(NewInstance<TModuleNotification>("PCB", 0));
+  std::string name;
+  EXPECT_EQ(module.As<IModuleNotification>()->GetModuleName(name), S_OK);
+  EXPECT_EQ(name, "PCB");
+
+  ComPtr<ITypedNotification> form = Typed(NewInstance<TDocumentFormNotification>(1, HWND(0x1234)));
+  HWND handle = 0;
+  EXPECT_EQ(form.As<IDocumentFormNotification>()->GetHandle(handle), S_OK);
+  EXPECT_EQ(handle, HWND(0x1234));
+
+  ComPtr<ITypedNotification> portal = Typed(NewInstance<TKorvanPortalNotification>(2, "Designer"));
+  EXPECT_EQ(portal.As<IKorvanPortalNotification>()->GetApplicationName(name), S_OK);
+  EXPECT_EQ(name, "Designer");
+  EXPECT_FALSE(portal.As<IDocumentNotification>()) << "only the declared kind is answered";
+}
+
+TEST(ContractNotifications, TypedNotificationCarriesDataAndCode) {
+  TNullServerDocument payload;
+  ComPtr<ITypedNotification> typed = Typed(NewInstance<TTypedNotification>("korvan.zeb.custom", &payload, 7));
+  ASSERT_TRUE(typed);
+  int32_t code = 0;
+  ComPtr<IInterface> data;
+  EXPECT_EQ(typed->GetNotificationCode(code), S_OK);
+  EXPECT_EQ(typed->GetNotificationData(data.Put()), S_OK);
+  EXPECT_EQ(code, 7);
+  EXPECT_EQ(data.Get(), static_cast<IInterface*>(&payload));
+  EXPECT_TRUE(typed.As<IDispatch>()) << "typed notifications answer late-bound calls";
+  EXPECT_EQ(typed->GetNotificationData(nullptr), E_POINTER);
+}
+
+// A kind of our own declaring two interfaces, and a subclass declaring none.
+class TTwoKindNotification : public TNotificationWithCode, public IViewNotification, public ISystemNotification {
+  ZEB_CLASS(TTwoKindNotification, TNotificationWithCode, IViewNotification, ISystemNotification)
+
+ public:
+  using TNotificationWithCode::TNotificationWithCode;
+  HRESULT GetCode(int32_t& code) override { return GetNotificationCode(code); }
+};
+
+class TPlainSubNotification : public TTwoKindNotification {
+  ZEB_CLASS_DESCRIPTOR(TPlainSubNotification, TTwoKindNotification)
+
+ public:
+  using TTwoKindNotification::TTwoKindNotification;
+};
+
+TEST(ContractNotifications, WithoutTypeTextTheLastInterfaceOfTheMostDerivedDeclaringClass) {
+  ComPtr<ITypedNotification> bare = Typed(NewInstance<TNotificationWithCode>(0));
+  EXPECT_EQ(TypeOf(bare.Get()), "{99F0E16B-92D2-4FA9-8C31-13634E0C1326}");
+
+  ComPtr<ITypedNotification> two = Typed(NewInstance<TTwoKindNotification>(0));
+  EXPECT_EQ(TypeOf(two.Get()), GUIDToString(ISystemNotification::IID));
+  ComPtr<ITypedNotification> sub = Typed(NewInstance<TPlainSubNotification>(0));
+  EXPECT_EQ(TypeOf(sub.Get()), GUIDToString(ISystemNotification::IID));
+
+  auto* named = NewInstance<TNotificationWithCode>(5);
+  ComPtr<ITypedNotification> typed = Typed(named);
+  named->SetNotificationType("korvan.zeb.mine");
+  EXPECT_EQ(TypeOf(typed.Get()), "korvan.zeb.mine");
+}
+
 }  // namespace
