@@ -168,6 +168,7 @@ TChildProcess::~TChildProcess() {
 
 bool TChildProcess::Start(const TChildProcessOptions& o, std::string& error) {
   if (Started()) {
+    startError_ = EBUSY;
     error = "The process object is already in use";
     return false;
   }
@@ -178,6 +179,7 @@ bool TChildProcess::Start(const TChildProcessOptions& o, std::string& error) {
   }
   const std::string file = FindProgramFile(o.Program, searchPath);
   if (file.empty()) {
+    startError_ = ENOENT;
     error = "Cannot start \"" + o.Program + "\": no such program" +
             (o.Program.find('/') == std::string::npos ? " along the search path" : "");
     return false;
@@ -197,6 +199,7 @@ bool TChildProcess::Start(const TChildProcessOptions& o, std::string& error) {
   if (o.CaptureOutput) {
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) {
+      startError_ = errno;
       error = SystemErrorText("Cannot create the output pipe for " + o.Program);
       return false;
     }
@@ -240,6 +243,7 @@ bool TChildProcess::Start(const TChildProcessOptions& o, std::string& error) {
                        o.UseEnvironment ? envp.data() : environ);
   }
   if (rc != 0) {
+    startError_ = rc;
     error = SystemErrorText("Cannot start " + file, rc);
     return false;
   }

@@ -70,8 +70,10 @@ class TChildProcess {
   // A child still running is killed with its group and reaped.
   ~TChildProcess();
 
-  // False with a message naming the program when it cannot be started.
+  // False with a message naming the program when it cannot be started; StartErrorCode() then gives
+  // the system's error number.
   bool Start(const TChildProcessOptions& options, std::string& error);
+  int StartErrorCode() const { return startError_; }
 
   int Pid() const { return pid_; }
   bool Started() const { return pid_ > 0; }
@@ -106,6 +108,7 @@ class TChildProcess {
   int groupId_ = 0;
   int pidFd_ = -1;
   int outFd_ = -1;
+  int startError_ = 0;
   bool reaped_ = false;
   bool outputEnded_ = false;
   uint32_t exitCode_ = STILL_ACTIVE;

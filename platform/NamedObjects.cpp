@@ -1,6 +1,7 @@
 #include "platform/NamedObjects.h"
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 
 #include <fcntl.h>
@@ -245,7 +246,17 @@ bool TSharedMemory::Join(const std::string& name, std::size_t size, bool create)
   }
   std::string folder;
   if (!IsValidObjectName(name, error_) || !GetRuntimeFolder(folder, error_)) return false;
-  const std::string shmName = "/zeb-" + std::to_string(::geteuid()) + "-" + name;
+  // The object's name carries the user and the runtime folder, so that blocks of sessions with
+  // different runtime folders (whose holder files differ) never meet.
+  struct stat folderStat;
+  if (::stat(folder.c_str(), &folderStat) != 0) {
+    error_ = SystemErrorText("Cannot read the folder " + folder);
+    return false;
+  }
+  char tag[40];
+  std::snprintf(tag, sizeof tag, "%llx-%llx", static_cast<unsigned long long>(folderStat.st_dev),
+                static_cast<unsigned long long>(folderStat.st_ino));
+  const std::string shmName = "/zeb-" + std::to_string(::geteuid()) + "-" + tag + "-" + name;
   const std::string holdersPath = folder + name + ".shm";
   const std::string guardPath = folder + name + ".shm.guard";
 

@@ -231,7 +231,14 @@ TEST(SharedMemory, LivesWhileAnyHolderLives) {
 TEST(SharedMemory, RefusesABlockOfOurNameMadeByAnotherUser) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
   TPrivateRuntimeDir dir;
-  const std::string shmPath = "/dev/shm/zeb-0-Squatted";
+  std::string folder, error;
+  ASSERT_TRUE(GetRuntimeFolder(folder, error)) << error;
+  struct stat fst;
+  ASSERT_EQ(::stat(folder.c_str(), &fst), 0);
+  char tag[40];
+  std::snprintf(tag, sizeof tag, "%llx-%llx", static_cast<unsigned long long>(fst.st_dev),
+                static_cast<unsigned long long>(fst.st_ino));
+  const std::string shmPath = std::string("/dev/shm/zeb-0-") + tag + "-Squatted";
   int fd = ::open(shmPath.c_str(), O_CREAT | O_RDWR, 0666);
   ASSERT_GE(fd, 0);
   ASSERT_EQ(::ftruncate(fd, 64), 0);
