@@ -288,12 +288,18 @@ int TInstanceReceiver::ProcessPending() {
 
 // ---- Senders -----------------------------------------------------------------------------------
 
-std::vector<TInstanceAddress> ListOtherInstances() {
+std::vector<TInstanceAddress> ListOtherInstances(std::string* error) {
   std::vector<TInstanceAddress> found;
-  std::string folder, error;
-  if (!GetRuntimeFolder(folder, error)) return found;
+  std::string folder, reason;
+  if (!GetRuntimeFolder(folder, reason)) {
+    if (error) *error = reason;
+    return found;
+  }
   DIR* dir = ::opendir(folder.c_str());
-  if (!dir) return found;
+  if (!dir) {
+    if (error) *error = SystemErrorText("Cannot read the folder " + folder);
+    return found;
+  }
   struct TEntry {
     TInstanceAddress Address;
     timespec Started;

@@ -8,7 +8,8 @@
 // request above kMaxInstanceMessageData bytes of data is refused.
 //
 // The receiving end is pumped by its owner: poll Fd() for reading (from the main loop, or from a thread
-// in tests) and call ProcessPending(), which handles every request waiting at that moment.
+// in tests) and call ProcessPending(), which handles every request waiting at that moment. A peer that
+// connects and then stalls holds the pump for at most 5 seconds.
 #pragma once
 
 #include <cstdint>
@@ -92,7 +93,8 @@ class TInstanceReceiver {
 };
 
 // The other live instances of this user, oldest first. Sockets of instances that died are removed.
-std::vector<TInstanceAddress> ListOtherInstances();
+// When the runtime folder cannot be used the list is empty and `error` (when given) says why.
+std::vector<TInstanceAddress> ListOtherInstances(std::string* error = nullptr);
 
 // Sends a message and waits for its answer (timeoutMs < 0: until the receiver answers or ends).
 // False with a message when the receiver cannot be reached, is refused, or does not answer.

@@ -193,7 +193,9 @@ TEST(InstanceMessages, OtherLiveInstancesAreListedAndDeadOnesRemoved) {
   std::string error;
   ASSERT_TRUE(mine.Open(error)) << error;
 
-  auto found = ListOtherInstances();
+  std::string listError;
+  auto found = ListOtherInstances(&listError);
+  EXPECT_EQ(listError, "");
   ASSERT_EQ(found.size(), 1u) << "this instance itself is not listed";
   EXPECT_EQ(found[0].Pid, other.Pid());
   int64_t result = 0;
@@ -207,6 +209,10 @@ TEST(InstanceMessages, OtherLiveInstancesAreListedAndDeadOnesRemoved) {
   EXPECT_NE(::lstat(found[0].SocketPath.c_str(), &st), 0) << "the dead instance's socket is removed";
   EXPECT_FALSE(SendInstanceMessage(found[0], 1, 21, 0, result, error, 1000));
   EXPECT_NE(error.find("Cannot reach"), std::string::npos) << error;
+
+  ::chmod((dir.Path() + "/zeb").c_str(), 0755);
+  EXPECT_TRUE(ListOtherInstances(&listError).empty());
+  EXPECT_NE(listError.find("other users may open it"), std::string::npos) << listError;
 }
 
 TEST(InstanceMessages, OversizeAndMalformedRequestsAreClosedUnanswered) {
