@@ -294,7 +294,7 @@ void ReportFileOwnedByOther(const std::string& fileName, const std::string& comp
                                   withCommand ? "WorkspaceManager:OpenObject" : "",
                                   withCommand ? "FileName=" + fileName : "", kLockedFileMessageImage));
   } else if (kind == kReportAsWarningBox) {
-    ShowWarning(name + " is used and locked by " + user + " on " + computer + ".\r\n" +
+    ShowWarning(name + " is used and locked by " + user + " on " + computer + ".\n" +
                 "You will not be able to save your changes.");
   }
 }

@@ -1,5 +1,7 @@
 #include "platform/FileSystem.h"
 
+#include "platform/PosixFd.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -15,14 +17,8 @@ namespace platform_fs {
 
 namespace {
 
-std::string ErrorText(int code) {
-  char buffer[256];
-  // The GNU variant answers a pointer that may or may not be the buffer.
-  return ::strerror_r(code, buffer, sizeof buffer);
-}
-
 std::string Failure(const std::string& what, const std::string& path, int code) {
-  return what + " \"" + path + "\": " + ErrorText(code);
+  return SystemErrorText(what + " \"" + path + "\"", code);
 }
 
 TEntryKind KindOf(mode_t mode) {
@@ -32,30 +28,8 @@ TEntryKind KindOf(mode_t mode) {
   return TEntryKind::Other;
 }
 
-class TFd {
- public:
-  explicit TFd(int fd = -1) : fd_(fd) {}
-  ~TFd() { Close(); }
-  TFd(const TFd&) = delete;
-  TFd& operator=(const TFd&) = delete;
-  int Get() const { return fd_; }
-  bool Valid() const { return fd_ >= 0; }
-  int Release() {
-    int fd = fd_;
-    fd_ = -1;
-    return fd;
-  }
-  // Answers close's own result, so that a failing write-back is noticed.
-  bool Close() {
-    if (fd_ < 0) return true;
-    const int r = ::close(fd_);
-    fd_ = -1;
-    return r == 0;
-  }
-
- private:
-  int fd_;
-};
+// Closes the descriptor and answers whether the close succeeded (a failing write-back shows there).
+bool CloseChecked(TUniqueFd& fd) { return ::close(fd.Release()) == 0; }
 
 bool WriteAll(int fd, const char* data, size_t size) {
   while (size > 0) {
@@ -78,7 +52,7 @@ bool RemoveTreeAt(int parentFd, const char* name, bool checkDevice, dev_t parent
   if (!S_ISDIR(st.st_mode)) return ::unlinkat(parentFd, name, 0) == 0;
   if (checkDevice && st.st_dev != parentDevice) return false;
 
-  TFd fd(::openat(parentFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  TUniqueFd fd(::openat(parentFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
   if (!fd.Valid()) {
     // Replaced by a link or a file since it was examined: remove that entry only.
     if (errno == ELOOP || errno == ENOTDIR) return ::unlinkat(parentFd, name, 0) == 0;
@@ -110,7 +84,7 @@ bool RemoveTreeAt(int parentFd, const char* name, bool checkDevice, dev_t parent
       if (!continueOnError) break;
     }
   }
-  fd.Close();
+  fd.Reset();
   if (ok) ok = ::unlinkat(parentFd, name, AT_REMOVEDIR) == 0;
   return ok;
 }
@@ -137,7 +111,7 @@ std::string GetEnvironmentValue(const char* name) {
   return value ? std::string(value) : std::string();
 }
 
-uint32_t GetCurrentUserId() { return static_cast<uint32_t>(::getuid()); }
+uint32_t GetEffectiveUserId() { return static_cast<uint32_t>(::geteuid()); }
 
 int GetCurrentProcessId() { return static_cast<int>(::getpid()); }
 
@@ -162,39 +136,41 @@ std::string ResolvePath(const std::string& path) {
 }
 
 bool EnsurePrivateFolder(const std::string& folder, std::string& error) {
-  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+  const bool created = ::mkdir(folder.c_str(), 0700) == 0;
+  if (!created && errno != EEXIST) {
     error = Failure("Cannot create the folder", folder, errno);
     return false;
   }
+  if (created) ::chmod(folder.c_str(), 0700);  // the creation mask may have taken bits away
   struct stat st;
   if (::lstat(folder.c_str(), &st) != 0) {
     error = Failure("Cannot examine the folder", folder, errno);
     return false;
   }
   if (!S_ISDIR(st.st_mode)) {
-    error = "\"" + folder + "\" is not a folder";
+    error = "The folder \"" + folder + "\" is refused: it is not a folder";
     return false;
   }
-  if (st.st_uid != ::getuid()) {
-    error = "The folder \"" + folder + "\" belongs to another user";
+  if (st.st_uid != ::geteuid()) {
+    error = "The folder \"" + folder + "\" is refused: it belongs to another user";
     return false;
   }
-  if ((st.st_mode & 07777) != 0700 && ::chmod(folder.c_str(), 0700) != 0) {
-    error = Failure("Cannot make the folder private", folder, errno);
+  if ((st.st_mode & 077) != 0) {
+    error = "The folder \"" + folder + "\" is refused: other users may open it";
     return false;
   }
   return true;
 }
 
 bool CreateNewFile(const std::string& path, unsigned mode, std::string& error) {
-  TFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
+  TUniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
   if (!fd.Valid()) {
     error = Failure("Cannot create the file", path, errno);
     return false;
   }
   // The mode asked for, whatever the process's creation mask took away.
   ::fchmod(fd.Get(), mode);
-  if (!fd.Close()) {
+  if (!CloseChecked(fd)) {
     error = Failure("Cannot create the file", path, errno);
     ::unlink(path.c_str());
     return false;
@@ -256,7 +232,7 @@ bool RemoveFolderTree(const std::string& folder, bool continueOnError) {
     if (resolved.empty() || resolved == "/") return false;
     return RemoveFolderTree(resolved, continueOnError);
   }
-  TFd parentFd(::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  TUniqueFd parentFd(::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!parentFd.Valid()) return false;
   return RemoveTreeAt(parentFd.Get(), name.c_str(), false, 0, continueOnError);
 }
@@ -286,7 +262,7 @@ bool SetPermissions(const std::string& path, uint32_t permissions, std::string& 
 bool ReadFileHead(const std::string& path, std::size_t maxBytes, std::string& bytes, std::string& error) {
   bytes.clear();
   // Not blocking on the way in: a pipe or device is refused below instead of waiting for a writer.
-  TFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  TUniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
   if (!fd.Valid()) {
     error = Failure("Cannot open the file", path, errno);
     return false;
@@ -315,7 +291,7 @@ bool ReadFileHead(const std::string& path, std::size_t maxBytes, std::string& by
 }
 
 bool SyncFile(const std::string& path, std::string& error) {
-  TFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  TUniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
   if (!fd.Valid()) {
     error = Failure("Cannot open the file", path, errno);
     return false;
@@ -328,7 +304,7 @@ bool SyncFile(const std::string& path, std::string& error) {
 }
 
 bool SyncFolder(const std::string& folder, std::string& error) {
-  TFd fd(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  TUniqueFd fd(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!fd.Valid()) {
     error = Failure("Cannot open the folder", folder, errno);
     return false;
@@ -344,12 +320,12 @@ bool SyncFolder(const std::string& folder, std::string& error) {
 TRenameResult RenameEntry(const std::string& from, const std::string& to, std::string& error) {
   if (::rename(from.c_str(), to.c_str()) == 0) return TRenameResult::Done;
   const int code = errno;
-  error = "Cannot rename \"" + from + "\" to \"" + to + "\": " + ErrorText(code);
+  error = SystemErrorText("Cannot rename \"" + from + "\" to \"" + to + "\"", code);
   return code == EXDEV ? TRenameResult::CrossDevice : TRenameResult::Failed;
 }
 
 bool CopyFileToNew(const std::string& from, const std::string& to, uint32_t permissions, std::string& error) {
-  TFd in(::open(from.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  TUniqueFd in(::open(from.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
   if (!in.Valid()) {
     error = Failure("Cannot open the file", from, errno);
     return false;
@@ -359,14 +335,14 @@ bool CopyFileToNew(const std::string& from, const std::string& to, uint32_t perm
     error = "\"" + from + "\" is not a regular file";
     return false;
   }
-  TFd out(::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+  TUniqueFd out(::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
   if (!out.Valid()) {
     error = Failure("Cannot create the file", to, errno);
     return false;
   }
   auto fail = [&](const std::string& what, const std::string& path, int code) {
     error = Failure(what, path, code);
-    out.Close();
+    out.Reset();
     ::unlink(to.c_str());
     return false;
   };
@@ -382,7 +358,7 @@ bool CopyFileToNew(const std::string& from, const std::string& to, uint32_t perm
   }
   if (::fchmod(out.Get(), static_cast<mode_t>(permissions & 07777)) != 0) return fail("Cannot set the permissions of", to, errno);
   if (::fsync(out.Get()) != 0 && errno != EINVAL) return fail("Cannot flush the file", to, errno);
-  if (!out.Close()) {
+  if (!CloseChecked(out)) {
     error = Failure("Cannot write the file", to, errno);
     ::unlink(to.c_str());
     return false;

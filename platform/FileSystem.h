@@ -29,7 +29,8 @@ bool GetEntryInfo(const std::string& path, TEntryInfo& info, bool followLinks);
 
 // The variable's value; empty when it is not set.
 std::string GetEnvironmentValue(const char* name);
-uint32_t GetCurrentUserId();
+// The user id that owns what the process creates.
+uint32_t GetEffectiveUserId();
 int GetCurrentProcessId();
 // The working folder without a trailing "/"; empty when it cannot be read.
 std::string GetCurrentFolder();
@@ -37,7 +38,7 @@ std::string GetCurrentFolder();
 std::string ResolvePath(const std::string& path);
 
 // Makes the folder (its parent must exist) with mode 0700, or accepts the one that is there when
-// it is a real folder (not a link) owned by the calling user; its mode is then narrowed to 0700.
+// it is a real folder (not a link) owned by the process's user that no other user may open.
 bool EnsurePrivateFolder(const std::string& folder, std::string& error);
 
 // Creates a new empty file; fails when anything already exists under that name (links included).

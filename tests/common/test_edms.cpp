@@ -249,7 +249,7 @@ TEST_F(EDMSTest, ReportsOfALockedFile) {
   const std::string file = Root / "board.x";
   ReportFileOwnedByOther(file, "PC1", "bob", kReportAsWarningBox);
   ASSERT_EQ(Warnings.size(), 1u);
-  EXPECT_EQ(Warnings[0], "board.x is used and locked by bob on PC1.\r\nYou will not be able to save your changes.");
+  EXPECT_EQ(Warnings[0], "board.x is used and locked by bob on PC1.\nYou will not be able to save your changes.");
 
   ReportFileOwnedByOther(file, "PC1", "bob", kReportAsMessage);
   ASSERT_EQ(Client.Workspace.Messages.size(), 1u);

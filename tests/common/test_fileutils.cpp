@@ -36,7 +36,7 @@ class FileUtilsTest : public testing::Test {
   }
 
   std::string OwnTempFolder() const {
-    return TmpDir + "/zeb-" + std::to_string(platform_fs::GetCurrentUserId()) + "/";
+    return TmpDir + "/zeb-" + std::to_string(platform_fs::GetEffectiveUserId()) + "/";
   }
 };
 
@@ -137,7 +137,7 @@ TEST_F(FileUtilsTest, TemporaryFilesLiveInTheProgramsOwnFolder) {
   EXPECT_EQ(PermsOf(a), fs::perms::owner_read | fs::perms::owner_write);
 }
 
-TEST_F(FileUtilsTest, TemporaryFolderTakenOverByALinkOrAFileIsRefused) {
+TEST_F(FileUtilsTest, TemporaryFolderThatIsNotPrivateIsRefused) {
   const std::string own = ExcludeTrailingPathDelimiter(OwnTempFolder());
   const std::string elsewhere = Root / "elsewhere";
   fs::create_directories(elsewhere);
@@ -148,6 +148,11 @@ TEST_F(FileUtilsTest, TemporaryFolderTakenOverByALinkOrAFileIsRefused) {
 
   fs::remove(own);
   WriteTestFile(own, "not a folder");
+  EXPECT_THROW(GetTempFolder(), EInOutError);
+
+  fs::remove(own);
+  fs::create_directory(own);
+  fs::permissions(own, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
   EXPECT_THROW(GetTempFolder(), EInOutError);
 }
 
