@@ -30,3 +30,23 @@ function(zeb_folder_tests folder)
   gtest_discover_tests(test_${folder} DISCOVERY_TIMEOUT 60
                        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()
+
+# Puts the stand-in late-binding libraries into a "System" folder beside a test binary, where the
+# loader looks first. Call it in the folder that defines the test binary.
+function(zeb_copy_sdk_stand_ins target)
+  get_target_property(dir ${target} RUNTIME_OUTPUT_DIRECTORY)
+  if(NOT dir)
+    set(dir ${CMAKE_CURRENT_BINARY_DIR})
+  endif()
+  set(copies)
+  foreach(lib ZebSDK OrdanSDK)
+    list(APPEND copies ${dir}/System/${lib}${CMAKE_SHARED_LIBRARY_SUFFIX})
+  endforeach()
+  add_custom_command(OUTPUT ${copies}
+                     COMMAND ${CMAKE_COMMAND} -E make_directory ${dir}/System
+                     COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:ZebSDK> $<TARGET_FILE:OrdanSDK> ${dir}/System/
+                     DEPENDS ZebSDK OrdanSDK
+                     COMMENT "Copying the late-binding stand-ins beside ${target}")
+  add_custom_target(${target}_sdk_stand_ins DEPENDS ${copies})
+  add_dependencies(${target} ${target}_sdk_stand_ins)
+endfunction()

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/RT_Exceptions.h"
 #include "platform/ComBase.h"
 
 struct IDispatch;
@@ -78,7 +79,7 @@ class Variant {
   const Variant& Deref() const;
   Variant& Deref();
 
-  // Conversions; each raises EVariantError (a std::runtime_error) when the value cannot convert.
+  // Conversions; each raises EVariantError when the value cannot convert.
   bool AsBool() const;
   int32_t AsInt() const;
   int64_t AsInt64() const;
@@ -110,13 +111,10 @@ class Variant {
   Variant* ref_ = nullptr;
 };
 
-class EVariantError : public std::exception {
+// A variant that cannot convert to the kind asked for.
+class EVariantError : public Exception {
  public:
-  explicit EVariantError(std::string m) : msg_(std::move(m)) {}
-  const char* what() const noexcept override { return msg_.c_str(); }
-
- private:
-  std::string msg_;
+  using Exception::Exception;
 };
 
 // The VarType's name as shown in messages ("Integer", "String", ...).

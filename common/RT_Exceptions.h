@@ -1,0 +1,50 @@
+#pragma once
+// The exception classes of the runtime. Every failure inside the host is one of these (or derives
+// from `Exception`); the message is UTF-8 text meant for the user.
+
+#include <exception>
+#include <string>
+
+class Exception : public std::exception {
+ public:
+  explicit Exception(std::string message);
+  ~Exception() override;
+
+  const std::string& Message() const noexcept { return FMessage; }
+  const char* what() const noexcept override { return FMessage.c_str(); }
+
+ private:
+  std::string FMessage;
+};
+
+// A text could not be read as the value asked for ("'abc' is not a valid integer value").
+class EConvertError : public Exception {
+ public:
+  using Exception::Exception;
+};
+
+// An index or an operation outside what a list holds.
+class EListError : public Exception {
+ public:
+  using Exception::Exception;
+};
+
+class EInvalidPointer : public Exception {
+ public:
+  EInvalidPointer();
+  using Exception::Exception;
+};
+
+// An object was used after it had been destroyed.
+class EInvalidAccessToObject : public Exception {
+ public:
+  EInvalidAccessToObject();
+  using Exception::Exception;
+};
+
+// A silent abort: unwinds to the nearest handler, which shows nothing.
+class EAbort : public Exception {
+ public:
+  EAbort();
+  using Exception::Exception;
+};

@@ -1,0 +1,257 @@
+#include "common/RT_Text.h"
+
+#include "platform/PlatformText.h"
+
+#include <algorithm>
+
+namespace {
+
+// Decodes the sequence at `pos` and moves behind it. Returns false for an ill-formed sequence, in
+// which case `pos` moves past its longest invalid part (at least one byte) and `codePoint` is U+FFFD.
+bool DecodeUtf8(std::string_view text, std::size_t& pos, char32_t& codePoint) {
+  const auto lead = static_cast<unsigned char>(text[pos]);
+  if (lead < 0x80) {
+    ++pos;
+    codePoint = lead;
+    return true;
+  }
+  int trailing = 0;
+  unsigned char low = 0x80;  // allowed range of the first continuation byte
+  unsigned char high = 0xBF;
+  char32_t value = 0;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    trailing = 1;
+    value = lead & 0x1F;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    trailing = 2;
+    value = lead & 0x0F;
+    if (lead == 0xE0) low = 0xA0;   // no overlong forms
+    if (lead == 0xED) high = 0x9F;  // no surrogates
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    trailing = 3;
+    value = lead & 0x07;
+    if (lead == 0xF0) low = 0x90;   // no overlong forms
+    if (lead == 0xF4) high = 0x8F;  // nothing above U+10FFFF
+  } else {
+    ++pos;
+    codePoint = kReplacementCharacter;
+    return false;
+  }
+  std::size_t next = pos + 1;
+  for (int i = 0; i < trailing; ++i, ++next) {
+    if (next >= text.size()) {
+      pos = next;
+      codePoint = kReplacementCharacter;
+      return false;
+    }
+    const auto byte = static_cast<unsigned char>(text[next]);
+    if (byte < low || byte > high) {
+      pos = next;  // the offending byte starts the next sequence
+      codePoint = kReplacementCharacter;
+      return false;
+    }
+    value = (value << 6) | (byte & 0x3F);
+    low = 0x80;
+    high = 0xBF;
+  }
+  pos = next;
+  codePoint = value;
+  return true;
+}
+
+bool IsSurrogate(char32_t c) { return c >= 0xD800 && c <= 0xDFFF; }
+
+bool IsAscii(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// The text itself when well-formed, else a copy with every ill-formed part replaced by U+FFFD.
+std::string WellFormed(std::string_view text) {
+  if (IsValidUtf8(text)) {
+    return std::string(text);
+  }
+  return Utf32ToUtf8(Utf8ToUtf32(text));
+}
+
+int Sign(int value) { return value < 0 ? -1 : (value > 0 ? 1 : 0); }
+
+// Byte order of two texts after mapping every byte through `fold`.
+template <typename Fold>
+int CompareFoldedBytes(std::string_view a, std::string_view b, Fold fold) {
+  const std::size_t common = std::min(a.size(), b.size());
+  for (std::size_t i = 0; i < common; ++i) {
+    const auto ca = static_cast<unsigned char>(fold(a[i]));
+    const auto cb = static_cast<unsigned char>(fold(b[i]));
+    if (ca != cb) {
+      return ca < cb ? -1 : 1;
+    }
+  }
+  return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
+}
+
+template <typename Fold>
+std::string MapBytes(std::string_view text, Fold fold) {
+  std::string result(text);
+  std::transform(result.begin(), result.end(), result.begin(), fold);
+  return result;
+}
+
+}  // namespace
+
+// ---- Encodings -------------------------------------------------------------------------------
+
+char32_t NextUtf8CodePoint(std::string_view text, std::size_t& pos) {
+  char32_t codePoint = 0;
+  DecodeUtf8(text, pos, codePoint);
+  return codePoint;
+}
+
+void AppendUtf8(std::string& text, char32_t c) {
+  if (c > 0x10FFFF || IsSurrogate(c)) {
+    c = kReplacementCharacter;
+  }
+  if (c < 0x80) {
+    text += static_cast<char>(c);
+  } else if (c < 0x800) {
+    text += static_cast<char>(0xC0 | (c >> 6));
+    text += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    text += static_cast<char>(0xE0 | (c >> 12));
+    text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    text += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    text += static_cast<char>(0xF0 | (c >> 18));
+    text += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    text += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+std::u16string Utf8ToUtf16(std::string_view text) {
+  std::u16string result;
+  result.reserve(text.size());
+  for (std::size_t pos = 0; pos < text.size();) {
+    const char32_t c = NextUtf8CodePoint(text, pos);
+    if (c < 0x10000) {
+      result += static_cast<char16_t>(c);
+    } else {
+      const char32_t offset = c - 0x10000;
+      result += static_cast<char16_t>(0xD800 + (offset >> 10));
+      result += static_cast<char16_t>(0xDC00 + (offset & 0x3FF));
+    }
+  }
+  return result;
+}
+
+std::string Utf16ToUtf8(std::u16string_view text) {
+  std::string result;
+  result.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char32_t c = text[i];
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+      ++i;
+    }
+    AppendUtf8(result, c);  // an unpaired surrogate becomes U+FFFD there
+  }
+  return result;
+}
+
+std::u32string Utf8ToUtf32(std::string_view text) {
+  std::u32string result;
+  result.reserve(text.size());
+  for (std::size_t pos = 0; pos < text.size();) {
+    result += NextUtf8CodePoint(text, pos);
+  }
+  return result;
+}
+
+std::string Utf32ToUtf8(std::u32string_view text) {
+  std::string result;
+  result.reserve(text.size());
+  for (const char32_t c : text) {
+    AppendUtf8(result, c);
+  }
+  return result;
+}
+
+bool IsValidUtf8(std::string_view text) {
+  char32_t codePoint = 0;
+  for (std::size_t pos = 0; pos < text.size();) {
+    if (!DecodeUtf8(text, pos, codePoint)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+std::size_t Utf8Length(std::string_view text) {
+  std::size_t count = 0;
+  for (std::size_t pos = 0; pos < text.size(); ++count) {
+    NextUtf8CodePoint(text, pos);
+  }
+  return count;
+}
+
+std::string Utf8Substr(std::string_view text, std::size_t start, std::size_t count) {
+  std::size_t pos = 0;
+  for (std::size_t skipped = 0; skipped < start && pos < text.size(); ++skipped) {
+    NextUtf8CodePoint(text, pos);
+  }
+  const std::size_t begin = pos;
+  for (std::size_t taken = 0; taken < count && pos < text.size(); ++taken) {
+    NextUtf8CodePoint(text, pos);
+  }
+  return std::string(text.substr(begin, pos - begin));
+}
+
+std::string AnsiToUtf8(std::string_view text) {
+  if (IsAscii(text)) {
+    return std::string(text);
+  }
+  return platform_text::Win1252ToUtf8(text);
+}
+
+std::string Utf8ToAnsi(std::string_view text) {
+  if (IsAscii(text)) {
+    return std::string(text);
+  }
+  return platform_text::Utf8To1252(WellFormed(text));  // U+FFFD has no 1252 byte and becomes "?"
+}
+
+// ---- Case ------------------------------------------------------------------------------------
+
+std::string UpperCase(std::string_view text) {
+  return IsAscii(text) ? AsciiUpperCase(text) : platform_text::UpperUtf8(text);
+}
+
+std::string LowerCase(std::string_view text) {
+  return IsAscii(text) ? AsciiLowerCase(text) : platform_text::LowerUtf8(text);
+}
+
+int CompareText(std::string_view a, std::string_view b) {
+  if (IsAscii(a) && IsAscii(b)) {
+    // Unicode case folding of ASCII is exactly "A"-"Z" to lower case.
+    return CompareFoldedBytes(a, b, AsciiToLower);
+  }
+  return platform_text::CompareFoldedUtf8(a, b);
+}
+
+bool SameText(std::string_view a, std::string_view b) {
+  if (IsAscii(a) && IsAscii(b)) {
+    return AsciiSameText(a, b);
+  }
+  return platform_text::CompareFoldedUtf8(a, b) == 0;
+}
+
+std::string AsciiUpperCase(std::string_view text) { return MapBytes(text, AsciiToUpper); }
+
+std::string AsciiLowerCase(std::string_view text) { return MapBytes(text, AsciiToLower); }
+
+int AsciiCompareText(std::string_view a, std::string_view b) { return CompareFoldedBytes(a, b, AsciiToUpper); }
+
+bool AsciiSameText(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && CompareFoldedBytes(a, b, AsciiToUpper) == 0;
+}
+
+int CompareStr(std::string_view a, std::string_view b) { return Sign(a.compare(b)); }

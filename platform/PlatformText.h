@@ -1,0 +1,27 @@
+#pragma once
+// Thin wrappers over the system's Unicode and code-page libraries. Callers outside platform/ use
+// common/RT_Text.h, which adds the fast paths and the checks of its input.
+
+#include <string>
+#include <string_view>
+
+namespace platform_text {
+
+// Full Unicode case mapping of UTF-8 text with the root (locale-independent) rules; one character
+// may become several ("ß" -> "SS"). Ill-formed byte sequences are copied unchanged.
+std::string UpperUtf8(std::string_view text);
+std::string LowerUtf8(std::string_view text);
+
+// Compares two UTF-8 texts after full Unicode case folding, in code-point order: <0, 0 or >0.
+// Ill-formed byte sequences compare as U+FFFD.
+int CompareFoldedUtf8(std::string_view a, std::string_view b);
+
+// Windows-1252 to UTF-8. The five bytes without a character in that code page (0x81, 0x8D, 0x8F,
+// 0x90, 0x9D) become the C1 control characters of the same value, so that every byte survives a
+// round trip.
+std::string Win1252ToUtf8(std::string_view text);
+
+// UTF-8 (expected well-formed) to Windows-1252; each character the code page lacks becomes "?".
+std::string Utf8To1252(std::string_view text);
+
+}  // namespace platform_text
