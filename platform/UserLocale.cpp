@@ -10,8 +10,8 @@
 namespace {
 
 std::mutex gLock;
-std::optional<TFormatSettings> gOverride;
-std::optional<TFormatSettings> gProcess;
+std::optional<TUserLocaleSettings> gOverride;
+std::optional<TUserLocaleSettings> gProcess;
 
 char FirstByteOr(const char* text, char fallback) {
   return (text && text[0] && static_cast<unsigned char>(text[0]) < 0x80) ? text[0] : fallback;
@@ -57,8 +57,8 @@ std::string TimePatternOf(std::string_view pattern, char timeSeparator) {
   return out;
 }
 
-TFormatSettings ReadProcessLocale() {
-  TFormatSettings s;
+TUserLocaleSettings ReadProcessLocale() {
+  TUserLocaleSettings s;
   locale_t loc = newlocale(LC_ALL_MASK, "", static_cast<locale_t>(0));
   if (loc == static_cast<locale_t>(0)) return s;
   s.DecimalSeparator = FirstByteOr(nl_langinfo_l(RADIXCHAR, loc), '.');
@@ -77,19 +77,19 @@ TFormatSettings ReadProcessLocale() {
 
 }  // namespace
 
-TFormatSettings GetUserFormatSettings() {
+TUserLocaleSettings GetUserLocaleSettings() {
   std::lock_guard<std::mutex> guard(gLock);
   if (gOverride) return *gOverride;
   if (!gProcess) gProcess = ReadProcessLocale();
   return *gProcess;
 }
 
-void SetUserFormatSettings(const TFormatSettings& settings) {
+void SetUserLocaleSettings(const TUserLocaleSettings& settings) {
   std::lock_guard<std::mutex> guard(gLock);
   gOverride = settings;
 }
 
-void ResetUserFormatSettings() {
+void ResetUserLocaleSettings() {
   std::lock_guard<std::mutex> guard(gLock);
   gOverride.reset();
 }

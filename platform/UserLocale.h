@@ -1,10 +1,10 @@
 // The user's number and time conventions, read once from the process locale (LC_ALL / LC_NUMERIC /
-// LC_TIME of the environment). Tests pin them with SetUserFormatSettings.
+// LC_TIME of the environment). Tests pin them with SetUserLocaleSettings.
 #pragma once
 
 #include <string>
 
-struct TFormatSettings {
+struct TUserLocaleSettings {
   char DecimalSeparator = '.';
   char ThousandSeparator = ',';
   char DateSeparator = '/';
@@ -16,8 +16,8 @@ struct TFormatSettings {
   std::string TimePMString = "PM";
 };
 
-// The settings in force: the process locale's until SetUserFormatSettings replaces them.
-TFormatSettings GetUserFormatSettings();
-void SetUserFormatSettings(const TFormatSettings& settings);
+// The settings in force: the process locale's until SetUserLocaleSettings replaces them.
+TUserLocaleSettings GetUserLocaleSettings();
+void SetUserLocaleSettings(const TUserLocaleSettings& settings);
 // Back to the process locale's settings.
-void ResetUserFormatSettings();
+void ResetUserLocaleSettings();

@@ -76,7 +76,7 @@ std::string SerializerFloatToStr(double value) {
 
 bool SerializerTryStrToFloat(std::string_view text, double& value) {
   if (TryStrToFloat(text, value)) return true;
-  char sep = GetUserFormatSettings().DecimalSeparator;
+  char sep = GetUserLocaleSettings().DecimalSeparator;
   if (sep == '.' || text.find(sep) == std::string_view::npos) return false;
   std::string local(text);
   for (char& c : local)
@@ -87,18 +87,18 @@ bool SerializerTryStrToFloat(std::string_view text, double& value) {
 
 namespace {
 std::once_flag gNumberFormatOnce;
-TFormatSettings gNumberFormat;
+TUserLocaleSettings gNumberFormat;
 }  // namespace
 
 void InitializeSerializerNumberFormat() {
   std::call_once(gNumberFormatOnce, [] {
-    gNumberFormat = GetUserFormatSettings();
+    gNumberFormat = GetUserLocaleSettings();
     gNumberFormat.DecimalSeparator = '.';
     gNumberFormat.TimeSeparator = ':';
   });
 }
 
-const TFormatSettings& SerializerNumberFormat() {
+const TUserLocaleSettings& SerializerNumberFormat() {
   InitializeSerializerNumberFormat();
   return gNumberFormat;
 }
@@ -318,7 +318,7 @@ std::string Pad(int value, int width) {
 }
 
 // The user's long time format: h/hh, n/nn, s/ss, z/zzz, AMPM, ":" as the time separator.
-std::string FormatLocaleTime(int h, int n, int s, int ms, const TFormatSettings& fs) {
+std::string FormatLocaleTime(int h, int n, int s, int ms, const TUserLocaleSettings& fs) {
   const std::string& pattern = fs.LongTimeFormat;
   bool twelve = pattern.find("AMPM") != std::string::npos;
   std::string out;
@@ -341,7 +341,7 @@ std::string FormatLocaleTime(int h, int n, int s, int ms, const TFormatSettings&
 }
 
 // A time written in the user's conventions: h<sep>n[<sep>s] with an optional AM/PM marker.
-bool ParseLocaleTime(std::string_view text, const TFormatSettings& fs, TDateTime& value) {
+bool ParseLocaleTime(std::string_view text, const TUserLocaleSettings& fs, TDateTime& value) {
   std::string t(text);
   int pm = -1;
   for (auto [marker, isPm] : {std::pair<const std::string&, int>(fs.TimeAMString, 0),
@@ -374,7 +374,7 @@ bool ParseLocaleTime(std::string_view text, const TFormatSettings& fs, TDateTime
 }
 
 // "yyyy<sep>mm<sep>dd" in the user's date separator.
-bool ParseLocaleDate(std::string_view text, const TFormatSettings& fs, TDateTime& value) {
+bool ParseLocaleDate(std::string_view text, const TUserLocaleSettings& fs, TDateTime& value) {
   size_t a = text.find(fs.DateSeparator);
   if (a == std::string_view::npos) return false;
   size_t b = text.find(fs.DateSeparator, a + 1);
@@ -408,7 +408,7 @@ std::string TSerializer::DTtoStr(TDateTimeFormat format, TDateTime value) {
       default: return date + "T" + time;
     }
   }
-  TFormatSettings fs = GetUserFormatSettings();
+  TUserLocaleSettings fs = GetUserLocaleSettings();
   if (format == dtf_time) return FormatLocaleTime(h, n, s, ms, fs);
   std::string ds(1, fs.DateSeparator), ts(1, fs.TimeSeparator);
   return Pad(y, 4) + ds + Pad(m, 2) + ds + Pad(d, 2) + " " + Pad(h, 2) + ts + Pad(n, 2) + ts + Pad(s, 2);
@@ -430,7 +430,7 @@ TDateTime TSerializer::StrtoDT(const std::string& text, TDateTimeFormat format) 
     if (!ParseXMLTime(after, time)) return date;  // a time that does not parse leaves the date alone
     return Combine(date, time);
   }
-  TFormatSettings fs = GetUserFormatSettings();
+  TUserLocaleSettings fs = GetUserLocaleSettings();
   if (format == dtf_time) return ParseLocaleTime(t, fs, time) ? time : 0;
   size_t blank = t.find(' ');
   if (!ParseLocaleDate(t.substr(0, blank), fs, date)) {
@@ -611,7 +611,7 @@ void TSerializer::WriteInt64(std::string_view name, int64_t value) { WriteString
 void TSerializer::ReadCurrency(std::string_view name, double& value) {
   std::string text = ReadString(name);
   if (text.empty()) return;
-  char sep = GetUserFormatSettings().DecimalSeparator;
+  char sep = GetUserLocaleSettings().DecimalSeparator;
   for (char& c : text)
     if (c == sep) c = '.';
   double d = 0;
@@ -620,7 +620,7 @@ void TSerializer::ReadCurrency(std::string_view name, double& value) {
 
 void TSerializer::WriteCurrency(std::string_view name, double value) {
   std::string text = SerializerFloatToStr(value);
-  char sep = GetUserFormatSettings().DecimalSeparator;
+  char sep = GetUserLocaleSettings().DecimalSeparator;
   for (char& c : text)
     if (c == '.') c = sep;
   WriteString(name, text);

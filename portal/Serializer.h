@@ -73,7 +73,7 @@ bool SerializerTryStrToFloat(std::string_view text, double& value);
 // The serialiser's number format: the user's settings with "." and ":" as separators. Built by
 // InitializeSerializerNumberFormat (the first step of the portal start-up), or on first use.
 void InitializeSerializerNumberFormat();
-const TFormatSettings& SerializerNumberFormat();
+const TUserLocaleSettings& SerializerNumberFormat();
 
 // ---- Serialisable objects ------------------------------------------------------------------------
 

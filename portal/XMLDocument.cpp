@@ -512,7 +512,10 @@ void TXMLElement::SetProperty_Value(const std::string& text) {
   DeSerialize(serializer.Get());
 }
 
-bool TXMLElement::NETEncoding() const { return fDocument && fDocument->FNETEncoding; }
+bool TXMLElement::NETEncoding() const {
+  TXMLDocument* doc = Document();
+  return doc && doc->FNETEncoding;
+}
 
 // ---- TXMLElement: namespaces ---------------------------------------------------------------------
 
