@@ -286,6 +286,7 @@ TEST(Records, StreamingRoundTripOfAnAddUpdate) {
   r->SetMessage("m & n");
   ComPtr<TXMLStringSerializer> writer(NewInstance<TXMLStringSerializer>());
   ObjectOf(r.Get())->Serialize(writer.Get());
+  EXPECT_TRUE(ParsesAsXml(writer->Buffer));
   ComPtr<IResult_AddUpdate> back = New<IResult_AddUpdate, TResult_AddUpdate>();
   ComPtr<TXMLStringSerializer> reader(NewInstance<TXMLStringSerializer>());
   reader->SetInput(writer->Buffer);

@@ -339,6 +339,34 @@ TEST(StreamingSerializer, WritesFlatValuesAndReadsThemBack) {
   EXPECT_EQ(shortTags->Buffer, CrLfLines({"<Message />", "<When>" + kMarker + "</When>"}));
 }
 
+// A text serializer whose output goes to a caller's string.
+class TCapturingSerializer : public TXMLTextSerializer {
+ public:
+  explicit TCapturingSerializer(std::string* out) : FOut(out) {}
+  int32_t PutLine(std::string_view text) override {
+    *FOut += std::string(text) + "\n";
+    return 0;
+  }
+  int32_t Write(std::string_view text) override {
+    *FOut += text;
+    return 0;
+  }
+
+ private:
+  std::string* FOut;
+};
+
+TEST(StreamingSerializer, TheLastReleaseFlushesTheOpenLine) {
+  std::string out;
+  {
+    ComPtr<TCapturingSerializer> s(NewInstance<TCapturingSerializer>(&out));
+    s->PutLn("line");
+    s->Put("open");
+    EXPECT_EQ(out, "line\n");
+  }
+  EXPECT_EQ(out, "line\nopen");
+}
+
 TEST(StreamingSerializer, ReadErrorsAtTheEnd) {
   struct Case {
     std::function<void(TXMLStringSerializer*)> read;

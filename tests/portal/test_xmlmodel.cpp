@@ -109,6 +109,7 @@ TEST(XMLParse, ContentTextEntitiesAndChildren) {
       {"<a>&lt;&gt;&apos;&quot;&amp;lt;&unknown;</a>", "<>'\"&lt;&unknown;"},
       {"<a>\r\n  two\r\n  lines\r\n</a>", "\n  two\n  lines\n"},
       {"<?xml version=\"1.0\"?>\r\n<a>v</a>", "v"},
+      {"<a>\xFFx\xC3</a>", "\xEF\xBF\xBDx\xEF\xBF\xBD"},  // ill-formed bytes become U+FFFD
   };
   for (const Case& c : cases) {
     ComPtr<TXMLElement> e = NewElement();
