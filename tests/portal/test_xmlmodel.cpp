@@ -325,6 +325,19 @@ TEST(XMLElement, CDataSectionsKeepEveryTerminatorOfTheStream) {
   }
 }
 
+TEST(XMLElement, CDataContentAloneAndServiceErrorTexts) {
+  ComPtr<TXMLElement> root = NewElement("r");
+  TXMLCDataSection* section = root->AddCDataSection("one\ntwo");
+  section->SerializeContent = true;
+  EXPECT_EQ(WriteText(section), "one\r\ntwo");
+
+  EPortalServiceError plain("broken");
+  EPortalServiceError service("broken", "the service's text");
+  EXPECT_EQ(plain.ServiceMessage, "broken");
+  EXPECT_EQ(service.ServiceMessage, "the service's text");
+  EXPECT_EQ(service.Message(), "broken");
+}
+
 TEST(XMLElement, SettingValueReplacesTheElement) {
   ComPtr<TXMLElement> e = NewElement();
   e->SetProperty_Value("<a k=\"1\">x<b/></a>");
