@@ -79,7 +79,8 @@ void GetListItem(TInterfaceList* list, int32_t index, const GUID& itemIID, void*
 
 }  // namespace record_detail
 
-PORTAL_RECORD_CLASSES(ZP_DEFINE_CLASS)
+// The common and FIN records; each family defines its classes in a source file of its own.
+PORTAL_RECORDS_COMMON(ZP_DEFINE_CLASS)
 
 const std::vector<TPortalRecordInfo>& GetPortalRecordInfos() {
   static const std::vector<TPortalRecordInfo> infos = {PORTAL_RECORD_CLASSES(ZP_RECORD_INFO)};

@@ -639,7 +639,20 @@ void TXMLElement::Serialize(TSerializer* serializer) {
   }
 }
 
+namespace {
+// Outside input must not run the parser's recursion out of stack.
+constexpr int kMaxNesting = 1000;
+thread_local int tNesting = 0;
+struct TNestingGuard {
+  TNestingGuard() { ++tNesting; }
+  ~TNestingGuard() { --tNesting; }
+};
+}  // namespace
+
 void TXMLElement::DeSerialize(TSerializer* serializer) {
+  TNestingGuard nesting;
+  if (tNesting > kMaxNesting)
+    Fail(serializer, "elements nested deeper than " + std::to_string(kMaxNesting) + " levels");
   SkipInstructions(serializer);
   ExpectToken(serializer, "<");
   const std::string& name = serializer->Peek();

@@ -329,6 +329,19 @@ TEST(Records, InterfaceLayoutAndIdentity) {
     EXPECT_EQ(object->QueryInterface(MakeGUID("{00000000-1111-2222-3333-444444444444}"), none.PutVoid()),
               E_NOINTERFACE);
   }
+  // A derived interface must not repeat an inherited operation's name: C++ would merge the slots.
+  for (const TPortalRecordInfo& info : GetPortalRecordInfos()) {
+    std::set<std::string> seen(info.OwnOperations.begin(), info.OwnOperations.end());
+    EXPECT_EQ(seen.size(), info.OwnOperations.size()) << info.InterfaceName;
+    for (std::string parent = info.ParentInterfaceName; parent != "IPortalObject";) {
+      const TPortalRecordInfo* p = nullptr;
+      for (const TPortalRecordInfo& candidate : GetPortalRecordInfos())
+        if (parent == candidate.InterfaceName) p = &candidate;
+      ASSERT_NE(p, nullptr) << parent;
+      for (const char* op : p->OwnOperations) EXPECT_EQ(seen.count(op), 0u) << info.InterfaceName << " " << op;
+      parent = p->ParentInterfaceName;
+    }
+  }
   auto operations = [](const char* intf) {
     for (const TPortalRecordInfo& info : GetPortalRecordInfos())
       if (std::string(info.InterfaceName) == intf) return std::vector<std::string>(info.OwnOperations.begin(), info.OwnOperations.end());

@@ -154,8 +154,19 @@ TEST(XMLParse, ErrorsNameTheTokensAndTheLine) {
       {"<a b \"x\"/>", "( expected \"=\" )"},
       {"a", "( expecting \"<\" but found \"a\" )"},
       {"<a>text", "( expecting \"</\" but found \"\x1A\" )"},
+      {std::string(100000, '<'), "( Identifier expected. )"},
   };
   for (const Case& c : cases) EXPECT_NE(ParseErrorOf(c.text).find(c.part), std::string::npos) << c.text;
+}
+
+TEST(XMLParse, DeepNestingIsAnErrorNotACrash) {
+  std::string deep;
+  for (int i = 0; i < 5000; ++i) deep += "<a>";
+  EXPECT_NE(ParseErrorOf(deep).find("( elements nested deeper than 1000 levels )"), std::string::npos);
+  std::string fine;
+  for (int i = 0; i < 900; ++i) fine += "<a>";
+  for (int i = 0; i < 900; ++i) fine += "</a>";
+  EXPECT_EQ(ParseErrorOf(fine), "(no error)");
 }
 
 TEST(XMLParse, DebugOutputPiecesAreAtMost200Characters) {
