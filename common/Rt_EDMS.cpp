@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "common/RT_StrUtils.h"
+#include "common/Rt_Locations.h"
+#include "common/Rt_RuntimeUtils.h"
 #include "common/RT_Text.h"
 #include "common/rt_FileUtil.h"
 #include "platform/DynamicLibrary.h"
@@ -15,52 +17,6 @@
 
 using platform_fs::TEntryInfo;
 using platform_fs::TEntryKind;
-
-// ---------------------------------------------------------------------------------------------
-// Connection to the locations and runtime utilities
-
-namespace {
-
-std::mutex gEnvironmentLock;
-TEDMSEnvironment gEnvironment;
-
-TEDMSEnvironment Environment() {
-  std::lock_guard<std::mutex> lock(gEnvironmentLock);
-  return gEnvironment;
-}
-
-std::string SystemFolder() {
-  const TEDMSEnvironment env = Environment();
-  if (env.SystemFolder) return IncludeTrailingPathDelimiter(env.SystemFolder());
-  return ExtractFilePath(GetProgramFilePath()) + "System/";
-}
-
-std::string LocalComputerName() {
-  const TEDMSEnvironment env = Environment();
-  return env.LocalComputerName ? env.LocalComputerName() : std::string();
-}
-
-std::string LocalUserName() {
-  const TEDMSEnvironment env = Environment();
-  return env.LocalUserName ? env.LocalUserName() : std::string();
-}
-
-void ShowWarning(const std::string& message) {
-  const TEDMSEnvironment env = Environment();
-  if (env.ShowWarning) {
-    env.ShowWarning(message);
-  } else {
-    std::fprintf(stderr, "Warning: %s\n", message.c_str());
-    std::fflush(stderr);
-  }
-}
-
-}  // namespace
-
-void SetEDMSEnvironment(TEDMSEnvironment environment) {
-  std::lock_guard<std::mutex> lock(gEnvironmentLock);
-  gEnvironment = std::move(environment);
-}
 
 // ---------------------------------------------------------------------------------------------
 // The vault library
@@ -164,7 +120,7 @@ bool TEDMSLibrary::IsPanelLayoutChangeAllowed(bool checkApplied) {
 }
 
 TEDMSLibrary& GetEDMSLibrary() {
-  static TEDMSLibrary* const library = new TEDMSLibrary([] { return SystemFolder(); });
+  static TEDMSLibrary* const library = new TEDMSLibrary([] { return SpecialFolder_KorvanSystem(); });
   return *library;
 }
 
@@ -219,14 +175,6 @@ bool CanCarryAsParameterValue(const std::string& text) {
   return static_cast<unsigned char>(text.front()) > 32 && static_cast<unsigned char>(text.back()) > 32;
 }
 
-std::string ProductName() {
-  std::string name;
-  if (ComPtr<IClient> client = GetClient()) {
-    if (Failed(client->GetProductName(name))) name.clear();
-  }
-  return name;
-}
-
 }  // namespace
 
 std::string GetLockFileName(const std::string& fileName) {
@@ -263,7 +211,7 @@ bool IsFileOwnedByOtherEx(const std::string& fileName, std::string& computer, st
     if (!ReadFileOwnershipDetails(fileName, details)) return false;
     computer = details.ComputerName;
     user = details.UserName;
-    const bool own = SameText(details.ComputerName, LocalComputerName()) && SameText(details.UserName, LocalUserName()) &&
+    const bool own = SameText(details.ComputerName, GetLocalComputerName()) && SameText(details.UserName, GetLocalUserName()) &&
                      SameText(details.ProcessID, std::to_string(platform_fs::GetCurrentProcessId()));
     return !own;
   } catch (...) {
@@ -290,11 +238,11 @@ void ReportFileOwnedByOther(const std::string& fileName, const std::string& comp
     const std::string text =
         name + " is used by " + user + " on " + computer + ". You will not be able to save your changes.";
     const bool withCommand = CanCarryAsParameterValue(fileName);
-    OleCheck(messages->AddMessage("[Locked File]", text, ProductName(), fileName,
+    OleCheck(messages->AddMessage("[Locked File]", text, GetProductName(), fileName,
                                   withCommand ? "WorkspaceManager:OpenObject" : "",
                                   withCommand ? "FileName=" + fileName : "", kLockedFileMessageImage));
   } else if (kind == kReportAsWarningBox) {
-    ShowWarning(name + " is used and locked by " + user + " on " + computer + ".\n" +
+    ShowWarningBox(name + " is used and locked by " + user + " on " + computer + ".\n" +
                 "You will not be able to save your changes.");
   }
 }

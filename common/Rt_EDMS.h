@@ -286,18 +286,3 @@ void ReportFileOwnedByOther(const std::string& fileName, const std::string& comp
 //   the answer is false; a missing temporary file answers false.
 // error (when given) receives a text naming what failed.
 bool ReplaceFileWithTemp(const std::string& temporaryFile, const std::string& target, std::string* error = nullptr);
-
-// ---------------------------------------------------------------------------------------------
-// Connection to the locations and runtime utilities
-
-// What the vault binding and the lock files need from the modules that know the installation and
-// the user. Those modules set it when they start; until then (or for an unset member) the System
-// folder is the program's folder + "System/", the computer and user names are empty (so every lock
-// names another holder) and a warning goes to standard error.
-struct TEDMSEnvironment {
-  std::function<std::string()> SystemFolder;
-  std::function<std::string()> LocalComputerName;
-  std::function<std::string()> LocalUserName;
-  std::function<void(const std::string& message)> ShowWarning;
-};
-void SetEDMSEnvironment(TEDMSEnvironment environment);

@@ -7,6 +7,7 @@
 
 #include "common/CommonFileUtils.h"
 #include "common/RT_Text.h"
+#include "common/Rt_Locations.h"
 #include "platform/FileSystem.h"
 #include "platform/SpecialFolders.h"
 
@@ -64,6 +65,13 @@ std::string ReplaceSlashes(const std::string& path) {
 }
 
 std::string GetLongPath(const std::string& path) { return path; }
+
+std::string FindHelpFile(const std::string& fileName) {
+  if (!ExtractFilePath(fileName).empty()) return fileName;
+  const std::string localised = SpecialFolder_KorvanLocalHelp() + fileName;
+  if (FileExists(localised)) return localised;
+  return SpecialFolder_KorvanHelp() + fileName;
+}
 
 bool FindExtensionDot(const std::string& fileName, int& position) {
   position = 0;

@@ -39,6 +39,11 @@ std::string ReplaceSlashes(const std::string& path);
 // Paths have one form here; the path comes back unchanged.
 std::string GetLongPath(const std::string& path);
 
+// A name with a folder part comes back unchanged. A bare name is taken from the localised help
+// folder (SpecialFolder_KorvanLocalHelp) when it is there, else it is the help folder
+// (SpecialFolder_KorvanHelp) + the name, whether or not that exists.
+std::string FindHelpFile(const std::string& fileName);
+
 // Searches backwards from the end for "."; stops with false at "/", "\" or ":". position is the
 // dot's place in characters from 1, or 0 when there is none.
 bool FindExtensionDot(const std::string& fileName, int& position);

@@ -6,9 +6,11 @@
 #include <vector>
 
 #include "common/Rt_EDMS.h"
+#include "common/Rt_RuntimeUtils.h"
 #include "common/RT_Text.h"
 #include "common/rt_FileUtil.h"
 #include "platform/FileSystem.h"
+#include "platform/MessageBox.h"
 #include "tests/fakes/FakeEDMSControl.h"
 #include "tests/platform/TestFolders.h"
 #include "tests/support/HostOwned.h"
@@ -23,9 +25,9 @@ const std::string kVaultId = "{6B1C2E0A-3F43-4C57-9D1E-2A7C5B9E8F10}";
 
 std::string Pid() { return std::to_string(platform_fs::GetCurrentProcessId()); }
 
-// This computer and user, as the locations module reports them.
-const char kThisComputer[] = "Bench-7";
-const char kThisUser[] = "ann";
+// This computer and user, as the runtime utilities report them.
+std::string ThisComputer() { return GetLocalComputerName(); }
+std::string ThisUser() { return GetLocalUserName(); }
 
 struct TMessage {
   std::string Source, Text, Origin, FileName, Process, Parameters;
@@ -93,13 +95,17 @@ class EDMSTest : public testing::Test {
   TTestFolder Root;
   TFakeClient Client;
   TScopedClient ScopedClient{&Client};
-  std::vector<std::string> Warnings;
+  std::vector<TMessageBoxRequest> Boxes;
 
   void SetUp() override {
-    SetEDMSEnvironment({nullptr, [] { return std::string(kThisComputer); }, [] { return std::string(kThisUser); },
-                        [this](const std::string& message) { Warnings.push_back(message); }});
+    ASSERT_FALSE(ThisComputer().empty());
+    ASSERT_FALSE(ThisUser().empty());
+    SetMessageBoxBackEnd([this](const TMessageBoxRequest& box) {
+      Boxes.push_back(box);
+      return mrOk;
+    });
   }
-  void TearDown() override { SetEDMSEnvironment({}); }
+  void TearDown() override { SetMessageBoxBackEnd(nullptr); }
 
   void WriteLock(const std::string& file, const std::string& computer, const std::string& user,
                  const std::string& pid) {
@@ -218,19 +224,22 @@ TEST_F(EDMSTest, WhoOwnsAFile) {
   EXPECT_FALSE(IsFileOwnedByOtherEx(file, computer, user));  // no lock file
   EXPECT_EQ(computer + user, "");
 
-  WriteLock(file, "BENCH-7", "ANN", Pid());  // this computer, user and process in other case
+  // This computer, user and process, written in other case.
+  const std::string computerInCaps = UpperCase(ThisComputer());
+  WriteLock(file, computerInCaps, LowerCase(ThisUser()) == ThisUser() ? UpperCase(ThisUser()) : LowerCase(ThisUser()),
+            Pid());
   EXPECT_FALSE(IsFileOwnedByOtherEx(file, computer, user));
-  EXPECT_EQ(computer, "BENCH-7");
+  EXPECT_EQ(computer, computerInCaps);
   EXPECT_TRUE(IsFileNotOwnedByOther(file));
 
   WriteTestFile(GetLockFileName(file), "ComputerName=PC1\nUserName=bob\n");  // no "ProcessID": no lock
   EXPECT_FALSE(IsFileOwnedByOther(file));
 
   struct Case {
-    const char* Computer;
-    const char* User;
+    std::string Computer;
+    std::string User;
     std::string Process;
-  } others[] = {{"PC1", kThisUser, Pid()}, {kThisComputer, "bob", Pid()}, {kThisComputer, kThisUser, Pid() + "0"}};
+  } others[] = {{"PC1", ThisUser(), Pid()}, {ThisComputer(), "bob", Pid()}, {ThisComputer(), ThisUser(), Pid() + "0"}};
   for (const Case& c : others) {
     WriteLock(file, c.Computer, c.User, c.Process);
     EXPECT_TRUE(IsFileOwnedByOtherEx(file, computer, user)) << c.Computer << c.User << c.Process;
@@ -248,8 +257,9 @@ TEST_F(EDMSTest, WhoOwnsAFile) {
 TEST_F(EDMSTest, ReportsOfALockedFile) {
   const std::string file = Root / "board.x";
   ReportFileOwnedByOther(file, "PC1", "bob", kReportAsWarningBox);
-  ASSERT_EQ(Warnings.size(), 1u);
-  EXPECT_EQ(Warnings[0], "board.x is used and locked by bob on PC1.\nYou will not be able to save your changes.");
+  ASSERT_EQ(Boxes.size(), 1u);
+  EXPECT_EQ(Boxes[0].Type, TMsgDlgType::Warning);
+  EXPECT_EQ(Boxes[0].Message, "board.x is used and locked by bob on PC1.\nYou will not be able to save your changes.");
 
   ReportFileOwnedByOther(file, "PC1", "bob", kReportAsMessage);
   ASSERT_EQ(Client.Workspace.Messages.size(), 1u);
@@ -270,7 +280,7 @@ TEST_F(EDMSTest, ReportsOfALockedFile) {
 
   ReportFileOwnedByOther(file, "PC1", "bob", 3);
   EXPECT_EQ(Client.Workspace.Messages.size(), 2u);
-  EXPECT_EQ(Warnings.size(), 1u);
+  EXPECT_EQ(Boxes.size(), 1u);
 
   TScopedClient noClient(nullptr);
   ReportFileOwnedByOther(file, "PC1", "bob", kReportAsMessage);  // no workspace: nothing
@@ -299,7 +309,7 @@ TEST_F(EDMSTest, ReplaceFileWithTempMovesTheNewContentOverTheTarget) {
   EXPECT_EQ(ReadTestFile(Root / "new.txt"), "first");
 
   // Our own lock does not stop the save.
-  WriteLock(target, kThisComputer, kThisUser, Pid());
+  WriteLock(target, ThisComputer(), ThisUser(), Pid());
   WriteTestFile(temp, "again");
   EXPECT_TRUE(ReplaceFileWithTemp(temp, target));
   EXPECT_EQ(ReadTestFile(target), "again");
@@ -321,7 +331,7 @@ TEST_F(EDMSTest, ReplaceFileWithTempOverAFileLockedByAnotherUser) {
   const std::string temp = Root / "doc.$$$";
   WriteTestFile(target, "old");
   WriteTestFile(temp, "new");
-  WriteLock(target, kThisComputer, "bob", "4711");
+  WriteLock(target, ThisComputer(), "bob", "4711");
 
   EXPECT_FALSE(ReplaceFileWithTemp(temp, target));
   EXPECT_EQ(ReadTestFile(target), "old");
@@ -329,7 +339,7 @@ TEST_F(EDMSTest, ReplaceFileWithTempOverAFileLockedByAnotherUser) {
   ASSERT_EQ(Client.Workspace.Messages.size(), 1u);
   EXPECT_EQ(Client.Workspace.Messages[0].Source, "[Locked File]");
   EXPECT_EQ(Client.Workspace.Messages[0].Text,
-            "doc.txt is used by bob on Bench-7. You will not be able to save your changes.");
+            "doc.txt is used by bob on " + ThisComputer() + ". You will not be able to save your changes.");
 }
 
 TEST_F(EDMSTest, ReplaceFileWithTempThatCannotRenameKeepsBothFiles) {

@@ -9,6 +9,7 @@
 #include "common/CommonFileUtils.h"
 #include "common/rt_FileUtil.h"
 #include "platform/FileSystem.h"
+#include "tests/common/LocationsTestSupport.h"
 #include "tests/platform/TestFolders.h"
 
 namespace fs = std::filesystem;
@@ -73,6 +74,16 @@ TEST(FileUtilsPathTest, PathTexts) {
   EXPECT_EQ(ExcludeTrailingPathDelimiter("/"), "/");
   EXPECT_EQ(ReplaceSlashes("/c/work/a.txt"), "\\c\\work\\a.txt");
   EXPECT_EQ(ConvertSlashPath("/c/work/a.txt"), "/c/work/a.txt");
+}
+
+class FindHelpFileTest : public TInstallationTest {};
+
+TEST_F(FindHelpFileTest, LocalisedHelpFirstThenTheHelpFolder) {
+  WriteFile("inst/System/Help/local.chm", "x");
+  EXPECT_EQ(FindHelpFile("local.chm"), Path("inst/System/Help/local.chm"));
+  EXPECT_EQ(FindHelpFile("other.chm"), Path("inst/Help/other.chm"));
+  EXPECT_EQ(FindHelpFile("/docs/own.chm"), "/docs/own.chm");
+  EXPECT_EQ(FindHelpFile("docs\\own.chm"), "docs\\own.chm");
 }
 
 TEST_F(FileUtilsTest, IsTextFileLooksAtTheFirst1024Bytes) {
