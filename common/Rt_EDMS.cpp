@@ -39,7 +39,10 @@ struct TEDMSLibrary::TState {
   void* Bind(TEntry& entry) {
     std::lock_guard<std::mutex> lock(Lock);
     if (!Library.Loaded()) {
-      const std::string file = FindSharedLibraryFile(IncludeTrailingPathDelimiter(SystemFolder()) + "EDMSInterface.dll");
+      // Only from a known folder: a relative one would take the library from the working folder.
+      const std::string folder = SystemFolder();
+      if (folder.empty() || folder[0] != '/') return nullptr;
+      const std::string file = FindSharedLibraryFile(IncludeTrailingPathDelimiter(folder) + "EDMSInterface.dll");
       if (file.empty() || !Library.Load(file)) return nullptr;
     }
     if (!entry.Bound) {

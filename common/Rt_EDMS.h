@@ -200,7 +200,8 @@ using TGetEDMSZebServerManagerEntry = void (*)(IEDMS_ZebServerManager** manager)
 // raised. The process is served by one binding (GetEDMSLibrary); tests build their own.
 class TEDMSLibrary {
  public:
-  // systemFolder answers the System folder (with a trailing "/"); it is asked at each load attempt.
+  // systemFolder answers the System folder (absolute; a relative or empty one loads nothing); it is
+  // asked at each load attempt.
   explicit TEDMSLibrary(std::function<std::string()> systemFolder);
   ~TEDMSLibrary();
   TEDMSLibrary(const TEDMSLibrary&) = delete;
@@ -271,7 +272,7 @@ inline constexpr int kReportAsWarningBox = 2;
 // Tells the user that another holds the file. kReportAsMessage adds a "[Locked File]" message to
 // the design workspace's message list (when there is one), whose command opens the file (left out
 // when the path holds "|", which a parameter value cannot carry); kReportAsWarningBox shows a warning
-// box; other kinds do nothing.
+// box; other kinds do nothing. A message list that fails raises EOleError.
 void ReportFileOwnedByOther(const std::string& fileName, const std::string& computer, const std::string& user,
                             int kind);
 

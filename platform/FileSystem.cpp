@@ -31,6 +31,22 @@ TEntryKind KindOf(mode_t mode) {
 // Closes the descriptor and answers whether the close succeeded (a failing write-back shows there).
 bool CloseChecked(TUniqueFd& fd) { return ::close(fd.Release()) == 0; }
 
+// Opens a regular file for reading. Not blocking on the way in: a pipe or device is refused
+// instead of waiting for a writer. Invalid (with the error) on failure.
+TUniqueFd OpenRegularFile(const std::string& path, std::string& error) {
+  TUniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  if (!fd.Valid()) {
+    error = Failure("Cannot open the file", path, errno);
+    return fd;
+  }
+  struct stat st;
+  if (::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    error = "\"" + path + "\" is not a regular file";
+    fd.Reset();
+  }
+  return fd;
+}
+
 bool WriteAll(int fd, const char* data, size_t size) {
   while (size > 0) {
     const ssize_t n = ::write(fd, data, size);
@@ -261,24 +277,14 @@ bool SetPermissions(const std::string& path, uint32_t permissions, std::string& 
 
 bool ReadFileHead(const std::string& path, std::size_t maxBytes, std::string& bytes, std::string& error) {
   bytes.clear();
-  // Not blocking on the way in: a pipe or device is refused below instead of waiting for a writer.
-  TUniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-  if (!fd.Valid()) {
-    error = Failure("Cannot open the file", path, errno);
-    return false;
-  }
-  struct stat st;
-  if (::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode)) {
-    error = "\"" + path + "\" is not a regular file";
-    return false;
-  }
+  TUniqueFd fd = OpenRegularFile(path, error);
+  if (!fd.Valid()) return false;
   size_t got = 0;
   while (got < maxBytes) {
     // Grows with what is read, so that a large limit costs nothing for a small file.
     if (got == bytes.size()) bytes.resize(std::min(maxBytes, std::max<size_t>(2 * got, 4096)));
-    const ssize_t n = ::read(fd.Get(), bytes.data() + got, bytes.size() - got);
+    const ssize_t n = RetryOnEintr([&] { return ::read(fd.Get(), bytes.data() + got, bytes.size() - got); });
     if (n < 0) {
-      if (errno == EINTR) continue;
       error = Failure("Cannot read the file", path, errno);
       bytes.clear();
       return false;
@@ -291,11 +297,8 @@ bool ReadFileHead(const std::string& path, std::size_t maxBytes, std::string& by
 }
 
 bool SyncFile(const std::string& path, std::string& error) {
-  TUniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-  if (!fd.Valid()) {
-    error = Failure("Cannot open the file", path, errno);
-    return false;
-  }
+  TUniqueFd fd = OpenRegularFile(path, error);
+  if (!fd.Valid()) return false;
   if (::fsync(fd.Get()) != 0 && errno != EINVAL) {
     error = Failure("Cannot flush the file", path, errno);
     return false;
@@ -325,16 +328,8 @@ TRenameResult RenameEntry(const std::string& from, const std::string& to, std::s
 }
 
 bool CopyFileToNew(const std::string& from, const std::string& to, uint32_t permissions, std::string& error) {
-  TUniqueFd in(::open(from.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-  if (!in.Valid()) {
-    error = Failure("Cannot open the file", from, errno);
-    return false;
-  }
-  struct stat st;
-  if (::fstat(in.Get(), &st) != 0 || !S_ISREG(st.st_mode)) {
-    error = "\"" + from + "\" is not a regular file";
-    return false;
-  }
+  TUniqueFd in = OpenRegularFile(from, error);
+  if (!in.Valid()) return false;
   TUniqueFd out(::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
   if (!out.Valid()) {
     error = Failure("Cannot create the file", to, errno);
@@ -348,11 +343,8 @@ bool CopyFileToNew(const std::string& from, const std::string& to, uint32_t perm
   };
   std::vector<char> buffer(1 << 16);
   for (;;) {
-    const ssize_t n = ::read(in.Get(), buffer.data(), buffer.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return fail("Cannot read the file", from, errno);
-    }
+    const ssize_t n = RetryOnEintr([&] { return ::read(in.Get(), buffer.data(), buffer.size()); });
+    if (n < 0) return fail("Cannot read the file", from, errno);
     if (n == 0) break;
     if (!WriteAll(out.Get(), buffer.data(), static_cast<size_t>(n))) return fail("Cannot write the file", to, errno);
   }

@@ -134,6 +134,14 @@ TEST(EDMSBindingTest, WithoutTheLibraryEverythingIsNilAndTheHostGoesOn) {
   EXPECT_EQ(library.GetZebServerManager(servers.Put()), S_OK);
   EXPECT_FALSE(servers);
   EXPECT_FALSE(library.Loaded());
+
+  // The fake library's folder named relatively is not searched.
+  const std::string relative = fs::relative(ZEB_FAKE_EDMS_SYSTEM_FOLDER).string() + "/";
+  ASSERT_NE(relative[0], '/');
+  TEDMSLibrary relativeLibrary([&] { return relative; });
+  EXPECT_EQ(relativeLibrary.GetZebServerManager(servers.Put()), S_OK);
+  EXPECT_FALSE(servers);
+  EXPECT_FALSE(relativeLibrary.Loaded());
 }
 
 TEST(EDMSBindingTest, TheFakeLibraryFindsVaultsAndItsServerDecidesTheLayout) {
