@@ -20,7 +20,7 @@
   X(Text, Name, "Name", "xsd:string")                                                    \
   X(Integer, Count, "Count", "xsd:int")                                                  \
   X(List, Updates, "Updates", "Result_AddUpdate", TResult_AddUpdate, IResult_AddUpdate)  \
-  X(Enum, Kind, "Kind", "TestKind", "eKind_None|eKind_One|eKind_Two")                    \
+  X(Enum, Kind, "Kind", "TestKind", TTestKind)                                           \
   X(Object, Result, "Result", "Result_AddUpdate", TResult_AddUpdate, IResult_AddUpdate)  \
   X(Double, Rate, "Rate", "xsd:double")                                                  \
   X(List, Rates, "Rates", "FIN_ExchangeRate", TFIN_ExchangeRate, IFIN_ExchangeRate)      \
@@ -30,6 +30,7 @@
 #define PORTAL_FIELDS_TTest_Extended(X) X(Text, Note, "Note", "xsd:string")
 
 namespace portal {
+ZP_DECLARE_ENUM(TTestKind, "TestKind", eKind_None, eKind_One, eKind_Two)
 PORTAL_RECORDS_MACHINERY_TEST(ZP_FORWARD_INTERFACE)
 PORTAL_RECORDS_MACHINERY_TEST(ZP_DECLARE_INTERFACE)
 PORTAL_RECORDS_MACHINERY_TEST(ZP_FORWARD_CLASS)
@@ -81,7 +82,7 @@ ComPtr<ITest_Extended> Filled() {
   r->SetGUID("G");
   r->SetName("n");
   r->SetCount(-7);
-  r->SetKind(2);
+  r->SetKind(eKind_Two);
   r->SetRate(0.125);
   r->SetActive(1);
   r->SetWhen(EncodeDateTime(2014, 3, 5, 8, 9, 10, 250));
@@ -150,7 +151,8 @@ TEST(Machinery, EveryKindWritesInTableOrderAndReadsBack) {
   ObjectOf(back.Get())->DeSerialize(ParseDocument(text).Get());
   std::string name, note, guid;
   int32_t count = 0;
-  uint8_t kind = 0, active = 0;
+  TTestKind kind = eKind_None;
+  uint8_t active = 0;
   double rate = 0;
   TDateTime when = 0;
   back->GetName(name);
@@ -186,12 +188,12 @@ TEST(Machinery, NullsAndEnumerationsBeyondTheList) {
   r->SetCount(NullInteger);
   r->SetRate(NullDouble);
   r->SetActive(NullBoolean);
-  r->SetKind(9);
+  r->SetKind(static_cast<TTestKind>(9));
   ComPtr<TXMLDocument> doc = Written(r.Get(), false);
   EXPECT_EQ(ChildNames(doc.Get()),
             (std::vector<std::string>{"GUID", "OwnerGUID", "Name", "Updates", "Kind", "Result", "Rates"}));
   EXPECT_EQ(doc->GetProperty_ChildData("Kind"), "eKind_Two");
-  uint8_t kind = 0;
+  TTestKind kind = eKind_None;
   r->GetKind(kind);
   EXPECT_EQ(kind, 9) << "the setter stores any ordinal";
 
