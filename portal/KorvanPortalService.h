@@ -105,16 +105,18 @@ HRESULT AddClones(TInterfaceList* from, Add&& add) {
 // ---- Implementation passes -----------------------------------------------------------------------
 
 #define ZP_IMPL_SETTER(kind, ...) ZP_DISPATCH(ZP_IMPL_SETTER, kind)(kind, __VA_ARGS__)
-#define ZP_IMPL_SETTER_SCALAR(kind, F, ...) \
-  HRESULT Set##F(ZP_IN(kind, __VA_ARGS__) value) override { return PortalCall([&] { this->self().Owner::f##F = value; }); }
+#define ZP_IMPL_SETTER_SCALAR(kind, F, ...)                      \
+  HRESULT Set##F(ZP_IN(kind, __VA_ARGS__) value) override {      \
+    return PortalCall([&] { this->self().Owner::f##F = value; }); \
+  }
 #define ZP_IMPL_SETTER_NESTED(...)
 #define ZP_IMPL_SETTER_LIST(...)
 
 #define ZP_IMPL_GETTER(kind, ...) ZP_DISPATCH(ZP_IMPL_GETTER, kind)(kind, __VA_ARGS__)
-#define ZP_IMPL_GETTER_SCALAR(kind, F, ...)                  \
-  HRESULT Get##F(ZP_TYPE(kind, __VA_ARGS__) & value) override { \
-    value = ZP_TYPE(kind, __VA_ARGS__){};                      \
-    return PortalCall([&] { value = this->self().Owner::f##F; }); \
+#define ZP_IMPL_GETTER_SCALAR(kind, F, ...)                         \
+  HRESULT Get##F(ZP_TYPE(kind, __VA_ARGS__) & value) override {     \
+    value = ZP_TYPE(kind, __VA_ARGS__){};                           \
+    return PortalCall([&] { value = this->self().Owner::f##F; });   \
   }
 #define ZP_IMPL_GETTER_NESTED(...)
 #define ZP_IMPL_GETTER_LIST(...)

@@ -35,11 +35,11 @@
 #define ZP_READ_Integer(F, name, ...) serializer->ReadInteger(name, f##F);
 #define ZP_READ_Double(F, name, ...) serializer->ReadDouble(name, f##F);
 #define ZP_READ_DateTime(F, name, ...) serializer->ReadDateTime(name, f##F);
-#define ZP_READ_Enum(F, name, Enumeration)                                  \
-  {                                                                        \
-    uint8_t ordinal = f##F;                                                \
-    serializer->ReadEnum(name, ordinal, TPortalEnumInfo<Enumeration>::Names()); \
-    f##F = static_cast<Enumeration>(ordinal);                              \
+#define ZP_READ_Enum(F, name, Enumeration)                                        \
+  {                                                                              \
+    uint8_t ordinal = f##F;                                                      \
+    serializer->ReadEnum(name, ordinal, TPortalEnumInfo<Enumeration>::Names());  \
+    f##F = static_cast<Enumeration>(ordinal);                                    \
   }
 #define ZP_READ_Object(F, name, C, I) record_detail::ReadNested(serializer, name, f##F.Get());
 #define ZP_READ_List(F, name, C, I) \

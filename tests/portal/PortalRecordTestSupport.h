@@ -62,6 +62,15 @@ inline std::vector<std::string> ChildNames(const portal::TXMLElement* element) {
   return names;
 }
 
+// The own operations of a record interface as the machinery reports them, in slot order.
+inline std::vector<std::string> OwnOperationsOf(const char* interfaceName) {
+  for (const portal::TPortalRecordInfo& info : portal::GetPortalRecordInfos())
+    if (std::string(info.InterfaceName) == interfaceName)
+      return std::vector<std::string>(info.OwnOperations.begin(), info.OwnOperations.end());
+  ADD_FAILURE() << "no interface " << interfaceName;
+  return {};
+}
+
 // The vtable slot of a virtual operation, read from a pointer to member of its interface (the
 // x86-64 form: the slot's byte offset plus one).
 template <class Member>

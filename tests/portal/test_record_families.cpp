@@ -193,14 +193,6 @@ std::vector<const TPortalRecordInfo*> FamilyInfos() {
   return infos;
 }
 
-std::vector<std::string> Operations(const char* interfaceName) {
-  for (const TPortalRecordInfo& info : GetPortalRecordInfos())
-    if (std::string(info.InterfaceName) == interfaceName)
-      return std::vector<std::string>(info.OwnOperations.begin(), info.OwnOperations.end());
-  ADD_FAILURE() << "no interface " << interfaceName;
-  return {};
-}
-
 template <class R, class I>
 int32_t CountOf(R* record, HRESULT (I::*count)(int32_t&)) {
   int32_t n = -1;
@@ -222,10 +214,12 @@ std::string ClassNameOf(IInterface* entry) {
   return name;
 }
 
+// The child named `name`; an empty stand-in (and a failure) when there is none.
 TXMLElement* Child(TXMLElement* element, const char* name) {
+  static ComPtr<TXMLElement> missing(NewInstance<TXMLElement>());
   TXMLElement* child = element->GetProperty_Children(name);
   EXPECT_NE(child, nullptr) << name;
-  return child;
+  return child ? child : missing.Get();
 }
 
 // ---- 1. Every class --------------------------------------------------------------------------------
@@ -335,13 +329,13 @@ TEST(RecordFamilies, OwnOperationsInSlotOrder) {
     std::vector<std::string> expected;
     for (size_t i = baseNames.size(); i < names.size(); ++i) expected.push_back("Set" + names[i]);
     for (size_t i = baseNames.size(); i < names.size(); ++i) expected.push_back("Get" + names[i]);
-    std::vector<std::string> ops = Operations(info->InterfaceName);
+    std::vector<std::string> ops = OwnOperationsOf(info->InterfaceName);
     ASSERT_GE(ops.size(), expected.size()) << info->InterfaceName;
     EXPECT_EQ(std::vector<std::string>(ops.begin(), ops.begin() + static_cast<long>(expected.size())), expected)
         << info->InterfaceName;
   }
 
-  std::vector<std::string> user = Operations("IPRT_User");
+  std::vector<std::string> user = OwnOperationsOf("IPRT_User");
   ASSERT_EQ(user.size(), 41u);
   auto contactGUID = std::find(user.begin(), user.end(), "GetContactGUID");
   ASSERT_NE(contactGUID, user.end());
@@ -349,27 +343,27 @@ TEST(RecordFamilies, OwnOperationsInSlotOrder) {
   EXPECT_EQ(user.front(), "SetEmail");
   EXPECT_EQ(user[20], "GetEmail");
   EXPECT_EQ(user.back(), "GetContact");
-  std::vector<std::string> ssUser = Operations("IPRT_SelfServiceUser");
+  std::vector<std::string> ssUser = OwnOperationsOf("IPRT_SelfServiceUser");
   ASSERT_EQ(ssUser.size(), 27u);
   EXPECT_EQ(std::vector<std::string>(ssUser.end() - 3, ssUser.end()),
             (std::vector<std::string>{"GetIsActive", "GetUserRightsString", "GetContact"}));
   EXPECT_EQ(ssUser[12], "SetUserRightsString");
 
-  EXPECT_EQ(Operations("IResult_CreateAccountContact"),
+  EXPECT_EQ(OwnOperationsOf("IResult_CreateAccountContact"),
             (std::vector<std::string>{"GetResult_Account", "GetResult_Contact", "GetDuplicateContactsCount",
                                       "GetDuplicateContacts", "ClearDuplicateContacts", "AddDuplicateContacts",
                                       "DeleteDuplicateContacts"}));
-  EXPECT_EQ(Operations("IResult_CreateAccountContactAuthenticatedUser"),
+  EXPECT_EQ(OwnOperationsOf("IResult_CreateAccountContactAuthenticatedUser"),
             (std::vector<std::string>{"GetResult_AuthenticatedUser"}));
-  EXPECT_EQ(Operations("IResult_CreateAccountContactSSUser"), (std::vector<std::string>{"GetResult_SSUser"}));
-  EXPECT_EQ(Operations("IResult_ContactReferral"),
+  EXPECT_EQ(OwnOperationsOf("IResult_CreateAccountContactSSUser"), (std::vector<std::string>{"GetResult_SSUser"}));
+  EXPECT_EQ(OwnOperationsOf("IResult_ContactReferral"),
             (std::vector<std::string>{"SetDescription", "GetDescription", "GetReferrer", "GetTarget"}));
-  EXPECT_EQ(Operations("IEPM_StationConfiguration"),
+  EXPECT_EQ(OwnOperationsOf("IEPM_StationConfiguration"),
             (std::vector<std::string>{"SetConfigurationName", "GetConfigurationName", "GetInstructionsCount",
                                       "GetEquipmentCount", "GetInstructions", "GetEquipment", "ClearInstructions",
                                       "ClearEquipment", "AddInstructions", "AddEquipment", "DeleteInstructions",
                                       "DeleteEquipment"}));
-  EXPECT_EQ(Operations("IEPM_BoardDetails"),
+  EXPECT_EQ(OwnOperationsOf("IEPM_BoardDetails"),
             (std::vector<std::string>{"GetBoardsCount", "GetTestResultsCount", "GetBoards", "GetTestResults",
                                       "ClearBoards", "ClearTestResults", "AddBoards", "AddTestResults",
                                       "DeleteBoards", "DeleteTestResults"}));
@@ -379,20 +373,20 @@ TEST(RecordFamilies, OwnOperationsInSlotOrder) {
   for (const TPortalRecordInfo* info : FamilyInfos())
     if (std::string(info->InterfaceName).starts_with("IResult_GetEPM_") ||
         std::string(info->InterfaceName).starts_with("IResult_GetPRT_")) {
-      EXPECT_EQ(Operations(info->InterfaceName), query) << info->InterfaceName;
+      EXPECT_EQ(OwnOperationsOf(info->InterfaceName), query) << info->InterfaceName;
     }
-  EXPECT_EQ(Operations("IResult_AccountDetails"), ListOperations({"Accounts"}));
-  EXPECT_EQ(Operations("IResult_CurrencyDetails"), ListOperations({"Currencies"}));
-  EXPECT_EQ(Operations("IResult_OpportunityDetails"), ListOperations({"Opportunitys"}));
-  EXPECT_EQ(Operations("IResult_ContactDetails"), ListOperations({"Contacts"}));
-  EXPECT_EQ(Operations("IResult_QueryAppInstances"), ListOperations({"Records"}));
-  EXPECT_EQ(Operations("IResult_KestrelixSessionDetails"), ListOperations({"KestrelixSessions"}));
-  EXPECT_EQ(Operations("IResult_KestrelixDetails"),
+  EXPECT_EQ(OwnOperationsOf("IResult_AccountDetails"), ListOperations({"Accounts"}));
+  EXPECT_EQ(OwnOperationsOf("IResult_CurrencyDetails"), ListOperations({"Currencies"}));
+  EXPECT_EQ(OwnOperationsOf("IResult_OpportunityDetails"), ListOperations({"Opportunitys"}));
+  EXPECT_EQ(OwnOperationsOf("IResult_ContactDetails"), ListOperations({"Contacts"}));
+  EXPECT_EQ(OwnOperationsOf("IResult_QueryAppInstances"), ListOperations({"Records"}));
+  EXPECT_EQ(OwnOperationsOf("IResult_KestrelixSessionDetails"), ListOperations({"KestrelixSessions"}));
+  EXPECT_EQ(OwnOperationsOf("IResult_KestrelixDetails"),
             ListOperations({"Kestrelixs", "OwnershipCertificates", "RecentKestrelixSessions"}));
-  EXPECT_EQ(Operations("IPRT_ClassInfo"),
+  EXPECT_EQ(OwnOperationsOf("IPRT_ClassInfo"),
             ListOperations({"Contacts", "Cases", "Countries", "ContactGroups", "ContactGroupMemberships",
                             "DefaultSalesRegionAccounts", "DeployedApplications"}));
-  std::vector<std::string> epm = Operations("IEPM_ClassInfo");
+  std::vector<std::string> epm = OwnOperationsOf("IEPM_ClassInfo");
   EXPECT_EQ(epm, ListOperations({"Boards", "BoardKinds", "ProductionSites", "ProductionStations",
                                  "TestEquipmentClasses", "TestEquipmentUsages", "StationConfigurations",
                                  "ConfigurationInstructions", "AssemblyBatches", "TestStages", "TestElements", "Tests",

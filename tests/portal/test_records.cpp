@@ -325,22 +325,18 @@ TEST(Records, InterfaceLayoutAndIdentity) {
     for (const TPortalRecordInfo* parent : ParentChain(info))
       for (const char* op : parent->OwnOperations) EXPECT_EQ(seen.count(op), 0u) << info.InterfaceName << " " << op;
   }
-  auto operations = [](const char* intf) {
-    for (const TPortalRecordInfo& info : GetPortalRecordInfos())
-      if (std::string(info.InterfaceName) == intf) return std::vector<std::string>(info.OwnOperations.begin(), info.OwnOperations.end());
-    return std::vector<std::string>();
-  };
-  EXPECT_EQ(operations("IPRT_Result"), (std::vector<std::string>{"SetMessage", "SetSuccess", "GetMessage", "GetSuccess"}));
-  EXPECT_EQ(operations("IPRT_Object"),
+  EXPECT_EQ(OwnOperationsOf("IPRT_Result"),
+            (std::vector<std::string>{"SetMessage", "SetSuccess", "GetMessage", "GetSuccess"}));
+  EXPECT_EQ(OwnOperationsOf("IPRT_Object"),
             (std::vector<std::string>{"SetLastModifiedDate", "SetLastRefreshed", "SetGUID", "SetOwnerGUID",
                                       "GetLastModifiedDate", "GetLastRefreshed", "GetGUID", "GetOwnerGUID"}));
-  EXPECT_EQ(operations("IResult_Login").size(), 26u);
-  EXPECT_EQ(operations("IResult_Login")[12], "SetPasswordExpired");
-  EXPECT_EQ(operations("IResult_Login")[13], "GetSessionHandle");
-  EXPECT_EQ(operations("IResult_GetFIN_ExchangeRates"),
+  EXPECT_EQ(OwnOperationsOf("IResult_Login").size(), 26u);
+  EXPECT_EQ(OwnOperationsOf("IResult_Login")[12], "SetPasswordExpired");
+  EXPECT_EQ(OwnOperationsOf("IResult_Login")[13], "GetSessionHandle");
+  EXPECT_EQ(OwnOperationsOf("IResult_GetFIN_ExchangeRates"),
             (std::vector<std::string>{"SetExecutionDate", "GetExecutionDate", "GetRecordsCount", "GetRecords",
                                       "ClearRecords", "AddRecords", "DeleteRecords"}));
-  EXPECT_EQ(operations("IFIN_ExchangeRate"),
+  EXPECT_EQ(OwnOperationsOf("IFIN_ExchangeRate"),
             (std::vector<std::string>{"SetAutoName", "SetCurrencyCode", "SetRate", "GetAutoName",
                                       "GetCurrencyCode", "GetRate"}));
 }
@@ -348,7 +344,8 @@ TEST(Records, InterfaceLayoutAndIdentity) {
 TEST(Records, LastReleaseFinalisesOnce) {
   int destroyed = 0;
   {
-    ComPtr<IResult_GetFIN_ExchangeRates> rates = NewRecord<IResult_GetFIN_ExchangeRates, TResult_GetFIN_ExchangeRates>();
+    ComPtr<IResult_GetFIN_ExchangeRates> rates =
+        NewRecord<IResult_GetFIN_ExchangeRates, TResult_GetFIN_ExchangeRates>();
     ComPtr<IFIN_ExchangeRate> rate = Rate("EUR", 1);
     RecordObject(rate.Get())->FOnDestroy = [&](TSerializable*) { ++destroyed; };
     rates->AddRecords(rate.Get());
