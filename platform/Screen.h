@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <vector>
 
@@ -54,6 +55,26 @@ inline constexpr uint32_t MONITORINFOF_PRIMARY = 1;
 inline constexpr int VK_SHIFT = 0x10;
 inline constexpr int VK_CONTROL = 0x11;
 inline constexpr int VK_MENU = 0x12;  // Alt
+
+// The class library's set of shift-state flags: keys and mouse buttons held with an input event.
+enum TShiftStateItem : uint8_t { ssShift, ssAlt, ssCtrl, ssLeft, ssRight, ssMiddle, ssDouble };
+
+class TShiftState {
+ public:
+  constexpr TShiftState() = default;
+  constexpr TShiftState(std::initializer_list<TShiftStateItem> items) {
+    for (TShiftStateItem item : items) Include(item);
+  }
+  constexpr bool Contains(TShiftStateItem item) const { return (FBits >> item) & 1u; }
+  constexpr void Include(TShiftStateItem item) { FBits = static_cast<uint16_t>(FBits | (1u << item)); }
+  constexpr void Exclude(TShiftStateItem item) { FBits = static_cast<uint16_t>(FBits & ~(1u << item)); }
+  // Bit n stands for the item with the number n.
+  constexpr uint16_t Bits() const { return FBits; }
+  friend constexpr bool operator==(const TShiftState&, const TShiftState&) = default;
+
+ private:
+  uint16_t FBits = 0;
+};
 
 // Answers whether the key with that virtual-key number is down now.
 using TKeyStateSource = std::function<bool(int virtualKey)>;
