@@ -96,6 +96,22 @@ class TFakeProductInfo : public IProductInfo {
     if (found) value = it->second;
     return S_OK;
   }
+  HRESULT SupportsUIFeature(const std::string&, int32_t defaultValue, int32_t& on) override {
+    on = defaultValue;
+    return S_OK;
+  }
+  HRESULT SupportsOptionsPage(const std::string&, int32_t defaultValue, int32_t& on) override {
+    on = defaultValue;
+    return S_OK;
+  }
+  HRESULT MainImageListHandle(HANDLE& handle) override {
+    handle = 0;
+    return S_OK;
+  }
+  HRESULT GetBrdDocumentKind(std::string& kind) override {
+    kind = "PCB";
+    return S_OK;
+  }
 };
 
 class TFakeExtension : public IPluginsRegistryItem {
