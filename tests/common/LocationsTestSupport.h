@@ -120,21 +120,13 @@ class TFakeProductInfo : public IProductInfo {
     return S_OK;
   }
   HRESULT SupportsUIFeature(const std::string&, int32_t defaultValue, int32_t& on) override {
-    on = defaultValue;
-    return S_OK;
+    return on = defaultValue, S_OK;
   }
   HRESULT SupportsOptionsPage(const std::string&, int32_t defaultValue, int32_t& on) override {
-    on = defaultValue;
-    return S_OK;
+    return on = defaultValue, S_OK;
   }
-  HRESULT MainImageListHandle(HANDLE& handle) override {
-    handle = 0;
-    return S_OK;
-  }
-  HRESULT GetBrdDocumentKind(std::string& kind) override {
-    kind = "PCB";
-    return S_OK;
-  }
+  HRESULT MainImageListHandle(HANDLE& handle) override { return handle = 0, S_OK; }
+  HRESULT GetBrdDocumentKind(std::string& kind) override { return kind = "PCB", S_OK; }
 };
 
 class TFakeExtension : public IPluginsRegistryItem {
