@@ -52,3 +52,19 @@ bool ClientProductSupportsUIFeature(const std::string& feature, bool defaultValu
   OleCheck(info->SupportsUIFeature(feature, on, on));
   return on != 0;
 }
+
+namespace {
+std::atomic<TProductServer_GetProductInfo> gProductServerGetProductInfo{nullptr};
+}  // namespace
+
+ComPtr<IProductInfo> GetProductServerProductInfo() {
+  TProductServer_GetProductInfo entry = gProductServerGetProductInfo.load(std::memory_order_acquire);
+  if (!entry) return nullptr;
+  IProductInfo* info = nullptr;
+  entry(&info);
+  return ComPtr<IProductInfo>::Adopt(info);
+}
+
+void BindProductServer_GetProductInfo(TProductServer_GetProductInfo entry) {
+  gProductServerGetProductInfo.store(entry, std::memory_order_release);
+}

@@ -28,3 +28,17 @@ ComPtr<IOptionsManager> CallClientAPI_GetOptionsManager();
 // product information; the default without a client or product information. A failing status of
 // the client or the product information raises EOleError.
 bool ClientProductSupportsUIFeature(const std::string& feature, bool defaultValue);
+
+// ---- The product server's library --------------------------------------------------------------
+
+// The signature of the product server library's "GetProductInfo" export: stores its own product
+// information (one counted reference, or nil) into *info.
+using TProductServer_GetProductInfo = void (*)(IProductInfo** info);
+
+// The product server's own product information, through its library's "GetProductInfo" export;
+// nil while that library is not bound (nothing is started to bind it). The binding to the running
+// product server comes with server start; until then only BindProductServer_GetProductInfo binds it.
+ComPtr<IProductInfo> GetProductServerProductInfo();
+// Binds the export to the given function (for tests, and for the product-server binding until it
+// exists); nil unbinds it.
+void BindProductServer_GetProductInfo(TProductServer_GetProductInfo entry);
