@@ -49,6 +49,11 @@ int32_t NativeAttributes(const std::string& name, const platform_files::TFileInf
   return attributes;
 }
 
+// The low 32 bits of a file's size; a folder has no content.
+int32_t ContentSize(const platform_files::TFileInfo& info) {
+  return info.IsFolder ? 0 : static_cast<int32_t>(static_cast<uint32_t>(info.Size));
+}
+
 TDateTime UtcDate(const platform_files::TFileTime& t) { return UnixTimeToDateTime(t.Seconds, t.Nanoseconds); }
 TDateTime LocalDate(const platform_files::TFileTime& t) { return UtcToLocalDateTime(UtcDate(t)); }
 
@@ -80,7 +85,7 @@ int32_t NextHit(TOSSearchState& state, TVFS_FileAttributes& attrs, int32_t noHit
     if (NativeAttributes(name, info) & ~state.Filter & kFilteredKinds) continue;
     attrs.Clear();
     attrs.Name = name;
-    attrs.Size = static_cast<int32_t>(static_cast<uint32_t>(info.Size));
+    attrs.Size = ContentSize(info);
     attrs.Modified = LocalDate(info.Modified);
     attrs.EditorName = info.IsFolder ? VFS_KIND_FOLDER : "TEXT";
     return 0;
@@ -161,7 +166,7 @@ bool TOSFileSystem::ReadAttributes(const std::string& path, TVFS_FileAttributes&
     platform_files::TFileInfo info;
     if (!platform_files::GetFileInfo(native, info)) return false;
     attributes.Name = NamePart(native);
-    attributes.Size = static_cast<int32_t>(static_cast<uint32_t>(info.Size));
+    attributes.Size = ContentSize(info);
     attributes.EditorName = "TEXT";
     attributes.Modified = modifiedInUtc ? UtcDate(info.Modified) : LocalDate(info.Modified);
     attributes.Attributes = NativeAttributes(attributes.Name, info);
