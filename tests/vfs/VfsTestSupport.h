@@ -45,6 +45,8 @@ class TVFSTest : public ::testing::Test {
     return drive;
   }
 
+  // Helpers also used by plain tests.
+ public:
   static void WriteFile(const std::string& path, const std::string& content) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << content;
