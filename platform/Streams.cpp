@@ -249,21 +249,6 @@ HRESULT TStreamAdapter::GetSize(int64_t* size) {
 
 // ---- Helpers ------------------------------------------------------------------------------------
 
-bool ReadWholeStream(IStream& stream, std::vector<uint8_t>& bytes) {
-  bytes.clear();
-  int64_t size = 0;
-  if (Failed(stream.GetSize(&size)) || size < 0 || Failed(stream.Seek(0, 0, nullptr))) return false;
-  bytes.resize(static_cast<size_t>(size));
-  size_t offset = 0;
-  while (offset < bytes.size()) {
-    uint32_t chunk = static_cast<uint32_t>(std::min<size_t>(bytes.size() - offset, 1u << 30));
-    uint32_t done = 0;
-    if (Failed(stream.Read(bytes.data() + offset, chunk, &done)) || done == 0) return false;
-    offset += done;
-  }
-  return true;
-}
-
 bool WriteWholeBuffer(IStream& stream, const void* buffer, size_t count) {
   const uint8_t* p = static_cast<const uint8_t*>(buffer);
   size_t offset = 0;

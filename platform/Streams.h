@@ -12,7 +12,7 @@
 #include "common/RT_StrUtils.h"
 #include "platform/ComBase.h"
 
-enum class TSeekOrigin : int32_t { soBeginning = 0, soCurrent = 1, soEnd = 2 };
+enum TSeekOrigin { soBeginning = 0, soCurrent = 1, soEnd = 2 };
 
 class EStreamError : public Exception {
  public:
@@ -167,6 +167,5 @@ class TStreamAdapter final : public IStream {
   std::atomic<int32_t> FRefCount{0};
 };
 
-// Helpers over an IStream: whole content in and out. Both answer false on any failing status.
-bool ReadWholeStream(IStream& stream, std::vector<uint8_t>& bytes);
+// Writes all the bytes at the stream's position; false on any failing status or short write.
 bool WriteWholeBuffer(IStream& stream, const void* buffer, size_t count);

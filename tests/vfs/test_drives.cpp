@@ -182,3 +182,49 @@ TEST_F(TDriveTest, ConcurrentMappingAndLookupsKeepTheTableWhole) {
 }
 
 }  // namespace
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class TLibrarySearchTest : public TVFSTest {};
+
+TEST_F(TLibrarySearchTest, SearchFollowsTheLayoutAndNoFolderLinks) {
+  for (const char* file : {"FileSystem_b.so", "libFileSystem_a.so", "FileSystem_x.dll", "Other.so", "sub/FileSystem_c.so",
+                           "sub/deeper/libFileSystem_d.so", "linked/FileSystem_e.so", "FileSystem_.txt"}) {
+    fs::create_directories(fs::path(Dir() + file).parent_path());
+    WriteFile(Dir() + file, "");
+  }
+  fs::create_directory_symlink(Dir() + "linked", Dir() + "sub/link");
+  fs::create_directory(Dir() + "FileSystem_folder.so");
+
+  auto names = [&](bool recursive) {
+    std::vector<std::string> found;
+    for (const auto& path : FindProviderLibraries(TVFSLibrarySearch{Dir(), recursive})) found.push_back(path.substr(Dir().size()));
+    return found;
+  };
+  EXPECT_EQ(names(false), (std::vector<std::string>{"FileSystem_b.so", "libFileSystem_a.so"}));
+  EXPECT_EQ(names(true), (std::vector<std::string>{"FileSystem_b.so", "libFileSystem_a.so", "linked/FileSystem_e.so",
+                                                   "sub/FileSystem_c.so", "sub/deeper/libFileSystem_d.so"}));
+  EXPECT_TRUE(FindProviderLibraries(TVFSLibrarySearch{Dir() + "missing/", true}).empty());
+
+  TVFSLibrarySearch installation = GetProviderLibrarySearch();
+  EXPECT_EQ(installation.Folder, GetProgramFolder() + "System/");
+  EXPECT_FALSE(installation.Recursive);
+}
+
+TEST_F(TLibrarySearchTest, ALibraryThatDoesNotLoadAnswersNothing) {
+  WriteFile(Dir() + "FileSystem_Broken.so", "not a library");
+  TVFSFileSystemManager manager(TVFSLibrarySearch{Dir(), false});
+  ASSERT_EQ(manager.ProviderCount(), 1u);
+  const TVFSFileSystemProvider& broken = manager.Provider(0);
+  EXPECT_FALSE(broken.IsLibraryLoaded());
+  EXPECT_FALSE(broken.IsValidConnectionString("TESTFS>x"));
+  EXPECT_FALSE(broken.CreateFileSystem("TESTFS>x"));
+  EXPECT_FALSE(broken.CreateNewFileSystem("TESTFS>x"));
+  EXPECT_EQ(broken.VirtualFileSystemType(), "");
+  EXPECT_FALSE(manager.CreateFileSystem("TESTFS>x"));
+  EXPECT_TRUE(manager.CreateNativeFileSystem());
+}
+
+}  // namespace
