@@ -2,24 +2,24 @@
 // System folder, naming the product's server, name and version values.
 #pragma once
 
-#include <map>
+#include <memory>
 #include <string>
+
+class TIniFile;
 
 class TProductInfo {
  public:
-  // Reads the descriptor whole; raises EFOpenError when it cannot be read.
+  // Reads the descriptor whole; raises EIniFileException when it cannot be read.
   explicit TProductInfo(const std::string& descriptorFile);
+  ~TProductInfo();
 
-  // The value of a name in a section (both without regard to ASCII case); empty when missing.
+  // The value of a name in a section (both without regard to case); empty when missing.
   std::string GetValue(const std::string& section, const std::string& name) const;
   // The value "HRIDVersion" of the section "Workfield".
   std::string HRIDVersion() const { return GetValue("Workfield", "HRIDVersion"); }
 
-  const std::string& FileName() const { return FFileName; }
-
  private:
-  std::string FFileName;
-  std::map<std::string, std::string> FValues;  // "SECTION\nNAME" in upper case -> value; first one wins
+  std::unique_ptr<TIniFile> FIniFile;
 };
 
 // The process-wide descriptor, made on first use; nil when the System folder holds none (the search

@@ -8,6 +8,7 @@
 #include "common/Rt_Util.h"
 #include "platform/DynamicLibrary.h"
 #include "platform/NativeFiles.h"
+#include "platform/SpecialFolders.h"
 
 namespace {
 
@@ -59,7 +60,7 @@ std::string SpecialFolder_KorvanSystem() {
 }
 
 std::string CreateTempFileName() {
-  return platform_files::CreateUniqueFile(platform_files::TemporaryFolder(), "Pro", ".tmp", 0600);
+  return platform_files::CreateUniqueFile(GetSystemTempFolder(), "Pro", ".tmp", 0600);
 }
 
 bool ReplaceFileWithTemp(const std::string& temporaryFile, const std::string& target) {

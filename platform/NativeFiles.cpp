@@ -1,5 +1,7 @@
 #include "platform/NativeFiles.h"
 
+#include "platform/AtomicFile.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <stdio.h>
@@ -25,25 +27,6 @@ std::string FolderOf(const std::string& path) {
   if (slash == std::string::npos) return ".";
   if (slash == 0) return "/";
   return path.substr(0, slash);
-}
-
-std::string NameOf(const std::string& path) {
-  size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-bool WriteAll(int fd, const void* buffer, size_t count) {
-  const char* p = static_cast<const char*>(buffer);
-  while (count > 0) {
-    ssize_t n = ::write(fd, p, count);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    p += n;
-    count -= static_cast<size_t>(n);
-  }
-  return true;
 }
 
 void SyncFolder(const std::string& folder) {
@@ -177,77 +160,6 @@ std::string CreateUniqueFile(const std::string& folder, const std::string& prefi
   return {};
 }
 
-std::string TemporaryFolder() {
-  const char* tmp = std::getenv("TMPDIR");
-  std::string folder = (tmp && tmp[0]) ? tmp : "/tmp";
-  if (folder.back() != '/') folder += '/';
-  return folder;
-}
-
-// ---- TReplacingFileWriter ------------------------------------------------------------------------
-
-TReplacingFileWriter::TReplacingFileWriter(const std::string& target) {
-  FTarget = ResolveLinks(target);
-  if (FTarget.empty()) {
-    FError = "No file name given";
-    return;
-  }
-  FTemporary = CreateUniqueFile(FolderOf(FTarget), "." + NameOf(FTarget) + ".", ".tmp", 0666);
-  if (FTemporary.empty()) {
-    FError = "Cannot create a temporary file beside " + FTarget + ": " + ErrorText();
-    return;
-  }
-  FHandle = ::open(FTemporary.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-  if (FHandle < 0) {
-    FError = "Cannot open " + FTemporary + ": " + ErrorText();
-    ::unlink(FTemporary.c_str());
-    FTemporary.clear();
-  }
-}
-
-TReplacingFileWriter::~TReplacingFileWriter() { Discard(); }
-
-void TReplacingFileWriter::Discard() {
-  if (FHandle >= 0) ::close(FHandle);
-  FHandle = -1;
-  if (!FTemporary.empty()) ::unlink(FTemporary.c_str());
-  FTemporary.clear();
-}
-
-bool TReplacingFileWriter::Write(const void* buffer, size_t count) {
-  if (FHandle < 0 || FFailed) return false;
-  if (!WriteAll(FHandle, buffer, count)) {
-    FFailed = true;
-    FError = "Cannot write " + FTemporary + ": " + ErrorText();
-    return false;
-  }
-  return true;
-}
-
-bool TReplacingFileWriter::Commit() {
-  if (FHandle < 0 || FFailed) {
-    Discard();
-    return false;
-  }
-  int permissions = ExistingPermissions(FTarget);
-  if (permissions >= 0) ::fchmod(FHandle, static_cast<mode_t>(permissions));
-  if (::fsync(FHandle) != 0) {
-    FError = "Cannot flush " + FTemporary + ": " + ErrorText();
-    Discard();
-    return false;
-  }
-  ::close(FHandle);
-  FHandle = -1;
-  if (::rename(FTemporary.c_str(), FTarget.c_str()) != 0) {
-    FError = "Cannot replace " + FTarget + " with " + FTemporary + ": " + ErrorText();
-    Discard();
-    return false;
-  }
-  FTemporary.clear();
-  SyncFolder(FolderOf(FTarget));
-  return true;
-}
-
 bool ReplaceFileWith(const std::string& temporaryFile, const std::string& target, std::string& error) {
   error.clear();
   std::string resolved = ResolveLinks(target);
@@ -270,32 +182,10 @@ bool ReplaceFileWith(const std::string& temporaryFile, const std::string& target
     error = "Cannot replace " + resolved + " with " + temporaryFile + ": " + ErrorText();
     return false;
   }
-  // Another file system: copy the content beside the target, then rename it in place.
-  int in = ::open(temporaryFile.c_str(), O_RDONLY | O_CLOEXEC);
-  if (in < 0) {
-    error = "Cannot open " + temporaryFile + ": " + ErrorText();
-    return false;
-  }
-  TReplacingFileWriter writer(resolved);
-  bool ok = writer.IsOpen();
-  char buffer[65536];
-  while (ok) {
-    ssize_t n = ::read(in, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      ok = false;
-      error = "Cannot read " + temporaryFile + ": " + ErrorText();
-      break;
-    }
-    if (n == 0) break;
-    ok = writer.Write(buffer, static_cast<size_t>(n));
-  }
-  ::close(in);
-  if (ok) ok = writer.Commit();
-  if (!ok) {
-    if (error.empty()) error = writer.Error();
-    return false;
-  }
+  // Another file system: the content is written beside the target, which it then replaces.
+  std::string bytes;
+  if (!ReadWholeFile(temporaryFile, bytes, error)) return false;
+  if (!ReplaceFileAtomically(resolved, bytes, kNewFileMode, error)) return false;
   ::unlink(temporaryFile.c_str());
   return true;
 }

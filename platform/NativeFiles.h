@@ -1,7 +1,7 @@
 // The operating system's files and folders as the virtual file system and the file helpers need
 // them: item information (through statx, with the birth time where the file system keeps one),
-// folder listings, creating, removing and moving items, and writing a file through a temporary file
-// that then takes the target's place. Paths are native ("/" separated, UTF-8). Nothing here raises.
+// folder listings, creating, removing and moving items, and moving a finished temporary file over
+// its target. Paths are native ("/" separated, UTF-8). Nothing here raises.
 #pragma once
 
 #include <cstdint>
@@ -60,35 +60,8 @@ std::string ResolveLinks(const std::string& path);
 std::string CreateUniqueFile(const std::string& folder, const std::string& prefix, const std::string& extension,
                              uint32_t permissions);
 
-// The user's temporary folder: $TMPDIR, else "/tmp"; with a trailing "/".
-std::string TemporaryFolder();
-
-// Writes a file through a temporary file in the target's folder: Commit flushes it to disk, gives it
-// the permission bits of the file it replaces and renames it over the target (a link at the target
-// is written through to the file it names). Destroying an uncommitted writer removes the temporary
-// file, so a failure leaves the old file as it was.
-class TReplacingFileWriter {
- public:
-  explicit TReplacingFileWriter(const std::string& target);
-  ~TReplacingFileWriter();
-  TReplacingFileWriter(const TReplacingFileWriter&) = delete;
-  TReplacingFileWriter& operator=(const TReplacingFileWriter&) = delete;
-
-  bool IsOpen() const { return FHandle >= 0; }
-  bool Write(const void* buffer, size_t count);
-  bool Commit();
-  // Why the last step failed, naming the files.
-  const std::string& Error() const { return FError; }
-
- private:
-  void Discard();
-
-  std::string FTarget;
-  std::string FTemporary;
-  int FHandle = -1;
-  bool FFailed = false;
-  std::string FError;
-};
+// The mode a file gets that is written anew through a temporary file (an existing file keeps its own).
+inline constexpr unsigned kNewFileMode = 0644;
 
 // Moves a finished temporary file over a target: an atomic rename in place; a temporary file on
 // another file system is first copied beside the target. On failure the target keeps its content,

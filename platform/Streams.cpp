@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/AtomicFile.h"
 #include "platform/NativeFiles.h"
 
 // ---- TStream ------------------------------------------------------------------------------------
@@ -100,9 +101,10 @@ void TMemoryStream::LoadFromFile(const std::string& fileName) {
 }
 
 void TMemoryStream::SaveToFile(const std::string& fileName) {
-  platform_files::TReplacingFileWriter writer(fileName);
-  if (!writer.Write(FData.data(), FData.size()) || !writer.Commit())
-    throw EFCreateError("Cannot create file \"" + fileName + "\". " + writer.Error());
+  std::string error;
+  if (!ReplaceFileAtomically(fileName, std::string_view(reinterpret_cast<const char*>(FData.data()), FData.size()),
+                             platform_files::kNewFileMode, error))
+    throw EFCreateError("Cannot create file \"" + fileName + "\": " + error);
 }
 
 // ---- TFileStream --------------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include "common/RT_Text.h"
 #include "common/Rt_Util.h"
 #include "platform/DynamicLibrary.h"
+#include "platform/FileText.h"
 #include "platform/NativeFiles.h"
 #include "platform/Streams.h"
 #include "vfs/VFSFileRecords.h"
@@ -26,20 +27,8 @@ std::string DiskPath(const std::string& path) {
   return result;
 }
 
-// The bytes of a UTF-8 text as UTF-16LE.
-std::vector<uint8_t> Utf16LEBytes(const std::string& text) {
-  std::u16string units = Utf8ToUtf16(text);
-  std::vector<uint8_t> bytes;
-  bytes.reserve(units.size() * 2);
-  for (char16_t u : units) {
-    bytes.push_back(static_cast<uint8_t>(u & 0xFF));
-    bytes.push_back(static_cast<uint8_t>(u >> 8));
-  }
-  return bytes;
-}
-
 // Writes the bytes into the file through a block record with the kind "Text".
-bool WriteThroughRecord(const std::string& path, const std::vector<uint8_t>& bytes) {
+bool WriteThroughRecord(const std::string& path, const std::string& bytes) {
   VFS_FileRec f{};
   if (!VFSAssignFile(f, path)) {
     VFS_IOResult();
@@ -126,20 +115,17 @@ std::string GetPCharFromFile(const std::string& path) {
   }
   f.Mode = VFS_MODE_READ;  // a read never writes the file back
   VFS_Reset(f);
-  std::vector<uint8_t> bytes(kMaxTextUnits * 2);
+  std::string bytes(kMaxTextUnits * 2, '\0');
   int32_t done = 0;
   VFSBlockRead(f, bytes.data(), static_cast<int32_t>(bytes.size()), done);
   VFSCloseFile(f);
   VFS_IOResult();
-  std::u16string units;
-  units.reserve(static_cast<size_t>(done) / 2);
-  for (int32_t i = 0; i + 1 < done; i += 2)
-    units.push_back(static_cast<char16_t>(bytes[static_cast<size_t>(i)] | (bytes[static_cast<size_t>(i) + 1] << 8)));
-  return Utf16ToUtf8(units);
+  bytes.resize(static_cast<size_t>(done));
+  return Utf16BytesToUtf8(bytes, false);
 }
 
 bool SetFileFromPChar(const std::string& text, const std::string& path) {
-  std::vector<uint8_t> bytes = Utf16LEBytes(text);
+  const std::string bytes = Utf8ToUtf16Bytes(text, false);
   if (VFS_IsVFSFileName(path)) return WriteThroughRecord(path, bytes);
   std::string temporary = CreateTempFileName();
   if (temporary.empty()) return false;

@@ -7,6 +7,7 @@
 
 #include "common/RT_DateTime.h"
 #include "common/RT_WildCard.h"
+#include "platform/AtomicFile.h"
 #include "platform/NativeFiles.h"
 
 namespace {
@@ -253,19 +254,20 @@ bool TOSFileSystem::RestoreFromRecycleBin(const std::string&, std::string& newPa
 bool TOSFileSystem::LoadFromStream(const std::string& path, IStream* stream) noexcept {
   if (!stream) return false;
   try {
-    // The new content goes to a temporary file beside the target that then replaces it, so a failed
-    // transfer leaves the old content.
-    platform_files::TReplacingFileWriter writer(NativePath(path));
-    if (!writer.IsOpen() || Failed(stream->Seek(0, 0, nullptr))) return false;
-    std::vector<uint8_t> buffer(65536);
+    std::string content;
+    if (Failed(stream->Seek(0, 0, nullptr))) return false;
+    std::vector<char> buffer(65536);
     for (;;) {
       uint32_t done = 0;
       if (Failed(stream->Read(buffer.data(), static_cast<uint32_t>(buffer.size()), &done))) return false;
       if (done == 0) break;
-      if (!writer.Write(buffer.data(), done)) return false;
+      content.append(buffer.data(), done);
     }
     stream->Seek(0, 0, nullptr);
-    return writer.Commit();
+    // The new content replaces the file through a temporary file beside it, so a failure leaves the
+    // old content.
+    std::string error;
+    return ReplaceFileAtomically(NativePath(path), content, platform_files::kNewFileMode, error);
   } catch (...) {
     return false;
   }
