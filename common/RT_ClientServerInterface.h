@@ -574,14 +574,12 @@ ZEB_DECLARE_INTERFACE_IDENTITY(IServerProcess, "{610726A8-5331-4683-B72A-3D3E6A1
 ZEB_DECLARE_INTERFACE_IDENTITY(IServerPanelInfo, "{45FA51AE-A99B-4A4D-BC89-E8B55C62946C}");
 ZEB_DECLARE_INTERFACE_IDENTITY(IDocumentOptionsSet, "{35ABC8B8-AA6D-4A47-8EBD-118D2B2DCD6C}");
 ZEB_DECLARE_INTERFACE_IDENTITY(IProcessLauncherInfo, "{B2E6F253-A514-44CB-8F13-BFE517660C63}");
-ZEB_DECLARE_INTERFACE_IDENTITY(IProductInfo, "{62F9705E-A5CE-4A4B-8210-ECC493DF68D5}");
 ZEB_DECLARE_INTERFACE_IDENTITY(IGUIManager, "{A0686DF3-2C65-4875-947F-DE69A3B16E2A}");
 ZEB_DECLARE_INTERFACE_IDENTITY(IBackForwardNavigator, "{DE0E2618-F336-4E4A-A2A0-6543B94B92CF}");
 ZEB_DECLARE_INTERFACE_IDENTITY(IZebKorvanPortal, "{E6BED41C-F91F-43CB-98F8-6C47F95D1623}");
 ZEB_DECLARE_INTERFACE_IDENTITY(IOptionsManager, "{C5CE4568-3135-4F54-BC6B-133F24EC3299}");
 ZEB_DECLARE_INTERFACE_IDENTITY(IOptionsReader, "{9BF6BDCA-E3A7-43F7-9068-CF5E90D5A15B}");
 ZEB_DECLARE_INTERFACE_IDENTITY(IOptionsWriter, "{7303D360-3ADF-4893-B138-1D00446FE9AA}");
-ZEB_DECLARE_INTERFACE_IDENTITY(ITranslationManager, "{2038DE8B-31F8-43DF-9AC4-0975E54E1826}");
 ZEB_DECLARE_INTERFACE_IDENTITY(IDynamicHelpManager, "{3B983949-2AD2-44A5-A81B-A0A6EF3C7A6F}");
 ZEB_DECLARE_INTERFACE_IDENTITY(IPreviewImage, "{5D4A3088-DF77-400D-B6C1-E2A226EDD059}");
 ZEB_DECLARE_INTERFACE_IDENTITY(IDocumentPreviewManager, "{570D3183-874E-407F-8264-0E987F49D9D6}");
@@ -589,8 +587,6 @@ ZEB_DECLARE_INTERFACE_IDENTITY(IDocumentPreviewHint, "{33D595C7-82C7-46B4-908F-3
 ZEB_DECLARE_INTERFACE_IDENTITY(IUpdatesManager, "{C52A4046-EAF9-4568-A354-F4355084F2F4}");
 ZEB_DECLARE_INTERFACE_IDENTITY(ISaveLoadLayout, "{D972E64D-4CB9-4FD8-9434-F8317635941E}");
 ZEB_DECLARE_INTERFACE_IDENTITY(IClientAPI_Interface, "{5F7B1C66-1067-4C15-9A29-33456D35C45E}");
-ZEB_DECLARE_INTERFACE_IDENTITY(IPluginsRegistry, "{EE591CB7-B83E-4606-9FD0-AD65E977C055}");
-ZEB_DECLARE_INTERFACE_IDENTITY(IPluginsRegistryItem, "{CE44E5EE-C225-46F2-A040-C1E5E977583A}");
 ZEB_DECLARE_INTERFACE_IDENTITY(IPluginsPlatformVersions, "{76E858B5-A849-4DE9-93A5-AFF886C1F5FD}");
 ZEB_DECLARE_INTERFACE_IDENTITY(IZebWorkSpace, "{3A674CCC-268A-48D5-A896-B7C140324242}");
 ZEB_DECLARE_INTERFACE_IDENTITY(IZebProject, "{0A4E7942-5470-40D2-B007-DBCF7439B6BC}");
@@ -598,6 +594,79 @@ ZEB_DECLARE_INTERFACE_IDENTITY(IZebDocument, "{58C12737-93B9-4373-B84A-96DA91B47
 ZEB_DECLARE_INTERFACE_IDENTITY(ISupportService, "{1DEBA58E-0DF5-4081-93E9-0C1732E7DFAE}");
 
 #undef ZEB_DECLARE_INTERFACE_IDENTITY
+
+// ---------------------------------------------------------------------------------------------
+// Product descriptor, translations and the extensions registry: the operations the runtime calls,
+// in slot order (later operations of these interfaces follow when their modules need them).
+
+// The product descriptor as servers see it. Found is a 32-bit Boolean.
+struct IProductInfo : IInterface {
+  static constexpr GUID IID = MakeGUID("{62F9705E-A5CE-4A4B-8210-ECC493DF68D5}");
+  virtual HRESULT ImplementingServerName(std::string& name) = 0;                                   // 3
+  // The product provider's custom splash screen; nil without a provider.
+  virtual HRESULT CustomSplash(IInterface** splash) = 0;                                           // 4
+  virtual HRESULT ProductInfoGetValue(const std::string& section, const std::string& name,
+                                      std::string& value) = 0;                                     // 5
+  // The value is set only when found.
+  virtual HRESULT ProductInfoTryGetValue(const std::string& section, const std::string& name,
+                                         std::string& value, int32_t& found) = 0;                  // 6
+
+ protected:
+  ~IProductInfo() = default;
+};
+
+// Translations of form texts and of texts used in code. Found and Exists are 32-bit Booleans.
+struct ITranslationManager : IInterface {
+  static constexpr GUID IID = MakeGUID("{2038DE8B-31F8-43DF-9AC4-0975E54E1826}");
+  virtual HRESULT GetTranslatedProperty(const std::string& componentName, const std::string& propertyKey,
+                                        std::string& value, int32_t& found) = 0;                   // 3
+  // A name pushes that form's translations, an empty name pops them.
+  virtual HRESULT SetCurrentForm(const std::string& formName) = 0;                                 // 4
+  virtual HRESULT FormsDatabaseExists(int32_t& exists) = 0;                                        // 5
+  virtual HRESULT IsFormTranslated(const std::string& formName, int32_t& found) = 0;               // 6
+  // The translation of a text used in code, else the default.
+  virtual HRESULT GetTranslatedConstant(const std::string& key, const std::string& defaultValue,
+                                        std::string& value) = 0;                                   // 7
+
+ protected:
+  ~ITranslationManager() = default;
+};
+
+enum TPluginsStatus : int32_t;
+
+// One installed extension.
+struct IPluginsRegistryItem : IInterface {
+  static constexpr GUID IID = MakeGUID("{CE44E5EE-C225-46F2-A040-C1E5E977583A}");
+  virtual HRESULT GetHRID(std::string& hrid) = 0;                                                  // 3
+  virtual HRESULT GetGuid(std::string& guid) = 0;                                                  // 4
+  // The folder the extension is installed in.
+  virtual HRESULT GetPath(std::string& path) = 0;                                                  // 5
+  virtual HRESULT GetStatus(TPluginsStatus& status) = 0;                                           // 6
+
+ protected:
+  ~IPluginsRegistryItem() = default;
+};
+
+// The registry of installed extensions, in registry order.
+struct IPluginsRegistry : IInterface {
+  static constexpr GUID IID = MakeGUID("{EE591CB7-B83E-4606-9FD0-AD65E977C055}");
+  virtual HRESULT Add(IPluginsRegistryItem* item) = 0;                                             // 3
+  virtual HRESULT Remove(IPluginsRegistryItem* item) = 0;                                          // 4
+  virtual HRESULT AddOrReplace(IPluginsRegistryItem* item) = 0;                                    // 5
+  virtual HRESULT CreateItem(IPluginsRegistryItem** item) = 0;                                     // 6
+  virtual HRESULT GetCount(int32_t& count) = 0;                                                    // 7
+  // An index out of range fails.
+  virtual HRESULT GetItem(int32_t index, IPluginsRegistryItem** item) = 0;                         // 8
+  // Nil with success when there is none.
+  virtual HRESULT FindByGuid(const std::string& guid, IPluginsRegistryItem** item) = 0;            // 9
+  virtual HRESULT FindByHRID(const std::string& hrid, IPluginsRegistryItem** item) = 0;            // 10
+  virtual HRESULT Save() = 0;                                                                      // 11
+  virtual HRESULT Lock() = 0;                                                                      // 12
+  virtual HRESULT Unlock() = 0;                                                                    // 13
+
+ protected:
+  ~IPluginsRegistry() = default;
+};
 
 // ---------------------------------------------------------------------------------------------
 // The application object as servers see it. Slot numbers are fixed: the reserved operations keep
