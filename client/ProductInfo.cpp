@@ -5,7 +5,7 @@
 
 #include "common/RT_Exceptions.h"
 #include "common/RT_Text.h"
-#include "common/Rt_Util.h"
+#include "common/Rt_Locations.h"
 #include "platform/IniFiles.h"
 #include "platform/NativeFiles.h"
 

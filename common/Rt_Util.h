@@ -136,19 +136,7 @@ TColor GetWarningTextColor();       // red 255, green 64, blue 64
 TColor GetPreviewTitleColor();      // title panels of previews and document hints
 TColor GetPreviewTitleTextColor();
 
-// ---- Installation folders, temporary files and file replacement ---------------------------------
-// Folder results are native paths ending with "/". Nothing is upper-cased: the file system is
-// case-sensitive and these folders are opened.
-
-// The folder of the running program, with a trailing "/".
-std::string GetProgramFolder();
-// True when "System/PrefFolder.ini" exists in the parent folder of the program folder (the
-// installation runs from inside its own tree). Tested once per process.
-bool IsPrefFolderLayout();
-// The installation's System folder, with a trailing "/": in the preference-folder layout the folder
-// of the running module followed by "System/" unless that folder already lies in a folder named
-// "System" (any case); otherwise the program folder followed by "System/".
-std::string SpecialFolder_KorvanSystem();
+// ---- Temporary files, file replacement, the file-open mode, image files -------------------------
 
 // A new, unique, empty file in the user's temporary folder ("Pro", hexadecimal digits, ".tmp"),
 // readable and writable by its user only; empty when it cannot be made.
@@ -164,11 +152,6 @@ bool ReplaceFileWithTemp(const std::string& temporaryFile, const std::string& ta
 // 2 read and write (the start value).
 int32_t GetFileMode();
 void SetFileMode(int32_t mode);
-
-// The program's command-line arguments, without the program itself; set by the program's entry (and
-// by tests).
-void SetProgramArguments(std::vector<std::string> arguments);
-std::vector<std::string> GetProgramArguments();
 
 // Image file search flags of FindImageFile.
 inline constexpr int32_t kImageSearchProgramFolder = 1;

@@ -1,21 +1,13 @@
-// Installation folders, temporary files, file replacement, the file-open mode, the program's
-// arguments and the image file search.
+// Temporary files, file replacement, the file-open mode and the image file search.
 #include <atomic>
-#include <mutex>
 
 #include "common/RT_ClientServerInterface.h"
-#include "common/RT_Text.h"
+#include "common/Rt_Locations.h"
 #include "common/Rt_Util.h"
-#include "platform/DynamicLibrary.h"
 #include "platform/NativeFiles.h"
 #include "platform/SpecialFolders.h"
 
 namespace {
-
-std::string FolderOfFile(const std::string& path) {
-  size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
 
 std::string FileNamePart(const std::string& path) {
   size_t sep = path.find_last_of("/\\");
@@ -32,32 +24,7 @@ std::string ChangeExtension(const std::string& name, const std::string& extensio
 
 std::atomic<int32_t> gFileMode{2};
 
-std::mutex gArgumentsLock;
-std::vector<std::string> gArguments;
-
 }  // namespace
-
-std::string GetProgramFolder() { return FolderOfFile(GetProgramFilePath()); }
-
-bool IsPrefFolderLayout() {
-  static const bool layout = [] {
-    std::string folder = GetProgramFolder();
-    if (folder.size() < 2) return false;
-    std::string parent = FolderOfFile(folder.substr(0, folder.size() - 1));
-    return !parent.empty() && platform_files::FileExists(parent + "System/PrefFolder.ini");
-  }();
-  return layout;
-}
-
-std::string SpecialFolder_KorvanSystem() {
-  if (IsPrefFolderLayout()) {
-    static const int anchor = 0;
-    std::string folder = FolderOfFile(GetModuleFilePathOf(&anchor));
-    if (AsciiUpperCase(folder).find("/SYSTEM/") == std::string::npos) folder += "System/";
-    return folder;
-  }
-  return GetProgramFolder() + "System/";
-}
 
 std::string CreateTempFileName() {
   return platform_files::CreateUniqueFile(GetSystemTempFolder(), "Pro", ".tmp", 0600);
@@ -80,16 +47,6 @@ bool ReplaceFileWithTemp(const std::string& temporaryFile, const std::string& ta
 
 int32_t GetFileMode() { return gFileMode.load(std::memory_order_relaxed); }
 void SetFileMode(int32_t mode) { gFileMode.store(mode, std::memory_order_relaxed); }
-
-void SetProgramArguments(std::vector<std::string> arguments) {
-  std::lock_guard<std::mutex> lock(gArgumentsLock);
-  gArguments = std::move(arguments);
-}
-
-std::vector<std::string> GetProgramArguments() {
-  std::lock_guard<std::mutex> lock(gArgumentsLock);
-  return gArguments;
-}
 
 std::string FindImageFile(const std::string& name, int32_t flags) {
   if (name.empty() || platform_files::FileExists(name)) return name;

@@ -5,9 +5,11 @@
 
 #include "client/ProductInfo.h"
 #include "common/RT_Text.h"
+#include "common/Rt_Locations.h"
 #include "common/Rt_Util.h"
 #include "platform/DynamicLibrary.h"
 #include "platform/FileText.h"
+#include "platform/SystemInfo.h"
 #include "platform/NativeFiles.h"
 #include "platform/Streams.h"
 #include "vfs/VFSFileRecords.h"

@@ -7,7 +7,7 @@
 
 #include "common/RT_Text.h"
 #include "common/RT_WildCard.h"
-#include "common/Rt_Util.h"
+#include "common/Rt_Locations.h"
 #include "vfs/VFSNativeFileSystem.h"
 
 TVFSPathKind ClassifyVFSPath(std::string_view path, std::string* drive) {

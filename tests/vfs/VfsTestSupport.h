@@ -10,6 +10,7 @@
 #include <iterator>
 #include <string>
 
+#include "common/Rt_Locations.h"
 #include "common/Rt_Util.h"
 #include "vfs/VFSManager.h"
 #include "vfs/VFSRoutines.h"

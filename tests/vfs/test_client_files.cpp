@@ -3,6 +3,7 @@
 #include "client/ProductInfo.h"
 #include "common/RT_Text.h"
 #include "platform/DynamicLibrary.h"
+#include "platform/SystemInfo.h"
 #include "tests/support/NullClient.h"
 #include "tests/support/NullServerDocument.h"
 #include "vfs/VFSClientFiles.h"
@@ -239,21 +240,26 @@ TEST(ClientUtilities, TheScriptingSystemIsFoundOnlyWhileLoaded) {
   EXPECT_FALSE(QueryScriptingSystem());
 }
 
-TEST(ClientUtilities, ProductVersionAndImageFiles) {
+TEST_F(TClientFilesTest, ProductVersionAndImageFiles) {
+  // An installation of its own in the scratch folder.
+  ResetLocations(Dir() + "bin/");
   const std::string system = SpecialFolder_KorvanSystem();
-  EXPECT_EQ(GetProductHRIDVersion(), "");
-  const std::string descriptor = system + "Test.Workfield";
-  TVFSTest::WriteFile(descriptor, "[workfield]\nProductName=Test\nHRIDVersion = 5.1 Beta\n");
-  EXPECT_EQ(GetProductHRIDVersion(), "5.1 Beta");
-  fs::remove(descriptor);
-
+  EXPECT_EQ(system, Dir() + "bin/System/");
   fs::create_directories(system + "Buttons");
-  TVFSTest::WriteFile(system + "Buttons/zeb_test_icon.png", "");
-  EXPECT_EQ(ResolveImageFileName("zeb_test_icon.bmp"), system + "Buttons/zeb_test_icon.png");
-  EXPECT_EQ(ResolveImageFileName("/any/folder/zeb_test_icon"), system + "Buttons/zeb_test_icon.png");
-  EXPECT_EQ(FindImageFile("zeb_test_icon.bmp", kImageSearchProgramFolder), "zeb_test_icon.bmp");
-  EXPECT_EQ(ResolveImageFileName("zeb_missing_icon.bmp"), "zeb_missing_icon.bmp");
-  fs::remove_all(system + "Buttons");
+  EXPECT_EQ(GetProductHRIDVersion(), "");
+  WriteFile(system + "Test.Workfield", "[workfield]\nProductName=Test\nHRIDVersion = 5.1 Beta\n");
+  EXPECT_EQ(GetProductHRIDVersion(), "5.1 Beta");
+
+  WriteFile(system + "Buttons/icon.png", "");
+  EXPECT_EQ(ResolveImageFileName("icon.bmp"), system + "Buttons/icon.png");
+  EXPECT_EQ(ResolveImageFileName("/any/folder/icon"), system + "Buttons/icon.png");
+  EXPECT_EQ(FindImageFile("icon.bmp", kImageSearchProgramFolder), "icon.bmp");
+  EXPECT_EQ(ResolveImageFileName("missing.bmp"), "missing.bmp");
+  fs::create_directories(Dir() + "bin/Help/Images");
+  WriteFile(Dir() + "bin/Help/Images/help.bmp", "");
+  EXPECT_EQ(FindImageFile("help.png", kImageSearchHelpImages), Dir() + "bin/Help/Images/help.bmp");
+  EXPECT_EQ(ResolveImageFileName("help.png"), "help.png");  // the help images are not among its places
+  ResetLocations();
 }
 
 }  // namespace
