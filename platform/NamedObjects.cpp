@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/FileSystem.h"
 #include "platform/PosixFd.h"
 
 namespace {
@@ -67,33 +68,6 @@ bool NoHolders(const std::string& holdersPath) {
   return ::flock(probe.Get(), LOCK_EX | LOCK_NB) == 0;  // closing the probe frees the lock again
 }
 
-bool EnsurePrivateFolder(const std::string& path, std::string& error) {
-  bool created = ::mkdir(path.c_str(), 0700) == 0;
-  if (!created && errno != EEXIST) {
-    error = SystemErrorText("Cannot create the folder " + path);
-    return false;
-  }
-  if (created) ::chmod(path.c_str(), 0700);  // the process's umask may have taken bits away
-  struct stat st;
-  if (::lstat(path.c_str(), &st) != 0) {
-    error = SystemErrorText("Cannot read the folder " + path);
-    return false;
-  }
-  if (!S_ISDIR(st.st_mode)) {
-    error = "The folder " + path + " is refused: it is not a folder";
-    return false;
-  }
-  if (st.st_uid != ::geteuid()) {
-    error = "The folder " + path + " is refused: it belongs to another user";
-    return false;
-  }
-  if ((st.st_mode & 077) != 0) {
-    error = "The folder " + path + " is refused: other users may open it";
-    return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 bool GetRuntimeFolder(std::string& folder, std::string& error) {
@@ -105,10 +79,10 @@ bool GetRuntimeFolder(std::string& folder, std::string& error) {
     std::string tmp = AbsoluteEnv("TMPDIR");
     if (tmp.empty()) tmp = "/tmp";
     std::string base = (tmp == "/" ? "" : tmp) + "/zeb-" + std::to_string(::geteuid());
-    if (!EnsurePrivateFolder(base, error)) return false;
+    if (!platform_fs::EnsurePrivateFolder(base, error)) return false;
     path = base + "/run";
   }
-  if (!EnsurePrivateFolder(path, error)) return false;
+  if (!platform_fs::EnsurePrivateFolder(path, error)) return false;
   folder = path + "/";
   return true;
 }

@@ -105,16 +105,18 @@ HRESULT AddClones(TInterfaceList* from, Add&& add) {
 // ---- Implementation passes -----------------------------------------------------------------------
 
 #define ZP_IMPL_SETTER(kind, ...) ZP_DISPATCH(ZP_IMPL_SETTER, kind)(kind, __VA_ARGS__)
-#define ZP_IMPL_SETTER_SCALAR(kind, F, ...) \
-  HRESULT Set##F(ZP_IN(kind) value) override { return PortalCall([&] { this->self().Owner::f##F = value; }); }
+#define ZP_IMPL_SETTER_SCALAR(kind, F, ...)                      \
+  HRESULT Set##F(ZP_IN(kind, __VA_ARGS__) value) override {      \
+    return PortalCall([&] { this->self().Owner::f##F = value; }); \
+  }
 #define ZP_IMPL_SETTER_NESTED(...)
 #define ZP_IMPL_SETTER_LIST(...)
 
 #define ZP_IMPL_GETTER(kind, ...) ZP_DISPATCH(ZP_IMPL_GETTER, kind)(kind, __VA_ARGS__)
-#define ZP_IMPL_GETTER_SCALAR(kind, F, ...)                  \
-  HRESULT Get##F(ZP_TYPE(kind) & value) override {           \
-    value = ZP_TYPE(kind){};                                 \
-    return PortalCall([&] { value = this->self().Owner::f##F; }); \
+#define ZP_IMPL_GETTER_SCALAR(kind, F, ...)                         \
+  HRESULT Get##F(ZP_TYPE(kind, __VA_ARGS__) & value) override {     \
+    value = ZP_TYPE(kind, __VA_ARGS__){};                           \
+    return PortalCall([&] { value = this->self().Owner::f##F; });   \
   }
 #define ZP_IMPL_GETTER_NESTED(...)
 #define ZP_IMPL_GETTER_LIST(...)
@@ -171,7 +173,7 @@ HRESULT AddClones(TInterfaceList* from, Add&& add) {
 
 // The record's members.
 #define ZP_FIELD(kind, ...) ZP_DISPATCH(ZP_FIELD, kind)(kind, __VA_ARGS__)
-#define ZP_FIELD_SCALAR(kind, F, ...) ZP_TYPE(kind) f##F{};
+#define ZP_FIELD_SCALAR(kind, F, ...) ZP_TYPE(kind, __VA_ARGS__) f##F{};
 #define ZP_FIELD_NESTED(kind, F, E, T, C, I) ComPtr<I> f##F;
 #define ZP_FIELD_LIST(kind, F, E, T, C, I) ComPtr<TInterfaceList> f##F;
 

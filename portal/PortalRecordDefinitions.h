@@ -23,7 +23,8 @@
 #define ZP_WRITE_Integer(F, name, ...) serializer->WriteInteger(name, f##F);
 #define ZP_WRITE_Double(F, name, ...) serializer->WriteDouble(name, f##F);
 #define ZP_WRITE_DateTime(F, name, ...) serializer->WriteDateTime(name, f##F);
-#define ZP_WRITE_Enum(F, name, names) serializer->WriteEnum(name, f##F, names);
+#define ZP_WRITE_Enum(F, name, Enumeration) \
+  serializer->WriteEnum(name, f##F, TPortalEnumInfo<Enumeration>::Names());
 #define ZP_WRITE_Object(F, name, C, I) record_detail::WriteNested(serializer, name, f##F.Get());
 #define ZP_WRITE_List(F, name, C, I) \
   record_detail::WriteRecordList(serializer, name, f##F.Get(), I::IID, C::SerializableClass);
@@ -34,7 +35,12 @@
 #define ZP_READ_Integer(F, name, ...) serializer->ReadInteger(name, f##F);
 #define ZP_READ_Double(F, name, ...) serializer->ReadDouble(name, f##F);
 #define ZP_READ_DateTime(F, name, ...) serializer->ReadDateTime(name, f##F);
-#define ZP_READ_Enum(F, name, names) serializer->ReadEnum(name, f##F, names);
+#define ZP_READ_Enum(F, name, Enumeration)                                        \
+  {                                                                              \
+    uint8_t ordinal = f##F;                                                      \
+    serializer->ReadEnum(name, ordinal, TPortalEnumInfo<Enumeration>::Names());  \
+    f##F = static_cast<Enumeration>(ordinal);                                    \
+  }
 #define ZP_READ_Object(F, name, C, I) record_detail::ReadNested(serializer, name, f##F.Get());
 #define ZP_READ_List(F, name, C, I) \
   record_detail::ReadRecordList(serializer, name, f##F.Get(), I::IID, C::SerializableClass);
@@ -69,6 +75,7 @@
   if (Failed(hr = record_detail::AddClones(f##F.Get(), [&](IPortalObject* c) { return target->Add##F(c); }))) return hr;
 
 #define ZP_DEFINE_CLASS(cls, base, intf, pintf, guid, reg)                                          \
+  PORTAL_FIELDS_##cls(ZP_CHECK_ROW)                                                                 \
   const TSerializableClass cls::SerializableClass{                                                  \
       #cls, &base::SerializableClass, []() -> TSerializable* { return NewInstance<cls>(); }};       \
   const TSerializableClass& cls::ClassType() const { return SerializableClass; }                    \

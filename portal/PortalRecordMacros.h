@@ -4,6 +4,10 @@
 // arguments. Included only by the portal record headers and sources.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
 #define ZP_CAT(a, b) ZP_CAT_I(a, b)
 #define ZP_CAT_I(a, b) a##b
 
@@ -19,21 +23,78 @@
 // pass##_SCALAR / pass##_NESTED / pass##_LIST applied to the row.
 #define ZP_DISPATCH(pass, kind) ZP_CAT(pass, ZP_CAT(_, ZP_CAT(ZP_CATEGORY_, kind)))
 
-// Value types of the scalar kinds: stored, taken by setters, delivered by getters.
-#define ZP_TYPE_Text std::string
-#define ZP_TYPE_Boolean uint8_t
-#define ZP_TYPE_Integer int32_t
-#define ZP_TYPE_Double double
-#define ZP_TYPE_DateTime TDateTime
-#define ZP_TYPE_Enum uint8_t
-#define ZP_TYPE(kind) ZP_CAT(ZP_TYPE_, kind)
-#define ZP_IN_Text const std::string&
-#define ZP_IN_Boolean uint8_t
-#define ZP_IN_Integer int32_t
-#define ZP_IN_Double double
-#define ZP_IN_DateTime TDateTime
-#define ZP_IN_Enum uint8_t
-#define ZP_IN(kind) ZP_CAT(ZP_IN_, kind)
+// Value types of the scalar kinds: stored, taken by setters, delivered by getters. They take the
+// row's arguments after the field name ("Element", "Type", ...), so that an enumeration row gives
+// its own enumeration type.
+#define ZP_TYPE_Text(...) std::string
+#define ZP_TYPE_Boolean(...) uint8_t
+#define ZP_TYPE_Integer(...) int32_t
+#define ZP_TYPE_Double(...) double
+#define ZP_TYPE_DateTime(...) TDateTime
+#define ZP_TYPE_Enum(E, T, Enumeration) Enumeration
+#define ZP_TYPE(kind, ...) ZP_CAT(ZP_TYPE_, kind)(__VA_ARGS__)
+#define ZP_IN_Text(...) const std::string&
+#define ZP_IN_Boolean(...) uint8_t
+#define ZP_IN_Integer(...) int32_t
+#define ZP_IN_Double(...) double
+#define ZP_IN_DateTime(...) TDateTime
+#define ZP_IN_Enum(E, T, Enumeration) Enumeration
+#define ZP_IN(kind, ...) ZP_CAT(ZP_IN_, kind)(__VA_ARGS__)
+
+// ---- Enumerations --------------------------------------------------------------------------------
+//
+// An enumeration table row E(TName, "TypeText", value0, value1, ...) declares a one-byte enumeration
+// and its description: the type text written as its xsi:type and the value names joined by "|" in
+// ordinal order, as the serialiser's enumeration calls take them. A field of it is stored as the
+// enumeration; any ordinal fits (one beyond the list is written as the last name).
+
+namespace portal {
+
+// The value names of an enumeration spelled as "a, b, c", kept as "a|b|c".
+template <std::size_t N>
+struct TPortalEnumNames {
+  char Text[N]{};
+  constexpr explicit TPortalEnumNames(const char (&spelled)[N]) {
+    std::size_t j = 0;
+    for (std::size_t i = 0; i + 1 < N; ++i) {
+      if (spelled[i] == ' ') continue;
+      Text[j++] = spelled[i] == ',' ? '|' : spelled[i];
+    }
+  }
+  constexpr std::string_view View() const { return std::string_view(Text); }
+};
+
+// Specialised by ZP_DECLARE_ENUM: TypeText and Names.
+template <class Enumeration>
+struct TPortalEnumInfo;
+
+}  // namespace portal
+
+#define ZP_DECLARE_ENUM(Enumeration, typeText, ...)                                        \
+  enum Enumeration : uint8_t { __VA_ARGS__ };                                              \
+  template <>                                                                              \
+  struct TPortalEnumInfo<Enumeration> {                                                    \
+    static constexpr std::string_view TypeText = typeText;                                 \
+    static constexpr TPortalEnumNames<sizeof(#__VA_ARGS__)> Spelled{#__VA_ARGS__};         \
+    static constexpr std::string_view Names() { return Spelled.View(); }                   \
+  };
+
+// ---- Checks of a field row -----------------------------------------------------------------------
+
+// An enumeration row names its enumeration's type text; a nested record or list row names its
+// class's registered name (the class name less its leading T).
+#define ZP_CHECK_ROW(kind, F, E, T, ...) ZP_CAT(ZP_CHECK_ROW_, kind)(F, T, __VA_ARGS__)
+#define ZP_CHECK_ROW_Text(...)
+#define ZP_CHECK_ROW_Boolean(...)
+#define ZP_CHECK_ROW_Integer(...)
+#define ZP_CHECK_ROW_Double(...)
+#define ZP_CHECK_ROW_DateTime(...)
+#define ZP_CHECK_ROW_Enum(F, T, Enumeration) \
+  static_assert(::portal::TPortalEnumInfo<Enumeration>::TypeText == std::string_view(T), #F ": type text");
+#define ZP_CHECK_ROW_Object(F, T, C, I) \
+  static_assert(std::string_view(#C).substr(1) == std::string_view(T), #F ": type text");
+#define ZP_CHECK_ROW_List(F, T, C, I) \
+  static_assert(std::string_view(#C).substr(1) == std::string_view(T), #F ": type text");
 
 // The name text handed to the serialiser: element, blank, xsi:type="type".
 #define ZP_NAME_TEXT(element, type) element " xsi:type=\"" type "\""
@@ -41,12 +102,12 @@
 // ---- Interface declarations, in slot order -------------------------------------------------------
 
 #define ZP_IDECL_SETTER(kind, ...) ZP_DISPATCH(ZP_IDECL_SETTER, kind)(kind, __VA_ARGS__)
-#define ZP_IDECL_SETTER_SCALAR(kind, F, ...) virtual HRESULT Set##F(ZP_IN(kind) value) = 0;
+#define ZP_IDECL_SETTER_SCALAR(kind, F, ...) virtual HRESULT Set##F(ZP_IN(kind, __VA_ARGS__) value) = 0;
 #define ZP_IDECL_SETTER_NESTED(...)
 #define ZP_IDECL_SETTER_LIST(...)
 
 #define ZP_IDECL_GETTER(kind, ...) ZP_DISPATCH(ZP_IDECL_GETTER, kind)(kind, __VA_ARGS__)
-#define ZP_IDECL_GETTER_SCALAR(kind, F, ...) virtual HRESULT Get##F(ZP_TYPE(kind) & value) = 0;
+#define ZP_IDECL_GETTER_SCALAR(kind, F, ...) virtual HRESULT Get##F(ZP_TYPE(kind, __VA_ARGS__) & value) = 0;
 #define ZP_IDECL_GETTER_NESTED(...)
 #define ZP_IDECL_GETTER_LIST(...)
 

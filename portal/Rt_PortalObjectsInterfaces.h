@@ -3,7 +3,8 @@
 // when anything failed inside) and give results through out-parameters. A record interface adds,
 // after its parent's operations: a setter per scalar field, a getter per scalar field, a getter per
 // nested record, then per list field Get<L>Count, Get<L>, Clear<L>, Add<L>, Delete<L> grouped by
-// kind. The interfaces below IPortalObject come from the record tables.
+// kind. The interfaces below IPortalObject and the enumerations of record fields come from the
+// record tables.
 #pragma once
 
 #include <cstdint>
@@ -32,6 +33,8 @@ struct IPortalObject : IInterface {
  protected:
   ~IPortalObject() = default;
 };
+
+PORTAL_RECORD_ENUMS(ZP_DECLARE_ENUM)
 
 PORTAL_RECORD_CLASSES(ZP_FORWARD_INTERFACE)
 PORTAL_RECORD_CLASSES(ZP_DECLARE_INTERFACE)

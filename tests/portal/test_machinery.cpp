@@ -3,14 +3,13 @@
 // unregistered class, exactly as a record family declares them.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "common/RT_DateTime.h"
 #include "portal/KorvanPortalService.h"
 #include "portal/XMLDocument.h"
-#include "tests/portal/PortalTestSupport.h"
+#include "tests/portal/PortalRecordTestSupport.h"
 
 #define PORTAL_RECORDS_MACHINERY_TEST(R)                                                                      \
   R(TTest_Sample, TPRT_Object, ITest_Sample, IPRT_Object, "{0B7F3A52-3C0E-4C5E-9E56-6A1D2B7C8D01}", "Test_Sample") \
@@ -20,7 +19,7 @@
   X(Text, Name, "Name", "xsd:string")                                                    \
   X(Integer, Count, "Count", "xsd:int")                                                  \
   X(List, Updates, "Updates", "Result_AddUpdate", TResult_AddUpdate, IResult_AddUpdate)  \
-  X(Enum, Kind, "Kind", "TestKind", "eKind_None|eKind_One|eKind_Two")                    \
+  X(Enum, Kind, "Kind", "TestKind", TTestKind)                                           \
   X(Object, Result, "Result", "Result_AddUpdate", TResult_AddUpdate, IResult_AddUpdate)  \
   X(Double, Rate, "Rate", "xsd:double")                                                  \
   X(List, Rates, "Rates", "FIN_ExchangeRate", TFIN_ExchangeRate, IFIN_ExchangeRate)      \
@@ -30,6 +29,7 @@
 #define PORTAL_FIELDS_TTest_Extended(X) X(Text, Note, "Note", "xsd:string")
 
 namespace portal {
+ZP_DECLARE_ENUM(TTestKind, "TestKind", eKind_None, eKind_One, eKind_Two)
 PORTAL_RECORDS_MACHINERY_TEST(ZP_FORWARD_INTERFACE)
 PORTAL_RECORDS_MACHINERY_TEST(ZP_DECLARE_INTERFACE)
 PORTAL_RECORDS_MACHINERY_TEST(ZP_FORWARD_CLASS)
@@ -52,36 +52,12 @@ using namespace portal_test;
 
 namespace {
 
-template <class I, class T>
-ComPtr<I> New() {
-  return ComPtr<I>(NewInstance<T>()->PortalInterface());
-}
-
-TPortalSerializable* ObjectOf(IPortalObject* record) {
-  TPortalSerializable* object = nullptr;
-  record->GetObject(&object);
-  return object;
-}
-
-ComPtr<TXMLDocument> Written(IPortalObject* record, bool encoded = true) {
-  ComPtr<TXMLDocument> doc(NewInstance<TXMLDocument>("Root"));
-  doc->Encoded = encoded;
-  ObjectOf(record)->Serialize(doc.Get());
-  return doc;
-}
-
-std::vector<std::string> ChildNames(TXMLElement* e) {
-  std::vector<std::string> names;
-  for (int i = 0; i < e->ChildCount(); ++i) names.push_back(e->GetProperty_ChildrenByIndex(i)->ElementName);
-  return names;
-}
-
 ComPtr<ITest_Extended> Filled() {
-  ComPtr<ITest_Extended> r = New<ITest_Extended, TTest_Extended>();
+  ComPtr<ITest_Extended> r = NewRecord<ITest_Extended, TTest_Extended>();
   r->SetGUID("G");
   r->SetName("n");
   r->SetCount(-7);
-  r->SetKind(2);
+  r->SetKind(eKind_Two);
   r->SetRate(0.125);
   r->SetActive(1);
   r->SetWhen(EncodeDateTime(2014, 3, 5, 8, 9, 10, 250));
@@ -89,10 +65,10 @@ ComPtr<ITest_Extended> Filled() {
   ComPtr<IResult_AddUpdate> nested;
   r->GetResult(nested.Put());
   nested->SetGUID("nested");
-  ComPtr<IResult_AddUpdate> update = New<IResult_AddUpdate, TResult_AddUpdate>();
+  ComPtr<IResult_AddUpdate> update = NewRecord<IResult_AddUpdate, TResult_AddUpdate>();
   update->SetGUID("U1");
   r->AddUpdates(update.Get());
-  ComPtr<IFIN_ExchangeRate> rate = New<IFIN_ExchangeRate, TFIN_ExchangeRate>();
+  ComPtr<IFIN_ExchangeRate> rate = NewRecord<IFIN_ExchangeRate, TFIN_ExchangeRate>();
   rate->SetRate(1.25);
   r->AddRates(rate.Get());
   return r;
@@ -113,25 +89,18 @@ TEST(Machinery, OwnOperationsInSlotOrder) {
 }
 
 TEST(Machinery, SlotOrderOfTheDeclaredInterface) {
-  // The vtable slot of an operation, read from a pointer to member of the interface.
-  auto slot = [](auto member) {
-    static_assert(sizeof(member) == 2 * sizeof(uintptr_t));
-    uintptr_t raw[2];
-    std::memcpy(raw, &member, sizeof raw);
-    return static_cast<int>((raw[0] - 1) / sizeof(void*));
-  };
   // IInterface 3, IPortalObject 4, IPRT_Object 8, then the own operations.
-  EXPECT_EQ(slot(&ITest_Sample::SetName), 15);
-  EXPECT_EQ(slot(&ITest_Sample::GetResult), 15 + 12);
-  EXPECT_EQ(slot(&ITest_Sample::GetRatesCount), 15 + 14);
-  EXPECT_EQ(slot(&ITest_Sample::DeleteRates), 15 + 22);
-  EXPECT_EQ(slot(&ITest_Extended::SetNote), 15 + 23);
-  EXPECT_EQ(slot(&IResult_GetFIN_ExchangeRates::SetExecutionDate), 3 + 4 + 4);
+  EXPECT_EQ(VtableSlot(&ITest_Sample::SetName), 15);
+  EXPECT_EQ(VtableSlot(&ITest_Sample::GetResult), 15 + 12);
+  EXPECT_EQ(VtableSlot(&ITest_Sample::GetRatesCount), 15 + 14);
+  EXPECT_EQ(VtableSlot(&ITest_Sample::DeleteRates), 15 + 22);
+  EXPECT_EQ(VtableSlot(&ITest_Extended::SetNote), 15 + 23);
+  EXPECT_EQ(VtableSlot(&IResult_GetFIN_ExchangeRates::SetExecutionDate), 3 + 4 + 4);
 }
 
 TEST(Machinery, EveryKindWritesInTableOrderAndReadsBack) {
   ComPtr<ITest_Extended> r = Filled();
-  ComPtr<TXMLDocument> doc = Written(r.Get());
+  ComPtr<TXMLDocument> doc = WrittenDocument(r.Get(), true, "Root");
   EXPECT_EQ(ChildNames(doc.Get()),
             (std::vector<std::string>{"GUID", "OwnerGUID", "Name", "Count", "Updates", "Kind", "Result", "Rate",
                                       "Rates", "Active", "When", "Note"}));
@@ -144,13 +113,14 @@ TEST(Machinery, EveryKindWritesInTableOrderAndReadsBack) {
   EXPECT_TRUE(ParsesAsXml(text));
   EXPECT_NE(text.find("<Result xsi:type=\"Result_AddUpdate\">"), std::string::npos);
 
-  ComPtr<ITest_Extended> back = New<ITest_Extended, TTest_Extended>();
+  ComPtr<ITest_Extended> back = NewRecord<ITest_Extended, TTest_Extended>();
   ComPtr<IResult_AddUpdate> nestedBefore;
   back->GetResult(nestedBefore.Put());
-  ObjectOf(back.Get())->DeSerialize(ParseDocument(text).Get());
+  RecordObject(back.Get())->DeSerialize(ParseDocument(text).Get());
   std::string name, note, guid;
   int32_t count = 0;
-  uint8_t kind = 0, active = 0;
+  TTestKind kind = eKind_None;
+  uint8_t active = 0;
   double rate = 0;
   TDateTime when = 0;
   back->GetName(name);
@@ -182,37 +152,37 @@ TEST(Machinery, EveryKindWritesInTableOrderAndReadsBack) {
 }
 
 TEST(Machinery, NullsAndEnumerationsBeyondTheList) {
-  ComPtr<ITest_Sample> r = New<ITest_Sample, TTest_Sample>();
+  ComPtr<ITest_Sample> r = NewRecord<ITest_Sample, TTest_Sample>();
   r->SetCount(NullInteger);
   r->SetRate(NullDouble);
   r->SetActive(NullBoolean);
-  r->SetKind(9);
-  ComPtr<TXMLDocument> doc = Written(r.Get(), false);
+  r->SetKind(static_cast<TTestKind>(9));
+  ComPtr<TXMLDocument> doc = WrittenDocument(r.Get(), false, "Root");
   EXPECT_EQ(ChildNames(doc.Get()),
             (std::vector<std::string>{"GUID", "OwnerGUID", "Name", "Updates", "Kind", "Result", "Rates"}));
   EXPECT_EQ(doc->GetProperty_ChildData("Kind"), "eKind_Two");
-  uint8_t kind = 0;
+  TTestKind kind = eKind_None;
   r->GetKind(kind);
   EXPECT_EQ(kind, 9) << "the setter stores any ordinal";
 
-  ComPtr<ITest_Sample> back = New<ITest_Sample, TTest_Sample>();
+  ComPtr<ITest_Sample> back = NewRecord<ITest_Sample, TTest_Sample>();
   back->SetCount(3);
-  ObjectOf(back.Get())->DeSerialize(doc.Get());
+  RecordObject(back.Get())->DeSerialize(doc.Get());
   int32_t count = 0;
   back->GetCount(count);
   EXPECT_EQ(count, 3) << "no element, no change";
   doc->GetProperty_Children("Kind")->SetElementData("EKIND_ONE");
-  ObjectOf(back.Get())->DeSerialize(doc.Get());
+  RecordObject(back.Get())->DeSerialize(doc.Get());
   back->GetKind(kind);
   EXPECT_EQ(kind, 0);
 }
 
 TEST(Machinery, CopiesFollowTheBaseAndKeepNestedIdentity) {
   ComPtr<ITest_Extended> source = Filled();
-  ComPtr<ITest_Extended> target = New<ITest_Extended, TTest_Extended>();
+  ComPtr<ITest_Extended> target = NewRecord<ITest_Extended, TTest_Extended>();
   ComPtr<IResult_AddUpdate> targetNested;
   target->GetResult(targetNested.Put());
-  ComPtr<IFIN_ExchangeRate> stale = New<IFIN_ExchangeRate, TFIN_ExchangeRate>();
+  ComPtr<IFIN_ExchangeRate> stale = NewRecord<IFIN_ExchangeRate, TFIN_ExchangeRate>();
   target->AddRates(stale.Get());
   ASSERT_EQ(source->AssignTo(target.Get()), S_OK);
 
@@ -237,7 +207,7 @@ TEST(Machinery, CopiesFollowTheBaseAndKeepNestedIdentity) {
 
   // Base into extension copies the base part; extension into a plain base record copies its base part
   // too, since the target answers the base's interface.
-  ComPtr<ITest_Sample> plain = New<ITest_Sample, TTest_Sample>();
+  ComPtr<ITest_Sample> plain = NewRecord<ITest_Sample, TTest_Sample>();
   ASSERT_EQ(source->AssignTo(plain.Get()), S_OK);
   std::string name;
   plain->GetName(name);

@@ -8,41 +8,15 @@
 #include "common/RT_DateTime.h"
 #include "portal/KorvanPortalService.h"
 #include "portal/XMLDocument.h"
-#include "tests/portal/PortalTestSupport.h"
+#include "tests/portal/PortalRecordTestSupport.h"
 
 using namespace portal;
 using namespace portal_test;
 
 namespace {
 
-template <class I, class T>
-ComPtr<I> New() {
-  return ComPtr<I>(NewInstance<T>()->PortalInterface());
-}
-
-TPortalSerializable* ObjectOf(IPortalObject* record) {
-  TPortalSerializable* object = nullptr;
-  EXPECT_EQ(record->GetObject(&object), S_OK);
-  return object;
-}
-
-// The record written into a new document with root `root`; Encoded set on the root when asked.
-std::string WriteRecord(IPortalObject* record, bool encoded, const char* root = "Result") {
-  ComPtr<TXMLDocument> doc(NewInstance<TXMLDocument>(root));
-  doc->Encoded = encoded;
-  ObjectOf(record)->Serialize(doc.Get());
-  std::string text = WriteText(doc.Get());
-  EXPECT_TRUE(ParsesAsXml(text));
-  return text;
-}
-
-void ReadRecord(IPortalObject* record, const std::string& text) {
-  ComPtr<TXMLDocument> doc = ParseDocument(text);
-  ObjectOf(record)->DeSerialize(doc.Get());
-}
-
 TEST(Records, SoapEncodingOfAnAddUpdateResult) {
-  ComPtr<IResult_AddUpdate> r = New<IResult_AddUpdate, TResult_AddUpdate>();
+  ComPtr<IResult_AddUpdate> r = NewRecord<IResult_AddUpdate, TResult_AddUpdate>();
   ASSERT_EQ(r->SetMessage("ok"), S_OK);
   ASSERT_EQ(r->SetSuccess(1), S_OK);
   ASSERT_EQ(r->SetGUID("G1"), S_OK);
@@ -56,7 +30,7 @@ TEST(Records, SoapEncodingOfAnAddUpdateResult) {
   EXPECT_EQ(plain, CrLfLines({kDeclaration, open, xsi, "    <Message>ok</Message>", "    <Success>true</Success>",
                               "    <GUID>G1</GUID>", "</Result>"}));
 
-  ComPtr<IResult_AddUpdate> back = New<IResult_AddUpdate, TResult_AddUpdate>();
+  ComPtr<IResult_AddUpdate> back = NewRecord<IResult_AddUpdate, TResult_AddUpdate>();
   ReadRecord(back.Get(), plain);
   std::string guid;
   uint8_t success = 0;
@@ -67,14 +41,14 @@ TEST(Records, SoapEncodingOfAnAddUpdateResult) {
 }
 
 TEST(Records, NullDatesWriteNoElementAndMissingElementsEmptyOnlyTexts) {
-  ComPtr<IResult_Login> login = New<IResult_Login, TResult_Login>();
+  ComPtr<IResult_Login> login = NewRecord<IResult_Login, TResult_Login>();
   login->SetSessionHandle("S");
   std::string text = WriteRecord(login.Get(), true);
   EXPECT_EQ(text.find("LastLoginDate"), std::string::npos);
   EXPECT_NE(text.find("<SessionHandle xsi:type=\"xsd:string\">S</SessionHandle>"), std::string::npos);
   EXPECT_NE(text.find("<UserName xsi:type=\"xsd:string\" />"), std::string::npos);
 
-  ComPtr<IResult_Login> back = New<IResult_Login, TResult_Login>();
+  ComPtr<IResult_Login> back = NewRecord<IResult_Login, TResult_Login>();
   back->SetLastLoginDate(7);
   back->SetPasswordExpired(1);
   back->SetEmail("keep?");
@@ -94,14 +68,14 @@ TEST(Records, NullDatesWriteNoElementAndMissingElementsEmptyOnlyTexts) {
   ReadRecord(back.Get(), WriteRecord(login.Get(), false));
   back->GetLastLoginDate(date);
   EXPECT_EQ(date, 7);
-  ComPtr<IResult_Login> fresh = New<IResult_Login, TResult_Login>();
+  ComPtr<IResult_Login> fresh = NewRecord<IResult_Login, TResult_Login>();
   ReadRecord(fresh.Get(), text);
   fresh->GetLastLoginDate(date);
   EXPECT_EQ(date, 0);
 }
 
 ComPtr<IFIN_ExchangeRate> Rate(const char* code, double rate) {
-  ComPtr<IFIN_ExchangeRate> r = New<IFIN_ExchangeRate, TFIN_ExchangeRate>();
+  ComPtr<IFIN_ExchangeRate> r = NewRecord<IFIN_ExchangeRate, TFIN_ExchangeRate>();
   r->SetCurrencyCode(code);
   r->SetAutoName(std::string("name of ") + code);
   r->SetRate(rate);
@@ -111,7 +85,7 @@ ComPtr<IFIN_ExchangeRate> Rate(const char* code, double rate) {
 }
 
 TEST(Records, CloneIsDeep) {
-  ComPtr<IResult_GetFIN_ExchangeRates> rates = New<IResult_GetFIN_ExchangeRates, TResult_GetFIN_ExchangeRates>();
+  ComPtr<IResult_GetFIN_ExchangeRates> rates = NewRecord<IResult_GetFIN_ExchangeRates, TResult_GetFIN_ExchangeRates>();
   rates->SetExecutionDate(EncodeDateTime(2021, 6, 7, 8, 9, 10, 11));
   rates->SetMessage("m");
   rates->AddRecords(Rate("EUR", 1.25).Get());
@@ -160,7 +134,7 @@ TEST(Records, CloneIsDeep) {
 
 TEST(Records, CopyIntoAnotherKindChangesNothing) {
   ComPtr<IFIN_ExchangeRate> rate = Rate("EUR", 1.25);
-  ComPtr<IResult_AddUpdate> target = New<IResult_AddUpdate, TResult_AddUpdate>();
+  ComPtr<IResult_AddUpdate> target = NewRecord<IResult_AddUpdate, TResult_AddUpdate>();
   target->SetGUID("T");
   target->SetMessage("M");
   EXPECT_EQ(rate->AssignTo(target.Get()), 0);
@@ -174,7 +148,7 @@ TEST(Records, CopyIntoAnotherKindChangesNothing) {
   std::string name;
   EXPECT_EQ(rate->GetClassName(name), S_OK);
   EXPECT_EQ(name, "TFIN_ExchangeRate");
-  EXPECT_EQ(GetSerializableClassName(ObjectOf(rate.Get())), "FIN_ExchangeRate");
+  EXPECT_EQ(GetSerializableClassName(RecordObject(rate.Get())), "FIN_ExchangeRate");
 
   ComPtr<IFIN_ExchangeRate> same = Rate("CHF", 2);
   EXPECT_EQ(rate->AssignTo(same.Get()), S_OK);
@@ -186,13 +160,13 @@ TEST(Records, CopyIntoAnotherKindChangesNothing) {
 }
 
 TEST(Records, ListOperationsAndTheirFailures) {
-  ComPtr<IResult_AddUpdateList> list = New<IResult_AddUpdateList, TResult_AddUpdateList>();
+  ComPtr<IResult_AddUpdateList> list = NewRecord<IResult_AddUpdateList, TResult_AddUpdateList>();
   ComPtr<IResult_AddUpdate> item;
   EXPECT_EQ(static_cast<uint32_t>(list->GetRecords(0, item.Put())), 0x8000FFFFu);
   EXPECT_EQ(list->DeleteRecords(0), E_UNEXPECTED);
   EXPECT_EQ(list->GetRecords(0, nullptr), E_POINTER);
 
-  ComPtr<IResult_AddUpdate> update = New<IResult_AddUpdate, TResult_AddUpdate>();
+  ComPtr<IResult_AddUpdate> update = NewRecord<IResult_AddUpdate, TResult_AddUpdate>();
   EXPECT_EQ(list->AddRecords(update.Get()), S_OK);
   EXPECT_EQ(list->AddRecords(Rate("EUR", 1).Get()), S_OK) << "added unchecked";
   int32_t count = 0;
@@ -214,13 +188,13 @@ TEST(Records, ListOperationsAndTheirFailures) {
 }
 
 TEST(Records, ListsWriteAndAppendOnRead) {
-  ComPtr<IResult_AddUpdateList> empty = New<IResult_AddUpdateList, TResult_AddUpdateList>();
+  ComPtr<IResult_AddUpdateList> empty = NewRecord<IResult_AddUpdateList, TResult_AddUpdateList>();
   std::string text = WriteRecord(empty.Get(), true);
   EXPECT_NE(text.find("\r\n    <Records />\r\n"), std::string::npos) << text;
 
-  ComPtr<IResult_AddUpdateList> two = New<IResult_AddUpdateList, TResult_AddUpdateList>();
+  ComPtr<IResult_AddUpdateList> two = NewRecord<IResult_AddUpdateList, TResult_AddUpdateList>();
   for (const char* guid : {"A", "B"}) {
-    ComPtr<IResult_AddUpdate> u = New<IResult_AddUpdate, TResult_AddUpdate>();
+    ComPtr<IResult_AddUpdate> u = NewRecord<IResult_AddUpdate, TResult_AddUpdate>();
     u->SetGUID(guid);
     two->AddRecords(u.Get());
   }
@@ -229,8 +203,8 @@ TEST(Records, ListsWriteAndAppendOnRead) {
             std::string::npos)
       << text;
 
-  ComPtr<IResult_AddUpdateList> target = New<IResult_AddUpdateList, TResult_AddUpdateList>();
-  ComPtr<IResult_AddUpdate> existing = New<IResult_AddUpdate, TResult_AddUpdate>();
+  ComPtr<IResult_AddUpdateList> target = NewRecord<IResult_AddUpdateList, TResult_AddUpdateList>();
+  ComPtr<IResult_AddUpdate> existing = NewRecord<IResult_AddUpdate, TResult_AddUpdate>();
   existing->SetGUID("OLD");
   target->AddRecords(existing.Get());
   ReadRecord(target.Get(), CrLfLines({"<Result><Message>no records here</Message></Result>"}));
@@ -252,9 +226,9 @@ TEST(Records, ListsWriteAndAppendOnRead) {
 }
 
 TEST(Records, FinClassInfoAndDeleteRecordsRoundTrip) {
-  ComPtr<IFIN_ClassInfo> info = New<IFIN_ClassInfo, TFIN_ClassInfo>();
+  ComPtr<IFIN_ClassInfo> info = NewRecord<IFIN_ClassInfo, TFIN_ClassInfo>();
   info->AddExchangeRates(Rate("USD", 1e-7).Get());
-  ComPtr<IFIN_ClassInfo> back = New<IFIN_ClassInfo, TFIN_ClassInfo>();
+  ComPtr<IFIN_ClassInfo> back = NewRecord<IFIN_ClassInfo, TFIN_ClassInfo>();
   ReadRecord(back.Get(), WriteRecord(info.Get(), true));
   ComPtr<IFIN_ExchangeRate> rate;
   ASSERT_EQ(back->GetExchangeRates(0, rate.Put()), S_OK);
@@ -262,11 +236,11 @@ TEST(Records, FinClassInfoAndDeleteRecordsRoundTrip) {
   rate->GetRate(value);
   EXPECT_EQ(value, 1e-7);
 
-  ComPtr<IResult_DeleteRecords> deleted = New<IResult_DeleteRecords, TResult_DeleteRecords>();
-  ComPtr<IResult_DeleteRecord> one = New<IResult_DeleteRecord, TResult_DeleteRecord>();
+  ComPtr<IResult_DeleteRecords> deleted = NewRecord<IResult_DeleteRecords, TResult_DeleteRecords>();
+  ComPtr<IResult_DeleteRecord> one = NewRecord<IResult_DeleteRecord, TResult_DeleteRecord>();
   one->SetGUID("X");
   deleted->AddRecords(one.Get());
-  ComPtr<IResult_DeleteRecords> deletedBack = New<IResult_DeleteRecords, TResult_DeleteRecords>();
+  ComPtr<IResult_DeleteRecords> deletedBack = NewRecord<IResult_DeleteRecords, TResult_DeleteRecords>();
   ReadRecord(deletedBack.Get(), WriteRecord(deleted.Get(), false));
   ComPtr<IResult_DeleteRecord> oneBack;
   ASSERT_EQ(deletedBack->GetRecords(0, oneBack.Put()), S_OK);
@@ -274,23 +248,23 @@ TEST(Records, FinClassInfoAndDeleteRecordsRoundTrip) {
   oneBack->GetGUID(guid);
   EXPECT_EQ(guid, "X");
 
-  ComPtr<IPRT_ResetPasswordResult> reset = New<IPRT_ResetPasswordResult, TPRT_ResetPasswordResult>();
+  ComPtr<IPRT_ResetPasswordResult> reset = NewRecord<IPRT_ResetPasswordResult, TPRT_ResetPasswordResult>();
   reset->SetEmailAddress("a@b");
   EXPECT_NE(WriteRecord(reset.Get(), true).find("<EmailAddress xsi:type=\"xsd:string\">a@b</EmailAddress>"),
             std::string::npos);
 }
 
 TEST(Records, StreamingRoundTripOfAnAddUpdate) {
-  ComPtr<IResult_AddUpdate> r = New<IResult_AddUpdate, TResult_AddUpdate>();
+  ComPtr<IResult_AddUpdate> r = NewRecord<IResult_AddUpdate, TResult_AddUpdate>();
   r->SetGUID("G1");
   r->SetMessage("m & n");
   ComPtr<TXMLStringSerializer> writer(NewInstance<TXMLStringSerializer>());
-  ObjectOf(r.Get())->Serialize(writer.Get());
+  RecordObject(r.Get())->Serialize(writer.Get());
   EXPECT_TRUE(ParsesAsXml(writer->Buffer));
-  ComPtr<IResult_AddUpdate> back = New<IResult_AddUpdate, TResult_AddUpdate>();
+  ComPtr<IResult_AddUpdate> back = NewRecord<IResult_AddUpdate, TResult_AddUpdate>();
   ComPtr<TXMLStringSerializer> reader(NewInstance<TXMLStringSerializer>());
   reader->SetInput(writer->Buffer);
-  ObjectOf(back.Get())->DeSerialize(reader.Get());
+  RecordObject(back.Get())->DeSerialize(reader.Get());
   std::string guid, message;
   back->GetGUID(guid);
   back->GetMessage(message);
@@ -309,6 +283,21 @@ TEST(Records, EarlyStartRegistersSchemaThenTheCommonNames) {
   EXPECT_EQ(&FindSerializableClass("schema", TSerializable::SerializableClass), &TXMLVariantSchema::SerializableClass);
 }
 
+// The record infos of the interfaces above `info`'s own, up to IPortalObject (which has none).
+std::vector<const TPortalRecordInfo*> ParentChain(const TPortalRecordInfo& info) {
+  std::vector<const TPortalRecordInfo*> chain;
+  for (std::string parent = info.ParentInterfaceName; parent != "IPortalObject";) {
+    const TPortalRecordInfo* found = nullptr;
+    for (const TPortalRecordInfo& candidate : GetPortalRecordInfos())
+      if (parent == candidate.InterfaceName) found = &candidate;
+    EXPECT_NE(found, nullptr) << parent;
+    if (!found) break;
+    chain.push_back(found);
+    parent = found->ParentInterfaceName;
+  }
+  return chain;
+}
+
 TEST(Records, InterfaceLayoutAndIdentity) {
   std::set<GUID> guids = {IPortalObject::IID};
   for (const TPortalRecordInfo& info : GetPortalRecordInfos()) {
@@ -320,11 +309,11 @@ TEST(Records, InterfaceLayoutAndIdentity) {
     ASSERT_EQ(object->QueryInterface(IPortalObject::IID, portal.PutVoid()), S_OK);
     EXPECT_EQ(own.Get(), unknown.Get()) << "one identity";
     EXPECT_EQ(own.Get(), portal.Get());
-    for (const TPortalRecordInfo& parent : GetPortalRecordInfos())
-      if (std::string(parent.InterfaceName) == info.ParentInterfaceName) {
-        ComPtr<IInterface> p;
-        EXPECT_EQ(object->QueryInterface(parent.IID, p.PutVoid()), S_OK) << info.ClassName;
-      }
+    for (const TPortalRecordInfo* parent : ParentChain(info)) {
+      ComPtr<IInterface> answer;
+      EXPECT_EQ(object->QueryInterface(parent->IID, answer.PutVoid()), S_OK)
+          << info.ClassName << " " << parent->InterfaceName;
+    }
     ComPtr<IInterface> none;
     EXPECT_EQ(object->QueryInterface(MakeGUID("{00000000-1111-2222-3333-444444444444}"), none.PutVoid()),
               E_NOINTERFACE);
@@ -333,31 +322,21 @@ TEST(Records, InterfaceLayoutAndIdentity) {
   for (const TPortalRecordInfo& info : GetPortalRecordInfos()) {
     std::set<std::string> seen(info.OwnOperations.begin(), info.OwnOperations.end());
     EXPECT_EQ(seen.size(), info.OwnOperations.size()) << info.InterfaceName;
-    for (std::string parent = info.ParentInterfaceName; parent != "IPortalObject";) {
-      const TPortalRecordInfo* p = nullptr;
-      for (const TPortalRecordInfo& candidate : GetPortalRecordInfos())
-        if (parent == candidate.InterfaceName) p = &candidate;
-      ASSERT_NE(p, nullptr) << parent;
-      for (const char* op : p->OwnOperations) EXPECT_EQ(seen.count(op), 0u) << info.InterfaceName << " " << op;
-      parent = p->ParentInterfaceName;
-    }
+    for (const TPortalRecordInfo* parent : ParentChain(info))
+      for (const char* op : parent->OwnOperations) EXPECT_EQ(seen.count(op), 0u) << info.InterfaceName << " " << op;
   }
-  auto operations = [](const char* intf) {
-    for (const TPortalRecordInfo& info : GetPortalRecordInfos())
-      if (std::string(info.InterfaceName) == intf) return std::vector<std::string>(info.OwnOperations.begin(), info.OwnOperations.end());
-    return std::vector<std::string>();
-  };
-  EXPECT_EQ(operations("IPRT_Result"), (std::vector<std::string>{"SetMessage", "SetSuccess", "GetMessage", "GetSuccess"}));
-  EXPECT_EQ(operations("IPRT_Object"),
+  EXPECT_EQ(OwnOperationsOf("IPRT_Result"),
+            (std::vector<std::string>{"SetMessage", "SetSuccess", "GetMessage", "GetSuccess"}));
+  EXPECT_EQ(OwnOperationsOf("IPRT_Object"),
             (std::vector<std::string>{"SetLastModifiedDate", "SetLastRefreshed", "SetGUID", "SetOwnerGUID",
                                       "GetLastModifiedDate", "GetLastRefreshed", "GetGUID", "GetOwnerGUID"}));
-  EXPECT_EQ(operations("IResult_Login").size(), 26u);
-  EXPECT_EQ(operations("IResult_Login")[12], "SetPasswordExpired");
-  EXPECT_EQ(operations("IResult_Login")[13], "GetSessionHandle");
-  EXPECT_EQ(operations("IResult_GetFIN_ExchangeRates"),
+  EXPECT_EQ(OwnOperationsOf("IResult_Login").size(), 26u);
+  EXPECT_EQ(OwnOperationsOf("IResult_Login")[12], "SetPasswordExpired");
+  EXPECT_EQ(OwnOperationsOf("IResult_Login")[13], "GetSessionHandle");
+  EXPECT_EQ(OwnOperationsOf("IResult_GetFIN_ExchangeRates"),
             (std::vector<std::string>{"SetExecutionDate", "GetExecutionDate", "GetRecordsCount", "GetRecords",
                                       "ClearRecords", "AddRecords", "DeleteRecords"}));
-  EXPECT_EQ(operations("IFIN_ExchangeRate"),
+  EXPECT_EQ(OwnOperationsOf("IFIN_ExchangeRate"),
             (std::vector<std::string>{"SetAutoName", "SetCurrencyCode", "SetRate", "GetAutoName",
                                       "GetCurrencyCode", "GetRate"}));
 }
@@ -365,9 +344,10 @@ TEST(Records, InterfaceLayoutAndIdentity) {
 TEST(Records, LastReleaseFinalisesOnce) {
   int destroyed = 0;
   {
-    ComPtr<IResult_GetFIN_ExchangeRates> rates = New<IResult_GetFIN_ExchangeRates, TResult_GetFIN_ExchangeRates>();
+    ComPtr<IResult_GetFIN_ExchangeRates> rates =
+        NewRecord<IResult_GetFIN_ExchangeRates, TResult_GetFIN_ExchangeRates>();
     ComPtr<IFIN_ExchangeRate> rate = Rate("EUR", 1);
-    ObjectOf(rate.Get())->FOnDestroy = [&](TSerializable*) { ++destroyed; };
+    RecordObject(rate.Get())->FOnDestroy = [&](TSerializable*) { ++destroyed; };
     rates->AddRecords(rate.Get());
     rate = nullptr;
     EXPECT_EQ(destroyed, 0) << "the list holds it";

@@ -1,0 +1,20 @@
+// zlib's deflate format over memory buffers.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace platform_zlib {
+
+// Compresses the bytes into one zlib stream at the default level. False with a text saying why.
+bool Compress(const void* data, std::size_t size, std::vector<uint8_t>& out, std::string& error);
+
+// Decompresses one complete zlib stream. The first allocation is sizeEstimate bytes (some default
+// when 0) and grows as needed. False with a text saying why when the input is damaged, cut short
+// or followed by other bytes.
+bool Decompress(const void* data, std::size_t size, std::size_t sizeEstimate, std::vector<uint8_t>& out,
+                std::string& error);
+
+}  // namespace platform_zlib
