@@ -1,6 +1,7 @@
 #include "client/ProductInfo.h"
 
 #include <filesystem>
+#include <mutex>
 #include <new>
 #include <vector>
 
@@ -65,6 +66,12 @@ std::vector<std::string> FindDescriptors() {
 std::unique_ptr<TProductInfo>& Instance() {
   static std::unique_ptr<TProductInfo> instance;
   return instance;
+}
+
+// Guards making and freeing the instance: the file layer asks for it from any thread.
+std::mutex& InstanceLock() {
+  static std::mutex lock;
+  return lock;
 }
 
 }  // namespace
@@ -203,6 +210,7 @@ HRESULT TProductInfo::GetBrdDocumentKind(std::string& kind) {
 // ---- The process-wide descriptor -----------------------------------------------------------------
 
 TProductInfo* GetProductInfo() {
+  const std::lock_guard<std::mutex> guard(InstanceLock());
   auto& instance = Instance();
   if (!instance) {
     const std::vector<std::string> found = FindDescriptors();
@@ -213,7 +221,10 @@ TProductInfo* GetProductInfo() {
   return instance.get();
 }
 
-void ResetProductInfo() { Instance().reset(); }
+void ResetProductInfo() {
+  const std::lock_guard<std::mutex> guard(InstanceLock());
+  Instance().reset();
+}
 
 TServerRecord* ImplementingServer() {
   const TProductInfo* info = GetProductInfo();
