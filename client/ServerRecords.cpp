@@ -111,9 +111,17 @@ auto FindSorted(List& list, std::string_view name) {
   return at != list.end() && CompareText(KeyOf(*at), name) == 0 ? at : list.end();
 }
 
-std::string TrimmedFileName(std::string_view path) {
+bool IsAsciiText(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// The file name part of a path, trimmed (a view into the path).
+std::string_view TrimmedFileName(std::string_view path) {
   const size_t slash = path.find_last_of("/\\");
-  return TrimText(slash == std::string_view::npos ? path : path.substr(slash + 1));
+  std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+  while (!name.empty() && static_cast<unsigned char>(name.front()) <= ' ') name.remove_prefix(1);
+  while (!name.empty() && static_cast<unsigned char>(name.back()) <= ' ') name.remove_suffix(1);
+  return name;
 }
 
 const char* kGenericCopyRight = "Copyright (c) 1995 by the server's developer. All rights reserved.";
@@ -637,6 +645,12 @@ TServerRecord* TInstalledServers::AddServer(std::unique_ptr<TServerRecord> recor
   if (at != FServers.end() && CompareText(KeyOf(*at), record->Name) == 0) return nullptr;
   if (record->Name == "Client") record->HandleToExe = GetMainModuleHandle();
   TServerRecord* added = FServers.insert(at, std::move(record))->get();
+  const std::string_view insFileName = TrimmedFileName(added->InsPath);
+  if (IsAsciiText(insFileName)) {
+    FByAsciiInsFileName[AsciiLowerCase(insFileName)].push_back(added);
+  } else {
+    FOtherInsFileNames.push_back(added);
+  }
   for (int i = 0; i < added->NumWindowKinds(); ++i) {
     TServerWindowKind* kind = added->GetServerWindowKind(i);
     const auto place = LowerBound(FWindowKinds, kind->Name);
@@ -662,10 +676,23 @@ TDocumentOptionsSet* TInstalledServers::GetOptionsSetByName(std::string_view nam
 }
 
 TServerRecord* TInstalledServers::GetState_Editor_ByInsFileName(std::string_view fileName) const {
-  const std::string wanted = TrimmedFileName(fileName);
-  for (const auto& record : FServers)
-    if (SameText(TrimmedFileName(record->InsPath), wanted)) return record.get();
-  return nullptr;
+  const std::string_view wanted = TrimmedFileName(fileName);
+  TServerRecord* first = nullptr;
+  const auto consider = [&](TServerRecord* record) {
+    if (!first || CompareText(record->Name, first->Name) < 0) first = record;
+  };
+  const auto matches = [&](const TServerRecord* record) { return SameText(TrimmedFileName(record->InsPath), wanted); };
+  if (IsAsciiText(wanted)) {
+    // Folding an ASCII name is lower-casing it; a name of other characters may still fold to it.
+    if (const auto found = FByAsciiInsFileName.find(AsciiLowerCase(wanted)); found != FByAsciiInsFileName.end())
+      for (TServerRecord* record : found->second) consider(record);
+    for (TServerRecord* record : FOtherInsFileNames)
+      if (matches(record)) consider(record);
+  } else {
+    for (const auto& record : FServers)
+      if (matches(record.get())) consider(record.get());
+  }
+  return first;
 }
 
 TServerRecord* TInstalledServers::GetState_Editor_ByFeature(std::string_view feature) const {

@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -447,6 +448,10 @@ class TInstalledServers {
   std::vector<std::unique_ptr<TServerRecord>> FServers;    // sorted by name
   std::vector<TServerWindowKind*> FWindowKinds;            // sorted by name, not owned
   std::vector<std::unique_ptr<TDocumentOptionsSet>> FOptionsSets;  // sorted by name
+  // The records by installation file name (taken when a record is added; InsPath does not change
+  // afterwards): ASCII names lower-cased, the others in a list of their own.
+  std::unordered_map<std::string, std::vector<TServerRecord*>> FByAsciiInsFileName;
+  std::vector<TServerRecord*> FOtherInsFileNames;
 };
 
 // The process-wide registry, made on first use (it answers the client version query of the
