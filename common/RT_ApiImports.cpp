@@ -559,7 +559,8 @@ void BindProductServer_GetProductInfo(TProductServer_GetProductInfo entry) {
 }
 
 ComPtr<IProductInfo> GetProductServerProductInfo() {
-  if (auto entry = gProductInfoOverride.load(std::memory_order_acquire)) return ComPtr<IProductInfo>::Adopt(entry());
+  if (auto overridden = gProductInfoOverride.load(std::memory_order_acquire))
+    return ComPtr<IProductInfo>::Adopt(overridden());
   if (!ProductBinding().Handle) {
     if (!ProductServerRunning()) return nullptr;
     BindProductServerLibrary();

@@ -18,7 +18,7 @@
 
 #include "vfs/VFSInterface.h"
 
-#define TESTFS_EXPORT extern "C" __attribute__((visibility("default")))
+#define ZEB_EXPORT_C extern "C" ZEB_EXPORT
 
 namespace {
 
@@ -312,7 +312,7 @@ class TTestFileSystem final : public IVirtualFileSystem {
 
 }  // namespace
 
-TESTFS_EXPORT void VirtualFileSystemFactory(IVirtualFileSystem** result, const char* connectionString) {
+ZEB_EXPORT_C void VirtualFileSystemFactory(IVirtualFileSystem** result, const char* connectionString) {
   if (!result) return;
   *result = nullptr;
 #ifndef ZEB_TESTFS_NIL_FACTORY
@@ -323,12 +323,12 @@ TESTFS_EXPORT void VirtualFileSystemFactory(IVirtualFileSystem** result, const c
 #endif
 }
 
-TESTFS_EXPORT int32_t CreateVirtualFileSystemFunc(const char* connectionString) {
+ZEB_EXPORT_C int32_t CreateVirtualFileSystemFunc(const char* connectionString) {
   return StartsWith(connectionString, "TESTFS>") ? 1 : 0;
 }
 
 #ifndef ZEB_TESTFS_WITHOUT_VALIDATOR
-TESTFS_EXPORT int32_t VFSIsValidConnectionStringFunc(const char* connectionString) {
+ZEB_EXPORT_C int32_t VFSIsValidConnectionStringFunc(const char* connectionString) {
 #ifdef ZEB_TESTFS_NIL_FACTORY
   return StartsWith(connectionString, "SHADOW>") ? 1 : 0;
 #else
@@ -337,4 +337,4 @@ TESTFS_EXPORT int32_t VFSIsValidConnectionStringFunc(const char* connectionStrin
 }
 #endif
 
-TESTFS_EXPORT const char* VirtualFileSystemTypeFunc() { return "Test Storage"; }
+ZEB_EXPORT_C const char* VirtualFileSystemTypeFunc() { return "Test Storage"; }
