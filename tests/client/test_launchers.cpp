@@ -40,6 +40,21 @@ class Launchers : public TRoutingTest {
   std::vector<TProbe> Probed;
 };
 
+TEST_F(Launchers, TheClassTableMakesLaunchersAndRepeats) {
+  TServerResource* launcher = TServerResource::CreateServerResource("P", true, "pl");
+  TServerResource* repeat = TServerResource::CreateServerResource("R", false, "PLRepeat");
+  ASSERT_NE(dynamic_cast<TProcessLauncher*>(launcher), nullptr);
+  ASSERT_NE(dynamic_cast<TProcessLauncherRepeat*>(repeat), nullptr);
+  EXPECT_EQ(launcher->GetClassName(), "PL");
+  EXPECT_EQ(repeat->GetClassName(), "PLRepeat");
+  EXPECT_TRUE(launcher->IsSystemResource);
+  EXPECT_EQ(TProcessLauncher::ProcessLauncherFromID("p"), launcher);
+  EXPECT_EQ(TProcessLauncher::ProcessLauncherFromID("R"), nullptr) << "a repeat is no launcher";
+  TServerResource* same = launcher->Create("P", false);
+  EXPECT_EQ(same->ID(), "P1");
+  EXPECT_NE(dynamic_cast<TProcessLauncher*>(same), nullptr);
+}
+
 TEST_F(Launchers, LaunchJoinsTheParametersInABufferWithRoomForTheAnswer) {
   TProcessLauncher* launcher = Make("PL1", {{"Command", "Client:Probe"}, {"Description", "Probing"}});
   launcher->Parameters = "A=" + std::string(298, 'x');
