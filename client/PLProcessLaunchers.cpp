@@ -499,7 +499,7 @@ bool TProcessLauncherRepeat::SetFieldValue(std::string_view field, std::string_v
     FIsDynamic = TextIsTrue(text);
   } else {
     // "Symbol", "BeginIndex" or "EndIndex" followed by the item number.
-    enum { kSymbol, kBegin, kEnd } which;
+    enum { kSymbol, kBegin, kEnd } which = kSymbol;
     std::string_view number;
     auto startsWith = [&](std::string_view word) {
       if (field.size() < word.size() || !SameText(field.substr(0, word.size()), word)) return false;
