@@ -262,6 +262,8 @@ TRect ClientRectInSurface(const Window& w);
 QRegion VisibleRegion(const Window& w, bool clientOnly);
 void InvalidateSurfaceRegion(Window* top, const QRegion& region);
 void FlushNative(Window& top, const QRegion& region);
+// The native window of a top-level window (nil before it was first shown).
+QWindow* NativeWindowOf(const Window& top);
 // The window whose print into a DC is under way (GetWindowDC answers the print DC).
 struct PrintContext {
   HWND hwnd;

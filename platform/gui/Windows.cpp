@@ -309,6 +309,8 @@ class TLayerWindow final : public QWindow {
   HWND FHwnd;
 };
 
+QWindow* NativeWindowOf(const Window& top) { return top.native ? top.native->window.get() : nullptr; }
+
 void FlushNative(Window& top, const QRegion& region) {
   NativeWindow* n = top.native.get();
   if (!n || !n->window || !n->shownNatively || !n->window->isExposed()) return;

@@ -1,0 +1,197 @@
+// The message pump: order of retrieval, waking from other threads, stale handles, modal loops,
+// hooks, and the timer table on the fake clock.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "platform/gui/ExtCtrls.h"
+#include "platform/gui/testing/GuiTesting.h"
+
+using namespace gui;
+
+namespace {
+
+// A hidden-or-shown popup that records the messages it gets.
+struct TRecorder {
+  std::vector<UINT> messages;
+  std::vector<std::pair<UINT_PTR, uint64_t>> timers;
+  HWND hwnd = nullptr;
+  explicit TRecorder(bool visible) {
+    hwnd = CreateWindowEx(0, "TRecorder", "", WS_POPUP | (visible ? WS_VISIBLE : 0), 10, 10, 40, 30, nullptr,
+                          [this](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+                            if (m == WM_PAINT || m == WM_TIMER || m >= WM_USER) messages.push_back(m);
+                            if (m == WM_TIMER) timers.emplace_back(w, GetTickCount64());
+                            return DefWindowProc(h, m, w, l);
+                          });
+  }
+  ~TRecorder() { DestroyWindow(hwnd); }
+};
+
+void Drain() {
+  TMsg msg;
+  while (PeekMessage(msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(msg);
+}
+
+}  // namespace
+
+TEST(Pump, PostedMessagesComeInOrderBeforePaintThenTimer) {
+  test::TFakeClock clock;
+  TRecorder r(true);
+  Drain();
+  r.messages.clear();
+  SetTimer(r.hwnd, 7, 10);
+  clock.SleepMs(15);  // the timer is due, nothing dispatched yet
+  InvalidateRect(r.hwnd, nullptr, 1);
+  for (UINT i = 1; i <= 3; ++i) PostMessage(r.hwnd, WM_USER + i, 0, 0);
+  Drain();
+  EXPECT_EQ(r.messages, (std::vector<UINT>{WM_USER + 1, WM_USER + 2, WM_USER + 3, WM_PAINT, WM_TIMER}));
+  KillTimer(r.hwnd, 7);
+}
+
+TEST(Pump, WorkerThreadPostWakesWaitingPump) {
+  TRecorder r(false);
+  std::atomic<bool> posted{false};
+  std::thread worker([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    posted = true;
+    PostMessage(r.hwnd, WM_USER + 9, 42, 0);
+  });
+  TMsg msg;
+  ASSERT_TRUE(GetMessage(msg, nullptr, 0, 0));
+  worker.join();
+  EXPECT_TRUE(posted.load());
+  EXPECT_EQ(msg.message, WM_USER + 9);
+  EXPECT_EQ(msg.wParam, 42u);
+}
+
+TEST(Pump, SendFromWorkerRunsOnMainThread) {
+  std::thread::id ranOn;
+  HWND h = CreateWindowEx(0, "TTarget", "", WS_POPUP, 0, 0, 1, 1, nullptr, [&](HWND hw, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+    if (m == WM_USER + 1) {
+      ranOn = std::this_thread::get_id();
+      return 77;
+    }
+    return DefWindowProc(hw, m, w, l);
+  });
+  LRESULT answer = 0;
+  std::thread worker([&] { answer = SendMessage(h, WM_USER + 1, 0, 0); });
+  while (answer == 0) {
+    TMsg msg;
+    if (PeekMessage(msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(msg);
+    std::this_thread::yield();
+  }
+  worker.join();
+  EXPECT_EQ(answer, 77);
+  EXPECT_EQ(ranOn, std::this_thread::get_id());
+  DestroyWindow(h);
+}
+
+TEST(Pump, StaleHandlesAnswerNothing) {
+  int calls = 0;
+  HWND h = CreateWindowEx(0, "TStale", "", WS_POPUP, 0, 0, 1, 1, nullptr, [&](HWND hw, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+    if (m == WM_USER) ++calls;
+    return m == WM_USER ? 5 : DefWindowProc(hw, m, w, l);
+  });
+  EXPECT_EQ(SendMessage(h, WM_USER, 0, 0), 5);
+  DestroyWindow(h);
+  HWND next = CreateWindowEx(0, "TStale", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr);
+  EXPECT_NE(next, h);  // the slot's generation moved on
+  EXPECT_FALSE(IsWindow(h));
+  EXPECT_EQ(SendMessage(h, WM_USER, 0, 0), 0);
+  EXPECT_FALSE(PostMessage(h, WM_USER, 0, 0));
+  EXPECT_EQ(calls, 1);
+  DestroyWindow(next);
+}
+
+TEST(Pump, QuitInModalLoopEndsItThenRun) {
+  TForm main(nullptr);
+  TForm dialog(nullptr);
+  std::vector<std::string> order;
+  dialog.OnShow = [&](::TObject*) { PostQuitMessage(3); };
+  Application->ResetTerminated();
+  Application->SetMainForm(&main);
+  Application->OnMessage = [&](TMsg& msg, bool& handled) {
+    if (msg.message != WM_USER + 20) return;
+    handled = true;
+    const int result = dialog.ShowModal();
+    order.push_back("modal ended with " + std::to_string(result));
+  };
+  PostMessage(nullptr, WM_USER + 20, 0, 0);
+  Application->Run();
+  order.push_back("run ended");
+  Application->OnMessage = nullptr;
+  Application->SetMainForm(nullptr);
+  EXPECT_EQ(order, (std::vector<std::string>{"modal ended with " + std::to_string(mrCancel), "run ended"}));
+  EXPECT_EQ(Application->ExitCode, 3);
+  // The loop passed the quit on; take it away for the next tests.
+  Drain();
+  Application->ResetTerminated();
+}
+
+TEST(Pump, HooksSeeRetrievedAndSentMessages) {
+  TRecorder r(false);
+  std::vector<UINT> got, sent;
+  HHOOK g = SetWindowsHookEx(WH_GETMESSAGE, [&](int code, WPARAM w, LPARAM l) {
+    got.push_back(reinterpret_cast<TMsg*>(l)->message);
+    return CallNextHookEx(nullptr, code, w, l);
+  });
+  HHOOK c = SetWindowsHookEx(WH_CALLWNDPROC, [&](int, WPARAM, LPARAM l) -> LRESULT {
+    sent.push_back(reinterpret_cast<TCwpStruct*>(l)->message);
+    return 0;
+  });
+  PostMessage(r.hwnd, WM_USER + 3, 0, 0);
+  Drain();
+  SendMessage(r.hwnd, WM_USER + 4, 0, 0);
+  UnhookWindowsHookEx(g);
+  UnhookWindowsHookEx(c);
+  EXPECT_NE(std::find(got.begin(), got.end(), WM_USER + 3), got.end());
+  EXPECT_EQ(sent, std::vector<UINT>{WM_USER + 4});
+}
+
+TEST(Timers, FireInDueOrderOnTheFakeClock) {
+  test::TFakeClock clock;
+  TRecorder r(false);
+  const uint64_t start = clock.NowMs();
+  SetTimer(r.hwnd, 1, 20);
+  SetTimer(r.hwnd, 2, 50);
+  clock.Advance(100);
+  std::vector<std::pair<UINT_PTR, uint64_t>> expected{{1, 20}, {1, 40}, {2, 50}, {1, 60}, {1, 80}, {1, 100}, {2, 100}};
+  for (auto& e : expected) e.second += start;
+  EXPECT_EQ(r.timers, expected);
+
+  r.timers.clear();
+  KillTimer(r.hwnd, 1);
+  clock.Advance(100);
+  EXPECT_EQ(r.timers, (std::vector<std::pair<UINT_PTR, uint64_t>>{{2, start + 150}, {2, start + 200}}));
+  KillTimer(r.hwnd, 2);
+}
+
+TEST(Timers, BusyQueueHoldsOneTimerMessagePerTimer) {
+  test::TFakeClock clock;
+  TRecorder r(false);
+  SetTimer(r.hwnd, 1, 10);
+  clock.SleepMs(95);  // nine periods pass while nothing is dispatched
+  for (int i = 0; i < 5; ++i) PostMessage(r.hwnd, WM_USER + 1, 0, 0);
+  int timerMessages = 0;
+  TMsg msg;
+  while (PeekMessage(msg, nullptr, 0, 0, PM_REMOVE))
+    if (msg.message == WM_TIMER) ++timerMessages;
+  EXPECT_EQ(timerMessages, 1);
+  KillTimer(r.hwnd, 1);
+}
+
+TEST(Timers, TimerComponentTicksAndStops) {
+  test::TFakeClock clock;
+  TTimer timer(nullptr);
+  int ticks = 0;
+  timer.SetInterval(25);
+  timer.SetOnTimer([&](::TObject*) { ++ticks; });
+  clock.Advance(100);
+  EXPECT_EQ(ticks, 4);
+  timer.SetEnabled(false);
+  clock.Advance(100);
+  EXPECT_EQ(ticks, 4);
+}
