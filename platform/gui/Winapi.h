@@ -436,6 +436,8 @@ struct TOSVersionInfo {
 TOSVersionInfo GetVersionInfo();  // 10.0
 
 BOOL GetCursorPos(TPoint& p);
+// True when the process runs with the system's administrator rights (effective user id 0).
+bool IsUserAnAdmin();
 
 // ---- Drawing contexts and objects -------------------------------------------------------------
 

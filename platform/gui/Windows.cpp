@@ -14,6 +14,7 @@
 #include <map>
 #include <mutex>
 #include <thread>
+#include <unistd.h>
 
 #include "common/RT_Text.h"
 
@@ -1768,6 +1769,7 @@ BOOL SetSysColors(int count, const int* indices, const COLORREF* colors) {
 }
 
 TOSVersionInfo GetVersionInfo() { return {10, 0, 19045}; }
+bool IsUserAnAdmin() { return ::geteuid() == 0; }
 BOOL GetCursorPos(TPoint& p) {
   p = gCursorPos;
   return 1;
