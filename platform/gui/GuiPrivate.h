@@ -281,6 +281,15 @@ std::vector<HWND> TopLevelWindowList();
 
 void PostInput(const TMsg& msg);
 void WakePump();
+// Marks a Qt loop of its own (QtWidgets dialogs) as running: the layer's queue is then dispatched
+// from Qt's loop through posted events.
+class TForeignLoopScope {
+ public:
+  TForeignLoopScope();
+  ~TForeignLoopScope();
+  TForeignLoopScope(const TForeignLoopScope&) = delete;
+  TForeignLoopScope& operator=(const TForeignLoopScope&) = delete;
+};
 // Called by native window events: the layer's private message numbers.
 constexpr UINT LM_NATIVEGEOMETRY = 0x7F00;  // wParam: x | y << 16 (unused), lParam: w | h << 16
 void RunPaintPhase(HWND top);

@@ -457,9 +457,33 @@ void RunPaintPhase(HWND hTop) {
 
 // ---- Queue ----
 
+namespace {
+// While a Qt loop of its own runs (the system's file and print dialogs), the layer's queue is
+// dispatched from it: each wake-up posts an event that drains the queue.
+std::atomic<int> gForeignLoops{0};
+class TQueueDispatcher final : public QObject {
+ public:
+  bool event(QEvent* e) override {
+    if (e->type() != QEvent::User) return QObject::event(e);
+    if (gForeignLoops.load() > 0) DrainQueue();
+    return true;
+  }
+};
+TQueueDispatcher* gDispatcher = nullptr;
+}  // namespace
+
+TForeignLoopScope::TForeignLoopScope() {
+  if (!gDispatcher && QCoreApplication::instance()) gDispatcher = new TQueueDispatcher();
+  ++gForeignLoops;
+  WakePump();
+}
+TForeignLoopScope::~TForeignLoopScope() { --gForeignLoops; }
+
 void WakePump() {
-  if (QCoreApplication* app = QCoreApplication::instance())
+  if (QCoreApplication* app = QCoreApplication::instance()) {
+    if (gForeignLoops.load() > 0 && gDispatcher) QCoreApplication::postEvent(gDispatcher, new QEvent(QEvent::User));
     if (QAbstractEventDispatcher* d = QAbstractEventDispatcher::instance(app->thread())) d->wakeUp();
+  }
 }
 
 void PostInput(const TMsg& msg) {

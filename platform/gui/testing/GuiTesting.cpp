@@ -1,6 +1,8 @@
 // The GoogleTest environment, fake clock, input injection and read-back of the windowing layer.
 #include "platform/gui/testing/GuiTesting.h"
 
+#include <QtCore/QEventLoop>
+#include <QtCore/QTimer>
 #include <QtTest/QTest>
 
 #include <gtest/gtest.h>
@@ -128,6 +130,13 @@ void MouseClick(HWND hwnd, TPoint p) { Mouse(hwnd, p, 0); }
 void MousePress(HWND hwnd, TPoint p) { Mouse(hwnd, p, 1); }
 void MouseRelease(HWND hwnd, TPoint p) { Mouse(hwnd, p, 2); }
 void MouseMove(HWND hwnd, TPoint p) { Mouse(hwnd, p, 3); }
+
+void RunForeignLoop(int ms) {
+  detail::TForeignLoopScope scope;
+  QEventLoop loop;
+  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+  loop.exec();
+}
 
 TMonitorOverride::TMonitorOverride(const std::vector<TMonitorInfo>& monitors) { OverrideMonitors(monitors); }
 TMonitorOverride::~TMonitorOverride() { OverrideMonitors({}); }

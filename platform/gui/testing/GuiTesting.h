@@ -47,6 +47,10 @@ void MousePress(HWND hwnd, TPoint clientPoint);
 void MouseRelease(HWND hwnd, TPoint clientPoint);
 void MouseMove(HWND hwnd, TPoint clientPoint);
 
+// Runs a Qt loop of its own (as the system's dialogs do) for `ms` milliseconds of real time, with
+// the layer's queue dispatched from it.
+void RunForeignLoop(int ms);
+
 // Replaces the monitors the layer reports; the destructor restores the screens'.
 class TMonitorOverride {
  public:

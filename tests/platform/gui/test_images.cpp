@@ -239,3 +239,14 @@ TEST(Components, OwnersFreeAndNotify) {
   EXPECT_EQ(owner.ComponentCount(), 1);
   EXPECT_EQ(owner.events, (std::vector<std::string>{"+A", "+", "-A"}));
 }
+
+TEST(Resources, EmbeddedFilesAreFoundInTheProgramModule) {
+  const HINSTANCE program = GetProgramInstance();
+  ASSERT_NE(program, nullptr);
+  EXPECT_EQ(GetResourceModules().front(), program);
+  TResourceStream s(program, "sampletext", RT_RCDATA);  // names compare without case
+  std::string text(static_cast<std::size_t>(s.Size()), '\0');
+  s.ReadBuffer(text.data(), text.size());
+  EXPECT_EQ(text, "The quick brown fox\n");
+  EXPECT_THROW(TResourceStream(program, "MISSING", RT_RCDATA), EResNotFound);
+}

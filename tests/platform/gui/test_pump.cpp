@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstring>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -194,4 +195,59 @@ TEST(Timers, TimerComponentTicksAndStops) {
   timer.SetEnabled(false);
   clock.Advance(100);
   EXPECT_EQ(ticks, 4);
+}
+
+TEST(Windows, TextIntoACallersBufferNeverOverrunsOrSplitsACharacter) {
+  HWND h = CreateWindowEx(0, "TText", "a\xC3\xA9z", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr);
+  char buffer[8];
+  std::memset(buffer, 'X', sizeof buffer);
+  EXPECT_EQ(GetWindowText(h, buffer, 3), 1);  // "a" and the terminator: "é" does not fit whole
+  EXPECT_STREQ(buffer, "a");
+  EXPECT_EQ(buffer[3], 'X');
+  EXPECT_EQ(GetWindowText(h, buffer, 8), 4);
+  EXPECT_STREQ(buffer, "a\xC3\xA9z");
+  EXPECT_EQ(GetWindowText(h, buffer, 0), 0);
+  EXPECT_EQ(GetClassNameString(h), "TText");
+  DestroyWindow(h);
+  EXPECT_EQ(GetWindowText(h, buffer, 8), 0);
+}
+
+TEST(Windows, PositionMessagesAndZOrder) {
+  std::vector<UINT> seen;
+  HWND parent = CreateWindowEx(0, "TParent", "", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr);
+  auto record = [&](HWND hw, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+    if (m == WM_WINDOWPOSCHANGING || m == WM_WINDOWPOSCHANGED || m == WM_MOVE || m == WM_SIZE) seen.push_back(m);
+    return DefWindowProc(hw, m, w, l);
+  };
+  HWND a = CreateWindowEx(0, "TChild", "", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, parent, record);
+  HWND b = CreateWindowEx(0, "TChild", "", WS_CHILD | WS_VISIBLE | WS_BORDER, 0, 0, 10, 10, parent, nullptr);
+  seen.clear();
+  HDWP d = BeginDeferWindowPos(1);
+  d = DeferWindowPos(d, a, nullptr, 5, 6, 20, 30, SWP_NOZORDER);
+  EndDeferWindowPos(d);
+  EXPECT_EQ(seen, (std::vector<UINT>{WM_WINDOWPOSCHANGING, WM_WINDOWPOSCHANGED, WM_MOVE, WM_SIZE}));
+  EXPECT_EQ(GetTopWindow(parent), b);
+  SetWindowPos(a, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  EXPECT_EQ(GetTopWindow(parent), a);
+  EXPECT_EQ(GetWindow(a, GW_HWNDNEXT), b);
+  TRect client;
+  GetClientRect(b, client);
+  EXPECT_EQ(client, Rect(0, 0, 8, 8));  // the border's insets
+  EXPECT_EQ(ChildWindowFromPoint(parent, {7, 8}), a);
+  SetParent(b, nullptr);  // becomes a top-level window
+  EXPECT_EQ(GetAncestorRoot(b), b);
+  DestroyWindow(parent);
+  EXPECT_FALSE(IsWindow(a));
+  DestroyWindow(b);
+}
+
+TEST(Pump, ForeignQtLoopsKeepDispatchingTheQueue) {
+  TRecorder r(false);
+  std::thread worker([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    PostMessage(r.hwnd, WM_USER + 30, 0, 0);
+  });
+  test::RunForeignLoop(200);
+  worker.join();
+  EXPECT_NE(std::find(r.messages.begin(), r.messages.end(), WM_USER + 30), r.messages.end());
 }
