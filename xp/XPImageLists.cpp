@@ -7,7 +7,7 @@
 
 #include "common/RT_Numbers.h"
 #include "common/Rt_Util.h"
-#include "platform/Zlib.h"
+#include "platform/ZlibCodec.h"
 #include "xp/XPUtils.h"
 
 using namespace gui;
@@ -25,8 +25,17 @@ std::vector<uint8_t> RestOf(TStream& stream) {
 }
 
 void WriteCompressed(TStream& stream, const std::vector<uint8_t>& plain) {
-  const std::vector<uint8_t> packed = platform_zlib::Compress(plain.data(), plain.size(), 9);
+  std::vector<uint8_t> packed;
+  std::string error;
+  if (!platform_zlib::CompressAtLevel(plain.data(), plain.size(), 9, packed, error)) throw EWriteError(error);
   stream.WriteBuffer(packed.data(), packed.size());
+}
+
+// Inflates the rest of the stream (one zlib stream); false for data that is none.
+bool Inflate(TStream& stream, std::vector<uint8_t>& plain) {
+  const std::vector<uint8_t> packed = RestOf(stream);
+  std::string error;
+  return platform_zlib::DecompressAtMost(packed.data(), packed.size(), 0, kMaxInflated, plain, error);
 }
 
 }  // namespace
@@ -40,12 +49,8 @@ void TXPImageList::DefineProperties(TFiler& filer) {
 }
 
 void TXPImageList::ReadCompressedData(TStream& stream) {
-  const std::vector<uint8_t> packed = RestOf(stream);
   std::vector<uint8_t> plain;
-  std::size_t used = 0;
-  if (platform_zlib::Decompress(packed.data(), packed.size(), kMaxInflated, plain, used) != platform_zlib::TInflateResult::Ok)
-    throw EReadError("Failed to read ImageList data from stream");
-  stream.SetPosition(stream.Position() - static_cast<int64_t>(packed.size() - used));
+  if (!Inflate(stream, plain)) throw EReadError("Failed to read ImageList data from stream");
   TMemoryStream inflated(std::move(plain));
   ReadData(inflated);
 }
@@ -60,17 +65,12 @@ void TXPImageList::WriteCompressedData(TStream& stream) {
 
 void TCompressedBitmap::ReadData(TStream& stream) {
   const int64_t start = stream.Position();
-  const std::vector<uint8_t> packed = RestOf(stream);
   std::vector<uint8_t> plain;
-  std::size_t used = 0;
-  const platform_zlib::TInflateResult r = platform_zlib::Decompress(packed.data(), packed.size(), kMaxInflated, plain, used);
-  if (r == platform_zlib::TInflateResult::NotZlib) {
-    stream.SetPosition(start);  // plain stored data
+  if (!Inflate(stream, plain)) {
+    stream.SetPosition(start);  // no zlib stream: plain stored data
     TBitmap::ReadData(stream);
     return;
   }
-  if (r != platform_zlib::TInflateResult::Ok) throw EInvalidGraphic("Bitmap image is not valid");
-  stream.SetPosition(start + static_cast<int64_t>(used));
   TMemoryStream inflated(std::move(plain));
   TBitmap::ReadData(inflated);
 }

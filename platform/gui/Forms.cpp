@@ -72,6 +72,7 @@ void TApplication::Initialize() {
     app->setQuitOnLastWindowClosed(false);
   }
   FillSystemColors();
+  detail::HookRuntimeQueue();
   FHandle = AllocateHWnd([this](HWND h, UINT m, WPARAM w, LPARAM l) { return WndProc(h, m, w, l); });
   FInitialized = true;
 }

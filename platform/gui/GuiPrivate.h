@@ -299,6 +299,8 @@ std::optional<uint64_t> NextTimerDue();
 // Dispatches everything pending without waiting (the fake clock's Advance).
 void DrainQueue();
 void EnsureApplication();
+// Makes posts to the runtime's message-only windows wake the layer's pump.
+void HookRuntimeQueue();
 int ScreenPixelsPerInch();
 
 }  // namespace gui::detail

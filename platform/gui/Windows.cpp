@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include "common/RT_Text.h"
+#include "platform/Messages.h"
 
 namespace gui {
 namespace detail {
@@ -607,9 +608,36 @@ std::optional<uint64_t> NextTimerDue() {
   return best;
 }
 
+// The runtime's message-only windows of the main thread (platform/Messages.h) are pumped here too:
+// their sent messages are delivered, their posted messages dispatched when no filter applies, and
+// their WM_QUIT becomes the layer's. Answers true when one of them is waiting (without removing).
+static bool PumpRuntimeQueue(bool remove, bool unfiltered) {
+  ::TMsg m;
+  if (!unfiltered) {
+    ::PeekMessage(m, 0, 0xFFFFFFF0u, 0xFFFFFFF0u, false);  // delivers the sent ones only
+    return false;
+  }
+  while (::PeekMessage(m, 0, 0, 0, false)) {
+    if (!remove) return true;
+    ::PeekMessage(m, 0, 0, 0, true);
+    if (m.Message == ::WM_QUIT) {
+      PostQuitMessage(static_cast<int>(static_cast<intptr_t>(m.WParam)));
+      return false;
+    }
+    ::DispatchMessage(m);
+  }
+  return false;
+}
+
+void HookRuntimeQueue() { ::SetMessageQueueWaker([] { WakePump(); }); }
+
 static bool PeekInternal(TMsg& out, HWND hwnd, UINT fmin, UINT fmax, UINT remove) {
   RunSentItems();
   if (QCoreApplication::instance() && !(remove & PM_NOYIELD)) QCoreApplication::processEvents(QEventLoop::AllEvents);
+  if (PumpRuntimeQueue((remove & PM_REMOVE) != 0, !hwnd && fmin == 0 && fmax == 0)) {
+    out = TMsg{nullptr, WM_NULL, 0, 0, static_cast<DWORD>(NowMs()), gCursorPos};
+    return true;  // something of the runtime's queue waits for an unfiltered pump
+  }
   for (;;) {
     bool found = false;
     QueueEntry entry;

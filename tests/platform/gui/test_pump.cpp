@@ -251,3 +251,4 @@ TEST(Pump, ForeignQtLoopsKeepDispatchingTheQueue) {
   worker.join();
   EXPECT_NE(std::find(r.messages.begin(), r.messages.end(), WM_USER + 30), r.messages.end());
 }
+

@@ -1,0 +1,1018 @@
+// The contract between the host and its servers: the GUID interfaces both sides talk through, the
+// notification objects the application object broadcasts, the process-wide client reference, the
+// option enumerations with their texts, feature server names and the display name of a document.
+//
+// Binary rules (every interface below keeps them):
+// - pure virtual, single inheritance from IInterface or the named parent, no virtual destructor, so
+//   the vtable order is the slot order (slots 0 to 2 are IInterface's; the own operations follow);
+// - every operation answers an HRESULT and gives its results through out-parameters; no exception
+//   leaves an implementation: it catches, clears its outputs and answers the failure;
+// - texts are UTF-8: in as `const std::string&`, out through `std::string&`;
+// - interfaces go out AddRef'ed through `T**` (the caller owns the reference);
+// - "flag" Booleans are `bool`; "32-bit" Booleans are `int32_t` with -1 for true and 0 for false;
+// - a buffer the callee may write into comes with its capacity in bytes including the terminating
+//   zero, and nothing is ever written past it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "common/RT_AbstractObject.h"
+#include "common/RT_DateTime.h"
+#include "common/RT_Exceptions.h"
+#include "platform/ComBase.h"
+#include "platform/Handles.h"
+
+// A failing status of an interface call, turned back into an exception by the caller.
+class EOleError : public Exception {
+ public:
+  explicit EOleError(HRESULT status);
+  EOleError(HRESULT status, std::string message);
+  HRESULT ErrorCode() const noexcept { return FErrorCode; }
+
+ private:
+  HRESULT FErrorCode;
+};
+
+// Raises EOleError for a failing status; answers a succeeding one unchanged.
+HRESULT OleCheck(HRESULT status);
+
+struct IClient;
+struct IProcessLauncher;
+struct IServerModule;
+struct ICommandLauncher;
+struct IProcessControl;
+struct IServerDocument;
+struct IExternalForm;
+struct IServerView;
+struct ICategorizedServerView;
+struct IServerDocumentView;
+struct IDocumentOptionsView;
+struct IExternalFormHolder;
+struct IFloatingWindow;
+struct IOptionsPage;
+struct IOptionsFormDataManager;
+struct IServerOptions;
+struct INotification;
+struct ITypedNotification;
+struct IDocumentNotification;
+struct IViewNotification;
+struct IDocumentFormNotification;
+struct IModuleNotification;
+struct ISystemNotification;
+struct IKorvanPortalNotification;
+struct INotificationHandler;
+struct ITimerHandler;
+struct IThreadSynchronize;
+struct ITimerManager;
+struct IServerRecord;
+struct IServerWindowKind;
+struct IServerProcess;
+struct IServerPanelInfo;
+struct IDocumentOptionsSet;
+struct IProcessLauncherInfo;
+struct IProductInfo;
+struct IGUIManager;
+struct INavigationSystem;
+struct INavigationProvider;
+struct IEventNavigated;
+struct IBackForwardNavigator;
+struct IZebKorvanPortal;
+struct IOptionsManager;
+struct IOptionsReader;
+struct IOptionsWriter;
+struct ITranslationManager;
+struct IDynamicHelpManager;
+struct IGetImplementor;
+struct IPreviewImage;
+struct IDocumentPreviewManager;
+struct IDocumentPreviewHint;
+struct IUpdatesManager;
+struct ISaveLoadLayout;
+struct IClientAPI_Interface;
+struct IPluginsRegistry;
+struct IPluginsRegistryItem;
+struct IPluginsPlatformVersions;
+struct IZebWorkSpace;
+struct IZebProject;
+struct IZebDocument;
+struct ISupportService;
+struct IDocumentLinkInfo;
+
+// ---------------------------------------------------------------------------------------------
+// Commands
+
+// The application object's command router. A process string is "Server:Process".
+struct IProcessLauncher : IInterface {
+  static constexpr GUID IID = MakeGUID("{8452C443-703F-4881-B7AC-C33550794AA6}");
+  // Queues the command for a later idle pass. The capacity is not used: the parameters are copied.
+  virtual HRESULT PostCommand(const std::string& processString, const std::string& parameters, int32_t capacity,
+                              IServerDocumentView* context) = 0;
+  // Runs the command now; the server may write its answer into the parameter buffer.
+  virtual HRESULT SendCommand(const std::string& processString, char* parameters, int32_t capacity,
+                              IServerDocumentView* context) = 0;
+  // The command's state. The parameter buffer carries the parameters in and the extra-state text
+  // out, the caption buffer the current caption in and the caption to show out, the image buffer
+  // an image file name out. The three flags are 32-bit Booleans.
+  virtual HRESULT QueryCommandState(const std::string& processString, char* parameters, int32_t parametersCapacity,
+                                    IServerDocumentView* context, int32_t& enabled, int32_t& checked,
+                                    int32_t& visible, char* caption, int32_t captionCapacity, char* imageFile,
+                                    int32_t imageFileCapacity) = 0;
+
+ protected:
+  ~IProcessLauncher() = default;
+};
+
+// A server's commands (and the host's own, for the server name "Client").
+struct ICommandLauncher : IInterface {
+  static constexpr GUID IID = MakeGUID("{B3F5F50A-C728-462B-8C35-0AF07AEFE6D5}");
+  virtual HRESULT LaunchCommand(const std::string& commandId, char* parameters, int32_t capacity,
+                                IServerDocumentView* context) = 0;
+  // Buffers as for IProcessLauncher::QueryCommandState; the flags are 32-bit Booleans.
+  virtual HRESULT GetCommandState(const std::string& commandId, char* parameters, int32_t parametersCapacity,
+                                  IServerDocumentView* context, int32_t& enabled, int32_t& checked,
+                                  int32_t& visible, char* caption, int32_t captionCapacity, char* imageFile,
+                                  int32_t imageFileCapacity) = 0;
+
+ protected:
+  ~ICommandLauncher() = default;
+};
+
+// Brackets every command the host sends to a server.
+struct IProcessControl : IInterface {
+  static constexpr GUID IID = MakeGUID("{BAF46BDA-19A1-4848-BFAC-2BEC078C8911}");
+  virtual HRESULT GetProcessDepth(int32_t& depth) = 0;
+  virtual HRESULT PostProcess(IServerDocumentView* context, const std::string& parameters) = 0;
+  virtual HRESULT PreProcess(IServerDocumentView* context, const std::string& parameters) = 0;
+  virtual HRESULT SetProcessDepth(int32_t depth) = 0;
+
+ protected:
+  ~IProcessControl() = default;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Servers, documents and views
+
+struct IServerModule : IInterface {
+  static constexpr GUID IID = MakeGUID("{CF7702C4-5044-49E3-BE46-37B9F8FB8203}");
+  virtual HRESULT ApplicationIdle() = 0;
+  virtual HRESULT ReceiveNotification(INotification* notification) = 0;
+  virtual HRESULT CreateDocument(const std::string& kind, const std::string& fileName,
+                                 IServerDocument** document) = 0;
+  virtual HRESULT DestroyDocument(IServerDocument* document) = 0;
+  virtual HRESULT GetClient(IClient** client) = 0;
+  virtual HRESULT GetCommandLauncher(ICommandLauncher** launcher) = 0;
+  virtual HRESULT GetDocumentCount(int32_t& count) = 0;
+  virtual HRESULT GetDocuments(int32_t index, IServerDocument** document) = 0;
+  virtual HRESULT GetHandle(HMODULE& handle) = 0;
+  virtual HRESULT GetModuleName(std::string& name) = 0;
+  virtual HRESULT GetProcessControl(IProcessControl** control) = 0;
+  virtual HRESULT GetViewCount(int32_t& count) = 0;
+  virtual HRESULT GetViews(int32_t index, IServerView** view) = 0;
+  virtual HRESULT CreateOptionsView(const std::string& name, IDocumentOptionsView** view) = 0;
+  virtual HRESULT CreateServerView(const std::string& name, IServerView** view) = 0;
+  virtual HRESULT CreateServerDocView(const std::string& name, IServerDocument* document,
+                                      IServerDocumentView** view) = 0;
+  virtual HRESULT RemoveServerView(IServerView* view) = 0;
+  virtual HRESULT AddServerView(IServerView* view) = 0;
+  virtual HRESULT CreateDocumentShowOrHide(const std::string& kind, const std::string& fileName, bool show,
+                                           IServerDocument** document) = 0;
+
+ protected:
+  ~IServerModule() = default;
+};
+
+struct IServerDocument : IInterface {
+  static constexpr GUID IID = MakeGUID("{AFC2251E-CC50-4C65-B58F-4C87F5F19584}");
+  virtual HRESULT AddView(IServerDocumentView* view) = 0;
+  virtual HRESULT SetModified(bool modified) = 0;
+  virtual HRESULT SetIsShown(bool shown) = 0;
+  virtual HRESULT SetBeingClosed(bool beingClosed) = 0;
+  virtual HRESULT Focus() = 0;
+  virtual HRESULT DoFileLoad(bool& loaded) = 0;
+  virtual HRESULT DoFileSave(const std::string& kind, bool& saved) = 0;
+  virtual HRESULT SupportsReload(bool& supported) = 0;
+  virtual HRESULT GetCanClose(bool& canClose) = 0;
+  virtual HRESULT GetCount(int32_t& viewCount) = 0;
+  virtual HRESULT GetFileName(std::string& fileName) = 0;
+  // The answer text is the server's own (the name it now holds).
+  virtual HRESULT SetFileName(const std::string& fileName, std::string& answer) = 0;
+  virtual HRESULT GetKind(std::string& kind) = 0;
+  virtual HRESULT GetModified(bool& modified) = 0;
+  virtual HRESULT GetIsShown(bool& shown) = 0;
+  virtual HRESULT GetBeingClosed(bool& beingClosed) = 0;
+  virtual HRESULT GetFileModifiedDate(TDateTime& date) = 0;
+  virtual HRESULT UpdateModifiedDate() = 0;
+  virtual HRESULT GetServerModule(IServerModule** module) = 0;
+  virtual HRESULT GetView(int32_t index, IServerDocumentView** view) = 0;
+  virtual HRESULT GetViewByName(const std::string& name, IServerDocumentView** view) = 0;
+  virtual HRESULT NotifyViews(INotification* notification) = 0;
+  virtual HRESULT GetSupportsOwnSave(bool& supported) = 0;
+  virtual HRESULT GetContextHelpTopicName(std::string& topic) = 0;
+  virtual HRESULT SetFileModifiedDate(TDateTime date) = 0;
+  virtual HRESULT WarnIfOwnedByOther(int32_t mode, bool& owned) = 0;
+  virtual HRESULT AcquireFileOwnership() = 0;
+  virtual HRESULT ReleaseFileOwnership() = 0;
+  virtual HRESULT ReleaseDataFileHandle() = 0;
+  virtual HRESULT AcquireDataFileHandle() = 0;
+  virtual HRESULT OwnsFile(bool& owns) = 0;
+  virtual HRESULT DoSafeFileSave(const std::string& kind, bool& saved) = 0;
+  virtual HRESULT DoSafeChangeFileNameAndSave(const std::string& newFileName, const std::string& kind,
+                                              bool& saved) = 0;
+  virtual HRESULT CreateSnippetFile(IServerDocumentView* view, const std::string& fileName, int32_t wholeDocument,
+                                    bool contextSensitive, bool& created) = 0;
+  virtual HRESULT ZoomSnippetContents() = 0;
+  virtual HRESULT GetSnippetView(IServerDocumentView** view) = 0;
+  virtual HRESULT PlaceSnippet(const std::string& snippetFile, IServerDocumentView* target) = 0;
+  virtual HRESULT CanPlaceSnippet(const std::string& snippetDocument, bool& canPlace) = 0;
+  virtual HRESULT CanCreateSnippet(IServerDocumentView* view, int32_t wholeDocument, bool contextSensitive,
+                                   bool& canCreate) = 0;
+  virtual HRESULT DocumentDirectoryChanged() = 0;
+  virtual HRESULT GetDocumentModifiedDate(TDateTime& date) = 0;
+
+ protected:
+  ~IServerDocument() = default;
+};
+
+// A form a server shows inside a host window.
+struct IExternalForm : IInterface {
+  static constexpr GUID IID = MakeGUID("{85961389-4EF1-4825-837C-ACB084EAD26D}");
+  virtual HRESULT SetParentWindow(IExternalFormHolder* holder) = 0;
+  virtual HRESULT ParentWindowCreated() = 0;
+  virtual HRESULT ParentWindowDestroyed() = 0;
+  virtual HRESULT GetBounds(int32_t& left, int32_t& top, int32_t& width, int32_t& height) = 0;
+  virtual HRESULT GetCaption(std::string& caption) = 0;
+  virtual HRESULT GetHandle(HWND& handle) = 0;
+  virtual HRESULT Hide() = 0;
+  virtual HRESULT SetBounds(int32_t left, int32_t top, int32_t width, int32_t height) = 0;
+  virtual HRESULT SetFocus() = 0;
+  virtual HRESULT Show() = 0;
+  virtual HRESULT FocusFirstTabStop() = 0;
+
+ protected:
+  ~IExternalForm() = default;
+};
+
+struct IServerView : IExternalForm {
+  static constexpr GUID IID = MakeGUID("{E41CD335-2DA9-45DA-84BB-7A2065F0E107}");
+  virtual HRESULT GetIsPanel(int32_t& isPanel) = 0;  // 32-bit Boolean
+  virtual HRESULT GetViewName(std::string& name) = 0;
+  virtual HRESULT GetViewState(std::string& state) = 0;
+  virtual HRESULT SetViewState(const std::string& state) = 0;
+  virtual HRESULT ReceiveNotification(INotification* notification) = 0;
+  virtual HRESULT GetFavoritesViewState(int32_t index, std::string& state) = 0;
+  virtual HRESULT SetFavoritesViewState(const std::string& state) = 0;
+
+ protected:
+  ~IServerView() = default;
+};
+
+struct ICategorizedServerView : IServerView {
+  static constexpr GUID IID = MakeGUID("{7273457F-C14D-4687-AAB0-7243C4884E38}");
+  virtual HRESULT GetCategory(std::string& category) = 0;
+  virtual HRESULT GetSubCategory(std::string& subCategory) = 0;
+
+ protected:
+  ~ICategorizedServerView() = default;
+};
+
+struct IServerDocumentView : IServerView {
+  static constexpr GUID IID = MakeGUID("{CBB0773D-D227-45E6-8479-0C6BB13DC8D3}");
+  virtual HRESULT GetOwnerDocument(IServerDocument** document) = 0;
+  virtual HRESULT PerformAutoZoom() = 0;
+  virtual HRESULT UpdateStatusBar() = 0;
+
+ protected:
+  ~IServerDocumentView() = default;
+};
+
+struct IDocumentOptionsView : IExternalForm {
+  static constexpr GUID IID = MakeGUID("{7786EE64-CE9F-4D1B-8CFB-69D04D529848}");
+  virtual HRESULT Initialize(const std::string& text) = 0;
+  virtual HRESULT CanClose(bool& canClose) = 0;
+  virtual HRESULT Save() = 0;
+  virtual HRESULT SetState_Default() = 0;
+  virtual HRESULT SupportsDefaults(bool& supported) = 0;
+  virtual HRESULT Enter() = 0;
+  virtual HRESULT Leave() = 0;
+  virtual HRESULT SetControlState(const std::string& name, const std::string& state) = 0;
+  virtual HRESULT GetControlState(const std::string& name, std::string& state) = 0;
+
+ protected:
+  ~IDocumentOptionsView() = default;
+};
+
+// The host component that holds an external form.
+struct IExternalFormHolder : IInterface {
+  static constexpr GUID IID = MakeGUID("{4BAA917E-1FFF-4381-9A43-24952D1796B1}");
+  virtual HRESULT GetParentWindow(HWND& window) = 0;
+  virtual HRESULT SetDialogHandle(HWND handle) = 0;
+  virtual HRESULT UpdateCaption() = 0;
+
+ protected:
+  ~IExternalFormHolder() = default;
+};
+
+struct IFloatingWindow : IInterface {
+  static constexpr GUID IID = MakeGUID("{55D56B94-7268-4C10-812E-F34FB8455440}");
+  virtual HRESULT GetHandle(HWND& handle) = 0;
+  virtual HRESULT InitTransparent() = 0;
+  virtual HRESULT DoneTransparent() = 0;
+  virtual HRESULT SetTransparencyLevel(int32_t level) = 0;
+  virtual HRESULT GetVisible(bool& visible) = 0;
+
+ protected:
+  ~IFloatingWindow() = default;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Preference pages
+
+struct IOptionsPage : IInterface {
+  static constexpr GUID IID = MakeGUID("{A3485CBA-742A-4E23-A4FC-DDE1923F7069}");
+  virtual HRESULT GetModified(bool& modified) = 0;
+  virtual HRESULT SetModified(bool modified) = 0;
+  virtual HRESULT GetStateControls() = 0;
+  virtual HRESULT SetStateControls() = 0;
+  virtual HRESULT GetNotificationCode(int32_t& code) = 0;
+  virtual HRESULT SetDefaultState() = 0;
+  virtual HRESULT PostEditControls() = 0;
+  virtual HRESULT OptionsFormDataManager(IOptionsFormDataManager** manager) = 0;
+  // In/out: an implementation without a form leaves the value as the caller set it.
+  virtual HRESULT TryApplyFormOptions(bool& applied) = 0;
+
+ protected:
+  ~IOptionsPage() = default;
+};
+
+struct IOptionsFormDataManager : IInterface {
+  static constexpr GUID IID = MakeGUID("{EB638AD9-EE76-4D7A-B441-2D22BDA9C7B9}");
+  virtual HRESULT SaveSettingsToFiles(IInterface* files) = 0;
+  virtual HRESULT LoadSettingsFromFiles(IInterface* files, const std::string& text) = 0;
+  virtual HRESULT LoadSettingsFromPreviousVersion(int32_t version) = 0;
+  virtual HRESULT LoadSettingsFromPreR10ZebPrefs(const std::string& first, const std::string& second) = 0;
+
+ protected:
+  ~IOptionsFormDataManager() = default;
+};
+
+struct IServerOptions : IInterface {
+  static constexpr GUID IID = MakeGUID("{37898B64-0BA4-498D-8C2F-9355A98BAA40}");
+  virtual HRESULT CreateOptionsPageByName(const std::string& name, IOptionsPage** page) = 0;
+  virtual HRESULT FlushOptions() = 0;
+  virtual HRESULT ReloadOptions() = 0;
+
+ protected:
+  ~IServerOptions() = default;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Notifications
+
+// The marker of every notification.
+struct INotification : IInterface {
+  static constexpr GUID IID = MakeGUID("{467DF16E-5433-43C2-8B16-7A64603811F2}");
+
+ protected:
+  ~INotification() = default;
+};
+
+// Answered by every notification.
+struct ITypedNotification : IInterface {
+  static constexpr GUID IID = MakeGUID("{99F0E16B-92D2-4FA9-8C31-13634E0C1326}");
+  virtual HRESULT GetNotificationType(std::string& type) = 0;
+  virtual HRESULT GetNotificationCode(int32_t& code) = 0;
+  virtual HRESULT GetNotificationData(IInterface** data) = 0;
+
+ protected:
+  ~ITypedNotification() = default;
+};
+
+struct IDocumentNotification : INotification {
+  static constexpr GUID IID = MakeGUID("{85857F06-B665-4EA4-915E-752F027C32B2}");
+  virtual HRESULT GetCode(int32_t& code) = 0;
+  virtual HRESULT GetServerDocument(IServerDocument** document) = 0;
+  virtual HRESULT GetOldFileName(std::string& fileName) = 0;
+
+ protected:
+  ~IDocumentNotification() = default;
+};
+
+struct IViewNotification : INotification {
+  static constexpr GUID IID = MakeGUID("{B307F273-F4D7-4CA8-8118-C4A50255A271}");
+  virtual HRESULT GetCode(int32_t& code) = 0;
+
+ protected:
+  ~IViewNotification() = default;
+};
+
+struct IDocumentFormNotification : INotification {
+  static constexpr GUID IID = MakeGUID("{D26A9078-E72F-464A-8F70-87D168868228}");
+  virtual HRESULT GetCode(int32_t& code) = 0;
+  virtual HRESULT GetHandle(HWND& handle) = 0;
+
+ protected:
+  ~IDocumentFormNotification() = default;
+};
+
+struct IModuleNotification : INotification {
+  static constexpr GUID IID = MakeGUID("{39D66CD3-AC05-4E75-8C8D-07A916C48241}");
+  virtual HRESULT GetCode(int32_t& code) = 0;
+  virtual HRESULT GetModuleName(std::string& name) = 0;
+
+ protected:
+  ~IModuleNotification() = default;
+};
+
+struct ISystemNotification : INotification {
+  static constexpr GUID IID = MakeGUID("{9E615A33-EEEE-4970-88BE-FE8F4EF54DB8}");
+  virtual HRESULT GetCode(int32_t& code) = 0;
+
+ protected:
+  ~ISystemNotification() = default;
+};
+
+struct IKorvanPortalNotification : INotification {
+  static constexpr GUID IID = MakeGUID("{D802A993-1DE1-4737-8E44-0FFF7A2FCE81}");
+  virtual HRESULT GetCode(int32_t& code) = 0;
+  virtual HRESULT GetApplicationName(std::string& name) = 0;
+
+ protected:
+  ~IKorvanPortalNotification() = default;
+};
+
+struct INotificationHandler : IInterface {
+  static constexpr GUID IID = MakeGUID("{4A034642-D79F-4203-B159-9B53757CEEB6}");
+  virtual HRESULT HandleNotification(INotification* notification) = 0;
+
+ protected:
+  ~INotificationHandler() = default;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Timers and the main-thread call queue
+
+struct ITimerHandler : IInterface {
+  static constexpr GUID IID = MakeGUID("{5B4D5A6D-FA00-4B8D-A515-D5EE859192DC}");
+  virtual HRESULT HandleTimerEvent(int32_t handlerId) = 0;
+
+ protected:
+  ~ITimerHandler() = default;
+};
+
+// A call waiting for the main thread.
+struct IThreadSynchronize : IInterface {
+  static constexpr GUID IID = MakeGUID("{AB8ABE6D-3AFB-43AA-803D-1A9B1838D78D}");
+  virtual HRESULT RunSynchronized() = 0;
+  virtual HRESULT AfterRunSynchronized() = 0;
+  virtual HRESULT GetSourceThreadID(uint32_t& threadId) = 0;
+  // The event the waiting thread waits on.
+  virtual HRESULT GetSignalHandle(HANDLE& handle) = 0;
+
+ protected:
+  ~IThreadSynchronize() = default;
+};
+
+// Handler identifiers: the timer's identifier in the upper 16 bits, the handler's in the lower 16.
+struct ITimerManager : IInterface {
+  static constexpr GUID IID = MakeGUID("{E7ED1E1E-CCE3-4A67-829D-479F1BF2B756}");
+  virtual HRESULT AddHandler(ITimerHandler* handler, int32_t intervalMs, bool enabled, int32_t& handlerId) = 0;
+  virtual HRESULT RemoveHandler(int32_t handlerId) = 0;
+  virtual HRESULT GetHandlerEnabled(int32_t handlerId, bool& enabled) = 0;
+  virtual HRESULT SetHandlerEnabled(int32_t handlerId, bool enabled) = 0;
+  virtual HRESULT SetGlobalEnabled(bool enabled) = 0;
+
+ protected:
+  ~ITimerManager() = default;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Navigation
+
+// Implemented by servers for the protocols they register.
+struct INavigationProvider : IInterface {
+  static constexpr GUID IID = MakeGUID("{6209D698-AE3F-4FD1-85B2-4ECA20C73E4E}");
+  virtual HRESULT NavigateTo(const std::string& protocol, const std::string& path, const std::string& parameters,
+                             IInterface* context, IExternalForm** form, IExternalForm** secondForm,
+                             bool& handled) = 0;
+
+ protected:
+  ~INavigationProvider() = default;
+};
+
+struct IEventNavigated : IInterface {
+  static constexpr GUID IID = MakeGUID("{B75F78B7-C95E-4489-9791-090ADECCCC16}");
+  virtual HRESULT GetCode(int32_t& code) = 0;
+  virtual HRESULT GetWnd(HWND& window) = 0;
+
+ protected:
+  ~IEventNavigated() = default;
+};
+
+// Writes the replacement text of a registered special string.
+using TSpecialURLStringCallback = void (*)(std::string& value);
+
+// Addresses are "Protocol://path?parameters"; an address without "://" has an empty protocol.
+struct INavigationSystem : IInterface {
+  static constexpr GUID IID = MakeGUID("{DFA8D5E7-B405-4EF1-988C-D65C94D8E794}");
+  // The handle given out identifies the registration; it is what unregistration takes.
+  virtual HRESULT RegisterProtocolHandler(const std::string& protocol, INavigationProvider* provider,
+                                          void*& info) = 0;
+  virtual HRESULT UnregisterProtocolHandler(const std::string& protocol, void* info) = 0;
+  virtual HRESULT RegisterSpecialURLString(const std::string& text, TSpecialURLStringCallback callback) = 0;
+  virtual HRESULT UnregisterSpecialURLString(const std::string& text, TSpecialURLStringCallback callback) = 0;
+  virtual HRESULT ParseAddress(const std::string& address, std::string& protocol, std::string& path,
+                               std::string& parameters) = 0;
+  virtual HRESULT Navigate(IInterface* context, std::string& address, IExternalForm** form, bool& handled) = 0;
+  virtual HRESULT ExpandAddress(std::string& address) = 0;
+  virtual HRESULT MapAddress(const std::string& address, std::string& mapped) = 0;
+  virtual HRESULT DisableHistory() = 0;
+  virtual HRESULT EnableHistory() = 0;
+  virtual HRESULT GetHistoryEnabled(bool& enabled) = 0;
+  virtual HRESULT NavigateEx(IInterface* context, std::string& address, IExternalForm** form,
+                             IExternalForm** secondForm, bool& handled) = 0;
+
+ protected:
+  ~INavigationSystem() = default;
+};
+
+// Optional on server documents: their link and caption.
+struct IDocumentLinkInfo : IInterface {
+  static constexpr GUID IID = MakeGUID("{E9822C7C-165E-4346-BA0A-E51D92080C77}");
+  virtual HRESULT GetCurrentLink(std::string& link) = 0;
+  virtual HRESULT GetCaption(std::string& caption) = 0;
+  virtual HRESULT ShowsLink(const std::string& link, bool& shows) = 0;
+  virtual HRESULT HandlesProtocol(const std::string& protocol, bool& handles) = 0;
+
+ protected:
+  ~IDocumentLinkInfo() = default;
+};
+
+// Gives the object behind an interface; the caller knows which class to expect.
+struct IGetImplementor : IInterface {
+  static constexpr GUID IID = MakeGUID("{3DA32C2C-7EAB-4F5B-B284-A14FE315663C}");
+  virtual HRESULT GetImplementor(void** implementor) = 0;
+
+ protected:
+  ~IGetImplementor() = default;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Options storage. Booleans are 32-bit (-1 true, 0 false; any non-zero value passed in is true).
+
+// Readers read the storage of one server (the registry key of the server, or an INI file).
+struct IOptionsReader : IInterface {
+  static constexpr GUID IID = MakeGUID("{9BF6BDCA-E3A7-43F7-9068-CF5E90D5A15B}");
+  virtual HRESULT ReadBoolean(const std::string& section, const std::string& name, int32_t defaultValue,
+                              int32_t& value) = 0;                                              // 3
+  virtual HRESULT ReadFloat(const std::string& section, const std::string& name, double defaultValue,
+                            double& value) = 0;                                                 // 4
+  virtual HRESULT ReadInteger(const std::string& section, const std::string& name, int32_t defaultValue,
+                              int32_t& value) = 0;                                              // 5
+  virtual HRESULT ReadString(const std::string& section, const std::string& name, const std::string& defaultValue,
+                             std::string& value) = 0;                                           // 6
+  // The names of the section's values, each followed by CR LF; empty for a missing section.
+  virtual HRESULT ReadSectionText(const std::string& section, std::string& text) = 0;           // 7
+  virtual HRESULT SectionExists(const std::string& section, int32_t& exists) = 0;               // 8
+  virtual HRESULT ValueExists(const std::string& section, const std::string& name, int32_t& exists) = 0;  // 9
+
+ protected:
+  ~IOptionsReader() = default;
+};
+
+struct IOptionsWriter : IInterface {
+  static constexpr GUID IID = MakeGUID("{7303D360-3ADF-4893-B138-1D00446FE9AA}");
+  virtual HRESULT EraseSection(const std::string& section) = 0;                                 // 3
+  virtual HRESULT WriteBoolean(const std::string& section, const std::string& name, int32_t value) = 0;  // 4
+  virtual HRESULT WriteFloat(const std::string& section, const std::string& name, double value) = 0;      // 5
+  virtual HRESULT WriteInteger(const std::string& section, const std::string& name, int32_t value) = 0;   // 6
+  virtual HRESULT WriteString(const std::string& section, const std::string& name,
+                              const std::string& value) = 0;                                    // 7
+
+ protected:
+  ~IOptionsWriter() = default;
+};
+
+// Hands out readers and writers; each request makes new objects with their own open storage.
+struct IOptionsManager : IInterface {
+  static constexpr GUID IID = MakeGUID("{C5CE4568-3135-4F54-BC6B-133F24EC3299}");
+  // The file name may be empty; "#" followed by a registry path names a registry fallback.
+  virtual HRESULT GetOptionsReader(const std::string& serverName, const std::string& fileName,
+                                   IOptionsReader** reader) = 0;                                // 3
+  virtual HRESULT GetOptionsWriter(const std::string& serverName, IOptionsWriter** writer) = 0;  // 4
+  virtual HRESULT OptionsExist(const std::string& serverName, const std::string& fileName, int32_t& exist) = 0;  // 5
+  virtual HRESULT GetOptionsWriter_ForIniFile(const std::string& fileName, IOptionsWriter** writer) = 0;  // 6
+
+ protected:
+  ~IOptionsManager() = default;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Interfaces whose operations the modules implementing them declare. Identity and parent only.
+
+#define ZEB_DECLARE_INTERFACE_IDENTITY(Name, Guid)   \
+  struct Name : IInterface {                         \
+    static constexpr GUID IID = MakeGUID(Guid);      \
+                                                     \
+   protected:                                        \
+    ~Name() = default;                               \
+  }
+
+ZEB_DECLARE_INTERFACE_IDENTITY(IServerRecord, "{E2619F21-3246-4D52-BA72-0C6DA04D9434}");
+ZEB_DECLARE_INTERFACE_IDENTITY(IServerWindowKind, "{71D65662-2FB4-4287-96AC-B6A859ADFDE6}");
+ZEB_DECLARE_INTERFACE_IDENTITY(IServerProcess, "{610726A8-5331-4683-B72A-3D3E6A10B851}");
+ZEB_DECLARE_INTERFACE_IDENTITY(IServerPanelInfo, "{45FA51AE-A99B-4A4D-BC89-E8B55C62946C}");
+ZEB_DECLARE_INTERFACE_IDENTITY(IDocumentOptionsSet, "{35ABC8B8-AA6D-4A47-8EBD-118D2B2DCD6C}");
+ZEB_DECLARE_INTERFACE_IDENTITY(IProcessLauncherInfo, "{B2E6F253-A514-44CB-8F13-BFE517660C63}");
+ZEB_DECLARE_INTERFACE_IDENTITY(IGUIManager, "{A0686DF3-2C65-4875-947F-DE69A3B16E2A}");
+ZEB_DECLARE_INTERFACE_IDENTITY(IBackForwardNavigator, "{DE0E2618-F336-4E4A-A2A0-6543B94B92CF}");
+ZEB_DECLARE_INTERFACE_IDENTITY(IZebKorvanPortal, "{E6BED41C-F91F-43CB-98F8-6C47F95D1623}");
+ZEB_DECLARE_INTERFACE_IDENTITY(IDynamicHelpManager, "{3B983949-2AD2-44A5-A81B-A0A6EF3C7A6F}");
+ZEB_DECLARE_INTERFACE_IDENTITY(IPreviewImage, "{5D4A3088-DF77-400D-B6C1-E2A226EDD059}");
+ZEB_DECLARE_INTERFACE_IDENTITY(IDocumentPreviewManager, "{570D3183-874E-407F-8264-0E987F49D9D6}");
+ZEB_DECLARE_INTERFACE_IDENTITY(IDocumentPreviewHint, "{33D595C7-82C7-46B4-908F-3E140475F84C}");
+ZEB_DECLARE_INTERFACE_IDENTITY(IUpdatesManager, "{C52A4046-EAF9-4568-A354-F4355084F2F4}");
+ZEB_DECLARE_INTERFACE_IDENTITY(ISaveLoadLayout, "{D972E64D-4CB9-4FD8-9434-F8317635941E}");
+ZEB_DECLARE_INTERFACE_IDENTITY(IClientAPI_Interface, "{5F7B1C66-1067-4C15-9A29-33456D35C45E}");
+ZEB_DECLARE_INTERFACE_IDENTITY(IPluginsPlatformVersions, "{76E858B5-A849-4DE9-93A5-AFF886C1F5FD}");
+ZEB_DECLARE_INTERFACE_IDENTITY(IZebWorkSpace, "{3A674CCC-268A-48D5-A896-B7C140324242}");
+ZEB_DECLARE_INTERFACE_IDENTITY(IZebProject, "{0A4E7942-5470-40D2-B007-DBCF7439B6BC}");
+ZEB_DECLARE_INTERFACE_IDENTITY(IZebDocument, "{58C12737-93B9-4373-B84A-96DA91B47130}");
+ZEB_DECLARE_INTERFACE_IDENTITY(ISupportService, "{1DEBA58E-0DF5-4081-93E9-0C1732E7DFAE}");
+
+#undef ZEB_DECLARE_INTERFACE_IDENTITY
+
+// ---------------------------------------------------------------------------------------------
+// Product descriptor, translations and the extensions registry: the operations the runtime calls,
+// in slot order (later operations of these interfaces follow when their modules need them).
+
+// The product descriptor as servers see it. Found and On are 32-bit Booleans.
+struct IProductInfo : IInterface {
+  static constexpr GUID IID = MakeGUID("{62F9705E-A5CE-4A4B-8210-ECC493DF68D5}");
+  virtual HRESULT ImplementingServerName(std::string& name) = 0;                                   // 3
+  // The product provider's custom splash screen; nil without a provider.
+  virtual HRESULT CustomSplash(IInterface** splash) = 0;                                           // 4
+  virtual HRESULT ProductInfoGetValue(const std::string& section, const std::string& name,
+                                      std::string& value) = 0;                                     // 5
+  // The value is set only when found.
+  virtual HRESULT ProductInfoTryGetValue(const std::string& section, const std::string& name,
+                                         std::string& value, int32_t& found) = 0;                  // 6
+  // On: whether the descriptor's "UI" section switches the feature on; the default when it does
+  // not name it.
+  virtual HRESULT SupportsUIFeature(const std::string& feature, int32_t defaultValue, int32_t& on) = 0;     // 7
+  virtual HRESULT SupportsOptionsPage(const std::string& pageFormName, int32_t defaultValue, int32_t& on) = 0;  // 8
+  virtual HRESULT MainImageListHandle(HANDLE& handle) = 0;                                         // 9
+  virtual HRESULT GetBrdDocumentKind(std::string& kind) = 0;                                       // 10
+
+ protected:
+  ~IProductInfo() = default;
+};
+
+// Translations of form texts and of texts used in code. Found and Exists are 32-bit Booleans.
+struct ITranslationManager : IInterface {
+  static constexpr GUID IID = MakeGUID("{2038DE8B-31F8-43DF-9AC4-0975E54E1826}");
+  virtual HRESULT GetTranslatedProperty(const std::string& componentName, const std::string& propertyKey,
+                                        std::string& value, int32_t& found) = 0;                   // 3
+  // A name pushes that form's translations, an empty name pops them.
+  virtual HRESULT SetCurrentForm(const std::string& formName) = 0;                                 // 4
+  virtual HRESULT FormsDatabaseExists(int32_t& exists) = 0;                                        // 5
+  virtual HRESULT IsFormTranslated(const std::string& formName, int32_t& found) = 0;               // 6
+  // The translation of a text used in code, else the default.
+  virtual HRESULT GetTranslatedConstant(const std::string& key, const std::string& defaultValue,
+                                        std::string& value) = 0;                                   // 7
+
+ protected:
+  ~ITranslationManager() = default;
+};
+
+enum TPluginsStatus : int32_t;
+
+// One installed extension.
+struct IPluginsRegistryItem : IInterface {
+  static constexpr GUID IID = MakeGUID("{CE44E5EE-C225-46F2-A040-C1E5E977583A}");
+  virtual HRESULT GetHRID(std::string& hrid) = 0;                                                  // 3
+  virtual HRESULT GetGuid(std::string& guid) = 0;                                                  // 4
+  // The folder the extension is installed in.
+  virtual HRESULT GetPath(std::string& path) = 0;                                                  // 5
+  virtual HRESULT GetStatus(TPluginsStatus& status) = 0;                                           // 6
+
+ protected:
+  ~IPluginsRegistryItem() = default;
+};
+
+// The registry of installed extensions, in registry order.
+struct IPluginsRegistry : IInterface {
+  static constexpr GUID IID = MakeGUID("{EE591CB7-B83E-4606-9FD0-AD65E977C055}");
+  virtual HRESULT Add(IPluginsRegistryItem* item) = 0;                                             // 3
+  virtual HRESULT Remove(IPluginsRegistryItem* item) = 0;                                          // 4
+  virtual HRESULT AddOrReplace(IPluginsRegistryItem* item) = 0;                                    // 5
+  virtual HRESULT CreateItem(IPluginsRegistryItem** item) = 0;                                     // 6
+  virtual HRESULT GetCount(int32_t& count) = 0;                                                    // 7
+  // An index out of range fails.
+  virtual HRESULT GetItem(int32_t index, IPluginsRegistryItem** item) = 0;                         // 8
+  // Nil with success when there is none.
+  virtual HRESULT FindByGuid(const std::string& guid, IPluginsRegistryItem** item) = 0;            // 9
+  virtual HRESULT FindByHRID(const std::string& hrid, IPluginsRegistryItem** item) = 0;            // 10
+  virtual HRESULT Save() = 0;                                                                      // 11
+  virtual HRESULT Lock() = 0;                                                                      // 12
+  virtual HRESULT Unlock() = 0;                                                                    // 13
+
+ protected:
+  ~IPluginsRegistry() = default;
+};
+
+// ---------------------------------------------------------------------------------------------
+// The application object as servers see it. Slot numbers are fixed: the reserved operations keep
+// the later ones in place and answer success with empty results.
+
+struct IClient : IInterface {
+  static constexpr GUID IID = MakeGUID("{4C11EF71-6297-4E2B-90D1-7F5F1A9E2ADE}");
+  virtual HRESULT ClearLoadedDocuments() = 0;                                                   // 3
+  virtual HRESULT BroadcastNotification(INotification* notification) = 0;                       // 4
+  virtual HRESULT CloseDocument(IServerDocument* document) = 0;                                 // 5
+  virtual HRESULT SendNotification(IServerModule* module, INotification* notification) = 0;     // 6
+  virtual HRESULT FlushLoadedDocuments(bool show) = 0;                                          // 7
+  virtual HRESULT SetCurrentDocumentView(IServerDocumentView* view) = 0;                        // 8
+  virtual HRESULT GetApplicationHandle(HWND& handle) = 0;                                       // 9
+  virtual HRESULT GetCommandLauncher(ICommandLauncher** launcher) = 0;                          // 10
+  virtual HRESULT GetServerModuleCount(int32_t& count) = 0;                                     // 11
+  virtual HRESULT GetServerRecordCount(int32_t& count) = 0;                                     // 12
+  virtual HRESULT GetCurrentView(IServerDocumentView** view) = 0;                               // 13
+  virtual HRESULT FindOpenDocument(const std::string& fileName, IServerDocument** document) = 0;  // 14
+  virtual HRESULT GetApplicationWindow(HWND& handle) = 0;                                       // 15
+  virtual HRESULT GetProcessControl(IProcessControl** control) = 0;                             // 16
+  virtual HRESULT GetGUIManager(IGUIManager** manager) = 0;                                     // 17
+  virtual HRESULT GetServerModule(int32_t index, IServerModule** module) = 0;                   // 18
+  virtual HRESULT GetServerModuleByName(const std::string& name, IServerModule** module) = 0;   // 19
+  virtual HRESULT GetServerRecord(int32_t index, IServerRecord** record) = 0;                   // 20
+  virtual HRESULT GetServerRecordByEditorName(const std::string& serverName, IServerRecord** record) = 0;  // 21
+  virtual HRESULT GetWindowKindByName(const std::string& name, IServerWindowKind** kind) = 0;   // 22
+  virtual HRESULT GetPanelInfoByName(const std::string& name, IServerPanelInfo** info) = 0;     // 23
+  virtual HRESULT GetOptionsSetCount(int32_t& count) = 0;                                       // 24
+  virtual HRESULT GetOptionsSet(int32_t index, IDocumentOptionsSet** set) = 0;                  // 25
+  virtual HRESULT GetOptionsSetByName(const std::string& name, IDocumentOptionsSet** set) = 0;  // 26
+  virtual HRESULT IsQuitting(bool& quitting) = 0;                                               // 27
+  virtual HRESULT IsDocumentOpen(const std::string& fileName, int32_t& open) = 0;               // 28 (32-bit)
+  virtual HRESULT OpenAndShowDocument(const std::string& kind, const std::string& fileName,
+                                      IServerDocument** document) = 0;                          // 29
+  virtual HRESULT StartServer(const std::string& serverName, bool& running) = 0;                // 30
+  virtual HRESULT StopServer(const std::string& serverName, bool unload, bool& stopped) = 0;    // 31
+  virtual HRESULT GetDocumentKindOfPath(const std::string& path, std::string& kind) = 0;        // 32
+  virtual HRESULT GetDefaultExtension(const std::string& kind, std::string& extension) = 0;     // 33
+  virtual HRESULT Reserved34() = 0;                                                             // 34
+  virtual HRESULT Reserved35() = 0;                                                             // 35
+  virtual HRESULT AddServerView(IServerView* view) = 0;                                         // 36
+  virtual HRESULT GetServerViewByName(const std::string& name, IServerView** view) = 0;         // 37
+  virtual HRESULT ShowDocument(IServerDocument* document) = 0;                                  // 38
+  virtual HRESULT AnnounceDocumentShown(IServerDocument* document) = 0;                         // 39
+  virtual HRESULT HideDocument(IServerDocument* document) = 0;                                  // 40
+  virtual HRESULT GetFirstShownDocumentOfKind(const std::string& kind, IServerDocument** document) = 0;  // 41
+  virtual HRESULT Reserved42() = 0;                                                             // 42
+  virtual HRESULT Reserved43() = 0;                                                             // 43
+  virtual HRESULT BeginRecoverySave() = 0;                                                      // 44
+  virtual HRESULT EndRecoverySave() = 0;                                                        // 45
+  virtual HRESULT IsRecoverySaveActive(int32_t& active) = 0;                                    // 46 (32-bit)
+  virtual HRESULT GetProcessLauncherSourceFile(const std::string& launcherId, std::string& fileName) = 0;  // 47
+  // Mode 1 writes the six values into the system preferences; any other mode reads them out.
+  virtual HRESULT AccessSystemFontPreferences(int32_t mode, bool& useSystemFont, std::string& fontName,
+                                              int32_t& size, uint8_t& style, int32_t& color,
+                                              uint8_t& charset) = 0;                            // 48
+  virtual HRESULT GetNavigationSystem(INavigationSystem** system) = 0;                          // 49
+  virtual HRESULT RegisterNotificationHandler(INotificationHandler* handler) = 0;               // 50
+  virtual HRESULT UnregisterNotificationHandler(INotificationHandler* handler) = 0;             // 51
+  virtual HRESULT RunIdlePass() = 0;                                                            // 52
+  virtual HRESULT GetMainFormHandle(HWND& handle) = 0;                                          // 53
+  virtual HRESULT GetTimerManager(ITimerManager** manager) = 0;                                 // 54
+  virtual HRESULT RemoveServerView(IServerView* view) = 0;                                      // 55
+  virtual HRESULT GetOptionsManager(IOptionsManager** manager) = 0;                             // 56
+  virtual HRESULT IsInitialized(int32_t& initialized) = 0;                                      // 57 (32-bit)
+  virtual HRESULT Reserved58() = 0;                                                             // 58
+  virtual HRESULT GetDocumentKind(const std::string& path, bool sniff, std::string& kind) = 0;  // 59
+  virtual HRESULT ShowErrorText(const std::string& text) = 0;                                   // 60
+  virtual HRESULT OpenDocumentEx(const std::string& kind, const std::string& fileName, const std::string& furtherName,
+                                 bool reuse, IServerDocument** document) = 0;                   // 61
+  virtual HRESULT OpenDocument(const std::string& kind, const std::string& fileName, bool show,
+                               IServerDocument** document) = 0;                                 // 62
+  virtual HRESULT AddCurrentViewToFavorites(IServerDocumentView* view, bool snippet, bool& added) = 0;  // 63
+  virtual HRESULT GetDynamicHelpManager(IDynamicHelpManager** manager) = 0;                     // 64
+  virtual HRESULT GetAccessFeaturesInDevelopment(bool& access) = 0;                             // 65
+  virtual HRESULT GetPortalSession(IZebKorvanPortal** session) = 0;                             // 66
+  virtual HRESULT GetDocumentPreviewManager(IDocumentPreviewManager** manager) = 0;             // 67
+  virtual HRESULT GetDocumentPreviewHint(IDocumentPreviewHint** hint) = 0;                      // 68
+  virtual HRESULT GetPlatformVersion(std::string& version) = 0;                                 // 69
+  virtual HRESULT GetBuildText(std::string& text) = 0;                                          // 70
+  virtual HRESULT GetProductName(std::string& name) = 0;                                        // 71
+  virtual HRESULT SplitDocumentAreaVertically() = 0;                                            // 72
+  virtual HRESULT GetUpdatesManager(IUpdatesManager** manager) = 0;                             // 73
+  virtual HRESULT GetLabsManager(IInterface** manager) = 0;                                     // 74
+  virtual HRESULT ShowStartupSplash(const std::string& pictureFile, int32_t fadeInMs, int32_t displayMs,
+                                    int32_t alphaStep, int32_t fadeOutMs) = 0;                  // 75
+  virtual HRESULT GetDocumentKindAndSubKind(const std::string& path, std::string& kind,
+                                            std::string& subKind) = 0;                          // 76
+  virtual HRESULT IsPathOfDocumentKind(const std::string& path, const std::string& kind, bool& isOfKind) = 0;  // 77
+  virtual HRESULT GetLayoutSaveLoadManager(ISaveLoadLayout** manager) = 0;                      // 78
+  virtual HRESULT SaveUserResourcesForExport(std::string& filePath) = 0;                        // 79
+  virtual HRESULT ImportUserResources(const std::string& filePath) = 0;                         // 80
+  virtual HRESULT ImportUserResourcesEx(const std::string& filePath) = 0;                       // 81
+  // The one operation that may be called from any thread.
+  virtual HRESULT QueueAsyncNotification(INotification* notification) = 0;                      // 82
+  virtual HRESULT GetDocumentKindCaption(const std::string& kind, std::string& caption) = 0;    // 83
+  virtual HRESULT GetPathKindCaption(const std::string& path, std::string& caption) = 0;        // 84
+  virtual HRESULT GetSearchManager(IInterface** manager) = 0;                                   // 85
+  virtual HRESULT GetServerRecordByFeature(const std::string& feature, IServerRecord** record) = 0;  // 86
+  virtual HRESULT GetRibbonManager(IInterface** manager) = 0;                                   // 87
+  virtual HRESULT GetWorkspace(IZebWorkSpace** workspace) = 0;                                  // 88
+  virtual HRESULT GetSceneManager(IInterface** manager) = 0;                                    // 89
+  virtual HRESULT GetCustomSplash(IInterface** splash) = 0;                                     // 90
+  virtual HRESULT CreateClientAPI(IClientAPI_Interface** api) = 0;                              // 91
+  virtual HRESULT Reserved92() = 0;                                                             // 92
+  virtual HRESULT Reserved93() = 0;                                                             // 93
+  virtual HRESULT GetPluginsRegistry(IPluginsRegistry** registry) = 0;                          // 94
+  virtual HRESULT ReleasePreferencesToVault(const std::string& vaultId, const std::string& itemId) = 0;  // 95
+  virtual HRESULT GetPreferencesVaultGUID(std::string& guid) = 0;                               // 96
+  virtual HRESULT GetPreferencesRevisionGUID(std::string& guid) = 0;                            // 97
+  virtual HRESULT IsPreferenceSetLoaded(const std::string& group, const std::string& name,
+                                        int32_t& loaded) = 0;                                   // 98 (32-bit)
+  virtual HRESULT GetPreferencesChanged(bool& changed) = 0;                                     // 99
+  virtual HRESULT SetPreferencesChanged(bool changed) = 0;                                      // 100
+  virtual HRESULT LoadPreferencesFromVault(const std::string& vaultId, const std::string& revisionId) = 0;  // 101
+  virtual HRESULT Reserved102() = 0;                                                            // 102
+  virtual HRESULT GetZebUrlCommandData(const std::string& address, std::string& processText,
+                                       std::string& parameterText, bool& runnable) = 0;         // 103
+  virtual HRESULT GetProductInfo(IProductInfo** info) = 0;                                      // 104
+
+ protected:
+  ~IClient() = default;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Option enumerations and their texts
+
+enum TDocumentsBarGrouping : int32_t { dbgNone, dbgByDocKind, dbgByProject };
+enum TConfirmationOption : int32_t { coNever, coAskFirst, coAskIfModified, coAlways };
+enum TPluginsStatus : int32_t { psActive, psInactive, psNeedsUpgrade, psNeedsRemoval, psInvalid };
+
+// "None", "By Document Kind", "By Project". A value outside the enumeration raises EConvertError.
+std::string DocumentsBarGroupingToText(TDocumentsBarGrouping value);
+// "Never", "AskFirst", "AskIfModified", "Always". A value outside the enumeration raises EConvertError.
+std::string ConfirmationOptionToText(TConfirmationOption value);
+// "1" or "True" (any case) give dbgByDocKind, "0" or "False" dbgNone, else the text compared without
+// regard to case; unknown text gives dbgNone.
+TDocumentsBarGrouping TextToDocumentsBarGrouping(const std::string& text);
+// The text compared without regard to case; unknown text gives coAskIfModified.
+TConfirmationOption TextToConfirmationOption(const std::string& text);
+
+// ---------------------------------------------------------------------------------------------
+// Feature server names: "%Feature%" in the server part of a process string names the installed
+// server that implements that product feature.
+
+std::string MakeFeatureServerName(const std::string& feature);
+// Not empty, starts and ends with "%" (a single "%" counts).
+bool IsFeatureServerName(const std::string& name);
+// Removes one trailing "%", then one leading "%", each only when present.
+std::string ExtractFeatureName(const std::string& name);
+
+// ---------------------------------------------------------------------------------------------
+// The process-wide client
+
+// A counted reference to the one client; nil before the application object exists and after it
+// is gone. Safe to call from any thread.
+ComPtr<IClient> GetClient();
+// Stores the reference without counting it (the application object with itself, then nil).
+void SetClient(IClient* client);
+
+// The design workspace through the client. On failure *workspace is nil and the failing status is
+// answered (E_FAIL without a client, E_POINTER for a nil out-parameter).
+HRESULT GetWorkspace(IZebWorkSpace** workspace);
+
+// The name a document is shown under: empty for nil; else the caption of its IDocumentLinkInfo;
+// else, for an address of the "ZEB" protocol, its path; else the file name without its folders.
+// A failing status from the document or the navigation system raises EOleError.
+std::string GetDocumentDisplayName(IServerDocument* document);
+
+// ---------------------------------------------------------------------------------------------
+// Notification objects. The application object creates a fresh one for every broadcast; each lives
+// until its last reference goes. Create them with NewInstance<T>(...).
+
+// The base of every notification kind: a code, a type text and optional data.
+class TNotificationWithCode : public TReferencedObject, public INotification, public ITypedNotification {
+  ZEB_CLASS(TNotificationWithCode, TReferencedObject, INotification, ITypedNotification)
+
+ public:
+  explicit TNotificationWithCode(int32_t code);
+
+  // The type text; when none is set, the GUID text of the last interface that the most derived
+  // class declaring interfaces declares (INotification's when no class declares one).
+  HRESULT GetNotificationType(std::string& type) override;
+  HRESULT GetNotificationCode(int32_t& code) override;
+  HRESULT GetNotificationData(IInterface** data) override;
+
+  void SetNotificationType(const std::string& type) { FType = type; }
+  // The notification as the INotification that broadcasts take (kinds derive it twice).
+  INotification* AsNotification() { return static_cast<INotification*>(this); }
+
+ protected:
+  std::string FType;
+  int32_t FCode;
+  ComPtr<IInterface> FData;
+};
+
+// "korvan.zeb.document".
+class TDocumentNotification : public TNotificationWithCode, public IDocumentNotification {
+  ZEB_CLASS(TDocumentNotification, TNotificationWithCode, IDocumentNotification)
+
+ public:
+  TDocumentNotification(int32_t code, IServerDocument* document);
+  // A document that was generated: only its file name is known.
+  TDocumentNotification(int32_t code, const std::string& fileName);
+  TDocumentNotification(int32_t code, const std::string& oldFileName, IServerDocument* document);
+
+  HRESULT GetCode(int32_t& code) override;
+  HRESULT GetServerDocument(IServerDocument** document) override;
+  HRESULT GetOldFileName(std::string& fileName) override;
+
+ private:
+  ComPtr<IServerDocument> FServerDocument;
+  std::string FFileName;
+};
+
+// "korvan.zeb.view".
+class TViewNotification : public TNotificationWithCode, public IViewNotification {
+  ZEB_CLASS(TViewNotification, TNotificationWithCode, IViewNotification)
+
+ public:
+  explicit TViewNotification(int32_t code);
+
+  HRESULT GetCode(int32_t& code) override;
+};
+
+// "korvan.zeb.documentform".
+class TDocumentFormNotification : public TNotificationWithCode, public IDocumentFormNotification {
+  ZEB_CLASS(TDocumentFormNotification, TNotificationWithCode, IDocumentFormNotification)
+
+ public:
+  TDocumentFormNotification(int32_t code, HWND handle);
+
+  HRESULT GetCode(int32_t& code) override;
+  HRESULT GetHandle(HWND& handle) override;
+
+ private:
+  HWND FHandle;
+};
+
+// "korvan.zeb.module".
+class TModuleNotification : public TNotificationWithCode, public IModuleNotification {
+  ZEB_CLASS(TModuleNotification, TNotificationWithCode, IModuleNotification)
+
+ public:
+  TModuleNotification(const std::string& moduleName, int32_t code);
+
+  HRESULT GetCode(int32_t& code) override;
+  HRESULT GetModuleName(std::string& name) override;
+
+ private:
+  std::string FModuleName;
+};
+
+// "korvan.zeb.system".
+class TSystemNotification : public TNotificationWithCode, public ISystemNotification {
+  ZEB_CLASS(TSystemNotification, TNotificationWithCode, ISystemNotification)
+
+ public:
+  explicit TSystemNotification(int32_t code);
+
+  HRESULT GetCode(int32_t& code) override;
+};
+
+// "korvan.zeb.portal".
+class TKorvanPortalNotification : public TNotificationWithCode, public IKorvanPortalNotification {
+  ZEB_CLASS(TKorvanPortalNotification, TNotificationWithCode, IKorvanPortalNotification)
+
+ public:
+  TKorvanPortalNotification(int32_t code, const std::string& applicationName);
+
+  HRESULT GetCode(int32_t& code) override;
+  HRESULT GetApplicationName(std::string& name) override;
+
+ private:
+  std::string FApplicationName;
+};
+
+// A notification named by a free type text ("korvan.zeb.shutdown"); also answers late-bound calls.
+class TTypedNotification : public TDispatchObject, public INotification, public ITypedNotification {
+  ZEB_CLASS(TTypedNotification, TDispatchObject, INotification, ITypedNotification)
+
+ public:
+  TTypedNotification(const std::string& type, IInterface* data, int32_t code);
+
+  HRESULT GetNotificationType(std::string& type) override;
+  HRESULT GetNotificationCode(int32_t& code) override;
+  HRESULT GetNotificationData(IInterface** data) override;
+
+  INotification* AsNotification() { return static_cast<INotification*>(this); }
+
+ private:
+  std::string FType;
+  ComPtr<IInterface> FData;
+  int32_t FCode;
+};

@@ -1,0 +1,142 @@
+#include "platform/SpecialFolders.h"
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <fstream>
+#include <mutex>
+#include <string_view>
+#include <vector>
+
+#include "platform/DynamicLibrary.h"
+
+namespace {
+
+std::string WithoutTrailingSlashes(std::string path) {
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  return path;
+}
+
+// An environment variable that holds an absolute path; empty otherwise (the XDG rules ignore
+// relative paths).
+std::string AbsoluteEnvPath(const char* name) {
+  const char* v = std::getenv(name);
+  if (!v || v[0] != '/') return {};
+  return WithoutTrailingSlashes(v);
+}
+
+std::string AccountHomeFolder() {
+  long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+  std::vector<char> buf(size > 0 ? static_cast<size_t>(size) : 16384);
+  struct passwd pw {};
+  struct passwd* found = nullptr;
+  while (::getpwuid_r(::getuid(), &pw, buf.data(), buf.size(), &found) == ERANGE) buf.resize(buf.size() * 2);
+  if (!found || !found->pw_dir || found->pw_dir[0] != '/') return {};
+  return WithoutTrailingSlashes(found->pw_dir);
+}
+
+std::string UnderHome(const char* relative) {
+  std::string home = GetHomeFolder();
+  if (home.empty()) return {};
+  return (home == "/" ? std::string() : home) + "/" + relative;
+}
+
+// The value of one entry of "user-dirs.dirs": a line NAME="$HOME/..." or NAME="/...", shell quoting
+// with backslash escapes. Answers empty when the entry is missing or not in one of those forms.
+std::string UserDirsEntry(std::string_view name) {
+  std::string config = SpecialFolder_ApplicationData();
+  if (config.empty()) return {};
+  std::ifstream in(config + "/user-dirs.dirs");
+  std::string line;
+  while (std::getline(in, line)) {
+    size_t i = line.find_first_not_of(" \t");
+    if (i == std::string::npos || line[i] == '#') continue;
+    if (line.compare(i, name.size(), name) != 0) continue;
+    i += name.size();
+    if (i >= line.size() || line[i] != '=') continue;
+    ++i;
+    std::string value;
+    bool quoted = i < line.size() && line[i] == '"';
+    if (quoted) ++i;
+    for (; i < line.size(); ++i) {
+      char c = line[i];
+      if (quoted && c == '"') break;
+      if (!quoted && (c == ' ' || c == '\t' || c == '#')) break;
+      if (c == '\\' && i + 1 < line.size()) c = line[++i];
+      value += c;
+    }
+    std::string home = GetHomeFolder();
+    if (value == "$HOME") return home;
+    if (value.rfind("$HOME/", 0) == 0) {
+      if (home.empty()) return {};
+      return WithoutTrailingSlashes((home == "/" ? std::string() : home) + value.substr(5));
+    }
+    if (!value.empty() && value[0] == '/') return WithoutTrailingSlashes(value);
+    return {};
+  }
+  return {};
+}
+
+std::string UserFolder(std::string_view entry, const char* fallback) {
+  std::string folder = UserDirsEntry(entry);
+  return folder.empty() ? UnderHome(fallback) : folder;
+}
+
+std::mutex installationMutex;
+std::string installationFolder;
+
+std::string InstallationSubfolder(const char* relative) {
+  std::string base = GetInstallationFolder();
+  return base.empty() ? std::string() : base + relative;
+}
+
+}  // namespace
+
+std::string GetHomeFolder() {
+  std::string home = AbsoluteEnvPath("HOME");
+  return home.empty() ? AccountHomeFolder() : home;
+}
+
+std::string SpecialFolder_ApplicationData() {
+  std::string v = AbsoluteEnvPath("XDG_CONFIG_HOME");
+  return v.empty() ? UnderHome(".config") : v;
+}
+
+std::string SpecialFolder_LocalApplicationData() {
+  std::string v = AbsoluteEnvPath("XDG_DATA_HOME");
+  return v.empty() ? UnderHome(".local/share") : v;
+}
+
+std::string SpecialFolder_Desktop() { return UserFolder("XDG_DESKTOP_DIR", "Desktop"); }
+std::string SpecialFolder_MyDocuments() { return UserFolder("XDG_DOCUMENTS_DIR", "Documents"); }
+std::string SpecialFolder_CommonDocumnetTemplates() { return UserFolder("XDG_TEMPLATES_DIR", "Templates"); }
+
+std::string SpecialFolder_AllUserApplicationData() { return InstallationSubfolder("AllUsers/ApplicationData"); }
+std::string SpecialFolder_AllUserDocuments() { return InstallationSubfolder("AllUsers/Documents"); }
+std::string SpecialFolder_TemplatesForAllUsers() { return InstallationSubfolder("AllUsers/Templates"); }
+
+std::string SpecialFolder_Windows() { return {}; }
+
+std::string GetSystemTempFolder() {
+  std::string v = AbsoluteEnvPath("TMPDIR");
+  return v.empty() ? std::string("/tmp") : v;
+}
+
+void SetInstallationFolder(const std::string& folder) {
+  std::lock_guard lock(installationMutex);
+  installationFolder = folder.empty() ? std::string() : WithoutTrailingSlashes(folder);
+  if (!installationFolder.empty() && installationFolder.back() != '/') installationFolder += '/';
+}
+
+std::string GetInstallationFolder() {
+  {
+    std::lock_guard lock(installationMutex);
+    if (!installationFolder.empty()) return installationFolder;
+  }
+  std::string program = GetProgramFilePath();
+  size_t slash = program.rfind('/');
+  if (slash == std::string::npos) return {};
+  return program.substr(0, slash + 1);
+}

@@ -1,0 +1,43 @@
+// The user's and the installation's standard folders, mapped onto the XDG base and user folders.
+//
+// Each function answers an absolute path without a trailing "/", or an empty text when the folder
+// has no meaning here. Nothing is created. The answers are worked out on every call from the
+// environment (HOME, XDG_CONFIG_HOME, XDG_DATA_HOME, TMPDIR and the user's "user-dirs.dirs"), so
+// tests point them at temporary folders by setting those variables.
+#pragma once
+
+#include <string>
+
+// The user's home folder: $HOME when it is an absolute path, else the home folder of the user's
+// account; empty when neither is known.
+std::string GetHomeFolder();
+
+// Roaming application data: $XDG_CONFIG_HOME when absolute, else ~/.config.
+std::string SpecialFolder_ApplicationData();
+// Local application data: $XDG_DATA_HOME when absolute, else ~/.local/share.
+std::string SpecialFolder_LocalApplicationData();
+
+// The XDG user folders as "user-dirs.dirs" in the configuration folder names them
+// (XDG_DESKTOP_DIR, XDG_DOCUMENTS_DIR, XDG_TEMPLATES_DIR); else ~/Desktop, ~/Documents, ~/Templates.
+std::string SpecialFolder_Desktop();
+std::string SpecialFolder_MyDocuments();
+std::string SpecialFolder_CommonDocumnetTemplates();
+
+// The folders shared by all users of the installation: "AllUsers/ApplicationData",
+// "AllUsers/Documents" and "AllUsers/Templates" in the installation folder.
+std::string SpecialFolder_AllUserApplicationData();
+std::string SpecialFolder_AllUserDocuments();
+std::string SpecialFolder_TemplatesForAllUsers();
+
+// There is no Windows folder: always empty.
+std::string SpecialFolder_Windows();
+
+// The system's temporary folder: $TMPDIR when absolute, else "/tmp".
+std::string GetSystemTempFolder();
+
+// The installation folder: the folder that holds the installation's "System" folder (and so the
+// machine registry hive and the all-users folders). Until it is set it is the folder of the running
+// program. The locations module sets it once it knows the installation's layout; tests set it to a
+// temporary folder. An empty text goes back to the default. Answers the path with a trailing "/".
+void SetInstallationFolder(const std::string& folder);
+std::string GetInstallationFolder();

@@ -1,0 +1,994 @@
+#include "portal/XMLDocument.h"
+
+#include <iterator>
+#include <mutex>
+#include <sstream>
+#include <utility>
+
+#include "common/RT_Text.h"
+#include "portal/PortalServiceError.h"
+#include "portal/XMLSerializer.h"
+
+namespace portal {
+
+namespace {
+
+constexpr std::string_view kListItem = "_listitem_";
+constexpr std::string_view kTypeAttribute = "xsi:type";
+
+std::string_view NamePart(std::string_view text) { return text.substr(0, text.find(' ')); }
+
+std::string_view ShortName(std::string_view name) {
+  size_t colon = name.find(':');
+  return colon == std::string_view::npos ? name : name.substr(colon + 1);
+}
+
+bool IsAscii(std::string_view text) {
+  for (char c : text)
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  return true;
+}
+
+// Case-insensitive comparison, ASCII fast path.
+bool SameName(std::string_view a, std::string_view b) {
+  if (IsAscii(a) && IsAscii(b)) return AsciiSameText(a, b);
+  return SameText(a, b);
+}
+
+// The name rule of the lookups: with a colon the whole name, else the short name.
+bool NameMatches(std::string_view childName, std::string_view name, bool ignoreCase) {
+  std::string_view candidate = name.find(':') == std::string_view::npos ? ShortName(childName) : childName;
+  return ignoreCase ? SameName(candidate, name) : candidate == name;
+}
+
+std::string Indentation(int32_t level) { return std::string(static_cast<size_t>(level > 0 ? level : 0) * 4, ' '); }
+
+bool IsBlankChar(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+bool StartsName(std::string_view token) {
+  if (token.empty()) return false;
+  unsigned char c = static_cast<unsigned char>(token[0]);
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c >= 0x80;
+}
+
+bool IsEnd(std::string_view token) { return token.empty() || TXMLTextSerializer::IsEndToken(token); }
+
+// Parse errors come from the serializer; one that does not raise still stops the reading.
+[[noreturn]] void Fail(TSerializer* serializer, const std::string& message) {
+  serializer->ParseError(message);
+  throw EPortalServiceError(message);
+}
+
+std::string Expecting(std::string_view expected, std::string_view found) {
+  return "expecting \"" + std::string(expected) + "\" but found \"" + std::string(found) + "\"";
+}
+
+void ExpectToken(TSerializer* serializer, std::string_view expected) {
+  if (serializer->Peek() != expected) Fail(serializer, Expecting(expected, serializer->Peek()));
+  serializer->Get();
+}
+
+void SkipInstructions(TSerializer* serializer) {
+  while (serializer->Peek() == "<?") {
+    while (!IsEnd(serializer->Get()) && serializer->Peek() != "?>") {
+    }
+    serializer->Get();
+  }
+}
+
+// One pair of surrounding quotes (either kind) removed.
+std::string_view Unquote(std::string_view value) {
+  if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
+    return value.substr(1, value.size() - 2);
+  return value;
+}
+
+// In-memory attribute text: blank-separated name=value words, double quotes removed.
+void ParseAttributeText(std::string_view text, TXMLAttributes& into) {
+  size_t i = 0;
+  while (i < text.size()) {
+    while (i < text.size() && text[i] == ' ') ++i;
+    if (i >= text.size()) break;
+    size_t end = text.find(' ', i);
+    std::string_view word = text.substr(i, end == std::string_view::npos ? std::string_view::npos : end - i);
+    i = end == std::string_view::npos ? text.size() : end;
+    size_t eq = word.find('=');
+    std::string_view name = word.substr(0, eq);
+    std::string_view value = eq == std::string_view::npos ? std::string_view() : word.substr(eq + 1);
+    if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
+    into.Add(std::string(name), std::string(value));
+  }
+}
+
+// The content of a CDATA section or comment as read: split into lines, a last line blank after
+// trimming dropped, the first line's leading white space removed from every line that has as much.
+std::string SectionContent(std::string_view token) {
+  std::vector<std::string_view> lines;
+  size_t start = 0;
+  while (true) {
+    size_t lf = token.find('\n', start);
+    lines.push_back(token.substr(start, lf == std::string_view::npos ? std::string_view::npos : lf - start));
+    if (lf == std::string_view::npos) break;
+    start = lf + 1;
+  }
+  auto blank = [](std::string_view line) {
+    for (char c : line)
+      if (!IsBlankChar(c)) return false;
+    return true;
+  };
+  if (!lines.empty() && blank(lines.back())) lines.pop_back();
+  size_t lead = 0;
+  if (!lines.empty())
+    while (lead < lines[0].size() && IsBlankChar(lines[0][lead])) ++lead;
+  std::string out;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    std::string_view line = lines[i];
+    size_t n = 0;
+    while (n < line.size() && n < lead && IsBlankChar(line[n])) ++n;
+    if (n == lead) line.remove_prefix(lead);
+    if (i) out += '\n';
+    out += line;
+  }
+  return out;
+}
+
+std::vector<std::string_view> ContentLines(std::string_view text) {
+  std::vector<std::string_view> lines;
+  if (text.empty()) return lines;
+  size_t start = 0;
+  while (true) {
+    size_t lf = text.find('\n', start);
+    std::string_view line = text.substr(start, lf == std::string_view::npos ? std::string_view::npos : lf - start);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    lines.push_back(line);
+    if (lf == std::string_view::npos) break;
+    start = lf + 1;
+  }
+  return lines;
+}
+
+}  // namespace
+
+// ---- TXMLAttribute -------------------------------------------------------------------------------
+
+TXMLAttribute::TXMLAttribute(std::string name, std::string data)
+    : AttributeName(std::move(name)), AttributeData(std::move(data)) {}
+
+bool TXMLAttribute::IsEncodingAttribute() const { return AttributeName.find(kTypeAttribute) != std::string::npos; }
+
+bool TXMLAttribute::IsNamespaceDeclaration() const {
+  if (AsciiSameText(AttributeName, "xmlns")) return true;
+  return AttributeName.size() > 6 && AsciiSameText(std::string_view(AttributeName).substr(0, 6), "xmlns:");
+}
+
+bool TXMLAttribute::IsDefaultNamespace() const { return AttributeName == "xmlns"; }
+
+bool TXMLAttribute::IsTargetNamespace() const { return AsciiSameText(AttributeName, "targetNamespace"); }
+
+std::string TXMLAttribute::NamespaceAlias() const {
+  if (!IsNamespaceDeclaration()) return std::string();
+  size_t colon = AttributeName.find(':');
+  return colon == std::string::npos ? std::string() : AttributeName.substr(colon + 1);
+}
+
+std::string TXMLAttribute::NamespaceURI() const { return IsNamespaceDeclaration() ? AttributeData : std::string(); }
+
+// ---- TXMLAttributes ------------------------------------------------------------------------------
+
+ZP_SERIALIZABLE_IMPL(TXMLAttributes, TSerializable)
+
+TXMLAttribute* TXMLAttributes::Add(std::string name, std::string data) {
+  Items.emplace_back(NewInstance<TXMLAttribute>(std::move(name), std::move(data)));
+  return Items.back().Get();
+}
+
+void TXMLAttributes::Serialize(TSerializer* serializer) {
+  std::vector<std::pair<const TXMLAttribute*, std::string>> written;
+  size_t length = 0;
+  for (const ComPtr<TXMLAttribute>& a : Items) {
+    if (a->IsEncodingAttribute() && !serializer->Encoded) continue;
+    std::string value = XMLEscapeAttribute(a->AttributeData);
+    length += Utf8Length(a->AttributeName) + Utf8Length(value) + 4;
+    written.emplace_back(a.Get(), std::move(value));
+  }
+  for (size_t i = 0; i < written.size(); ++i) {
+    const std::string& name = written[i].first->AttributeName;
+    std::string text = name + "=\"" + written[i].second + "\"";
+    if (i == 0 || length <= 80) {
+      serializer->Put(" " + text);
+    } else {
+      serializer->PutLn("");
+      serializer->Put(Indentation(serializer->Indent) + text);
+    }
+  }
+}
+
+void TXMLAttributes::DeSerialize(TSerializer* serializer) {
+  while (true) {
+    const std::string& token = serializer->Peek();
+    if (IsEnd(token) || token == ">" || token == "/>") return;
+    if (!StartsName(token)) Fail(serializer, "identifier expected.");
+    std::string name = token;
+    if (serializer->Get() != "=") Fail(serializer, "expected \"=\"");
+    std::string value = XMLReplaceEntities(Unquote(serializer->Get()));
+    Add(std::move(name), std::move(value));
+    serializer->Get();
+  }
+}
+
+// ---- TXMLElement: structure ----------------------------------------------------------------------
+
+ZP_SERIALIZABLE_IMPL(TXMLElement, TSerializer)
+
+TXMLElement::TXMLElement() = default;
+
+TXMLElement::TXMLElement(std::string_view nameAndAttributes, TXMLElement* parent, std::string_view data)
+    : Parent(parent), fElementData(data) {
+  ElementName = std::string(NamePart(nameAndAttributes));
+  if (ElementName.size() < nameAndAttributes.size()) {
+    std::string_view rest = nameAndAttributes.substr(ElementName.size() + 1);
+    if (!rest.empty()) ParseAttributeText(rest, *EnsureAttributes());
+  }
+  if (parent) fDocument = parent->Document();
+}
+
+TXMLElement::~TXMLElement() {
+  for (ComPtr<TXMLElement>& child : fChildren)
+    if (child->RefCount() > 1) Detach(child.Get());
+}
+
+void TXMLElement::Detach(TXMLElement* child) {
+  child->Parent = nullptr;
+  child->ForgetDocument();
+}
+
+void TXMLElement::ForgetDocument() {
+  if (!fDocument) return;
+  fDocument = nullptr;
+  for (ComPtr<TXMLElement>& child : fChildren) child->ForgetDocument();
+}
+
+TXMLAttributes* TXMLElement::EnsureAttributes() {
+  if (!fAttributes) fAttributes = NewInstance<TXMLAttributes>();
+  return fAttributes.Get();
+}
+
+void TXMLElement::Clear() {
+  std::vector<ComPtr<TXMLElement>> children;
+  children.swap(fChildren);
+  fHasChildList = false;
+  for (ComPtr<TXMLElement>& child : children)
+    if (child->RefCount() > 1) Detach(child.Get());
+  fAttributes = nullptr;
+}
+
+TXMLElement* TXMLElement::AppendChild(TXMLElement* child) {
+  fChildren.emplace_back(child);
+  fHasChildList = true;
+  return child;
+}
+
+TXMLElement* TXMLElement::AddChild(std::string_view name, std::string_view data) {
+  TXMLElement* child = AppendChild(NewInstance<TXMLElement>(name, this, data));
+  child->Encoded = Encoded;
+  return child;
+}
+
+TXMLElement* TXMLElement::InsertChild(int32_t index, std::string_view name, std::string_view data) {
+  if (index < 0) index = 0;
+  if (index > ChildCount()) index = ChildCount();
+  ComPtr<TXMLElement> child(NewInstance<TXMLElement>(name, this, data));
+  fChildren.insert(fChildren.begin() + index, child);
+  fHasChildList = true;
+  return child.Get();
+}
+
+void TXMLElement::MoveChild(int32_t index, int32_t indexTo) {
+  if (index == indexTo || index < 0 || indexTo < 0 || index >= ChildCount() || indexTo >= ChildCount()) return;
+  ComPtr<TXMLElement> child = std::move(fChildren[static_cast<size_t>(index)]);
+  fChildren.erase(fChildren.begin() + index);
+  fChildren.insert(fChildren.begin() + indexTo, std::move(child));
+}
+
+TXMLCDataSection* TXMLElement::AddCDataSection(std::string_view data) {
+  auto* section = NewInstance<TXMLCDataSection>(std::string_view(), this, data);
+  AppendChild(section);
+  return section;
+}
+
+TXmlCommentSection* TXMLElement::AddCommentSection(std::string_view data) {
+  auto* section = NewInstance<TXmlCommentSection>(std::string_view(), this, data);
+  AppendChild(section);
+  return section;
+}
+
+TXMLElement* TXMLElement::AddCDataSections(std::string_view tag, std::istream& stream) {
+  std::istream::pos_type saved = stream.tellg();
+  stream.clear();
+  stream.seekg(0, std::ios::beg);
+  std::string content((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
+  stream.clear();
+  if (saved != std::istream::pos_type(-1)) stream.seekg(saved);
+  if (!IsValidUtf8(content)) content = Utf32ToUtf8(Utf8ToUtf32(content));
+
+  TXMLElement* holder = AddChild(tag);
+  size_t start = 0;
+  while (true) {
+    size_t end = content.find("]]>", start);
+    if (end == std::string::npos) break;
+    holder->AddCDataSection(std::string_view(content).substr(start, end + 2 - start));
+    start = end + 2;  // the next section begins with ">"
+  }
+  holder->AddCDataSection(std::string_view(content).substr(start));
+  return holder;
+}
+
+void TXMLElement::RemoveChild(TXMLElement* child) {
+  for (size_t i = 0; i < fChildren.size(); ++i)
+    if (fChildren[i].Get() == child) {
+      ComPtr<TXMLElement> removed = std::move(fChildren[i]);
+      fChildren.erase(fChildren.begin() + static_cast<std::ptrdiff_t>(i));
+      Detach(removed.Get());
+      return;
+    }
+}
+
+void TXMLElement::RemoveChild(std::string_view name) {
+  if (TXMLElement* child = GetProperty_Children(name)) RemoveChild(child);
+}
+
+void TXMLElement::RemoveAttribute(std::string_view name) {
+  if (TXMLAttribute* a = GetProperty_AttributeByName(name)) RemoveAttribute(a);
+}
+
+void TXMLElement::RemoveAttribute(TXMLAttribute* attribute) {
+  if (!fAttributes) return;
+  auto& items = fAttributes->Items;
+  for (auto it = items.begin(); it != items.end(); ++it)
+    if (it->Get() == attribute) {
+      items.erase(it);
+      return;
+    }
+}
+
+// ---- TXMLElement: data and lookups ---------------------------------------------------------------
+
+std::string TXMLElement::GetProperty_ChildData(std::string_view name) {
+  TXMLElement* child = GetProperty_Children(name);
+  return child ? child->fElementData : std::string();
+}
+
+void TXMLElement::SetProperty_ChildData(std::string_view name, std::string_view data) {
+  if (TXMLElement* child = GetProperty_Children(name)) child->fElementData = std::string(data);
+  else AddChild(name, data);
+}
+
+TXMLElement* TXMLElement::GetProperty_Children(std::string_view name) const {
+  name = NamePart(name);
+  for (const ComPtr<TXMLElement>& child : fChildren)
+    if (!child->IsSection() && NameMatches(child->ElementName, name, true)) return child.Get();
+  return nullptr;
+}
+
+bool TXMLElement::ChildExist(std::string_view name) { return GetProperty_Children(name) != nullptr; }
+
+TXMLElement* TXMLElement::GetProperty_ChildIndexed(std::string_view name, int32_t index) const {
+  name = NamePart(name);
+  for (const ComPtr<TXMLElement>& child : fChildren)
+    if (!child->IsSection() && NameMatches(child->ElementName, name, false) && index-- == 0) return child.Get();
+  return nullptr;
+}
+
+int32_t TXMLElement::ChildCountByName(std::string_view name) const {
+  name = NamePart(name);
+  int32_t count = 0;
+  for (const ComPtr<TXMLElement>& child : fChildren)
+    if (!child->IsSection() && NameMatches(child->ElementName, name, false)) ++count;
+  return count;
+}
+
+TXMLElement* TXMLElement::GetProperty_ChildByAttribute(std::string_view name, std::string_view attr,
+                                                       std::string_view attrVal) const {
+  name = NamePart(name);
+  for (const ComPtr<TXMLElement>& child : fChildren) {
+    if (child->IsSection() || !NameMatches(child->ElementName, name, false)) continue;
+    TXMLAttribute* a = child->GetProperty_AttributeByName(attr);
+    if (a && a->AttributeData == attrVal) return child.Get();
+  }
+  return nullptr;
+}
+
+TXMLElement* TXMLElement::GetProperty_ChildrenByIndex(int32_t index) const {
+  return index >= 0 && index < ChildCount() ? fChildren[static_cast<size_t>(index)].Get() : nullptr;
+}
+
+void TXMLElement::SetProperty_Children(std::string_view name, TXMLElement* element) {
+  if (!element) return;
+  for (const TXMLElement* e = this; e; e = e->Parent)
+    if (e == element) return;  // would put an element inside itself
+  name = NamePart(name);
+  for (const ComPtr<TXMLElement>& child : fChildren)
+    if (child.Get() == element) {
+      if (child->ElementName == name) return;  // it is already that child
+      break;
+    }
+  ComPtr<TXMLElement> keep(element);
+  if (element->Parent) element->Parent->RemoveChild(element);
+  element->ElementName = std::string(name);
+  element->Parent = this;
+  element->fDocument = Document();
+  for (ComPtr<TXMLElement>& child : fChildren)
+    if (!child->IsSection() && child->ElementName == name) {
+      ComPtr<TXMLElement> replaced = std::exchange(child, keep);
+      Detach(replaced.Get());
+      return;
+    }
+  AppendChild(element);
+}
+
+TXMLElement* TXMLElement::GetProperty_Element(std::string_view path) {
+  TXMLElement* current = this;
+  size_t start = 0;
+  while (start <= path.size()) {
+    size_t slash = path.find('/', start);
+    std::string_view step = path.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
+    if (!step.empty()) {
+      TXMLElement* next = current->GetProperty_Children(step);
+      current = next ? next : current->AddChild(step);
+    }
+    if (slash == std::string_view::npos) break;
+    start = slash + 1;
+  }
+  return current;
+}
+
+TXMLElement* TXMLElement::GetProperty_Ancestor(std::string_view name) const {
+  name = NamePart(name);
+  for (TXMLElement* e = Parent; e; e = e->Parent)
+    if (e->ElementName == name) return e;
+  return nullptr;
+}
+
+TXMLAttribute* TXMLElement::GetProperty_AttributeByName(std::string_view name) const {
+  if (!fAttributes) return nullptr;
+  for (const ComPtr<TXMLAttribute>& a : fAttributes->Items)
+    if (a->AttributeName == name) return a.Get();
+  return nullptr;
+}
+
+std::string TXMLElement::GetProperty_Attribute(std::string_view name) const {
+  TXMLAttribute* a = GetProperty_AttributeByName(name);
+  return a ? a->AttributeData : std::string();
+}
+
+TXMLAttribute* TXMLElement::GetProperty_AttributeByIndex(int32_t index) const {
+  return index >= 0 && index < AttributesCount() ? fAttributes->Items[static_cast<size_t>(index)].Get() : nullptr;
+}
+
+void TXMLElement::SetProperty_Attribute(std::string_view name, std::string_view data) {
+  if (TXMLAttribute* a = GetProperty_AttributeByName(name)) a->AttributeData = std::string(data);
+  else AddAttribute(name, data);
+}
+
+TXMLAttribute* TXMLElement::AddAttribute(std::string_view name, std::string_view data) {
+  return EnsureAttributes()->Add(std::string(name), std::string(data));
+}
+
+std::string TXMLElement::GetProperty_Attributes() const {
+  std::string text;
+  if (!fAttributes) return text;
+  for (const ComPtr<TXMLAttribute>& a : fAttributes->Items) {
+    if (!text.empty()) text += ' ';
+    text += a->AttributeName + "=\"" + a->AttributeData + "\"";
+  }
+  return text;
+}
+
+void TXMLElement::SetProperty_Attributes(std::string_view text) {
+  if (text.empty()) return;
+  ComPtr<TXMLAttributes> attributes(NewInstance<TXMLAttributes>());
+  ParseAttributeText(text, *attributes);
+  fAttributes = attributes;
+}
+
+TXMLDocument* TXMLElement::XMLDocument() const {
+  const TXMLElement* root = this;
+  while (root->Parent) root = root->Parent;
+  return dynamic_cast<TXMLDocument*>(const_cast<TXMLElement*>(root));
+}
+
+std::string TXMLElement::GetProperty_Value() {
+  ComPtr<TXMLStringSerializer> serializer(NewInstance<TXMLStringSerializer>());
+  Serialize(serializer.Get());
+  serializer->Flush();
+  return std::move(serializer->Buffer);
+}
+
+void TXMLElement::SetProperty_Value(const std::string& text) {
+  Clear();
+  fElementData.clear();
+  ComPtr<TXMLStringSerializer> serializer(NewInstance<TXMLStringSerializer>());
+  serializer->SetInput(text);
+  DeSerialize(serializer.Get());
+}
+
+bool TXMLElement::NETEncoding() const {
+  TXMLDocument* doc = Document();
+  return doc && doc->FNETEncoding;
+}
+
+// ---- TXMLElement: namespaces ---------------------------------------------------------------------
+
+std::string TXMLElement::GetNamespaceURI(std::string_view alias) const {
+  for (const TXMLElement* e = this; e; e = e->Parent)
+    if (e->fAttributes)
+      for (const ComPtr<TXMLAttribute>& a : e->fAttributes->Items)
+        if (a->IsNamespaceDeclaration() && SameName(a->NamespaceAlias(), alias)) return a->AttributeData;
+  return std::string();
+}
+
+std::string TXMLElement::GetNamespaceAlias(std::string_view uri) const {
+  for (const TXMLElement* e = this; e; e = e->Parent)
+    if (e->fAttributes)
+      for (const ComPtr<TXMLAttribute>& a : e->fAttributes->Items)
+        if (a->IsNamespaceDeclaration() && SameName(a->AttributeData, uri)) return a->NamespaceAlias();
+  return std::string();
+}
+
+bool TXMLElement::IsNamespaceDefined(std::string_view uri) const {
+  for (const TXMLElement* e = this; e; e = e->Parent)
+    if (e->fAttributes)
+      for (const ComPtr<TXMLAttribute>& a : e->fAttributes->Items)
+        if (a->IsNamespaceDeclaration() && SameName(a->AttributeData, uri)) return true;
+  return false;
+}
+
+bool TXMLElement::IsDefaultNamespace(std::string_view uri) const {
+  for (const TXMLElement* e = this; e; e = e->Parent)
+    if (e->fAttributes)
+      for (const ComPtr<TXMLAttribute>& a : e->fAttributes->Items)
+        if (a->IsDefaultNamespace() && SameName(a->AttributeData, uri)) return true;
+  return false;
+}
+
+std::string TXMLElement::QualifyName(std::string_view uri, std::string_view name, bool checkDefault) const {
+  if (name.find(':') != std::string_view::npos) return std::string(name);
+  if (checkDefault && IsDefaultNamespace(uri)) return std::string(name);
+  std::string alias = GetNamespaceAlias(uri);
+  return alias.empty() ? std::string() : alias + ":" + std::string(name);
+}
+
+TXMLElement* TXMLElement::GetProperty_NSChild(std::string_view name, std::string_view uri) const {
+  for (bool checkDefault : {false, true}) {
+    std::string q = QualifyName(uri, name, checkDefault);
+    if (TXMLElement* child = q.empty() ? nullptr : GetProperty_Children(q)) return child;
+  }
+  return nullptr;
+}
+
+TXMLElement* TXMLElement::GetProperty_NSChildIIndexed(std::string_view name, std::string_view uri,
+                                                      int32_t index) const {
+  for (bool checkDefault : {false, true}) {
+    std::string q = QualifyName(uri, name, checkDefault);
+    if (TXMLElement* child = q.empty() ? nullptr : GetProperty_ChildIndexed(q, index)) return child;
+  }
+  return nullptr;
+}
+
+TXMLElement* TXMLElement::GetProperty_NSChildByAttribute(std::string_view name, std::string_view uri,
+                                                         std::string_view attrVal, std::string_view attr) const {
+  for (bool checkDefault : {false, true}) {
+    std::string q = QualifyName(uri, name, checkDefault);
+    if (TXMLElement* child = q.empty() ? nullptr : GetProperty_ChildByAttribute(q, attr, attrVal)) return child;
+  }
+  return nullptr;
+}
+
+// ---- TXMLElement: polymorphic names --------------------------------------------------------------
+
+std::string TXMLElement::GetInstanceName(std::string_view name, const TSerializable* object) {
+  std::string registered = GetSerializableClassName(object);
+  if (registered.empty()) return std::string(name);
+  return std::string(NamePart(name)) + " xsi:type=\"ns1:" + registered + "\"";
+}
+
+std::string TXMLElement::GetInstanceType(std::string_view name, const TSerializable* object) {
+  std::string registered = GetSerializableClassName(object);
+  if (registered.empty()) return std::string(name);
+  return std::string(NamePart(name)) + " xsi:type=\"" + registered + "\"";
+}
+
+const TSerializableClass& TXMLElement::GetObjectClass(const TSerializableClass& baseClass) const {
+  TXMLAttribute* a = GetProperty_AttributeByName(kTypeAttribute);
+  if (!a) return baseClass;
+  std::string_view type = NamePart(a->AttributeData);
+  size_t colon = type.find(':');
+  if (colon != std::string_view::npos) type = type.substr(colon + 1);
+  return FindSerializableClass(type, baseClass);
+}
+
+const TSerializableClass& TXMLElement::GetObjectClass(std::string_view name,
+                                                      const TSerializableClass& baseClass) const {
+  TXMLElement* child = GetProperty_Children(name);
+  return child ? child->GetObjectClass(baseClass) : baseClass;
+}
+
+// ---- TXMLElement: text form ----------------------------------------------------------------------
+
+void TXMLElement::Serialize(TSerializer* serializer) {
+  const std::string indentation = Indentation(serializer->Indent);
+  serializer->Put(indentation + "<" + std::string(serializer->StartTag(ElementName)));
+  if (AttributesCount() > 0 && !serializer->ShortXMLTag) {
+    ++serializer->Indent;
+    bool saved = std::exchange(serializer->Encoded, Encoded || IsPolymorphic);
+    fAttributes->Serialize(serializer);
+    serializer->Encoded = saved;
+    --serializer->Indent;
+  }
+  const std::string_view endTag = TSerializer::EndTag(ElementName);
+  if (fHasChildList) {
+    serializer->PutLn(">" + XMLEscapeData(fElementData));
+    ++serializer->Indent;
+    for (size_t i = 0; i < fChildren.size(); ++i) fChildren[i]->Serialize(serializer);
+    --serializer->Indent;
+    serializer->PutLn(indentation + "</" + std::string(endTag) + ">");
+  } else if (!fElementData.empty()) {
+    serializer->PutLn(">" + XMLEscapeData(fElementData) + "</" + std::string(endTag) + ">");
+  } else {
+    serializer->PutLn(" />");
+  }
+}
+
+namespace {
+// Outside input must not run the parser's recursion out of stack.
+constexpr int kMaxNesting = 1000;
+thread_local int tNesting = 0;
+struct TNestingGuard {
+  TNestingGuard() { ++tNesting; }
+  ~TNestingGuard() { --tNesting; }
+};
+}  // namespace
+
+void TXMLElement::DeSerialize(TSerializer* serializer) {
+  TNestingGuard nesting;
+  if (tNesting > kMaxNesting)
+    Fail(serializer, "elements nested deeper than " + std::to_string(kMaxNesting) + " levels");
+  SkipInstructions(serializer);
+  ExpectToken(serializer, "<");
+  const std::string& name = serializer->Peek();
+  if (ElementName.empty() && !StartsName(name)) Fail(serializer, "Identifier expected.");
+  ElementName = name;
+  serializer->Get();
+  if (serializer->Peek() != ">" && serializer->Peek() != "/>") {
+    fAttributes = nullptr;
+    EnsureAttributes()->DeSerialize(serializer);
+  }
+  if (serializer->Peek() == "/>") {
+    serializer->Get();
+    return;
+  }
+  ExpectToken(serializer, ">");
+
+  size_t n = 0;  // child elements, CDATA sections and comments read so far
+  while (true) {
+    SkipInstructions(serializer);
+    const std::string& token = serializer->Peek();
+    if (token == "</" || IsEnd(token)) break;
+    if (token == "<![CDATA[" || token == "<!--") {
+      bool cdata = token == "<![CDATA[";
+      std::string content = SectionContent(serializer->Get());
+      if (cdata) AddCDataSection(content);
+      else AddCommentSection(content);
+      serializer->Get();
+      ++n;
+    } else if (token == "<") {
+      TXMLElement* child = n < fChildren.size() && !fChildren[n]->IsSection() ? fChildren[n].Get() : nullptr;
+      if (!child) {
+        child = AppendChild(NewInstance<TXMLElement>(std::string_view(), this));
+        child->Encoded = Encoded;
+      }
+      child->DeSerialize(serializer);
+      ++n;
+    } else {
+      fElementData += XMLReplaceEntities(token);
+      serializer->Get();
+    }
+  }
+  ExpectToken(serializer, "</");
+  ExpectToken(serializer, ElementName);
+  if (serializer->Peek() != ">") Fail(serializer, Expecting(">", serializer->Peek()));
+  serializer->Get();
+}
+
+// ---- TXMLElement: the element as a serialiser ----------------------------------------------------
+
+TXMLElement* TXMLElement::ChildForWrite(std::string_view nameText) {
+  TXMLElement* child = GetProperty_Children(nameText);
+  return child ? child : AddChild(nameText);
+}
+
+std::string TXMLElement::ReadString(std::string_view name) {
+  if (name == kListItem) return fElementData;
+  TXMLElement* child = GetProperty_Children(name);
+  return child ? child->fElementData : std::string();
+}
+
+void TXMLElement::WriteString(std::string_view name, const std::string& text) {
+  if (text == NullMarker) return;
+  if (name == kListItem) fElementData = text;
+  else ChildForWrite(name)->fElementData = text;
+}
+
+void TXMLElement::ReadObject(std::string_view name, TSerializable* object) {
+  if (!object) return;
+  if (TXMLElement* child = GetProperty_Children(name)) object->DeSerialize(child);
+}
+
+void TXMLElement::WriteObject(std::string_view name, TSerializable* object) {
+  if (object) object->Serialize(ChildForWrite(name));
+}
+
+ComPtr<TSerializable> TXMLElement::ReadPolyObject(std::string_view name, const TSerializableClass& baseClass) {
+  ComPtr<TSerializable> object = GetObjectClass(name, baseClass).Create();
+  ReadObject(name, object.Get());
+  return object;
+}
+
+void TXMLElement::WritePolyObject(std::string_view name, TSerializable* object) {
+  if (!object) return;
+  TXMLElement* child = ChildForWrite(GetInstanceName(name, object));
+  child->IsPolymorphic = true;
+  object->Serialize(child);
+}
+
+void TXMLElement::WriteEncodedArray(std::string_view name, TSerializableList* list) {
+  TXMLElement* holder = ChildForWrite(name);
+  holder->Clear();
+  if (!list) return;
+  const bool byClass = NETEncoding();
+  std::string itemName;
+  for (int32_t i = 0; i < list->Count(); ++i) {
+    if (byClass && itemName.empty()) itemName = GetSerializableClassName(list->Get_Items(i));
+    // Items before the first registered one are still named: "item" rather than an empty name.
+    TXMLElement* item = holder->AddChild(byClass && !itemName.empty() ? std::string_view(itemName) : "item");
+    list->SerializeItem(kListItem, i, item);
+  }
+}
+
+void TXMLElement::ReadEncodedArray(std::string_view name, TSerializableList* list) {
+  if (!list) return;
+  list->Clear();
+  TXMLElement* holder = GetProperty_Children(name);
+  if (!holder) return;
+  for (const ComPtr<TXMLElement>& child : holder->fChildren) {
+    if (child->IsSection()) continue;
+    if (!list->AddNewItem()) return;
+    list->DeSerializeItem(kListItem, list->Count() - 1, child.Get());
+  }
+}
+
+void TXMLElement::WriteList(std::string_view name, TSerializableList* list) {
+  if (!list) return;
+  for (int32_t i = 0; i < list->Count(); ++i) {
+    TXMLElement* child = GetProperty_ChildIndexed(name, i);
+    if (!child) child = AddChild(name);
+    list->SerializeItem(name, i, child);
+  }
+}
+
+void TXMLElement::ReadList(std::string_view name, TSerializableList* list) {
+  if (!list) return;
+  list->FreeAll();
+  if (!list->MemberClass) return;
+  int32_t count = ChildCountByName(name);
+  for (int32_t i = 0; i < count; ++i) {
+    ComPtr<TSerializable> item = list->MemberClass->Create();
+    item->DeSerialize(GetProperty_ChildIndexed(name, i));
+    list->Add(item.Get());
+  }
+}
+
+void TXMLElement::WritePolyList(std::string_view name, TSerializableList* list) {
+  if (!list) return;
+  for (int32_t i = 0; i < list->Count(); ++i) {
+    TSerializable* item = list->Get_Items(i);
+    std::string instanceName = GetInstanceName(name, item);
+    TXMLElement* child = GetProperty_ChildIndexed(instanceName, i);
+    if (!child) child = AddChild(instanceName);
+    child->IsPolymorphic = true;
+    if (item) item->Serialize(child);
+  }
+}
+
+void TXMLElement::ReadPolyList(std::string_view name, TSerializableList* list) {
+  if (!list) return;
+  list->FreeAll();
+  if (!list->MemberClass) return;
+  int32_t count = ChildCountByName(name);
+  for (int32_t i = 0; i < count; ++i) {
+    TXMLElement* child = GetProperty_ChildIndexed(name, i);
+    ComPtr<TSerializable> item = child->GetObjectClass(*list->MemberClass).Create();
+    item->DeSerialize(child);
+    list->Add(item.Get());
+  }
+}
+
+void TXMLElement::WriteDOTNetPolyList(std::string_view name, std::string_view elementType, TSerializableList* list) {
+  TXMLElement* holder = ChildForWrite(name);
+  holder->Clear();
+  if (!list) return;
+  for (int32_t i = 0; i < list->Count(); ++i) {
+    TSerializable* item = list->Get_Items(i);
+    TXMLElement* child = holder->AddChild(GetInstanceType(elementType, item));
+    child->Encoded = true;
+    if (item) item->Serialize(child);
+  }
+}
+
+void TXMLElement::ReadDOTNETPolyList(std::string_view name, TSerializableList* list) {
+  if (!list) return;
+  list->Clear();
+  TXMLElement* holder = GetProperty_Children(name);
+  if (!holder || !list->MemberClass) return;
+  for (const ComPtr<TXMLElement>& child : holder->fChildren) {
+    if (child->IsSection()) continue;
+    ComPtr<TSerializable> item = child->GetObjectClass(*list->MemberClass).Create();
+    item->DeSerialize(child.Get());
+    list->Add(item.Get());
+  }
+}
+
+void TXMLElement::WriteStrings(std::string_view name, const std::vector<std::string>& strings) {
+  for (size_t i = 0; i < strings.size(); ++i) {
+    TXMLElement* child = GetProperty_ChildIndexed(name, static_cast<int32_t>(i));
+    if (!child) child = AddChild(name);
+    child->fElementData = strings[i];
+  }
+}
+
+void TXMLElement::ReadStrings(std::string_view name, std::vector<std::string>& strings) {
+  strings.clear();
+  std::string_view part = NamePart(name);
+  for (const ComPtr<TXMLElement>& child : fChildren)
+    if (!child->IsSection() && NameMatches(child->ElementName, part, false)) strings.push_back(child->fElementData);
+}
+
+void TXMLElement::WriteEncodedStrings(std::string_view name, const std::vector<std::string>& strings) {
+  TXMLElement* holder = ChildForWrite(name);
+  holder->Clear();
+  const std::string_view itemName = NETEncoding() ? "string" : "item";
+  for (const std::string& s : strings) holder->AddChild(itemName, s);
+}
+
+void TXMLElement::ReadEncodedStrings(std::string_view name, std::vector<std::string>& strings) {
+  strings.clear();
+  TXMLElement* holder = GetProperty_Children(name);
+  if (!holder) return;
+  for (const ComPtr<TXMLElement>& child : holder->fChildren)
+    if (!child->IsSection()) strings.push_back(child->fElementData);
+}
+
+// ---- Sections ------------------------------------------------------------------------------------
+
+ZP_SERIALIZABLE_IMPL(TXMLCDataSection, TXMLElement)
+
+void TXMLCDataSection::Serialize(TSerializer* serializer) {
+  const std::string indentation = Indentation(serializer->Indent);
+  if (!SerializeContent) serializer->PutLn(indentation + "<![CDATA[");
+  std::vector<std::string_view> lines = ContentLines(fElementData);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (SerializeContent) {
+      if (i + 1 == lines.size()) {
+        serializer->Put(lines[i]);
+        serializer->Flush();
+      } else {
+        serializer->PutLn(lines[i]);
+      }
+    } else {
+      serializer->PutLn(lines[i].empty() ? std::string() : indentation + std::string(lines[i]));
+    }
+  }
+  if (!SerializeContent) serializer->PutLn(indentation + "]]>");
+}
+
+ZP_SERIALIZABLE_IMPL(TXmlCommentSection, TXMLElement)
+
+void TXmlCommentSection::Serialize(TSerializer* serializer) {
+  const std::string indentation = Indentation(serializer->Indent);
+  serializer->PutLn(indentation + "<!--");
+  for (std::string_view line : ContentLines(fElementData)) serializer->PutLn(indentation + std::string(line));
+  serializer->PutLn(indentation + "-->");
+}
+
+// ---- TXMLDocument --------------------------------------------------------------------------------
+
+ZP_SERIALIZABLE_IMPL(TXMLDocument, TXMLElement)
+
+TXMLDocument::TXMLDocument() = default;
+
+TXMLDocument::TXMLDocument(std::string_view rootName) : TXMLElement(rootName) {
+  AddAttribute("xmlns:xsd", XSDNamespace);
+  AddAttribute("xmlns:xsi", XSINamespace);
+}
+
+TXMLDocument::~TXMLDocument() = default;
+
+void TXMLDocument::Clear() {
+  TXMLElement::Clear();
+  FComments.clear();
+}
+
+void TXMLDocument::Serialize(TSerializer* serializer) {
+  serializer->PutLn("<?xml version=\"1.0\" encoding=\"" + FCharset + "\"?>");
+  for (const ComPtr<TXmlCommentSection>& comment : FComments) comment->Serialize(serializer);
+  TXMLElement::Serialize(serializer);
+}
+
+void TXMLDocument::DeSerialize(TSerializer* serializer) {
+  while (true) {
+    if (serializer->Peek() == "<?") {
+      serializer->Get();
+      while (!IsEnd(serializer->Peek()) && serializer->Peek() != "?>") {
+        if (serializer->Peek() == "encoding") {
+          if (serializer->Get() == "=") {
+            FCharset = std::string(Unquote(serializer->Get()));
+            serializer->Get();
+          }
+          continue;
+        }
+        serializer->Get();
+      }
+      serializer->Get();
+      continue;
+    }
+    if (serializer->Peek() == "<!--") {
+      std::string content = SectionContent(serializer->Get());
+      FComments.emplace_back(NewInstance<TXmlCommentSection>(std::string_view(), this, content));
+      serializer->Get();
+      continue;
+    }
+    break;
+  }
+  TXMLElement::DeSerialize(serializer);
+}
+
+// ---- TXMLVariantSchema ---------------------------------------------------------------------------
+
+ZP_SERIALIZABLE_IMPL(TXMLVariantSchema, TSerializable)
+
+void TXMLVariantSchema::SetXMLString(const std::string& text) {
+  if (text == FXMLString) return;
+  FXMLString = text;
+  FXMLElement = nullptr;
+}
+
+TXMLElement* TXMLVariantSchema::XMLElement() {
+  if (!FXMLElement) BuildXMLElement();
+  return FXMLElement.Get();
+}
+
+void TXMLVariantSchema::BuildXMLElement() {
+  ComPtr<TXMLElement> element(NewInstance<TXMLElement>());
+  ComPtr<TXMLStringSerializer> serializer(NewInstance<TXMLStringSerializer>());
+  serializer->SetInput(FXMLString);
+  element->DeSerialize(serializer.Get());
+  FXMLElement = element;
+}
+
+void TXMLVariantSchema::Serialize(TSerializer* serializer) {
+  if (TXMLElement* element = XMLElement()) element->Serialize(serializer);
+}
+
+void TXMLVariantSchema::DeSerialize(TSerializer* serializer) {
+  ComPtr<TXMLStringSerializer> text(NewInstance<TXMLStringSerializer>());
+  serializer->Serialize(text.Get());
+  text->Flush();
+  SetXMLString(text->Buffer);
+}
+
+void RegisterXMLSerializableClasses() {
+  static std::once_flag once;
+  std::call_once(once, [] { RegisterSerializableClass("schema", TXMLVariantSchema::SerializableClass); });
+}
+
+}  // namespace portal

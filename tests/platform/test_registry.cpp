@@ -1,0 +1,338 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+
+#include "common/RT_Text.h"
+#include "platform/Registry.h"
+#include "platform/SpecialFolders.h"
+#include "tests/platform/TestFolders.h"
+
+namespace {
+
+// Points both hives at a fresh folder: the user hive through XDG_CONFIG_HOME, the machine hive
+// through the installation folder.
+class RegistryTest : public testing::Test {
+ protected:
+  RegistryTest()
+      : FHome("HOME", FFolder / "home"), FConfig("XDG_CONFIG_HOME", FFolder / "config") {
+    SetInstallationFolder(FFolder / "install");
+    SetRegistryDamageHandler([this](const TRegistryDamage& d) { FDamage.push_back(d); });
+  }
+  ~RegistryTest() override {
+    SetRegistryDamageHandler(nullptr);
+    SetInstallationFolder("");
+  }
+
+  std::string UserHive() const { return FFolder / "config/Korvan/registry/user.reg"; }
+
+  TTestFolder FFolder;
+  TScopedEnv FHome, FConfig;
+  std::vector<TRegistryDamage> FDamage;
+};
+
+// Everything below a key as text, for comparing trees.
+std::string Dump(TRegistry& reg, const std::string& path) {
+  std::string out;
+  EXPECT_TRUE(reg.OpenKeyReadOnly("\\" + path)) << path;
+  for (const auto& name : reg.GetValueNames()) {
+    TRegDataInfo info;
+    reg.GetDataInfo(name, info);
+    out += path + "|" + name + "|" + std::to_string(info.Kind) + "|";
+    if (info.RegData == TRegDataType::rdString || info.RegData == TRegDataType::rdExpandString)
+      out += reg.ReadString(name);
+    else if (info.RegData == TRegDataType::rdInteger)
+      out += std::to_string(reg.ReadInteger(name));
+    else if (info.RegData == TRegDataType::rdInt64)
+      out += std::to_string(reg.ReadInt64(name));
+    else if (info.RegData == TRegDataType::rdMultiString)
+      for (const auto& s : reg.ReadMultiString(name)) out += "<" + s + ">";
+    else
+      for (uint8_t b : reg.ReadBinaryData(name)) out += std::to_string(b) + ",";
+    out += "\n";
+  }
+  for (const auto& sub : reg.GetKeyNames()) out += Dump(reg, path + "\\" + sub);
+  return out;
+}
+
+TEST_F(RegistryTest, TypedValuesKeepKindSizeAndData) {
+  TRegistry reg;
+  ASSERT_TRUE(reg.OpenKey("Software\\Test", true));
+  reg.WriteString("Text", "h\xC3\xA9llo");
+  reg.WriteExpandString("Path", "%HOME%/x");
+  reg.WriteInteger("Int", -42);
+  reg.WriteInt64("Big", 0x123456789ABCDEF0LL);
+  reg.WriteMultiString("Lines", {"a", "", "b", ""});
+  reg.WriteMultiString("NoLines", {});
+  reg.WriteBinaryData("Bytes", std::vector<uint8_t>{0, 1, 255});
+  reg.WriteFloat("Float", 2.5);
+
+  TRegistry other;  // another view reads what was stored
+  ASSERT_TRUE(other.OpenKeyReadOnly("SOFTWARE\\test"));
+  EXPECT_EQ(other.ReadString("text"), "h\xC3\xA9llo");
+  EXPECT_EQ(other.GetDataSize("Text"), 12) << "five UTF-16 units and the terminating zero";
+  EXPECT_EQ(other.GetDataType("Text"), TRegDataType::rdString);
+  EXPECT_EQ(other.ReadString("Path"), "%HOME%/x");
+  EXPECT_EQ(other.GetDataType("Path"), TRegDataType::rdExpandString);
+  EXPECT_EQ(other.ReadInteger("Int"), -42);
+  EXPECT_EQ(other.GetDataSize("Int"), 4);
+  EXPECT_EQ(other.ReadInt64("Big"), 0x123456789ABCDEF0LL);
+  EXPECT_EQ(other.GetDataType("Big"), TRegDataType::rdInt64);
+  EXPECT_EQ(other.ReadMultiString("Lines"), (std::vector<std::string>{"a", "", "b", ""}));
+  EXPECT_TRUE(other.ReadMultiString("NoLines").empty());
+  EXPECT_EQ(other.ReadBinaryData("Bytes"), (std::vector<uint8_t>{0, 1, 255}));
+  EXPECT_EQ(other.ReadFloat("Float"), 2.5);
+  EXPECT_EQ(other.GetDataType("Float"), TRegDataType::rdBinary);
+  EXPECT_EQ(other.GetValueNames(),
+            (std::vector<std::string>{"Text", "Path", "Int", "Big", "Lines", "NoLines", "Bytes", "Float"}));
+
+  // Missing values and other kinds.
+  EXPECT_EQ(other.ReadString("Missing"), "");
+  EXPECT_EQ(other.GetDataSize("Missing"), -1);
+  EXPECT_EQ(other.GetDataType("Missing"), TRegDataType::rdUnknown);
+  EXPECT_THROW(other.ReadInteger("Missing"), ERegistryException);
+  EXPECT_THROW(other.ReadInteger("Text"), ERegistryException);
+  EXPECT_THROW(other.ReadString("Int"), ERegistryException);
+  EXPECT_THROW(other.ReadFloat("Bytes"), ERegistryException);
+  EXPECT_THROW(other.WriteString("X", "y"), ERegistryException) << "opened read-only";
+
+  // Rewriting a value under another spelling keeps its name and place, and replaces its kind.
+  reg.WriteString("INT", "now text");
+  EXPECT_EQ(reg.GetDataType("Int"), TRegDataType::rdString);
+  EXPECT_EQ(reg.GetValueNames()[2], "Int");
+  EXPECT_TRUE(reg.DeleteValue("int"));
+  EXPECT_FALSE(reg.DeleteValue("int"));
+  EXPECT_FALSE(reg.ValueExists("Int"));
+}
+
+TEST_F(RegistryTest, KeysArePathsWithoutCaseAndDeleteWithSubkeys) {
+  TRegistry reg;
+  ASSERT_TRUE(reg.OpenKey("\\Software\\Korvan\\", true));
+  EXPECT_EQ(reg.CurrentPath(), "Software\\Korvan");
+  ASSERT_TRUE(reg.OpenKey("Zeb\\Forms", true)) << "relative to the open key";
+  EXPECT_EQ(reg.CurrentPath(), "Software\\Korvan\\Zeb\\Forms");
+  EXPECT_TRUE(reg.CreateKey("\\software\\KORVAN\\alpha"));
+  EXPECT_TRUE(reg.CreateKey("\\Software\\Korvan\\Beta\\Deep\\Deeper"));
+
+  TRegistry view;
+  ASSERT_TRUE(view.OpenKeyReadOnly("software\\korvan"));
+  EXPECT_EQ(view.GetKeyNames(), (std::vector<std::string>{"alpha", "Beta", "Zeb"})) << "sorted, spelling kept";
+  EXPECT_TRUE(view.HasSubKeys());
+  EXPECT_TRUE(view.KeyExists("BETA\\deep"));
+  EXPECT_FALSE(view.OpenKeyReadOnly("\\Software\\Nothing"));
+  TRegistry plain;
+  EXPECT_FALSE(plain.OpenKey("Software\\Nothing", false));
+  for (const char* bad : {"a\\\\b", "a\nb"}) EXPECT_FALSE(plain.OpenKey(bad, true)) << bad;
+
+  EXPECT_TRUE(plain.DeleteKey("Software\\Korvan\\Beta"));
+  EXPECT_FALSE(plain.KeyExists("Software\\Korvan\\Beta\\Deep"));
+  EXPECT_FALSE(plain.DeleteKey("Software\\Korvan\\Beta"));
+  EXPECT_FALSE(plain.DeleteKey("\\")) << "the root stays";
+
+  // A view on a key that was deleted meanwhile fails to write and reads nothing.
+  EXPECT_TRUE(plain.DeleteKey("Software\\Korvan\\Zeb"));
+  EXPECT_THROW(reg.WriteInteger("Left", 1), ERegistryException);
+  TRegKeyInfo info;
+  EXPECT_FALSE(reg.GetKeyInfo(info));
+}
+
+TEST_F(RegistryTest, HivesLiveInTheirFilesAndSeeOtherWriters) {
+  TRegistry user;
+  ASSERT_TRUE(user.OpenKey("Software\\Korvan2004", true));
+  user.WriteString("Application", "Korvan2004");
+  TRegistry machine(HKEY_LOCAL_MACHINE);
+  ASSERT_TRUE(machine.OpenKey("Software\\Korvan\\TestMode", true));
+
+  EXPECT_EQ(RegistryHivePath(HKEY_CURRENT_USER), UserHive());
+  EXPECT_EQ(RegistryHivePath(HKEY_LOCAL_MACHINE), FFolder / "install/System/registry/machine.reg");
+  EXPECT_NE(ReadTestFile(UserHive()).find("[HKEY_CURRENT_USER\\Software\\Korvan2004]\n\"Application\"=\"Korvan2004\""),
+            std::string::npos);
+  EXPECT_NE(ReadTestFile(RegistryHivePath(HKEY_LOCAL_MACHINE)).find("[HKEY_LOCAL_MACHINE\\Software\\Korvan\\TestMode]"),
+            std::string::npos);
+  EXPECT_FALSE(TRegistry().KeyExists("Software\\Korvan\\TestMode")) << "the hives are apart";
+  namespace fs = std::filesystem;
+  EXPECT_EQ(fs::status(UserHive()).permissions(), fs::perms::owner_read | fs::perms::owner_write) << "private to the user";
+
+  // Another program replaces the hive: the next call reads the new file.
+  WriteTestFile(UserHive() + ".new",
+                "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software\\Other]\n\"n\"=dword:00000007\n");
+  std::filesystem::rename(UserHive() + ".new", UserHive());
+  TRegistry again;
+  EXPECT_FALSE(again.KeyExists("Software\\Korvan2004"));
+  ASSERT_TRUE(again.OpenKeyReadOnly("Software\\Other"));
+  EXPECT_EQ(again.ReadInteger("n"), 7);
+}
+
+TEST_F(RegistryTest, TwoProcessesWritingOneHiveLoseNothing) {
+  TRegistry(HKEY_CURRENT_USER).CreateKey("Software\\Race");  // both start from the same cached hive
+  pid_t children[2];
+  for (int p = 0; p < 2; ++p) {
+    children[p] = ::fork();
+    ASSERT_GE(children[p], 0);
+    if (children[p] == 0) {
+      int code = 0;
+      try {
+        TRegistry reg;
+        if (!reg.OpenKey("Software\\Race", true)) code = 2;
+        for (int i = 0; i < 200 && code == 0; ++i) reg.WriteInteger("P" + std::to_string(p) + "_" + std::to_string(i), i);
+      } catch (...) {
+        code = 3;
+      }
+      ::_exit(code);
+    }
+  }
+  for (pid_t child : children) {
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  }
+  TRegistry reg;
+  ASSERT_TRUE(reg.OpenKeyReadOnly("Software\\Race"));
+  EXPECT_EQ(reg.GetValueNames().size(), 400u);
+  for (int p = 0; p < 2; ++p)
+    for (int i = 0; i < 200; ++i) EXPECT_EQ(reg.ReadInteger("P" + std::to_string(p) + "_" + std::to_string(i)), i);
+}
+
+TEST_F(RegistryTest, ExportedKeyReimportsIdentically) {
+  TRegistry reg;
+  ASSERT_TRUE(reg.OpenKey("Software\\Korvan2004\\BenchPilot\\Forms", true));
+  reg.WriteString("", "default");
+  reg.WriteString("Quote \"and\" back\\slash", "C:\\dir \"x\"");
+  reg.WriteString("Two lines", "one\r\ntwo");
+  reg.WriteString("Unicode", "\xCE\xA9 \xF0\x9F\x98\x80");
+  reg.WriteInteger("Int", 0x7FFFFFFF);
+  reg.WriteInt64("Big", -1);
+  reg.WriteExpandString("Exp", "%TEMP%");
+  reg.WriteMultiString("Multi", {"x", "y"});
+  std::vector<uint8_t> longData(100);
+  for (size_t i = 0; i < longData.size(); ++i) longData[i] = static_cast<uint8_t>(i * 7);
+  reg.WriteBinaryData("Long", longData);
+  ASSERT_TRUE(reg.OpenKey("Sub\\Empty", true));
+  const std::string key = "Software\\Korvan2004\\BenchPilot\\Forms";
+  const std::string before = Dump(reg, key);
+
+  const std::string file = FFolder / "forms.reg";
+  RegExportKey("HKEY_CURRENT_USER\\" + key, file);
+  std::string bytes = ReadTestFile(file);
+  ASSERT_GE(bytes.size(), 2u);
+  EXPECT_EQ(bytes.substr(0, 2), std::string("\xFF\xFE", 2));
+  std::u16string units;
+  for (size_t i = 2; i + 1 < bytes.size(); i += 2)
+    units.push_back(static_cast<char16_t>(static_cast<uint8_t>(bytes[i]) | static_cast<uint8_t>(bytes[i + 1]) << 8));
+  std::string text = Utf16ToUtf8(units);
+  EXPECT_EQ(text.rfind("Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\" + key + "]\r\n@=\"default\"\r\n", 0), 0u)
+      << text;
+  EXPECT_NE(text.find("\"Int\"=dword:7fffffff\r\n"), std::string::npos);
+  EXPECT_NE(text.find("\"Quote \\\"and\\\" back\\\\slash\"=\"C:\\\\dir \\\"x\\\"\"\r\n"), std::string::npos);
+  EXPECT_NE(text.find("\"Two lines\"=hex(1):"), std::string::npos) << "line breaks travel as hexadecimal";
+  EXPECT_NE(text.find("\r\n[HKEY_CURRENT_USER\\" + key + "\\Sub\\Empty]\r\n"), std::string::npos);
+  EXPECT_NE(text.find(",\\\r\n  "), std::string::npos) << "long data wrapped";
+
+  EXPECT_TRUE(RegDeleteKeyTree("HKCU\\" + key));
+  EXPECT_FALSE(reg.KeyExists("\\" + key));
+  RegImportFile(file);
+  EXPECT_EQ(Dump(reg, key), before);
+
+  // The export of the imported tree is the same file again.
+  const std::string second = FFolder / "again.reg";
+  RegExportKey("HKEY_CURRENT_USER\\" + key, second);
+  EXPECT_EQ(ReadTestFile(second), bytes);
+  EXPECT_THROW(RegExportKey("HKEY_CURRENT_USER\\" + key, second, false), ERegistryException) << "file exists";
+  EXPECT_THROW(RegExportKey("HKEY_CURRENT_USER\\Software\\None", FFolder / "none.reg"), ERegistryException);
+}
+
+TEST_F(RegistryTest, ImportAppliesDeletionsAndRejectsBadFilesWhole) {
+  TRegistry reg;
+  ASSERT_TRUE(reg.OpenKey("Software\\Imp\\Gone", true));
+  ASSERT_TRUE(reg.OpenKey("\\Software\\Imp", false));
+  reg.WriteString("Drop", "x");
+  reg.WriteString("Keep", "x");
+
+  const std::string file = FFolder / "in.reg";
+  WriteTestFile(file,
+                "\xEF\xBB\xBFWindows Registry Editor Version 5.00\r\n"
+                "\r\n"
+                "; comment\r\n"
+                "[-HKEY_CURRENT_USER\\Software\\Imp\\Gone]\r\n"
+                "\r\n"
+                "[HKEY_CURRENT_USER\\Software\\Imp]\r\n"
+                "\"Drop\"=-\r\n"
+                "\"Num\"=dword:0000002A\r\n"
+                "\"Bin\"=hex:01,02,\\\r\n"
+                "  03\r\n"
+                "\"Q\"=hex(b):01,00,00,00,00,00,00,00\r\n"
+                "[HKEY_LOCAL_MACHINE\\Software\\Korvan\\Builds\\B1]\r\n"
+                "\"Name\"=\"Korvan Designer\"\r\n");
+  RegImportFile(file);
+  EXPECT_FALSE(reg.KeyExists("\\Software\\Imp\\Gone"));
+  EXPECT_FALSE(reg.ValueExists("Drop"));
+  EXPECT_EQ(reg.ReadString("Keep"), "x");
+  EXPECT_EQ(reg.ReadInteger("Num"), 42);
+  EXPECT_EQ(reg.ReadBinaryData("Bin"), (std::vector<uint8_t>{1, 2, 3}));
+  EXPECT_EQ(reg.ReadInt64("Q"), 1);
+  TRegistry machine(HKEY_LOCAL_MACHINE);
+  ASSERT_TRUE(machine.OpenKeyReadOnly("Software\\Korvan\\Builds\\B1"));
+  EXPECT_EQ(machine.ReadString("Name"), "Korvan Designer");
+
+  struct Bad {
+    const char* body;
+    int line;
+  };
+  for (const Bad& bad : {Bad{"REGEDIT4\n", 1}, Bad{"[HKEY_CURRENT_USER\\Software\\Imp]\n\"Keep\"=dword:xyz\n", 4},
+                         Bad{"\"Orphan\"=\"x\"\n", 3}, Bad{"[HKEY_CLASSES_ROOT\\x]\n", 3},
+                         Bad{"[HKEY_CURRENT_USER\\Software\\Imp]\n\"Keep\"=\"changed\"\n\"Bin\"=hex:01,\\\n", 5},
+                         Bad{"[-HKEY_CURRENT_USER\\Software\\Imp]\n\"Keep\"=\"x\"\n", 4}}) {
+    std::string body = bad.body;
+    if (body.rfind("REGEDIT4", 0) != 0) body = "Windows Registry Editor Version 5.00\n\n" + body;
+    WriteTestFile(file, body);
+    try {
+      RegImportFile(file);
+      ADD_FAILURE() << "accepted: " << bad.body;
+    } catch (const ERegistryException& e) {
+      EXPECT_NE(e.Message().find("line " + std::to_string(bad.line)), std::string::npos) << e.Message();
+    }
+  }
+  EXPECT_EQ(reg.ReadString("Keep"), "x") << "a rejected file changes nothing";
+  EXPECT_TRUE(reg.KeyExists("\\Software\\Imp"));
+}
+
+TEST_F(RegistryTest, DamagedHiveIsReportedAndMovedAside) {
+  const std::string garbage = "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software]\n\"a\"=dword:zz\n";
+  WriteTestFile(UserHive(), garbage);
+  TRegistry reg;
+  EXPECT_FALSE(reg.KeyExists("Software")) << "a damaged hive reads as empty";
+  ASSERT_EQ(FDamage.size(), 1u);
+  EXPECT_EQ(FDamage[0].HivePath, UserHive());
+  EXPECT_EQ(FDamage[0].Line, 4);
+  EXPECT_EQ(FDamage[0].MovedTo, UserHive() + ".damaged");
+  EXPECT_EQ(ReadTestFile(UserHive() + ".damaged"), garbage);
+
+  ASSERT_TRUE(reg.OpenKey("Software\\Fresh", true));
+  reg.WriteInteger("n", 1);
+  EXPECT_EQ(reg.ReadInteger("n"), 1);
+
+  // A second damaged hive does not replace the first one's copy.
+  WriteTestFile(UserHive(), std::string("\xFF\xFE", 2) + "x");
+  EXPECT_FALSE(reg.ValueExists("n"));
+  ASSERT_EQ(FDamage.size(), 2u);
+  EXPECT_EQ(FDamage[1].Line, 0);
+  EXPECT_EQ(FDamage[1].MovedTo, UserHive() + ".damaged.1");
+  EXPECT_EQ(ReadTestFile(UserHive() + ".damaged"), garbage);
+}
+
+TEST_F(RegistryTest, InvalidNamesAndTextAreRefused) {
+  TRegistry reg;
+  ASSERT_TRUE(reg.OpenKey("Software\\Names", true));
+  EXPECT_THROW(reg.WriteString("a\nb", "x"), ERegistryException);
+  EXPECT_THROW(reg.WriteString("a", std::string("x\0y", 3)), ERegistryException);
+  EXPECT_THROW(reg.WriteString("a", "\xFF"), ERegistryException);
+  EXPECT_THROW(reg.WriteMultiString("a", {std::string("x\0y", 3)}), ERegistryException);
+  EXPECT_TRUE(reg.GetValueNames().empty());
+  EXPECT_THROW(RegDeleteKeyTree("HKEY_CURRENT_USER"), ERegistryException);
+  EXPECT_THROW(RegDeleteKeyTree("HKEY_USERS\\x"), ERegistryException);
+  EXPECT_FALSE(RegDeleteKeyTree("HKEY_CURRENT_USER\\Software\\Nothing"));
+}
+
+}  // namespace

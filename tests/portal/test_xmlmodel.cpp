@@ -1,0 +1,412 @@
+// The XML document model: text form, parsing, lookups, structure changes and ownership.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/DebugOutput.h"
+#include "portal/PortalServiceError.h"
+#include "portal/XMLDocument.h"
+#include "tests/portal/PortalTestSupport.h"
+
+using namespace portal;
+using namespace portal_test;
+
+namespace {
+
+ComPtr<TXMLElement> NewElement(std::string_view nameAndAttributes = {}, std::string_view data = {}) {
+  return ComPtr<TXMLElement>(NewInstance<TXMLElement>(nameAndAttributes, nullptr, data));
+}
+
+// The message of the parse error raised while reading `text` into a new element.
+std::string ParseErrorOf(const std::string& text) {
+  ComPtr<TXMLElement> element = NewElement();
+  try {
+    ReadText(element.Get(), text);
+  } catch (const EPortalServiceError& e) {
+    return e.Message();
+  }
+  return "(no error)";
+}
+
+TEST(XMLText, NewDocumentIsDeclarationAndRootWithWrappedNamespaces) {
+  ComPtr<TXMLDocument> doc(NewInstance<TXMLDocument>("Root"));
+  std::string text = WriteText(doc.Get());
+  EXPECT_EQ(text, CrLfLines({kDeclaration, "<Root xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\"",
+                             "    xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" />"}));
+  EXPECT_TRUE(ParsesAsXml(text));
+}
+
+TEST(XMLText, AttributesWrapOnlyAboveLength80) {
+  // Each attribute counts name + value + 4: "a" and 35 characters give 40.
+  const std::string v35(35, 'v');
+  struct Case {
+    std::string secondValue;
+    std::string expected;
+  } cases[] = {
+      {v35, CrLfLines({"<C a=\"" + v35 + "\" b=\"" + v35 + "\" />"})},
+      {v35 + "w", CrLfLines({"<C a=\"" + v35 + "\"", "    b=\"" + v35 + "w\" />"})},
+  };
+  for (const Case& c : cases) {
+    ComPtr<TXMLElement> e = NewElement("C");
+    e->AddAttribute("a", v35);
+    e->AddAttribute("b", c.secondValue);
+    EXPECT_EQ(WriteText(e.Get()), c.expected);
+  }
+}
+
+TEST(XMLText, DataIsEscapedOnOneLineAndEmptyElementsClose) {
+  struct Case {
+    std::string data;
+    std::string expected;
+  } cases[] = {
+      {"a<b&c>\"'", "<N>a&lt;b&amp;c&gt;\"'</N>\r\n"},
+      {"", "<N />\r\n"},
+  };
+  for (const Case& c : cases) {
+    ComPtr<TXMLElement> e = NewElement("N", c.data);
+    std::string text = WriteText(e.Get());
+    EXPECT_EQ(text, c.expected);
+    EXPECT_TRUE(ParsesAsXml(text));
+  }
+}
+
+TEST(XMLText, NestedElementsIndentByFourAndChildListAlwaysCloses) {
+  ComPtr<TXMLElement> root = NewElement("a");
+  TXMLElement* b = root->AddChild("b");
+  b->AddChild("c", "1");
+  TXMLElement* emptied = root->AddChild("d");
+  emptied->RemoveChild(emptied->AddChild("x"));  // children removed one by one keep the child list
+  root->AddCommentSection("note");
+  root->AddCDataSection("raw <text>");
+  std::string text = WriteText(root.Get());
+  EXPECT_EQ(text, CrLfLines({"<a>", "    <b>", "        <c>1</c>", "    </b>", "    <d>", "    </d>",
+                             "    <!--", "    note", "    -->", "    <![CDATA[", "    raw <text>", "    ]]>",
+                             "</a>"}));
+  EXPECT_TRUE(ParsesAsXml(text));
+
+  root->RemoveChild(emptied);  // read back, an empty element has no child list
+  text = WriteText(root.Get());
+  ComPtr<TXMLElement> back = NewElement();
+  ReadText(back.Get(), text);
+  EXPECT_EQ(WriteText(back.Get()), text);
+}
+
+TEST(XMLParse, ContentTextEntitiesAndChildren) {
+  ComPtr<TXMLElement> a = NewElement();
+  ReadText(a.Get(), "<a>x&amp;y<b/>z</a>");
+  EXPECT_EQ(a->ElementName, "a");
+  EXPECT_EQ(a->ElementData(), "x&yz");
+  ASSERT_EQ(a->ChildCount(), 1);
+  EXPECT_EQ(a->GetProperty_ChildrenByIndex(0)->ElementName, "b");
+
+  struct Case {
+    std::string text;
+    std::string data;
+  } cases[] = {
+      {"<a>  \r\n\t  </a>", ""},
+      {"<a>&lt;&gt;&apos;&quot;&amp;lt;&unknown;</a>", "<>'\"&lt;&unknown;"},
+      {"<a>\r\n  two\r\n  lines\r\n</a>", "\n  two\n  lines\n"},
+      {"<?xml version=\"1.0\"?>\r\n<a>v</a>", "v"},
+      {"<a>\xFFx\xC3</a>", "\xEF\xBF\xBDx\xEF\xBF\xBD"},  // ill-formed bytes become U+FFFD
+  };
+  for (const Case& c : cases) {
+    ComPtr<TXMLElement> e = NewElement();
+    ReadText(e.Get(), c.text);
+    EXPECT_EQ(e->ElementData(), c.data) << c.text;
+  }
+}
+
+TEST(XMLParse, DocumentHeaderCharsetAndLeadingComments) {
+  ComPtr<TXMLDocument> doc = ParseDocument(
+      "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<!--\r\n  first\r\n-->\r\n<Root a=\"1\"><x>2</x></Root>");
+  EXPECT_EQ(doc->FCharset, "utf-8");
+  ASSERT_EQ(doc->FComments.size(), 1u);
+  EXPECT_EQ(doc->FComments[0]->ElementData(), "first");
+  EXPECT_EQ(doc->ElementName, "Root");
+  EXPECT_EQ(doc->GetProperty_Attribute("a"), "1");
+  EXPECT_EQ(doc->GetProperty_ChildData("x"), "2");
+}
+
+TEST(XMLParse, ErrorsNameTheTokensAndTheLine) {
+  std::string captured;
+  TDebugOutputCapture previous =
+      SetDebugOutputCapture([&](std::string_view piece) { captured += std::string(piece) + "|"; });
+  testing::internal::CaptureStderr();
+  std::string message = ParseErrorOf("<a></b>");
+  std::string third = ParseErrorOf("<a>\r\n<b>\r\n</c>\r\n</a>");
+  std::string stderrText = testing::internal::GetCapturedStderr();
+  SetDebugOutputCapture(previous);
+
+  EXPECT_EQ(message, "XML Parse error ( expecting \"a\" but found \"b\" ) in line : 1:\r\n<<<a></b>>>");
+  EXPECT_NE(third.find(") in line : 3:"), std::string::npos) << third;
+  EXPECT_EQ(stderrText, "") << "the debug output stays off unless switched on";
+  EXPECT_EQ(captured.rfind("XML Parse error ( expecting \"a\" but found \"b\" ) in line : 1:|<<<a></b>>>|", 0), 0u)
+      << captured;
+
+  struct Case {
+    std::string text;
+    std::string part;
+  } cases[] = {
+      {"<1a/>", "( Identifier expected. )"},
+      {"<a 1=\"x\"/>", "( identifier expected. )"},
+      {"<a b \"x\"/>", "( expected \"=\" )"},
+      {"a", "( expecting \"<\" but found \"a\" )"},
+      {"<a>text", "( expecting \"</\" but found \"\x1A\" )"},
+      {std::string(100000, '<'), "( Identifier expected. )"},
+  };
+  for (const Case& c : cases) EXPECT_NE(ParseErrorOf(c.text).find(c.part), std::string::npos) << c.text;
+}
+
+TEST(XMLParse, DeepNestingIsAnErrorNotACrash) {
+  std::string deep;
+  for (int i = 0; i < 5000; ++i) deep += "<a>";
+  EXPECT_NE(ParseErrorOf(deep).find("( elements nested deeper than 1000 levels )"), std::string::npos);
+  std::string fine;
+  for (int i = 0; i < 900; ++i) fine += "<a>";
+  for (int i = 0; i < 900; ++i) fine += "</a>";
+  EXPECT_EQ(ParseErrorOf(fine), "(no error)");
+}
+
+TEST(XMLParse, DebugOutputPiecesAreAtMost200Characters) {
+  std::vector<std::string> pieces;
+  TDebugOutputCapture previous = SetDebugOutputCapture([&](std::string_view p) { pieces.emplace_back(p); });
+  std::string longLine = "<a>" + std::string(150, 'x') + " " + std::string(150, 'y') + "</b>";
+  std::string noBlank = "<a>" + std::string(450, 'z') + "</b>";
+  ParseErrorOf(longLine);
+  size_t firstRun = pieces.size();
+  ParseErrorOf(noBlank);
+  SetDebugOutputCapture(previous);
+  ASSERT_GT(firstRun, 2u);
+  std::string joined;
+  for (size_t i = 0; i < pieces.size(); ++i) {
+    EXPECT_LE(pieces[i].size(), 200u);
+    if (i >= firstRun) joined += pieces[i];
+  }
+  EXPECT_NE(joined.find(std::string(450, 'z')), std::string::npos) << "cut pieces keep every character";
+}
+
+TEST(XMLElement, CreateSplitsNameAndAttributeText) {
+  ComPtr<TXMLElement> e = NewElement("Message xsi:type=\"xsd:string\"");
+  EXPECT_EQ(e->ElementName, "Message");
+  ASSERT_EQ(e->AttributesCount(), 1);
+  EXPECT_EQ(e->GetProperty_AttributeByIndex(0)->AttributeName, "xsi:type");
+  EXPECT_EQ(e->GetProperty_Attribute("xsi:type"), "xsd:string");
+
+  ComPtr<TXMLElement> words = NewElement("E  a=1  flag b=\"x\"");
+  EXPECT_EQ(words->GetProperty_Attributes(), "a=\"1\" flag=\"\" b=\"x\"");
+  words->SetProperty_Attributes("");
+  EXPECT_EQ(words->AttributesCount(), 3) << "an empty text changes nothing";
+  words->SetProperty_Attributes("c=\"2\"");
+  EXPECT_EQ(words->GetProperty_Attributes(), "c=\"2\"");
+}
+
+TEST(XMLElement, LookupsFollowTheNameAndCaseRules) {
+  ComPtr<TXMLElement> root = NewElement("r");
+  TXMLElement* message = root->AddChild("Message");
+  TXMLElement* item1 = root->AddChild("ns1:Item", "1");
+  root->AddChild("ns1:Item", "2")->AddAttribute("k", "v");
+
+  EXPECT_EQ(root->GetProperty_Children("message"), message);
+  EXPECT_EQ(root->GetProperty_Children("message xsi:type=\"xsd:string\""), message);
+  EXPECT_EQ(root->GetProperty_ChildIndexed("message", 0), nullptr);
+  EXPECT_EQ(root->GetProperty_ChildIndexed("Message", 0), message);
+  EXPECT_EQ(root->GetProperty_Children("Item"), item1);
+  EXPECT_EQ(root->GetProperty_Children("ns2:Item"), nullptr);
+  EXPECT_EQ(root->ChildCountByName("Item"), 2);
+  EXPECT_EQ(root->GetProperty_ChildIndexed("Item", 1)->ElementData(), "2");
+  EXPECT_EQ(root->GetProperty_ChildByAttribute("Item", "k", "v")->ElementData(), "2");
+  EXPECT_EQ(root->GetProperty_ChildByAttribute("Item", "k", "V"), nullptr);
+  EXPECT_EQ(root->GetProperty_ChildrenByIndex(7), nullptr);
+  EXPECT_EQ(root->GetProperty_ChildData("missing"), "");
+  EXPECT_EQ(message->GetProperty_Ancestor("r"), root.Get());
+  EXPECT_EQ(message->GetProperty_Ancestor("R"), nullptr);
+
+  TXMLElement* c = root->GetProperty_Element("a/b/c");
+  EXPECT_EQ(c->ElementName, "c");
+  EXPECT_EQ(root->GetProperty_Element("A/b/c"), c) << "steps are found without regard to case";
+  EXPECT_EQ(c->Parent->Parent->Parent, root.Get());
+}
+
+TEST(XMLElement, SetChildrenReplacesButNeverItselfOrAnAncestor) {
+  ComPtr<TXMLElement> root = NewElement("r");
+  TXMLElement* a = root->AddChild("a", "old");
+  TXMLElement* inner = a->AddChild("inner");
+
+  root->SetProperty_Children("a", a);  // the found child itself
+  inner->SetProperty_Children("a", a);  // an ancestor into its descendant
+  inner->SetProperty_Children("x", root.Get());
+  ASSERT_EQ(root->ChildCount(), 1);
+  EXPECT_EQ(root->GetProperty_ChildrenByIndex(0), a);
+  EXPECT_EQ(a->ElementData(), "old");
+  EXPECT_EQ(inner->ChildCount(), 0);
+
+  ComPtr<TXMLElement> held(a);  // a caller still holds the replaced child
+  ComPtr<TXMLElement> fresh = NewElement("whatever", "new");
+  root->SetProperty_Children("a", fresh.Get());
+  ASSERT_EQ(root->ChildCount(), 1);
+  EXPECT_EQ(root->GetProperty_ChildrenByIndex(0), fresh.Get());
+  EXPECT_EQ(fresh->ElementName, "a");
+  EXPECT_EQ(fresh->Parent, root.Get());
+  EXPECT_EQ(held->Parent, nullptr) << "the replaced child is detached, not destroyed";
+  EXPECT_EQ(held->ElementData(), "old");
+}
+
+TEST(XMLElement, StructureOperations) {
+  ComPtr<TXMLElement> root = NewElement("r");
+  root->Encoded = true;
+  root->AddChild("a");
+  root->AddChild("b");
+  root->InsertChild(0, "first x=\"1\"");
+  EXPECT_TRUE(root->GetProperty_Children("a")->Encoded) << "AddChild copies the Encoded flag";
+  EXPECT_FALSE(root->GetProperty_Children("first")->Encoded) << "InsertChild does not";
+  root->MoveChild(0, 2);
+  root->MoveChild(0, 9);
+  std::vector<std::string> names;
+  for (int i = 0; i < root->ChildCount(); ++i) names.push_back(root->GetProperty_ChildrenByIndex(i)->ElementName);
+  EXPECT_EQ(names, (std::vector<std::string>{"a", "b", "first"}));
+
+  root->SetProperty_ChildData("b", "B");
+  root->SetProperty_ChildData("c y=\"2\"", "C");
+  EXPECT_EQ(root->GetProperty_ChildData("B"), "B");
+  EXPECT_EQ(root->GetProperty_Children("c")->GetProperty_Attribute("y"), "2");
+  root->RemoveChild("A");
+  EXPECT_EQ(root->GetProperty_Children("a"), nullptr);
+
+  root->SetProperty_Attribute("k", "1");
+  root->SetProperty_Attribute("k", "2");
+  root->AddAttribute("k", "3");
+  EXPECT_EQ(root->GetProperty_Attributes(), "k=\"2\" k=\"3\"");
+  root->RemoveAttribute("k");
+  EXPECT_EQ(root->GetProperty_Attributes(), "k=\"3\"");
+
+  root->Clear();
+  EXPECT_EQ(root->ChildCount(), 0);
+  EXPECT_EQ(root->AttributesCount(), 0);
+  EXPECT_EQ(WriteText(root.Get()), "<r />\r\n") << "Clear drops the child list";
+}
+
+TEST(XMLElement, AttributeValuesAreEscapedAndReadBack) {
+  const std::string value = "say \"<&\" \xC3\xA9t\xC3\xA9";
+  ComPtr<TXMLElement> e = NewElement("e");
+  e->AddAttribute("v", value);
+  std::string text = WriteText(e.Get());
+  ASSERT_TRUE(ParsesAsXml(text));
+  pugi::xml_document oracle;
+  oracle.load_string(text.c_str());
+  EXPECT_EQ(std::string(oracle.first_child().attribute("v").value()), value);
+
+  ComPtr<TXMLElement> back = NewElement();
+  ReadText(back.Get(), text);
+  EXPECT_EQ(back->GetProperty_Attribute("v"), value);
+
+  ComPtr<TXMLElement> single = NewElement();
+  ReadText(single.Get(), "<e a='x' b=\"y\"/>");
+  EXPECT_EQ(single->GetProperty_Attribute("a"), "x");
+  EXPECT_EQ(single->GetProperty_Attribute("b"), "y");
+}
+
+TEST(XMLElement, CDataSectionsKeepEveryTerminatorOfTheStream) {
+  for (std::string content : {"a]]>b", "]]>", "plain", "x]]>]]>y", ""}) {
+    std::istringstream stream(content);
+    stream.seekg(1 < content.size() ? 1 : 0);
+    std::streampos before = stream.tellg();
+    ComPtr<TXMLElement> root = NewElement("r");
+    TXMLElement* holder = root->AddCDataSections("Body", stream);
+    EXPECT_EQ(stream.tellg(), before) << "the stream's position is restored";
+    EXPECT_EQ(holder->ElementName, "Body");
+
+    std::string text = WriteText(root.Get());
+    ASSERT_TRUE(ParsesAsXml(text)) << content;
+    pugi::xml_document oracle;
+    oracle.load_string(text.c_str());
+    std::string oracleJoined;  // the oracle sees the writer's line breaks and indentation as well
+    for (pugi::xml_node n : oracle.first_child().child("Body").children())
+      for (const char* p = n.value(); *p; ++p)
+        if (*p != ' ' && *p != '\r' && *p != '\n') oracleJoined += *p;
+
+    ComPtr<TXMLElement> back = NewElement();
+    ReadText(back.Get(), text);
+    std::string joined;
+    TXMLElement* body = back->GetProperty_Children("Body");
+    for (int i = 0; i < body->ChildCount(); ++i) joined += body->GetProperty_ChildrenByIndex(i)->ElementData();
+    EXPECT_EQ(joined, content);
+    EXPECT_EQ(oracleJoined, content);
+  }
+}
+
+TEST(XMLElement, CDataContentAloneAndServiceErrorTexts) {
+  ComPtr<TXMLElement> root = NewElement("r");
+  TXMLCDataSection* section = root->AddCDataSection("one\ntwo");
+  section->SerializeContent = true;
+  EXPECT_EQ(WriteText(section), "one\r\ntwo");
+
+  EPortalServiceError plain("broken");
+  EPortalServiceError service("broken", "the service's text");
+  EXPECT_EQ(plain.ServiceMessage, "broken");
+  EXPECT_EQ(service.ServiceMessage, "the service's text");
+  EXPECT_EQ(service.Message(), "broken");
+}
+
+TEST(XMLElement, SettingValueReplacesTheElement) {
+  ComPtr<TXMLElement> e = NewElement();
+  e->SetProperty_Value("<a k=\"1\">x<b/></a>");
+  e->SetProperty_Value("<c>y</c>");
+  EXPECT_EQ(e->ElementName, "c");
+  EXPECT_EQ(e->ElementData(), "y");
+  EXPECT_EQ(e->ChildCount(), 0);
+  EXPECT_EQ(e->AttributesCount(), 0);
+  EXPECT_EQ(e->GetProperty_Value(), "<c>y</c>\r\n");
+}
+
+TEST(XMLElement, RereadingFillsExistingChildrenByPosition) {
+  ComPtr<TXMLElement> e = NewElement();
+  ReadText(e.Get(), "<a><b>1</b><c>2</c></a>");
+  TXMLElement* first = e->GetProperty_ChildrenByIndex(0);
+  ReadText(e.Get(), "<a><x>3</x></a>");
+  EXPECT_EQ(e->GetProperty_ChildrenByIndex(0), first);
+  EXPECT_EQ(first->ElementName, "x");
+  EXPECT_EQ(first->ElementData(), "13") << "the parser appends data";
+  EXPECT_EQ(e->ChildCount(), 2);
+}
+
+TEST(XMLElement, ChildrenOutliveTheirParentDetached) {
+  ComPtr<TXMLElement> kept;
+  {
+    ComPtr<TXMLDocument> doc(NewInstance<TXMLDocument>("Root"));
+    kept = doc->AddChild("child");
+    kept->AddChild("grandchild");
+    EXPECT_EQ(kept->Document(), doc.Get());
+    EXPECT_EQ(kept->XMLDocument(), doc.Get());
+  }
+  EXPECT_EQ(kept->Parent, nullptr);
+  EXPECT_EQ(kept->Document(), nullptr);
+  EXPECT_EQ(kept->GetProperty_ChildrenByIndex(0)->Document(), nullptr);
+  EXPECT_EQ(kept->XMLDocument(), nullptr);
+}
+
+TEST(XMLElement, NamespacesResolveThroughTheParents) {
+  ComPtr<TXMLDocument> doc(NewInstance<TXMLDocument>("Root"));
+  doc->AddAttribute("xmlns", "urn:default");
+  TXMLElement* child = doc->AddChild("ns1:Item");
+  doc->AddAttribute("xmlns:ns1", "urn:one");
+  EXPECT_EQ(child->GetNamespaceURI("XSI"), TXMLDocument::XSINamespace);
+  EXPECT_EQ(child->GetNamespaceAlias("URN:ONE"), "ns1");
+  EXPECT_TRUE(child->IsNamespaceDefined("urn:default"));
+  EXPECT_TRUE(child->IsDefaultNamespace("urn:default"));
+  EXPECT_FALSE(child->IsDefaultNamespace("urn:one"));
+  EXPECT_EQ(child->QualifyName("urn:one", "Item", false), "ns1:Item");
+  EXPECT_EQ(child->QualifyName("urn:default", "Item", true), "Item");
+  EXPECT_EQ(child->QualifyName("urn:none", "Item", false), "");
+  EXPECT_EQ(child->QualifyName("urn:one", "x:Item", false), "x:Item");
+  EXPECT_EQ(doc->GetProperty_NSChild("Item", "urn:one"), child);
+  EXPECT_EQ(doc->GetProperty_NSChildIIndexed("Item", "urn:one", 0), child);
+
+  TXMLAttribute* xsi = doc->GetProperty_AttributeByName("xmlns:xsi");
+  EXPECT_TRUE(xsi->IsNamespaceDeclaration());
+  EXPECT_EQ(xsi->NamespaceAlias(), "xsi");
+  EXPECT_EQ(doc->GetProperty_AttributeByName("xmlns")->NamespaceAlias(), "");
+}
+
+}  // namespace
