@@ -17,45 +17,6 @@ std::map<HWND, TWinControl*>& ControlsByHandle() {
 }
 TWinControl* gFocused = nullptr;
 
-// A canvas over a control: its own DC outside painting, the paint DC while it paints. A graphic
-// control's DC is its parent's, moved to the control and clipped to it.
-class TControlCanvas : public TCanvas {
- public:
-  explicit TControlCanvas(TControl* control) : FControl(control) {}
-  ~TControlCanvas() override { FreeOwnDC(); }
-  void SetPaintHandle(HDC dc) {
-    FreeOwnDC();
-    SetHandle(dc);
-  }
-  void FreeOwnDC() {
-    if (!FOwnDC) return;
-    HDC dc = FHandle;
-    SetHandle(nullptr);
-    ReleaseDC(FOwnWindow, dc);
-    FOwnDC = false;
-  }
-
- protected:
-  void CreateHandle() override {
-    auto* win = dynamic_cast<TWinControl*>(FControl);
-    HWND hwnd = win ? win->Handle() : (FControl->Parent() ? FControl->Parent()->Handle() : nullptr);
-    if (!hwnd) return;
-    HDC dc = GetDC(hwnd);
-    if (!win) {
-      SetViewportOrgEx(dc, FControl->Left(), FControl->Top(), nullptr);
-      IntersectClipRect(dc, 0, 0, FControl->Width(), FControl->Height());
-    }
-    FOwnWindow = hwnd;
-    FOwnDC = true;
-    FHandle = dc;
-  }
-
- private:
-  TControl* FControl;
-  HWND FOwnWindow = nullptr;
-  bool FOwnDC = false;
-};
-
 TCustomForm* ParentFormOf(TControl* c) {
   while (c && c->Parent()) c = c->Parent();
   return dynamic_cast<TCustomForm*>(c);
@@ -772,7 +733,46 @@ void TWinControl::PaintControls(HDC dc, TControl* first) {
   }
 }
 
-// ---- TCustomControl, TGraphicControl ----
+// ---- TControlCanvas, TCustomControl, TGraphicControl ----
+
+TControlCanvas::~TControlCanvas() { FreeOwnDC(); }
+
+void TControlCanvas::FreeOwnDC() {
+  if (!FOwnDC) return;
+  HDC dc = FHandle;
+  SetHandle(nullptr);
+  ReleaseDC(FOwnWindow, dc);
+  FOwnDC = false;
+}
+
+void TControlCanvas::CreateHandle() {
+  auto* win = dynamic_cast<TWinControl*>(FControl);
+  HWND hwnd = win ? win->Handle() : (FControl->Parent() ? FControl->Parent()->Handle() : nullptr);
+  if (!hwnd) return;
+  HDC dc = GetDC(hwnd);
+  if (!win) {
+    SetViewportOrgEx(dc, FControl->Left(), FControl->Top(), nullptr);
+    IntersectClipRect(dc, 0, 0, FControl->Width(), FControl->Height());
+  }
+  FOwnWindow = hwnd;
+  FOwnDC = true;
+  FHandle = dc;
+}
+
+void TControlCanvas::PaintWith(HDC dc, const std::function<void()>& paint) {
+  Lock();
+  FreeOwnDC();
+  SetHandle(dc);
+  try {
+    paint();
+  } catch (...) {
+    SetHandle(nullptr);
+    Unlock();
+    throw;
+  }
+  SetHandle(nullptr);
+  Unlock();
+}
 
 TCustomControl::TCustomControl(TComponent* owner) : TWinControl(owner) {}
 TCustomControl::~TCustomControl() = default;
@@ -781,18 +781,7 @@ TCanvas& TCustomControl::Canvas() {
   return *FCanvas;
 }
 void TCustomControl::PaintWindow(HDC dc) {
-  auto& canvas = static_cast<TControlCanvas&>(Canvas());
-  canvas.Lock();
-  canvas.SetPaintHandle(dc);
-  try {
-    Paint();
-  } catch (...) {
-    canvas.SetPaintHandle(nullptr);
-    canvas.Unlock();
-    throw;
-  }
-  canvas.SetPaintHandle(nullptr);
-  canvas.Unlock();
+  static_cast<TControlCanvas&>(Canvas()).PaintWith(dc, [this] { Paint(); });
 }
 
 TGraphicControl::TGraphicControl(TComponent* owner) : TControl(owner) {}
@@ -803,18 +792,7 @@ TCanvas& TGraphicControl::Canvas() {
 }
 void TGraphicControl::Dispatch(TMessage& m) {
   if (m.Msg == WM_PAINT && m.DC()) {
-    auto& canvas = static_cast<TControlCanvas&>(Canvas());
-    canvas.Lock();
-    canvas.SetPaintHandle(m.DC());
-    try {
-      Paint();
-    } catch (...) {
-      canvas.SetPaintHandle(nullptr);
-      canvas.Unlock();
-      throw;
-    }
-    canvas.SetPaintHandle(nullptr);
-    canvas.Unlock();
+    static_cast<TControlCanvas&>(Canvas()).PaintWith(m.DC(), [this] { Paint(); });
     return;
   }
   TControl::Dispatch(m);

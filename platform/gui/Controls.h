@@ -257,6 +257,26 @@ class TWinControl : public TControl {
   friend class TControl;
 };
 
+// A canvas over a control: a DC of its own when used outside painting (a graphic control's is its
+// parent's, moved to the control and clipped to it), the paint DC while the control paints.
+class TControlCanvas : public TCanvas {
+ public:
+  explicit TControlCanvas(TControl* control) : FControl(control) {}
+  ~TControlCanvas() override;
+  TControl* Control() const { return FControl; }
+  // Runs `paint` on the paint DC under the canvas lock; the canvas lets go of the DC afterwards.
+  void PaintWith(HDC dc, const std::function<void()>& paint);
+  void FreeOwnDC();
+
+ protected:
+  void CreateHandle() override;
+
+ private:
+  TControl* FControl;
+  HWND FOwnWindow = nullptr;
+  bool FOwnDC = false;
+};
+
 class TCustomControl : public TWinControl {
  public:
   explicit TCustomControl(TComponent* owner);

@@ -244,36 +244,6 @@ void TScreen::RemoveForm(TCustomForm* form) {
 
 // ---- TCustomForm ----
 
-namespace {
-class TFormCanvas : public TCanvas {
- public:
-  explicit TFormCanvas(TCustomForm* form) : FForm(form) {}
-  ~TFormCanvas() override { FreeOwn(); }
-  void SetPaintHandle(HDC dc) {
-    FreeOwn();
-    SetHandle(dc);
-  }
-
- protected:
-  void CreateHandle() override {
-    FOwnWindow = FForm->Handle();
-    FHandle = GetDC(FOwnWindow);
-    FOwn = true;
-  }
-
- private:
-  void FreeOwn() {
-    if (!FOwn) return;
-    HDC dc = FHandle;
-    SetHandle(nullptr);
-    ReleaseDC(FOwnWindow, dc);
-    FOwn = false;
-  }
-  TCustomForm* FForm;
-  HWND FOwnWindow = nullptr;
-  bool FOwn = false;
-};
-}  // namespace
 
 TCustomForm::TCustomForm(TComponent* owner) : TWinControl(owner) {
   FVisible = false;
@@ -303,7 +273,7 @@ TCustomForm::~TCustomForm() {
 }
 
 TCanvas& TCustomForm::Canvas() {
-  if (!FCanvas) FCanvas = std::make_unique<TFormCanvas>(this);
+  if (!FCanvas) FCanvas = std::make_unique<TControlCanvas>(this);
   return *FCanvas;
 }
 
@@ -473,18 +443,7 @@ void TCustomForm::Paint() {
   if (OnPaint) OnPaint(this);
 }
 void TCustomForm::PaintWindow(HDC dc) {
-  auto& canvas = static_cast<TFormCanvas&>(Canvas());
-  canvas.Lock();
-  canvas.SetPaintHandle(dc);
-  try {
-    Paint();
-  } catch (...) {
-    canvas.SetPaintHandle(nullptr);
-    canvas.Unlock();
-    throw;
-  }
-  canvas.SetPaintHandle(nullptr);
-  canvas.Unlock();
+  static_cast<TControlCanvas&>(Canvas()).PaintWith(dc, [this] { Paint(); });
 }
 
 void TCustomForm::Dispatch(TMessage& m) {
