@@ -76,8 +76,14 @@ std::string ShortenPathToWidth(std::string_view path, TCanvas& canvas, int width
       if (folder.compare(pos, dotsSep.size(), dotsSep) == 0) pos += dotsSep.size();
       const std::size_t next = folder.find(sep, pos);
       const std::string rest = next == std::string::npos ? std::string() : folder.substr(next + 1);
-      if (pos >= folder.size()) folder.clear();  // nothing left but the dots: the folder part goes
-      else folder = prefix + dotsSep + rest;
+      if (pos >= folder.size()) {
+        // No folder name is left to give way (only dots, or the root's separator): the folders go,
+        // and with the root's separator the drive too, which would otherwise read as a relative path.
+        if (folder == std::string(1, sep)) drive.clear();
+        folder.clear();
+      } else {
+        folder = prefix + dotsSep + rest;
+      }
     } else {
       drive.clear();
     }

@@ -263,6 +263,7 @@ class TControlCanvas : public TCanvas {
  public:
   explicit TControlCanvas(TControl* control) : FControl(control) {}
   ~TControlCanvas() override;
+  std::string ClassName() const override { return "TControlCanvas"; }
   TControl* Control() const { return FControl; }
   // Runs `paint` on the paint DC under the canvas lock; the canvas lets go of the DC afterwards.
   void PaintWith(HDC dc, const std::function<void()>& paint);

@@ -89,6 +89,7 @@ TEST(RtUtilDraw, ShortenPathNarrowsStepByStep) {
                                               "C:\\...\\gamma\\file.txt", "C:\\...\\file.txt", "...\\file.txt", "file.txt"};
   for (const std::string& s : longSteps) EXPECT_EQ(ShortenPathToWidth(longSteps[0], c, c.TextWidth(s)), s);
   EXPECT_EQ(ShortenPathToWidth("noseparator", c, 1), "noseparator");
+  EXPECT_EQ(ShortenPathToWidth("C:\\file.txt", c, 1), "file.txt");  // never the relative "C:file.txt"
   EXPECT_EQ(ShortenPathToWidth("/home/ann/x/board.pcb", c, c.TextWidth(".../board.pcb")), ".../board.pcb");
 }
 

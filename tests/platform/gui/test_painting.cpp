@@ -128,6 +128,32 @@ TEST(Gdi, WindowOriginMovesDrawing) {
   EXPECT_EQ(m.Ink(clWhite), Rect(5, 3, 7, 5));
 }
 
+TEST(Gdi, WorldTransformsAndFontHeights) {
+  TMemDC m(20, 20);
+  EXPECT_FALSE(SetWorldTransform(m.dc, TXForm{1, 0, 0, 1, 5, 6}));  // compatible mode refuses
+  SetGraphicsMode(m.dc, GM_ADVANCED);
+  EXPECT_TRUE(SetWorldTransform(m.dc, TXForm{1, 0, 0, 1, 5, 6}));
+  FillRect(m.dc, Rect(0, 0, 2, 2), static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+  ModifyWorldTransform(m.dc, nullptr, MWT_IDENTITY);
+  EXPECT_EQ(m.Ink(clWhite), Rect(5, 6, 7, 8));
+  TFont f;
+  f.SetPixelsPerInch(96);
+  f.SetSize(8);
+  EXPECT_EQ(f.Height(), -11);  // -MulDiv(8, 96, 72)
+  f.SetPixelsPerInch(120);
+  f.SetSize(9);
+  EXPECT_EQ(f.Height(), -15);
+  EXPECT_EQ(f.Size(), 9);
+  // A rotated font draws (escapement in tenths of a degree).
+  f.SetOrientation(900);
+  HGDIOBJ old = SelectObject(m.dc, f.Handle());
+  SetBkMode(m.dc, TRANSPARENT);
+  TextOut(m.dc, 10, 19, "ab");
+  SelectObject(m.dc, old);
+  const TRect ink = m.Ink(clWhite);
+  EXPECT_GT(ink.Height(), ink.Width());
+}
+
 TEST(Gdi, BlitsUseTheSystemsArithmeticAndClipToBothBitmaps) {
   TMemDC dst(10, 10, RGB(100, 100, 100));
   TMemDC src(4, 4, RGB(200, 50, 0));
