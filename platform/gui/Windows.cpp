@@ -935,7 +935,6 @@ HWND CreateWindowEx(DWORD exStyle, std::string_view className, std::string_view 
     Win(parent)->children.push_back(h);
   } else {
     w->owner = Win(parent) ? parent : nullptr;
-    w->messageOnly = !proc ? false : false;
     w->native = std::make_unique<NativeWindow>();
     ResizeSurface(*w);
     TopLevels().push_back(h);

@@ -252,3 +252,25 @@ TEST(Pump, ForeignQtLoopsKeepDispatchingTheQueue) {
   EXPECT_NE(std::find(r.messages.begin(), r.messages.end(), WM_USER + 30), r.messages.end());
 }
 
+
+TEST(Windows, SetSysColorsBroadcastsAndFillsTheTable) {
+  int changes = 0;
+  HWND h = CreateWindowEx(0, "TListener", "", WS_POPUP, 0, 0, 1, 1, nullptr, [&](HWND hw, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+    if (m == WM_SYSCOLORCHANGE) ++changes;
+    return DefWindowProc(hw, m, w, l);
+  });
+  HWND hidden = AllocateHWnd([&](HWND hw, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+    if (m == WM_SYSCOLORCHANGE) ++changes;
+    return DefWindowProc(hw, m, w, l);
+  });
+  const COLORREF old = GetSysColor(COLOR_BTNFACE);
+  const int index = COLOR_BTNFACE;
+  const COLORREF face = RGB(1, 2, 3);
+  SetSysColors(1, &index, &face);
+  EXPECT_EQ(GetSysColor(COLOR_BTNFACE), face);
+  EXPECT_EQ(GetSystemColor(COLOR_BTNFACE), static_cast<TColor>(face));  // what ColorToRGB reads
+  EXPECT_EQ(changes, 2);  // hidden windows hear it too
+  SetSysColors(1, &index, &old);
+  DestroyWindow(h);
+  DeallocateHWnd(hidden);
+}
