@@ -11,6 +11,8 @@ class ITreeListSortNode {
  public:
   virtual ~ITreeListSortNode() = default;
   virtual int ValueCount() const = 0;
+  // The value of a value index (a column's), from which the tree list builds the sort records.
+  virtual Variant Values(int index) const = 0;
   // The cell text of a value index ("" past the node's values).
   virtual std::string Texts(int index) const = 0;
 };

@@ -59,6 +59,7 @@ struct TNode : ITreeListSortNode {
   std::vector<std::string> texts;
   explicit TNode(std::vector<std::string> t) : texts(std::move(t)) {}
   int ValueCount() const override { return static_cast<int>(texts.size()); }
+  Variant Values(int i) const override { return i < ValueCount() ? Variant(texts[static_cast<std::size_t>(i)]) : Variant::Null(); }
   std::string Texts(int i) const override { return i < ValueCount() ? texts[static_cast<std::size_t>(i)] : std::string(); }
 };
 
@@ -75,7 +76,7 @@ std::vector<std::string> SortedFirstTexts(std::vector<TNodeVariant>& records) {
 
 TEST(TreeListSort, KeysNumberAwareNullsFirstDescendingOnlyKeys) {
   TNode n1({"item10"}), n2({"item2"}), n3({""}), n4({"Item2"});
-  std::vector<TNodeVariant> records = {{&n1, Variant("item10"), false, nullptr}, {&n2, Variant("item2"), false, nullptr},
+  std::vector<TNodeVariant> records = {{&n1, n1.Values(0), false, nullptr}, {&n2, n2.Values(0), false, nullptr},
                                        {&n3, Variant::Null(), false, nullptr}};
   EXPECT_EQ(SortedFirstTexts(records), (std::vector<std::string>{"<null>", "item2", "item10"}));
   for (TNodeVariant& r : records) r.Desc = true;
