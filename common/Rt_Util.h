@@ -134,3 +134,20 @@ void BlendBitmapWithColor(const TPixelView32& bitmap, TColor color, double facto
 TColor GetWarningTextColor();       // red 255, green 64, blue 64
 TColor GetPreviewTitleColor();      // title panels of previews and document hints
 TColor GetPreviewTitleTextColor();
+
+// ---- Image files -------------------------------------------------------------------------------
+
+// Image file search flags of FindImageFile.
+inline constexpr int32_t kImageSearchProgramFolder = 1;
+inline constexpr int32_t kImageSearchButtons = 2;
+inline constexpr int32_t kImageSearchDocumentImages = 4;
+inline constexpr int32_t kImageSearchExtensions = 8;
+inline constexpr int32_t kImageSearchHelpImages = 16;
+
+// The full path of an image file: the name itself when it is empty or the file exists; else the
+// name's file part looked for in the System folder's "DocumentImages/" (flag 4), its "Buttons/"
+// (flag 2), the program folder (flag 1) and the program folder's "Help/Images/" (flag 16), each
+// candidate as named, then with the extension ".png", then ".bmp"; the name unchanged when nothing
+// is found. Flag 8 (the same places below each extension folder) finds nothing while no extension
+// folders are installed.
+std::string FindImageFile(const std::string& name, int32_t flags);

@@ -74,6 +74,12 @@ LRESULT DispatchMessage(const TMsg& msg);
 // left at the head of the queue.
 bool DispatchPostedMessages();
 
+inline constexpr uint32_t kWaitForever = 0xFFFFFFFFu;
+// Waits until a message is posted to the calling thread or sent to one of its windows from another
+// thread, or until timeoutMs have passed (kWaitForever: no limit). True when a message is waiting.
+// A message already waiting answers at once.
+bool WaitMessage(uint32_t timeoutMs);
+
 // Called after a message was posted or sent to a window, or WM_QUIT posted, so that a thread
 // waiting in another pump (the windowing layer's) wakes up and pumps these queues too. Any thread.
 void SetMessageQueueWaker(std::function<void()> waker);

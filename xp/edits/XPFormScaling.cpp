@@ -30,5 +30,3 @@ void ScaleControlsToFormFont(TCustomForm* form, std::span<TControl* const> contr
 void SetFormTextHeight(TCustomForm* form, int height) {
   if (form) form->SetTextHeight(height);
 }
-
-int GetImageScaleMode() { return 0; }

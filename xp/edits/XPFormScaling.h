@@ -15,5 +15,6 @@ int ScaleToFormFont(gui::TCustomForm* form, int length);
 void ScaleControlsToFormFont(gui::TCustomForm* form, std::span<gui::TControl* const> controls);
 // Stores a form's design-time text height (forms built in code).
 void SetFormTextHeight(gui::TCustomForm* form, int height);
-// 0: normal images (1: double-size images with the suffix "_x2").
-int GetImageScaleMode();
+// GetImageScaleMode (0: normal images; 1 would be double-size images with the suffix "_x2") is
+// declared with the runtime's services of the control library.
+#include "xp/XPServices.h"
