@@ -222,6 +222,13 @@ class TComponent : public TPersistent {
   std::vector<TComponent*> FFreeNotifies;
 };
 
+// A component that holds the non-visual components of a module (actions, timers).
+class TDataModule : public TComponent {
+ public:
+  explicit TDataModule(TComponent* owner) : TComponent(owner) {}
+  std::string ClassName() const override { return "TDataModule"; }
+};
+
 // ---- Named binary properties --------------------------------------------------------------------
 
 using TStreamProc = std::function<void(TStream&)>;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <unistd.h>
 
 #include "platform/DynamicLibrary.h"
@@ -117,10 +118,44 @@ bool TApplication::ProcessMessage(TMsg& msg) {
   return true;
 }
 
-void TApplication::Idle(const TMsg&) {
+bool TApplication::DoApplicationIdle() {
   bool done = true;
   if (OnIdle) OnIdle(this, done);
-  if (done && !FTerminated) WaitMessage();
+  // A handler may destroy event objects, its own among them: call only those still registered.
+  const std::vector<TApplicationEvents*> events = FEvents;
+  for (TApplicationEvents* e : events) {
+    if (std::find(FEvents.begin(), FEvents.end(), e) == FEvents.end()) continue;
+    if (e->OnIdle) e->OnIdle(e, done);
+  }
+  return done;
+}
+
+void TApplication::Idle(const TMsg&) {
+  if (DoApplicationIdle() && !FTerminated) WaitMessage();
+}
+
+TApplicationEvents::TApplicationEvents(TComponent* owner) : TComponent(owner) { Application->FEvents.push_back(this); }
+TApplicationEvents::~TApplicationEvents() { std::erase(Application->FEvents, this); }
+
+void PostCall(std::function<void()> call) {
+  static std::map<uint64_t, std::function<void()>> calls;
+  static uint64_t next = 1;
+  static HWND window = AllocateHWnd([](HWND h, UINT msg, WPARAM w, LPARAM l) -> LRESULT {
+    if (msg != CM_POSTEDCALL) return DefWindowProc(h, msg, w, l);
+    auto it = calls.find(static_cast<uint64_t>(w));
+    if (it == calls.end()) return 0;
+    std::function<void()> posted = std::move(it->second);
+    calls.erase(it);
+    try {
+      posted();
+    } catch (...) {
+      Application->HandleException(nullptr);
+    }
+    return 0;
+  });
+  const uint64_t id = next++;
+  calls.emplace(id, std::move(call));
+  PostMessage(window, CM_POSTEDCALL, static_cast<WPARAM>(id), 0);
 }
 
 void TApplication::HandleMessage() {

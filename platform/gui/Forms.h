@@ -176,8 +176,12 @@ class TApplication : public TComponent {
   void Initialize();
   bool Initialized() const { return FInitialized; }
   void Run();
-  // Handles one message, or runs the idle handling and waits when there is none.
+  // Handles one message, or runs the idle handling and waits when there is none (never with a
+  // clock that moves by hand).
   void HandleMessage();
+  // One idle pass on request: the application's idle event, then that of every TApplicationEvents
+  // in creation order; answers whether they are done. Never waits.
+  bool DoApplicationIdle();
   // Handles every message already there without waiting.
   void ProcessMessages();
   void Terminate();
@@ -203,8 +207,10 @@ class TApplication : public TComponent {
   TExceptionEvent OnException;
 
  private:
+  friend class TApplicationEvents;
   bool ProcessMessage(TMsg& msg);
   void Idle(const TMsg& msg);
+  std::vector<class TApplicationEvents*> FEvents;
   LRESULT WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
   bool FInitialized = false;
   bool FTerminated = false;
@@ -212,6 +218,19 @@ class TApplication : public TComponent {
   TCustomForm* FMainForm = nullptr;
   std::vector<std::pair<const void*, TWindowHook>> FHooks;
 };
+
+// A component that receives the application's events while it exists.
+class TApplicationEvents : public TComponent {
+ public:
+  explicit TApplicationEvents(TComponent* owner);
+  ~TApplicationEvents() override;
+  std::string ClassName() const override { return "TApplicationEvents"; }
+  TIdleEvent OnIdle;
+};
+
+// Runs the call on a later pass of the message loop, after the messages already queued; calls run
+// in the order they were posted, and an exception leaving one goes to Application->HandleException.
+void PostCall(std::function<void()> call);
 
 // The form a control stands on (nil when its top parent is no form).
 TCustomForm* GetParentForm(TControl* control);

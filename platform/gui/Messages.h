@@ -179,6 +179,7 @@ constexpr UINT CM_INVALIDATE = CM_BASE + 52;
 constexpr UINT CM_SYSFONTCHANGED = CM_BASE + 53;
 constexpr UINT CM_BORDERCHANGED = CM_BASE + 59;
 constexpr UINT CM_RELEASE = CM_BASE + 100;
+constexpr UINT CM_POSTEDCALL = CM_BASE + 101;
 
 // Notifications reflected to the control that sent them.
 constexpr UINT CN_BASE = 0xBC00;

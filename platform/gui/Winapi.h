@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -367,6 +368,8 @@ class TLayerClock {
 };
 // Installs a clock (nullptr: the system's steady clock). The caller keeps it alive while installed.
 void InstallLayerClock(TLayerClock* clock);
+// The due time of the earliest timer; none without timers. For clocks that are moved by hand.
+std::optional<uint64_t> NextTimerDue();
 
 // ---- Monitors and system values ---------------------------------------------------------------
 

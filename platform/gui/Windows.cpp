@@ -763,6 +763,8 @@ std::vector<HWND> TopLevelWindowList() { return TopLevels(); }
 
 using namespace detail;
 
+std::optional<uint64_t> NextTimerDue() { return detail::NextTimerDue(); }
+
 // ---- Queue API ----
 
 bool IsMainThread() { return std::this_thread::get_id() == MainThreadId(); }
@@ -819,8 +821,8 @@ void WaitMessage() {
     TMsg probe;
     if (PeekInternal(probe, nullptr, 0, 0, PM_NOREMOVE)) return;
     TLayerClock* clock = gClock.load();
+    if (clock->IsManual()) return;  // time moves only when told: no waiting
     if (!QCoreApplication::instance()) {
-      if (clock->IsManual()) return;  // nothing could ever arrive
       clock->SleepMs(1);
       continue;
     }

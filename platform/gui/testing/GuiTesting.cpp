@@ -59,23 +59,6 @@ QWindow* NativeOf(HWND hwnd, QPoint& offset) {
 
 }  // namespace
 
-TFakeClock::TFakeClock() { InstallLayerClock(this); }
-TFakeClock::~TFakeClock() { InstallLayerClock(nullptr); }
-
-void TFakeClock::Advance(uint64_t ms) {
-  const uint64_t target = FNow + ms;
-  for (;;) {
-    std::optional<uint64_t> due = detail::NextTimerDue();
-    if (!due || *due > target) break;
-    if (*due > FNow) FNow = *due;
-    PumpPending();
-  }
-  FNow = target;
-  PumpPending();
-}
-
-void PumpPending() { detail::DrainQueue(); }
-
 std::unique_ptr<TBitmap> GetWindowImage(HWND hwnd) {
   detail::Window* w = detail::Win(hwnd);
   if (!w) return nullptr;

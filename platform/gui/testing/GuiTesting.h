@@ -1,5 +1,6 @@
 // Testing the windowing layer: a GoogleTest environment that starts the application once per test
-// binary (linking this library installs it), a fake clock, input injected into the native windows
+// binary (linking this object library directly installs it; a binary that reaches only the fake
+// clock through an archive does not start the application), a fake clock, input injected into the native windows
 // so that events take the real path, and the read-back of what the layer painted.
 //
 // GUI tests run with QT_QPA_PLATFORM=offscreen: the environment adds a configuration file with one
