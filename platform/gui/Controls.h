@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Screen.h"
 #include "platform/gui/Graphics.h"
 #include "platform/gui/ImgList.h"
 #include "platform/gui/Messages.h"
@@ -50,8 +51,16 @@ constexpr TControlStyle csReflector = 0x4000;
 constexpr TControlStyle csParentBackground = 0x20000;
 
 enum class TMouseButton { mbLeft, mbRight, mbMiddle };
-using TShiftState = uint8_t;
-constexpr TShiftState ssShift = 1, ssAlt = 2, ssCtrl = 4, ssLeft = 8, ssRight = 16, ssMiddle = 32, ssDouble = 64;
+// The shift state is the runtime's set of keys and buttons (platform/Screen.h).
+using ::TShiftState;
+using ::TShiftStateItem;
+using ::ssShift;
+using ::ssAlt;
+using ::ssCtrl;
+using ::ssLeft;
+using ::ssRight;
+using ::ssMiddle;
+using ::ssDouble;
 TShiftState KeysToShiftState(WPARAM keys);
 
 using TCursor = int;

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "platform/DynamicLibrary.h"
+#include "platform/Screen.h"
 #include "platform/gui/GuiPrivate.h"
 
 namespace gui {
@@ -74,6 +75,31 @@ void TApplication::Initialize() {
   }
   FillSystemColors();
   detail::HookRuntimeQueue();
+  // The runtime's view of the display and the keys comes from the layer from now on.
+  SetScreenStateSource([] {
+    TScreenState state;
+    for (int i = 0; i < GetMonitorCount(); ++i) {
+      TMonitorInfo info;
+      GetMonitorInfo(GetMonitorByIndex(i), info);
+      state.Monitors.push_back({info.rcMonitor, info.rcWork, info.primary});
+    }
+    state.PixelsPerInch = detail::ScreenPixelsPerInch();
+    if (TCustomForm* active = Screen->ActiveForm(); active && active->HandleAllocated() && active->Visible()) {
+      TRect r;
+      GetWindowRect(active->Handle(), r);
+      state.ActiveWindow = r;
+    }
+    return state;
+  });
+  SetKeyStateSource([](int key) {
+    const Qt::KeyboardModifiers mods = QGuiApplication::queryKeyboardModifiers();
+    switch (key) {
+      case ::VK_SHIFT: return mods.testFlag(Qt::ShiftModifier);
+      case ::VK_CONTROL: return mods.testFlag(Qt::ControlModifier);
+      case ::VK_MENU: return mods.testFlag(Qt::AltModifier);
+      default: return false;
+    }
+  });
   FHandle = AllocateHWnd([this](HWND h, UINT m, WPARAM w, LPARAM l) { return WndProc(h, m, w, l); });
   FInitialized = true;
 }

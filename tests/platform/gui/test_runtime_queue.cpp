@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/Messages.h"
+#include "platform/Screen.h"
 #include "platform/gui/Forms.h"
 #include "platform/gui/testing/GuiTesting.h"
 
@@ -30,4 +31,14 @@ TEST(RuntimeQueue, MessageWindowsArePumpedByTheLayersLoop) {
   EXPECT_EQ(gui::Application->ExitCode, 4);
   gui::Application->ResetTerminated();
   DeallocateMessageWindow(runtime);
+}
+
+TEST(RuntimeScreen, TheRuntimesDisplayStateComesFromTheLayer) {
+  gui::test::TMonitorOverride o({{Rect(0, 0, 800, 600), Rect(0, 0, 800, 570), true, 120}});
+  const TScreenState state = GetScreenState();
+  ASSERT_EQ(state.Monitors.size(), 1u);
+  EXPECT_EQ(state.Monitors[0].WorkareaRect, Rect(0, 0, 800, 570));
+  EXPECT_TRUE(state.Monitors[0].Primary);
+  EXPECT_EQ(state.PixelsPerInch, 120);
+  EXPECT_GE(GetKeyState(VK_SHIFT), 0);  // no key down
 }
