@@ -18,7 +18,7 @@ namespace {
 constexpr std::size_t kMaxInflated = std::size_t{1} << 28;
 
 std::vector<uint8_t> RestOf(TStream& stream) {
-  const int64_t left = stream.Size() - stream.Position();
+  const int64_t left = stream.GetSize() - stream.Position();
   std::vector<uint8_t> bytes(static_cast<std::size_t>(std::max<int64_t>(left, 0)));
   stream.ReadBuffer(bytes.data(), bytes.size());
   return bytes;
@@ -51,14 +51,15 @@ void TXPImageList::DefineProperties(TFiler& filer) {
 void TXPImageList::ReadCompressedData(TStream& stream) {
   std::vector<uint8_t> plain;
   if (!Inflate(stream, plain)) throw EReadError("Failed to read ImageList data from stream");
-  TMemoryStream inflated(std::move(plain));
+  TMemoryStream inflated;
+  inflated.SetBytes(std::move(plain));
   ReadData(inflated);
 }
 
 void TXPImageList::WriteCompressedData(TStream& stream) {
   TMemoryStream plain;
   WriteData(plain);
-  WriteCompressed(stream, plain.Data());
+  WriteCompressed(stream, StreamBytes(plain));
 }
 
 // ---- TCompressedBitmap ----
@@ -71,14 +72,15 @@ void TCompressedBitmap::ReadData(TStream& stream) {
     TBitmap::ReadData(stream);
     return;
   }
-  TMemoryStream inflated(std::move(plain));
+  TMemoryStream inflated;
+  inflated.SetBytes(std::move(plain));
   TBitmap::ReadData(inflated);
 }
 
 void TCompressedBitmap::WriteData(TStream& stream) {
   TMemoryStream plain;
   TBitmap::WriteData(plain);
-  WriteCompressed(stream, plain.Data());
+  WriteCompressed(stream, StreamBytes(plain));
 }
 
 void RegisterCompressedBitmap() {

@@ -12,33 +12,24 @@
 
 #include "common/RT_Classes.h"
 #include "common/RT_Exceptions.h"
+#include "common/RT_MemoryStream.h"
+#include "platform/Streams.h"
 #include "platform/gui/Winapi.h"
 
 namespace gui {
 
 class TFiler;
-class TStream;
 
-class EStreamError : public ::Exception {
- public:
-  using ::Exception::Exception;
-};
-class EReadError : public EStreamError {
- public:
-  using EStreamError::EStreamError;
-};
-class EWriteError : public EStreamError {
- public:
-  using EStreamError::EStreamError;
-};
-class EFCreateError : public EStreamError {
- public:
-  using EStreamError::EStreamError;
-};
-class EFOpenFailure : public EStreamError {
- public:
-  using EStreamError::EStreamError;
-};
+// The program's one stream hierarchy (common/RT_MemoryStream.h, platform/Streams.h) and its errors.
+using ::EFCreateError;
+using ::EReadError;
+using ::EStreamError;
+using ::EWriteError;
+using ::TFileStream;
+using ::TMemoryStream;
+using ::TSeekOrigin;
+using ::TStream;
+
 class EResNotFound : public ::Exception {
  public:
   using ::Exception::Exception;
@@ -66,62 +57,20 @@ class TPersistent : public ::TObject {
 
 // ---- Streams ------------------------------------------------------------------------------------
 
-enum class TSeekOrigin { soBeginning, soCurrent, soEnd };
-
-class TStream : public ::TObject {
- public:
-  virtual std::size_t Read(void* buffer, std::size_t count) = 0;
-  virtual std::size_t Write(const void* buffer, std::size_t count) = 0;
-  virtual int64_t Seek(int64_t offset, TSeekOrigin origin) = 0;
-  virtual void SetSize(int64_t size);
-  int64_t Position() { return Seek(0, TSeekOrigin::soCurrent); }
-  void SetPosition(int64_t p) { Seek(p, TSeekOrigin::soBeginning); }
-  int64_t Size();
-  // Read exactly `count` bytes or raise EReadError "Stream read error".
-  void ReadBuffer(void* buffer, std::size_t count);
-  void WriteBuffer(const void* buffer, std::size_t count);
-  // Copies `count` bytes from `source` (0: from its position to its end); answers the count.
-  int64_t CopyFrom(TStream& source, int64_t count);
-  template <class T>
-  T ReadValue() {
-    T v{};
-    ReadBuffer(&v, sizeof v);
-    return v;
-  }
-  template <class T>
-  void WriteValue(const T& v) {
-    WriteBuffer(&v, sizeof v);
-  }
-};
-
-class TMemoryStream : public TStream {
- public:
-  TMemoryStream() = default;
-  explicit TMemoryStream(std::vector<uint8_t> data) : FData(std::move(data)) {}
-  std::size_t Read(void* buffer, std::size_t count) override;
-  std::size_t Write(const void* buffer, std::size_t count) override;
-  int64_t Seek(int64_t offset, TSeekOrigin origin) override;
-  void SetSize(int64_t size) override;
-  const std::vector<uint8_t>& Data() const { return FData; }
-  std::vector<uint8_t>& Data() { return FData; }
-  void Clear();
-  void LoadFromStream(TStream& s);
-  void SaveToStream(TStream& s);
-  void LoadFromFile(const std::string& path);
-  void SaveToFile(const std::string& path);
-
- private:
-  std::vector<uint8_t> FData;
-  std::size_t FPos = 0;
-};
+// A little-endian 32-bit count on a stream (EReadError when it is cut short).
+uint32_t ReadUInt32(TStream& stream);
+void WriteUInt32(TStream& stream, uint32_t value);
+// The content of a memory stream.
+std::vector<uint8_t> StreamBytes(TMemoryStream& stream);
 
 // A stream over bytes owned elsewhere (resources), read-only.
 class TReadOnlyMemoryStream : public TStream {
  public:
   TReadOnlyMemoryStream(const uint8_t* data, std::size_t size) : FData(data), FSize(size) {}
-  std::size_t Read(void* buffer, std::size_t count) override;
-  std::size_t Write(const void*, std::size_t) override;
+  int64_t Read(void* buffer, int64_t count) override;
+  int64_t Write(const void*, int64_t) override;
   int64_t Seek(int64_t offset, TSeekOrigin origin) override;
+  void SetSize(int64_t) override;
 
  protected:
   void SetMemory(const uint8_t* data, std::size_t size) {
@@ -140,29 +89,6 @@ class TReadOnlyMemoryStream : public TStream {
 class TResourceStream : public TReadOnlyMemoryStream {
  public:
   TResourceStream(HINSTANCE instance, std::string_view name, std::string_view type);
-};
-
-constexpr uint32_t fmOpenRead = 0x0000;
-constexpr uint32_t fmOpenWrite = 0x0001;
-constexpr uint32_t fmOpenReadWrite = 0x0002;
-constexpr uint32_t fmCreate = 0xFF00;
-
-// A file stream; fmCreate writes a new file through a temporary file that replaces the real one
-// when the stream is destroyed after success (Commit), so a failed write leaves the old file.
-class TFileStream : public TStream {
- public:
-  TFileStream(const std::string& path, uint32_t mode);
-  ~TFileStream() override;
-  std::size_t Read(void* buffer, std::size_t count) override;
-  std::size_t Write(const void* buffer, std::size_t count) override;
-  int64_t Seek(int64_t offset, TSeekOrigin origin) override;
-  // Finishes a created file: flushes it and moves it into place; raises EWriteError on failure.
-  void Commit();
-
- private:
-  std::FILE* FFile = nullptr;
-  std::string FPath, FTempPath;
-  bool FCommitted = false;
 };
 
 // ---- Components ---------------------------------------------------------------------------------

@@ -402,9 +402,9 @@ void TGraphic::LoadFromFile(const std::string& path) {
   LoadFromStream(f);
 }
 void TGraphic::SaveToFile(const std::string& path) {
-  TFileStream f(path, fmCreate);
-  SaveToStream(f);
-  f.Commit();
+  TMemoryStream m;  // written whole, then it replaces the file
+  SaveToStream(m);
+  m.SaveToFile(path);
 }
 void TGraphic::DefineProperties(TFiler& filer) {
   filer.DefineBinaryProperty("Data", [this](TStream& s) { ReadData(s); }, [this](TStream& s) { WriteData(s); }, !Empty());
@@ -867,14 +867,14 @@ void TBitmap::Draw(TCanvas& canvas, const TRect& r) {
 }
 
 static std::vector<uint8_t> ReadRest(TStream& stream) {
-  const int64_t left = stream.Size() - stream.Position();
+  const int64_t left = stream.GetSize() - stream.Position();
   std::vector<uint8_t> bytes(static_cast<std::size_t>(std::max<int64_t>(left, 0)));
   stream.ReadBuffer(bytes.data(), bytes.size());
   return bytes;
 }
 
 void TBitmap::LoadFromStream(TStream& stream) {
-  const int64_t left = stream.Size() - stream.Position();
+  const int64_t left = stream.GetSize() - stream.Position();
   if (left < 14) BadBitmap();
   uint8_t header[14];
   stream.ReadBuffer(header, 14);
@@ -893,20 +893,21 @@ void TBitmap::SaveToStream(TStream& stream) {
   stream.WriteBuffer(bytes.data(), bytes.size());
 }
 void TBitmap::ReadData(TStream& stream) {
-  const uint32_t size = stream.ReadValue<uint32_t>();
-  if (size > stream.Size() - stream.Position()) BadBitmap();
+  const uint32_t size = ReadUInt32(stream);
+  if (size > stream.GetSize() - stream.Position()) BadBitmap();
   std::vector<uint8_t> bytes(size);
   stream.ReadBuffer(bytes.data(), size);
   if (size == 0) {
     SetSize(0, 0);
     return;
   }
-  TMemoryStream m(std::move(bytes));
+  TMemoryStream m;
+  m.SetBytes(std::move(bytes));
   LoadFromStream(m);
 }
 void TBitmap::WriteData(TStream& stream) {
   const std::vector<uint8_t> bytes = Empty() ? std::vector<uint8_t>{} : WriteBitmapFile(Handle());
-  stream.WriteValue(static_cast<uint32_t>(bytes.size()));
+  WriteUInt32(stream, static_cast<uint32_t>(bytes.size()));
   stream.WriteBuffer(bytes.data(), bytes.size());
 }
 void TBitmap::LoadFromResourceName(HINSTANCE instance, std::string_view name) {

@@ -282,7 +282,7 @@ void TCustomImageList::WriteData(TStream& stream) {
     for (int y = 0; y < h; ++y)
       std::memcpy(s.Row(i * h + y), &FData->images[static_cast<std::size_t>(i)][static_cast<std::size_t>(y) * w], static_cast<std::size_t>(w) * 4);
   std::vector<uint8_t> bmp = WriteBitmapFile(strip.Handle());
-  stream.WriteValue(static_cast<uint32_t>(bmp.size()));
+  WriteUInt32(stream, static_cast<uint32_t>(bmp.size()));
   stream.WriteBuffer(bmp.data(), bmp.size());
   if (Masked) {
     TBitmap mask(w, std::max(1, h * n), TPixelFormat::pf1bit);
@@ -290,7 +290,7 @@ void TCustomImageList::WriteData(TStream& stream) {
     for (int y = 0; y < m.height; ++y)
       for (int x = 0; x < m.width; ++x) m.Row(y)[x] = (s.Row(y)[x] >> 24) ? 0xFF000000u : 0xFFFFFFFFu;
     std::vector<uint8_t> mb = WriteBitmapFile(mask.Handle());
-    stream.WriteValue(static_cast<uint32_t>(mb.size()));
+    WriteUInt32(stream, static_cast<uint32_t>(mb.size()));
     stream.WriteBuffer(mb.data(), mb.size());
   }
 }
@@ -299,7 +299,7 @@ void TCustomImageList::ReadData(TStream& stream) {
   auto readBlock = [&](std::vector<uint8_t>& out) {
     uint32_t size = 0;
     if (stream.Read(&size, 4) != 4) BadStream();
-    if (size < 26 || size > stream.Size() - stream.Position()) BadStream();
+    if (size < 26 || size > stream.GetSize() - stream.Position()) BadStream();
     out.resize(size);
     stream.ReadBuffer(out.data(), size);
   };

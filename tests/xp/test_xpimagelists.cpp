@@ -31,9 +31,9 @@ TEST(CompressedBitmap, StoresZlibAndRoundTrips) {
   FillPattern(b);
   TMemoryStream s;
   b.WriteData(s);
-  ASSERT_GE(s.Data().size(), 2u);
-  EXPECT_EQ(s.Data()[0], 0x78);
-  EXPECT_EQ(s.Data()[1], 0xDA);
+  ASSERT_GE(StreamBytes(s).size(), 2u);
+  EXPECT_EQ(StreamBytes(s)[0], 0x78);
+  EXPECT_EQ(StreamBytes(s)[1], 0xDA);
   s.SetPosition(0);
   TCompressedBitmap back;
   back.ReadData(s);
@@ -54,14 +54,15 @@ TEST(CompressedBitmap, PlainStoredDataUnderItsNameLoads) {
   const uint8_t len = static_cast<uint8_t>(name.size());
   renamed.WriteBuffer(&len, 1);
   renamed.WriteBuffer(name.data(), name.size());
-  renamed.WriteBuffer(stored.Data().data() + 1 + 7, stored.Data().size() - 8);
+  renamed.WriteBuffer(StreamBytes(stored).data() + 1 + 7, StreamBytes(stored).size() - 8);
   renamed.SetPosition(0);
   TPicture back;
   back.ReadData(renamed);
   ASSERT_NE(dynamic_cast<TCompressedBitmap*>(back.Graphic()), nullptr);
   EXPECT_EQ(back.Bitmap().Canvas().Pixel(5, 3), plain.Canvas().Pixel(5, 3));
 
-  TMemoryStream garbage(std::vector<uint8_t>{0x78, 0xDA, 1, 2, 3});
+  TMemoryStream garbage;
+  garbage.SetBytes(std::vector<uint8_t>{0x78, 0xDA, 1, 2, 3});
   TCompressedBitmap broken;
   EXPECT_THROW(broken.ReadData(garbage), EInvalidGraphic);
 }
@@ -85,7 +86,8 @@ TEST(XPImageList, CompressedPropertyRoundTripsAndBadDataRaises) {
   list.Add(&b, nullptr);
   TMemoryStream s;
   TWriter(s).WriteProperties(list);
-  const std::string stored(s.Data().begin(), s.Data().end());
+  const std::vector<uint8_t> bytes = StreamBytes(s);
+  const std::string stored(bytes.begin(), bytes.end());
   EXPECT_NE(stored.find("CompressedBitmap"), std::string::npos);
   EXPECT_EQ(stored.find("\x06" "Bitmap"), std::string::npos);  // no plain property
   s.SetPosition(0);
@@ -94,7 +96,8 @@ TEST(XPImageList, CompressedPropertyRoundTripsAndBadDataRaises) {
   EXPECT_EQ(back.Count(), 1);
 
   for (const auto& data : {std::vector<uint8_t>{1, 2, 3, 4}, std::vector<uint8_t>{0x78, 0xDA, 0x03, 0x00, 0x00, 0x00, 0x00, 0x01}}) {
-    TMemoryStream bad(data);
+    TMemoryStream bad;
+    bad.SetBytes(data);
     TXPImageList target(nullptr);
     try {
       target.ReadCompressedData(bad);
@@ -109,7 +112,7 @@ TEST(XPImageList, CompressedPropertyRoundTripsAndBadDataRaises) {
   TXPImageList ancestor(nullptr);
   writer.Ancestor = &ancestor;
   writer.WriteProperties(list);
-  EXPECT_EQ(inherited.Data().size(), 1u);
+  EXPECT_EQ(StreamBytes(inherited).size(), 1u);
 }
 
 TEST(XPImageList, AddImageFileTakesBitmapsAndIcons) {
@@ -132,7 +135,6 @@ TEST(XPImageList, AddImageFileTakesBitmapsAndIcons) {
   {
     TFileStream f(bad, fmCreate);
     f.WriteBuffer("BMxx", 4);
-    f.Commit();
   }
   EXPECT_THROW(AddImageFileToImageList(&list, bad), EInvalidGraphic);
   for (const std::string& f : {bmp, png, ico, bad}) std::filesystem::remove(f);

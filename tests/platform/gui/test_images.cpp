@@ -21,7 +21,7 @@ void Pattern(TBitmap& b, TPixelFormat format) {
 std::vector<uint8_t> Stored(TGraphic& g) {
   TMemoryStream s;
   g.WriteData(s);
-  return s.Data();
+  return StreamBytes(s);
 }
 
 }  // namespace
@@ -32,7 +32,7 @@ TEST(Bitmaps, RoundTripEveryBitCount) {
     Pattern(b, f);
     TMemoryStream s;
     b.SaveToStream(s);
-    ASSERT_EQ(s.Data()[0], 'B');
+    ASSERT_EQ(StreamBytes(s)[0], 'B');
     s.SetPosition(0);
     TBitmap back;
     back.LoadFromStream(s);
@@ -67,7 +67,7 @@ TEST(Bitmaps, BadDataRaisesTheReadErrorWithoutReadingPastIt) {
   Pattern(good, TPixelFormat::pf24bit);
   TMemoryStream s;
   good.SaveToStream(s);
-  const std::vector<uint8_t> file = s.Data();
+  const std::vector<uint8_t> file = StreamBytes(s);
   auto patched = [&](std::size_t at, std::vector<uint8_t> bytes) {
     std::vector<uint8_t> f = file;
     for (std::size_t i = 0; i < bytes.size(); ++i) f[at + i] = bytes[i];
@@ -83,12 +83,13 @@ TEST(Bitmaps, BadDataRaisesTheReadErrorWithoutReadingPastIt) {
       {'X', 'M', 0, 0},
   };
   for (std::size_t i = 0; i < cases.size(); ++i) {
-    TMemoryStream bad(cases[i]);
+    TMemoryStream bad;
+    bad.SetBytes(cases[i]);
     TBitmap b;
     EXPECT_THROW(b.LoadFromStream(bad), EInvalidGraphic) << "case " << i;
   }
   TMemoryStream stored;
-  stored.WriteValue<uint32_t>(0x7FFFFFFF);  // a count larger than the data
+  WriteUInt32(stored, 0x7FFFFFFF);  // a count larger than the data
   stored.SetPosition(0);
   TBitmap b;
   EXPECT_THROW(b.ReadData(stored), EInvalidGraphic);
@@ -148,8 +149,8 @@ TEST(ImageLists, StreamRoundTripsAndSharesHandles) {
   EXPECT_EQ(list.Count(), 2);
   TMemoryStream s;
   list.WriteData(s);
-  EXPECT_EQ(s.Data()[0], 'I');
-  EXPECT_EQ(s.Data()[1], 'L');
+  EXPECT_EQ(StreamBytes(s)[0], 'I');
+  EXPECT_EQ(StreamBytes(s)[1], 'L');
   s.SetPosition(0);
   TImageList back(nullptr);
   back.ReadData(s);
@@ -175,13 +176,15 @@ TEST(ImageLists, BadStreamsRaiseAndLeaveTheListAlone) {
   list.Add(&b, nullptr);
   TMemoryStream good;
   list.WriteData(good);
-  std::vector<uint8_t> truncated(good.Data().begin(), good.Data().end() - 10);
-  std::vector<uint8_t> wrongSize = good.Data();
+  const std::vector<uint8_t> bytes = StreamBytes(good);
+  std::vector<uint8_t> truncated(bytes.begin(), bytes.end() - 10);
+  std::vector<uint8_t> wrongSize = bytes;
   wrongSize[6] = 5;  // width no longer matches the strip
-  std::vector<uint8_t> huge = good.Data();
+  std::vector<uint8_t> huge = bytes;
   huge[16] = huge[17] = huge[18] = 0xFF;  // strip byte count past the end
   for (const auto& data : {truncated, wrongSize, huge, std::vector<uint8_t>{'I', 'X'}}) {
-    TMemoryStream s(data);
+    TMemoryStream s;
+    s.SetBytes(data);
     TImageList target(nullptr);
     target.SetSize(8, 8);
     try {
@@ -213,7 +216,7 @@ TEST(Filer, NamedBinaryPropertiesRoundTrip) {
   const uint8_t len = 3;
   unknown.WriteBuffer(&len, 1);
   unknown.WriteBuffer("Foo", 3);
-  unknown.WriteValue<uint32_t>(0);
+  WriteUInt32(unknown, 0);
   unknown.SetPosition(0);
   EXPECT_THROW(TReader(unknown).ReadProperties(back), EReadError);
 }
@@ -245,7 +248,7 @@ TEST(Resources, EmbeddedFilesAreFoundInTheProgramModule) {
   ASSERT_NE(program, nullptr);
   EXPECT_EQ(GetResourceModules().front(), program);
   TResourceStream s(program, "sampletext", RT_RCDATA);  // names compare without case
-  std::string text(static_cast<std::size_t>(s.Size()), '\0');
+  std::string text(static_cast<std::size_t>(s.GetSize()), '\0');
   s.ReadBuffer(text.data(), text.size());
   EXPECT_EQ(text, "The quick brown fox\n");
   EXPECT_THROW(TResourceStream(program, "MISSING", RT_RCDATA), EResNotFound);
