@@ -79,7 +79,7 @@ void TApplication::Initialize() {
   SetScreenStateSource([] {
     TScreenState state;
     for (int i = 0; i < GetMonitorCount(); ++i) {
-      TMonitorInfo info;
+      TMonitorDescription info;
       GetMonitorInfo(GetMonitorByIndex(i), info);
       state.Monitors.push_back({info.rcMonitor, info.rcWork, info.primary});
     }
@@ -238,7 +238,7 @@ void TScreen::UpdateMonitors() {
   for (int i = 0; i < n; ++i) {
     if (!FMonitors[static_cast<std::size_t>(i)]) FMonitors[static_cast<std::size_t>(i)] = std::make_unique<TMonitor>();
     TMonitor& m = *FMonitors[static_cast<std::size_t>(i)];
-    TMonitorInfo info;
+    TMonitorDescription info;
     m.MonitorNum = i;
     m.Handle = GetMonitorByIndex(i);
     GetMonitorInfo(m.Handle, info);

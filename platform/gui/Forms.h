@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/MessageBox.h"
 #include "platform/gui/Controls.h"
 
 namespace gui {
@@ -22,8 +23,13 @@ using TFormState = uint8_t;
 constexpr TFormState fsCreating = 1, fsVisible = 2, fsShowing = 4, fsModal = 8, fsActivated = 16;
 
 using TModalResult = int;
-constexpr TModalResult mrNone = 0, mrOk = 1, mrCancel = 2, mrAbort = 3, mrRetry = 4, mrIgnore = 5, mrYes = 6,
-                       mrNo = 7, mrAll = 8, mrNoToAll = 9, mrYesToAll = 10, mrClose = 11;
+// The runtime's message boxes name the common results (platform/MessageBox.h).
+using ::mrCancel;
+using ::mrNo;
+using ::mrNone;
+using ::mrOk;
+using ::mrYes;
+constexpr TModalResult mrAbort = 3, mrRetry = 4, mrIgnore = 5, mrAll = 8, mrNoToAll = 9, mrYesToAll = 10, mrClose = 11;
 
 using TCloseEvent = std::function<void(::TObject* sender, TCloseAction& action)>;
 using TCloseQueryEvent = std::function<void(::TObject* sender, bool& canClose)>;

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/Geometry.h"
+#include "platform/Screen.h"
 #include "platform/SystemColors.h"
 
 namespace gui {
@@ -373,7 +374,8 @@ std::optional<uint64_t> NextTimerDue();
 
 // ---- Monitors and system values ---------------------------------------------------------------
 
-struct TMonitorInfo {
+// A monitor as the layer describes it (the system's record is ::TMonitorInfo, platform/Screen.h).
+struct TMonitorDescription {
   TRect rcMonitor;
   TRect rcWork;
   bool primary = false;
@@ -387,9 +389,14 @@ HMONITOR GetMonitorByIndex(int index);
 HMONITOR MonitorFromPoint(TPoint p, DWORD flags);
 HMONITOR MonitorFromRect(const TRect& r, DWORD flags);
 HMONITOR MonitorFromWindow(HWND hwnd, DWORD flags);
+BOOL GetMonitorInfo(HMONITOR monitor, TMonitorDescription& info);
+// The system's record: bounds, work area, MONITORINFOF_PRIMARY; false for a stale handle or a record
+// whose size field is not its size.
+using ::MONITORINFOF_PRIMARY;
+using ::TMonitorInfo;
 BOOL GetMonitorInfo(HMONITOR monitor, TMonitorInfo& info);
 // Replaces the monitors the layer reports (tests); an empty list restores the screens'.
-void OverrideMonitors(const std::vector<TMonitorInfo>& monitors);
+void OverrideMonitors(const std::vector<TMonitorDescription>& monitors);
 
 constexpr int SM_CXSCREEN = 0;
 constexpr int SM_CYSCREEN = 1;

@@ -102,7 +102,7 @@ std::vector<Hook> gHooks;  // newest last
 uintptr_t gNextHook = 1;
 
 // ---- Monitors ----
-std::vector<TMonitorInfo> gMonitorOverride;
+std::vector<TMonitorDescription> gMonitorOverride;
 
 TPoint gCursorPos;
 
@@ -733,7 +733,7 @@ void EnsureApplication() {
 
 int ScreenPixelsPerInch() {
   if (!gMonitorOverride.empty()) {
-    for (const TMonitorInfo& m : gMonitorOverride)
+    for (const TMonitorDescription& m : gMonitorOverride)
       if (m.primary) return m.pixelsPerInch;
     return gMonitorOverride.front().pixelsPerInch;
   }
@@ -742,9 +742,9 @@ int ScreenPixelsPerInch() {
   return 96;
 }
 
-static std::vector<TMonitorInfo> Monitors() {
+static std::vector<TMonitorDescription> Monitors() {
   if (!gMonitorOverride.empty()) return gMonitorOverride;
-  std::vector<TMonitorInfo> list;
+  std::vector<TMonitorDescription> list;
   if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
     for (QScreen* s : app->screens()) {
       const QRect g = s->geometry(), a = s->availableGeometry();
@@ -1716,7 +1716,7 @@ static int MonitorIndex(HMONITOR m) {
   return static_cast<int>(i);
 }
 HMONITOR MonitorFromRect(const TRect& r, DWORD flags) {
-  const std::vector<TMonitorInfo> list = Monitors();
+  const std::vector<TMonitorDescription> list = Monitors();
   int best = -1;
   long bestArea = 0;
   for (std::size_t i = 0; i < list.size(); ++i) {
@@ -1750,21 +1750,29 @@ HMONITOR MonitorFromWindow(HWND hwnd, DWORD flags) {
   if (r.IsEmpty()) r = Bounds(r.Left, r.Top, 1, 1);
   return MonitorFromRect(r, flags);
 }
-BOOL GetMonitorInfo(HMONITOR monitor, TMonitorInfo& info) {
+BOOL GetMonitorInfo(HMONITOR monitor, TMonitorDescription& info) {
   const int i = MonitorIndex(monitor);
   if (i < 0) return 0;
   info = Monitors()[static_cast<std::size_t>(i)];
   return 1;
 }
-void OverrideMonitors(const std::vector<TMonitorInfo>& monitors) { gMonitorOverride = monitors; }
+BOOL GetMonitorInfo(HMONITOR monitor, TMonitorInfo& info) {
+  TMonitorDescription d;
+  if (info.cbSize != sizeof(TMonitorInfo) || !GetMonitorInfo(monitor, d)) return 0;
+  info.rcMonitor = d.rcMonitor;
+  info.rcWork = d.rcWork;
+  info.dwFlags = d.primary ? MONITORINFOF_PRIMARY : 0;
+  return 1;
+}
+void OverrideMonitors(const std::vector<TMonitorDescription>& monitors) { gMonitorOverride = monitors; }
 
 int GetSystemMetrics(int index) {
-  const std::vector<TMonitorInfo> list = Monitors();
-  TMonitorInfo primary = list.front();
-  for (const TMonitorInfo& m : list)
+  const std::vector<TMonitorDescription> list = Monitors();
+  TMonitorDescription primary = list.front();
+  for (const TMonitorDescription& m : list)
     if (m.primary) primary = m;
   TRect virt = primary.rcMonitor;
-  for (const TMonitorInfo& m : list) {
+  for (const TMonitorDescription& m : list) {
     virt.Left = std::min(virt.Left, m.rcMonitor.Left);
     virt.Top = std::min(virt.Top, m.rcMonitor.Top);
     virt.Right = std::max(virt.Right, m.rcMonitor.Right);

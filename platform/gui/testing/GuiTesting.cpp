@@ -121,7 +121,7 @@ void RunForeignLoop(int ms) {
   loop.exec();
 }
 
-TMonitorOverride::TMonitorOverride(const std::vector<TMonitorInfo>& monitors) { OverrideMonitors(monitors); }
+TMonitorOverride::TMonitorOverride(const std::vector<TMonitorDescription>& monitors) { OverrideMonitors(monitors); }
 TMonitorOverride::~TMonitorOverride() { OverrideMonitors({}); }
 
 }  // namespace gui::test

@@ -55,7 +55,7 @@ void RunForeignLoop(int ms);
 // Replaces the monitors the layer reports; the destructor restores the screens'.
 class TMonitorOverride {
  public:
-  explicit TMonitorOverride(const std::vector<TMonitorInfo>& monitors);
+  explicit TMonitorOverride(const std::vector<TMonitorDescription>& monitors);
   ~TMonitorOverride();
 };
 

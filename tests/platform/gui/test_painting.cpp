@@ -351,4 +351,10 @@ TEST(Monitors, OverrideGivesWorkAreas) {
   EXPECT_EQ(Screen->MonitorFromPoint({900, 10})->WorkareaRect, Rect(800, 0, 1600, 600));
   EXPECT_EQ(Screen->WorkAreaRect(), Rect(0, 0, 800, 560));
   EXPECT_EQ(Screen->PixelsPerInch(), 120);
+  TMonitorInfo record;
+  EXPECT_FALSE(GetMonitorInfo(GetMonitorByIndex(1), record));  // its size field is not set
+  record.cbSize = sizeof record;
+  ASSERT_TRUE(GetMonitorInfo(MonitorFromPoint({900, 10}, MONITOR_DEFAULTTONEAREST), record));
+  EXPECT_EQ(record.rcWork, Rect(800, 0, 1600, 600));
+  EXPECT_EQ(record.dwFlags, 0u);
 }
