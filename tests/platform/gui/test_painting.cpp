@@ -322,6 +322,31 @@ TEST_F(WindowPaint, ClicksReachTheControlUnderThePointerInItsCoordinates) {
   test::PumpPending();
 }
 
+TEST_F(WindowPaint, MouseHooksSeeInputAndMaySwallowIt) {
+  int clicks = 0;
+  auto* button = new TButton(form);
+  button->SetBounds(10, 10, 60, 25);
+  button->SetParent(form);
+  button->OnClick = [&](::TObject*) { ++clicks; };
+  form->Show();
+  test::PumpPending();
+  std::vector<UINT> seen;
+  HHOOK hook = SetWindowsHookEx(WH_MOUSE, [&](int, WPARAM msg, LPARAM l) -> LRESULT {
+    seen.push_back(static_cast<UINT>(msg));
+    EXPECT_EQ(reinterpret_cast<TMouseHookStruct*>(l)->hwnd, button->Handle());
+    return 1;  // swallowed
+  });
+  test::MouseClick(form->Handle(), {20, 20});
+  test::PumpPending();
+  UnhookWindowsHookEx(hook);
+  EXPECT_EQ(clicks, 0);
+  std::erase(seen, WM_MOUSEMOVE);  // the pointer moves there first
+  EXPECT_EQ(seen, (std::vector<UINT>{WM_LBUTTONDOWN, WM_LBUTTONUP}));
+  test::MouseClick(form->Handle(), {20, 20});
+  test::PumpPending();
+  EXPECT_EQ(clicks, 1);
+}
+
 TEST_F(WindowPaint, GraphicControlsArePaintedByTheirParent) {
   auto* box = new TPaintBox(form);
   box->SetBounds(50, 40, 20, 10);
