@@ -18,7 +18,7 @@
 
 #include "vfs/VFSInterface.h"
 
-#define ZEB_EXPORT_C extern "C" ZEB_EXPORT
+#define TESTFS_EXPORT extern "C" __attribute__((visibility("default")))
 
 namespace {
 
@@ -312,7 +312,7 @@ class TTestFileSystem final : public IVirtualFileSystem {
 
 }  // namespace
 
-ZEB_EXPORT_C void VirtualFileSystemFactory(IVirtualFileSystem** result, const char* connectionString) {
+TESTFS_EXPORT void VirtualFileSystemFactory(IVirtualFileSystem** result, const char* connectionString) {
   if (!result) return;
   *result = nullptr;
 #ifndef ZEB_TESTFS_NIL_FACTORY
@@ -323,12 +323,12 @@ ZEB_EXPORT_C void VirtualFileSystemFactory(IVirtualFileSystem** result, const ch
 #endif
 }
 
-ZEB_EXPORT_C int32_t CreateVirtualFileSystemFunc(const char* connectionString) {
+TESTFS_EXPORT int32_t CreateVirtualFileSystemFunc(const char* connectionString) {
   return StartsWith(connectionString, "TESTFS>") ? 1 : 0;
 }
 
 #ifndef ZEB_TESTFS_WITHOUT_VALIDATOR
-ZEB_EXPORT_C int32_t VFSIsValidConnectionStringFunc(const char* connectionString) {
+TESTFS_EXPORT int32_t VFSIsValidConnectionStringFunc(const char* connectionString) {
 #ifdef ZEB_TESTFS_NIL_FACTORY
   return StartsWith(connectionString, "SHADOW>") ? 1 : 0;
 #else
@@ -337,4 +337,4 @@ ZEB_EXPORT_C int32_t VFSIsValidConnectionStringFunc(const char* connectionString
 }
 #endif
 
-ZEB_EXPORT_C const char* VirtualFileSystemTypeFunc() { return "Test Storage"; }
+TESTFS_EXPORT const char* VirtualFileSystemTypeFunc() { return "Test Storage"; }
