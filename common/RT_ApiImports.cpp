@@ -533,12 +533,8 @@ void BindProductServer_GetProductInfo(TProductServer_GetProductInfo entry) {
 }
 
 ComPtr<IProductInfo> GetProductServerProductInfo() {
-<<<<<<< HEAD
   if (auto overridden = gProductInfoOverride.load(std::memory_order_acquire))
     return ComPtr<IProductInfo>::Adopt(overridden());
-=======
-  if (auto entry = gProductInfoOverride.load(std::memory_order_acquire)) return ComPtr<IProductInfo>::Adopt(entry());
->>>>>>> route2
   if (!ProductBinding().Handle) {
     if (!ProductServerRunning()) return nullptr;
     BindProductServerLibrary();

@@ -168,9 +168,6 @@ void UnbindProductServerLibrary();
 // The product server's own product information: nil, and nothing started, while the library is not
 // bound and the product server is not running; else through "GetProductInfo".
 ComPtr<IProductInfo> GetProductServerProductInfo();
-// Answers GetProductServerProductInfo through the given function instead of the product server's
-// library (for tests of the product descriptor); nil goes back to the library.
-void BindProductServer_GetProductInfo(TProductServer_GetProductInfo entry);
 // Through "GetZebWorkspace" and "SceneManager"; both bind first (which starts the product server)
 // and answer nil when the export is missing.
 ComPtr<IZebWorkSpace> GetProductServerWorkspace();
@@ -181,9 +178,6 @@ intptr_t ForwardEntryProc(intptr_t argument);
 intptr_t ForwardGetExtensionVersion(intptr_t argument);
 intptr_t ForwardHttpExtensionProc(intptr_t argument);
 intptr_t ForwardTerminateExtension(intptr_t argument);
-<<<<<<< HEAD
 // Test hook: answers the product server's own product information from the given entry instead of
 // the bound library (nil restores the library binding).
 void BindProductServer_GetProductInfo(TProductServer_GetProductInfo entry);
-=======
->>>>>>> route2
