@@ -1,0 +1,401 @@
+#include "client/CommandTrees.h"
+
+#include <memory>
+
+#include "client/ResourceUpdates.h"
+#include "common/RT_Numbers.h"
+#include "common/RT_Text.h"
+#include "common/Rt_RuntimeUtils.h"
+
+namespace {
+
+constexpr std::string_view kPLIDField = "PLID";
+
+std::string BoolText(bool value) { return value ? "True" : "False"; }
+bool BoolFromText(std::string_view text) { return AsciiSameText(text, "True"); }
+
+std::string EmptyActionText(TEmptyAction action) {
+  switch (action) {
+    case TEmptyAction::eHideOnEmpty: return "Hide";
+    case TEmptyAction::eDisableOnEmpty: return "Disable";
+    case TEmptyAction::eNoActionOnEmpty: break;
+  }
+  return "None";
+}
+
+TEmptyAction EmptyActionFromText(std::string_view text) {
+  if (AsciiSameText(text, "Hide")) return TEmptyAction::eHideOnEmpty;
+  if (AsciiSameText(text, "Disable")) return TEmptyAction::eDisableOnEmpty;
+  return TEmptyAction::eNoActionOnEmpty;
+}
+
+// Re-points every link of the tree (all levels) whose "PLID" + suffix names an existing resource.
+void UpdateLinkSuffixes(TPLTree& tree, const std::string& suffix) {
+  for (TPLTreeNode* child : tree.Container) {
+    if (auto* link = dynamic_cast<TPLLink*>(child)) {
+      const std::string renamed = link->ProcessLauncherID + suffix;
+      if (TServerResource::ResourceFromID(renamed)) link->ProcessLauncherID = renamed;
+    } else if (auto* sub = dynamic_cast<TPLTree*>(child)) {
+      UpdateLinkSuffixes(*sub, suffix);
+    }
+  }
+}
+
+// A user update on the tree, executed at once.
+template <class T>
+T* NewUserUpdate(const TPLTree& target) {
+  T* update = TServerResource::CreateUser<T>();
+  update->TargetResourceID = target.ID();
+  return update;
+}
+
+}  // namespace
+
+// ---- TPLLink --------------------------------------------------------------------------------------
+
+TServerResource* TPLLink::Create(std::string_view preferredID, bool isSystemResource) const {
+  return new TPLLink(preferredID, isSystemResource);
+}
+
+void TPLLink::GetFieldNames(std::vector<std::string>& names) const {
+  TPLTreeNode::GetFieldNames(names);
+  names.emplace_back(kPLIDField);
+}
+
+void TPLLink::GetFieldDefaults(std::vector<std::string>& defaults) const {
+  TPLTreeNode::GetFieldDefaults(defaults);
+  defaults.emplace_back();
+}
+
+void TPLLink::GetFieldValues(std::vector<std::string>& values) const {
+  TPLTreeNode::GetFieldValues(values);
+  values.push_back(ProcessLauncherID);
+}
+
+bool TPLLink::SetFieldValue(std::string_view field, std::string_view value) {
+  if (TPLTreeNode::SetFieldValue(field, value)) return true;
+  if (!AsciiSameText(field, kPLIDField)) return false;
+  ProcessLauncherID = std::string(value);
+  return true;
+}
+
+TServerResource* TPLLink::LinkedResource() const { return ResourceFromID(ProcessLauncherID); }
+
+void TPLLink::RestoreInstallationState() {
+  TPLTreeNode::RestoreInstallationState();
+  if (TServerResource* launcher = LinkedResource()) launcher->RestoreInstallationState();
+}
+
+bool TPLLink::ChangedFromInstallation() const {
+  const TServerResource* launcher = LinkedResource();
+  return launcher && launcher->ChangedFromInstallation();
+}
+
+TPLTreeNode* TPLLink::Replicate(std::string_view idSuffix, bool isSystem, bool) const {
+  auto* link = new TPLLink(FID + std::string(idSuffix), isSystem);
+  link->ProcessLauncherID = ProcessLauncherID;
+  return link;
+}
+
+// ---- TPLTreeSeparator -----------------------------------------------------------------------------
+
+TServerResource* TPLTreeSeparator::Create(std::string_view preferredID, bool isSystemResource) const {
+  return new TPLTreeSeparator(preferredID, isSystemResource);
+}
+
+TPLTreeNode* TPLTreeSeparator::Replicate(std::string_view idSuffix, bool isSystem, bool) const {
+  return new TPLTreeSeparator(FID + std::string(idSuffix), isSystem);
+}
+
+// ---- TPLTree --------------------------------------------------------------------------------------
+
+namespace {
+constexpr std::string_view kTreeFields[] = {"Caption", "Popup", "Image", "TopLevel", "PLID", "EmptyAction", "Columns", "Hint"};
+}
+
+TServerResource* TPLTree::Create(std::string_view preferredID, bool isSystemResource) const {
+  return new TPLTree(preferredID, isSystemResource);
+}
+
+void TPLTree::GetFieldNames(std::vector<std::string>& names) const {
+  TPLTreeNode::GetFieldNames(names);
+  for (std::string_view name : kTreeFields) names.emplace_back(name);
+}
+
+void TPLTree::GetFieldDefaults(std::vector<std::string>& defaults) const {
+  TPLTreeNode::GetFieldDefaults(defaults);
+  defaults.insert(defaults.end(), {"", "", "", "False", "", "None", "0", ""});
+}
+
+void TPLTree::GetFieldValues(std::vector<std::string>& values) const {
+  TPLTreeNode::GetFieldValues(values);
+  values.insert(values.end(), {Caption, PopupKey, ImageFile, BoolText(TopLevel), ProcessLauncherID,
+                               EmptyActionText(EmptyAction), std::to_string(ColumnCount), Hint});
+}
+
+bool TPLTree::SetFieldValue(std::string_view field, std::string_view value) {
+  if (TPLTreeNode::SetFieldValue(field, value)) return true;
+  if (AsciiSameText(field, "Caption"))
+    Caption = std::string(value);
+  else if (AsciiSameText(field, "Popup"))
+    PopupKey = std::string(value);
+  else if (AsciiSameText(field, "Image"))
+    ImageFile = std::string(value);
+  else if (AsciiSameText(field, "TopLevel"))
+    TopLevel = BoolFromText(value);
+  else if (AsciiSameText(field, kPLIDField))
+    ProcessLauncherID = std::string(value);
+  else if (AsciiSameText(field, "EmptyAction"))
+    EmptyAction = EmptyActionFromText(value);
+  else if (AsciiSameText(field, "Columns"))
+    ColumnCount = StrToIntDef(value, 0);
+  else if (AsciiSameText(field, "Hint"))
+    Hint = std::string(value);
+  else
+    return false;
+  return true;
+}
+
+TServerResource* TPLTree::GetOwnedResource(int index) const { return GetChildNode(index); }
+
+TPLTreeNode* TPLTree::GetChildNode(int index) const {
+  if (index < 0 || index >= NumOwnedResources()) return nullptr;
+  return Container[static_cast<size_t>(index)];
+}
+
+bool TPLTree::InsertOwnedResource(TServerResource* resource, int index) {
+  if (index < 0 || index > NumOwnedResources() || !resource) return false;
+  if (auto* copy = dynamic_cast<TPLTreeCopy*>(resource)) {
+    if (FCreatedCopies) {
+      if (TPLTree* made = MakeTreeCopy(*copy)) Container.insert(Container.begin() + index, made);
+      return true;
+    }
+    Container.insert(Container.begin() + index, copy);
+    return true;
+  }
+  auto* node = dynamic_cast<TPLTreeNode*>(resource);
+  if (!node) return false;
+  Container.insert(Container.begin() + index, node);
+  return true;
+}
+
+void TPLTree::DeleteOwnedResource(int index) {
+  if (index >= 0 && index < NumOwnedResources()) Container.erase(Container.begin() + index);
+}
+
+TPLTreeNode* TPLTree::Replicate(std::string_view idSuffix, bool isSystem, bool copyHotkeys) const {
+  auto* tree = new TPLTree(FID + std::string(idSuffix), isSystem);
+  tree->Caption = Caption;
+  if (copyHotkeys) tree->PopupKey = PopupKey;
+  tree->ImageFile = ImageFile;
+  tree->TopLevel = TopLevel;
+  tree->ProcessLauncherID = ProcessLauncherID;
+  tree->EmptyAction = EmptyAction;
+  tree->ColumnCount = ColumnCount;
+  for (const TPLTreeNode* child : Container) tree->Container.push_back(child->Replicate(idSuffix, isSystem, copyHotkeys));
+  return tree;
+}
+
+TPLTree* TPLTree::PLTreeFromID(std::string_view id) { return dynamic_cast<TPLTree*>(ResourceFromID(id)); }
+
+int TPLTree::GetPLUsage(std::string_view launcherID) const {
+  int count = 0;
+  for (const TPLTreeNode* child : Container) {
+    if (auto* link = dynamic_cast<const TPLLink*>(child)) {
+      if (link->ProcessLauncherID == launcherID) ++count;
+    } else if (auto* sub = dynamic_cast<const TPLTree*>(child)) {
+      count += sub->GetPLUsage(launcherID);
+    }
+  }
+  return count;
+}
+
+int TPLTree::GetGlobalPLUsage(std::string_view launcherID) {
+  std::vector<TPLTree*> trees;
+  GetAllResourcesByClass<TPLTree>(trees);
+  int count = 0;
+  for (const TPLTree* tree : trees)
+    if (tree->TopLevel) count += tree->GetPLUsage(launcherID);
+  return count;
+}
+
+void TPLTree::CreateBuiltInCopy() {
+  if (!BuiltInCopyID.empty()) return;
+  BuiltInCopyID = Replicate("_BuiltIn", true, false)->ID();
+}
+
+TPLTree* TPLTree::MakeTreeCopy(TPLTreeCopy& copy) {
+  if (copy.Copied) return nullptr;
+  if (copy.OriginalPLTreeID.empty()) {
+    ShowErrorBox("Tree copy " + copy.ID() + " has no original tree id.");
+    return nullptr;
+  }
+  if (copy.IDSuffix.empty()) {
+    ShowErrorBox("Tree copy " + copy.ID() + " has no id suffix.");
+    return nullptr;
+  }
+  copy.Copied = true;
+  TPLTree* original = PLTreeFromID(copy.OriginalPLTreeID);
+  if (!original) {
+    ShowErrorBox("Could not create tree copy " + copy.ID() + ". Original ID = " + copy.OriginalPLTreeID);
+    return nullptr;
+  }
+  auto* made = static_cast<TPLTree*>(original->Replicate(copy.IDSuffix, copy.IsSystemResource, true));
+  made->OriginalTreeId = copy.OriginalPLTreeID;
+  if (!copy.UpdatePLSuffix.empty()) UpdateLinkSuffixes(*made, copy.UpdatePLSuffix);
+  return made;
+}
+
+void TPLTree::CreateTreeCopies() {
+  if (FCreatedCopies) return;
+  for (int i = NumOwnedResources() - 1; i >= 0; --i) {
+    auto* copy = dynamic_cast<TPLTreeCopy*>(Container[static_cast<size_t>(i)]);
+    if (!copy) continue;
+    Container.erase(Container.begin() + i);
+    if (TPLTree* made = MakeTreeCopy(*copy)) {
+      Container.insert(Container.begin() + i, made);
+      made->CreateTreeCopies();
+    }
+  }
+  FCreatedCopies = true;
+}
+
+void TPLTree::CreateAllTreeCopies() {
+  std::vector<TPLTree*> trees;
+  GetAllResourcesByClass<TPLTree>(trees);
+  for (TPLTree* tree : trees) tree->CreateTreeCopies();
+}
+
+void TPLTree::CreateAllCopies() {
+  std::vector<TPLTreeCopy*> copies;
+  GetAllResourcesByClass<TPLTreeCopy>(copies);
+  for (TPLTreeCopy* copy : copies)
+    if (copy->CreateTree) MakeTreeCopy(*copy);
+}
+
+void TPLTree::Update_Change(std::string_view caption, std::string_view popupKey, std::string_view imageFile) {
+  if (!IsSystemResource) {
+    Caption = std::string(caption);
+    PopupKey = std::string(popupKey);
+    ImageFile = std::string(imageFile);
+    return;
+  }
+  std::unique_ptr<TResourceChange> change(NewUserUpdate<TResourceChange>(*this));
+  if (caption != Caption) change->AddUpdate("Caption", caption);
+  if (popupKey != PopupKey) change->AddUpdate("Popup", popupKey);
+  if (imageFile != ImageFile) change->AddUpdate("Image", imageFile);
+  if (change->NumFieldsUpdated() == 0) return;
+  change.release()->Execute();
+}
+
+void TPLTree::Update_InsertNewNode(TPLTreeNode* node, int index) {
+  if (!node || index < 0 || index > NumOwnedResources()) return;
+  if (auto* tree = dynamic_cast<TPLTree*>(node)) tree->TopLevel = false;
+  if (!IsSystemResource) {
+    InsertOwnedResource(node, index);
+    return;
+  }
+  TResourceInsertion* insertion = NewUserUpdate<TResourceInsertion>(*this);
+  if (Container.empty()) {
+    insertion->InsertType = TResourceInsertionType::ritFirst;
+  } else if (index < NumOwnedResources()) {
+    insertion->InsertType = TResourceInsertionType::ritBefore;
+    insertion->AddReferenceID(Container[static_cast<size_t>(index)]->ID());
+  } else {
+    insertion->InsertType = TResourceInsertionType::ritAfter;
+    insertion->AddReferenceID(Container.back()->ID());
+  }
+  insertion->ToInsert = node;
+  insertion->Execute();
+}
+
+void TPLTree::Update_DeleteNode(TPLTreeNode* node) {
+  if (!node) return;
+  if (IsSystemResource) {
+    TResourceDeletion* deletion = NewUserUpdate<TResourceDeletion>(*this);
+    deletion->IDToDelete = node->ID();
+    deletion->Execute();
+    return;
+  }
+  for (size_t i = 0; i < Container.size(); ++i)
+    if (Container[i] == node) {
+      Container.erase(Container.begin() + static_cast<std::ptrdiff_t>(i));
+      return;
+    }
+}
+
+void TPLTree::Update_RemoveAllLinksTo(const TServerResource& launcher) {
+  for (int i = NumOwnedResources() - 1; i >= 0; --i) {
+    if (i >= NumOwnedResources()) continue;
+    TPLTreeNode* child = Container[static_cast<size_t>(i)];
+    if (auto* link = dynamic_cast<TPLLink*>(child)) {
+      if (link->ProcessLauncherID == launcher.ID()) Update_DeleteNode(link);
+    } else if (auto* sub = dynamic_cast<TPLTree*>(child)) {
+      sub->Update_RemoveAllLinksTo(launcher);
+    }
+  }
+}
+
+// ---- TPLTreeCopy ----------------------------------------------------------------------------------
+
+namespace {
+constexpr std::string_view kCopyFields[] = {"OriginalID", "IDSuffix", "CreateTree", "UpdatePLSuffix"};
+}
+
+TServerResource* TPLTreeCopy::Create(std::string_view preferredID, bool isSystemResource) const {
+  return new TPLTreeCopy(preferredID, isSystemResource);
+}
+
+void TPLTreeCopy::GetFieldNames(std::vector<std::string>& names) const {
+  TPLTreeNode::GetFieldNames(names);
+  for (std::string_view name : kCopyFields) names.emplace_back(name);
+}
+
+void TPLTreeCopy::GetFieldDefaults(std::vector<std::string>& defaults) const {
+  TPLTreeNode::GetFieldDefaults(defaults);
+  defaults.insert(defaults.end(), {"", "", "False", ""});
+}
+
+void TPLTreeCopy::GetFieldValues(std::vector<std::string>& values) const {
+  TPLTreeNode::GetFieldValues(values);
+  values.insert(values.end(), {OriginalPLTreeID, IDSuffix, BoolText(CreateTree), UpdatePLSuffix});
+}
+
+bool TPLTreeCopy::SetFieldValue(std::string_view field, std::string_view value) {
+  if (TPLTreeNode::SetFieldValue(field, value)) return true;
+  if (AsciiSameText(field, "OriginalID"))
+    OriginalPLTreeID = std::string(value);
+  else if (AsciiSameText(field, "IDSuffix"))
+    IDSuffix = std::string(value);
+  else if (AsciiSameText(field, "CreateTree"))
+    CreateTree = BoolFromText(value);
+  else if (AsciiSameText(field, "UpdatePLSuffix"))
+    UpdatePLSuffix = std::string(value);
+  else
+    return false;
+  return true;
+}
+
+TPLTreeNode* TPLTreeCopy::Replicate(std::string_view idSuffix, bool isSystem, bool) const {
+  auto* copy = new TPLTreeCopy(FID + std::string(idSuffix), isSystem);
+  copy->OriginalPLTreeID = OriginalPLTreeID;
+  copy->IDSuffix = IDSuffix;
+  copy->CreateTree = CreateTree;
+  copy->UpdatePLSuffix = UpdatePLSuffix;
+  return copy;
+}
+
+void ProcessLoadedResources() {
+  TPLTree::CreateAllCopies();
+  TResourceUpdate::ExecuteAllUpdates(true);
+  TPLTree::CreateAllTreeCopies();
+  TResourceUpdate::ExecuteAllUpdates(true);
+  TResourceUpdate::ExecuteAllUpdates(false);
+}
+
+void RegisterCommandTreeClasses() {
+  SetServerResourceFactory("Link", &NewServerResource<TPLLink>);
+  SetServerResourceFactory("Separator", &NewServerResource<TPLTreeSeparator>);
+  SetServerResourceFactory("Tree", &NewServerResource<TPLTree>);
+  SetServerResourceFactory("TreeCopy", &NewServerResource<TPLTreeCopy>);
+}
