@@ -73,6 +73,21 @@ TTemporaryFileWriter SetTemporaryFileWriter(TTemporaryFileWriter writer) {
   return previous;
 }
 
+bool SaveThroughTemporary(const std::string& temporary, const std::string& target, const std::string& bytes,
+                          std::string* error) {
+  std::string failure;
+  if (!WriteTemporaryFile(temporary, bytes, failure)) {
+    std::remove(temporary.c_str());
+    if (error) *error = failure;
+    return false;
+  }
+  if (!ReplaceFileWithTemp(temporary, target, &failure)) {
+    if (error) *error = failure.empty() ? "could not replace " + target : failure;
+    return false;
+  }
+  return true;
+}
+
 std::string ChangeFileExtension(const std::string& path, const std::string& extension) {
   const size_t slash = path.find_last_of('/');
   const size_t dot = path.find_last_of('.');
@@ -216,18 +231,7 @@ bool TRCSFile::WriteFile(const std::string& fileName, std::string* error) {
   const std::string text = FormatText();
   const std::string ansi = Utf8ToAnsi(text);
   const std::string bytes = AnsiToUtf8(ansi) == text ? ansi : kByteOrderMark + text;
-  const std::string temporary = ChangeFileExtension(target, ".$$$");
-  std::string failure;
-  if (!WriteTemporaryFile(temporary, bytes, failure)) {
-    std::remove(temporary.c_str());
-    if (error) *error = failure;
-    return false;
-  }
-  if (!ReplaceFileWithTemp(temporary, target, &failure)) {
-    if (error) *error = failure.empty() ? "could not replace " + target : failure;
-    return false;
-  }
-  return true;
+  return SaveThroughTemporary(ChangeFileExtension(target, ".$$$"), target, bytes, error);
 }
 
 void CollectUserResourcesToSave(std::vector<TServerResource*>& resources) {

@@ -17,6 +17,12 @@ bool WriteTemporaryFile(const std::string& path, const std::string& bytes, std::
 // tests use it to make writes fail.
 TTemporaryFileWriter SetTemporaryFileWriter(TTemporaryFileWriter writer);
 
+// Writes bytes to the temporary file, then moves it over the target (ReplaceFileWithTemp). False
+// with a text in error when the temporary cannot be written (it is then removed and the target
+// untouched) or cannot take the target's place (the target keeps its bytes).
+bool SaveThroughTemporary(const std::string& temporary, const std::string& target, const std::string& bytes,
+                          std::string* error);
+
 // The path with its extension (the part after the last "." of the file name) replaced.
 std::string ChangeFileExtension(const std::string& path, const std::string& extension);
 
