@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include "client/HotKeyStrings.h"
+#include "client/PLProcessLaunchers.h"
 #include "client/ResourceUpdates.h"
 #include "common/RT_Numbers.h"
 #include "common/RT_Text.h"
@@ -40,6 +42,15 @@ void UpdateLinkSuffixes(TPLTree& tree, const std::string& suffix) {
     }
   }
 }
+
+// The character after the first "&" of a caption; empty when "&" is missing or last.
+std::string AccessKey(const std::string& caption) {
+  const size_t amp = caption.find('&');
+  if (amp == std::string::npos) return {};
+  return Utf8Substr(std::string_view(caption).substr(amp + 1), 0, 1);
+}
+
+bool IsInternalLauncher(const TProcessLauncher& launcher) { return launcher.ServerCommand().starts_with('@'); }
 
 // A user update on the tree, executed at once.
 template <class T>
@@ -80,6 +91,8 @@ bool TPLLink::SetFieldValue(std::string_view field, std::string_view value) {
 }
 
 TServerResource* TPLLink::LinkedResource() const { return ResourceFromID(ProcessLauncherID); }
+
+TProcessLauncher* TPLLink::ProcessLauncher() const { return TProcessLauncher::ProcessLauncherFromID(ProcessLauncherID); }
 
 void TPLLink::RestoreInstallationState() {
   TPLTreeNode::RestoreInstallationState();
@@ -197,6 +210,66 @@ TPLTreeNode* TPLTree::Replicate(std::string_view idSuffix, bool isSystem, bool c
 }
 
 TPLTree* TPLTree::PLTreeFromID(std::string_view id) { return dynamic_cast<TPLTree*>(ResourceFromID(id)); }
+
+TProcessLauncher* TPLTree::ProcessLauncher() const { return TProcessLauncher::ProcessLauncherFromID(ProcessLauncherID); }
+
+TProcessLauncher* TPLTree::GetPLForKey(int32_t key, int16_t modifiers) const {
+  if (key == 0) return nullptr;
+  for (const TPLTreeNode* child : Container) {
+    if (auto* link = dynamic_cast<const TPLLink*>(child)) {
+      TProcessLauncher* launcher = link->ProcessLauncher();
+      if (!launcher || IsInternalLauncher(*launcher)) continue;
+      for (const TPLShortCut* shortcut : {&launcher->ShortCut1(), &launcher->ShortCut2()})
+        if (shortcut->Key() == key && shortcut->Shift() == modifiers) return launcher;
+    } else if (auto* sub = dynamic_cast<const TPLTree*>(child)) {
+      if (TProcessLauncher* found = sub->GetPLForKey(key, modifiers)) return found;
+    }
+  }
+  return nullptr;
+}
+
+TPLTree* TPLTree::GetPopupMenuForKey(int32_t key, int16_t modifiers) {
+  if (key == -1) return nullptr;
+  const std::string text = KeyToShortcutText(key, modifiers);
+  if (!PopupKey.empty() && SameText(PopupKey, text)) return this;
+  for (TPLTreeNode* child : Container)
+    if (auto* sub = dynamic_cast<TPLTree*>(child))
+      if (TPLTree* found = sub->GetPopupMenuForKey(key, modifiers)) return found;
+  return nullptr;
+}
+
+bool TPLTree::GetKeyByPL(std::string_view launcherID, std::string& path) const {
+  bool found = false;
+  for (const TPLTreeNode* child : Container) {
+    if (auto* link = dynamic_cast<const TPLLink*>(child)) {
+      const TProcessLauncher* launcher = link->ProcessLauncher();
+      if (launcher && AsciiSameText(launcher->ID(), launcherID)) {
+        path = AccessKey(launcher->Caption);
+        found = true;
+      }
+    } else if (auto* sub = dynamic_cast<const TPLTree*>(child)) {
+      found = sub->GetKeyByPL(launcherID, path);
+    }
+    if (found) break;
+  }
+  if (!found) return false;
+  const std::string key = PopupKey.empty() ? AccessKey(Caption) : PopupKey;
+  if (!key.empty()) path = key + ", " + path;
+  return true;
+}
+
+TProcessLauncher* TPLTree::GetPLByCommand(std::string_view processString, std::string_view parameters) const {
+  for (const TPLTreeNode* child : Container) {
+    if (auto* link = dynamic_cast<const TPLLink*>(child)) {
+      TProcessLauncher* launcher = link->ProcessLauncher();
+      if (launcher && SameText(launcher->ServerCommand(), processString) && SameText(launcher->Parameters, parameters))
+        return launcher;
+    } else if (auto* sub = dynamic_cast<const TPLTree*>(child)) {
+      if (TProcessLauncher* found = sub->GetPLByCommand(processString, parameters)) return found;
+    }
+  }
+  return nullptr;
+}
 
 int TPLTree::GetPLUsage(std::string_view launcherID) const {
   int count = 0;

@@ -10,6 +10,8 @@
 
 #include "client/ServerResources.h"
 
+class TProcessLauncher;
+
 // A node of a command tree.
 class TPLTreeNode : public TServerResource {
  public:
@@ -37,6 +39,8 @@ class TPLLink : public TPLTreeNode {
 
   // The registered resource named by "PLID", nil when none.
   TServerResource* LinkedResource() const;
+  // The launcher named by "PLID", nil when none.
+  TProcessLauncher* ProcessLauncher() const;
 
   // Field "PLID".
   std::string ProcessLauncherID;
@@ -76,9 +80,23 @@ class TPLTree : public TPLTreeNode {
 
   TPLTreeNode* GetChildNode(int index) const;
 
-  // ---- Lookups ----
+  // The launcher of the tree's own button, named by "PLID"; nil when none.
+  TProcessLauncher* ProcessLauncher() const;
+
+  // ---- Lookups (children in display order, sub-trees depth-first at their place) ----
   // The registered resource with that ID when it is a tree, else nil.
   static TPLTree* PLTreeFromID(std::string_view id);
+  // The first linked launcher, not an "@" launcher, whose first or second shortcut has exactly this
+  // key and modifier set; nil for key 0 or when none.
+  TProcessLauncher* GetPLForKey(int32_t key, int16_t modifiers) const;
+  // This tree or the first sub-tree whose popup key equals the shortcut text of key and modifier
+  // set (case ignored); nil for key -1 or when none.
+  TPLTree* GetPopupMenuForKey(int32_t key, int16_t modifiers);
+  // True for the first link to the launcher with that ID (case ignored); path is the access keys
+  // down to it, each tree giving its popup key or else its caption's access key, joined by ", ".
+  bool GetKeyByPL(std::string_view launcherID, std::string& path) const;
+  // The first linked launcher whose ServerCommand and Parameters equal the texts (case ignored).
+  TProcessLauncher* GetPLByCommand(std::string_view processString, std::string_view parameters) const;
   // Links in this tree and all its sub-trees whose "PLID" is exactly the ID.
   int GetPLUsage(std::string_view launcherID) const;
   // GetPLUsage summed over every registered top-level tree.

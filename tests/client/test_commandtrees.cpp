@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "client/HotKeyStrings.h"
+#include "client/PLProcessLaunchers.h"
 #include "client/ResourceUpdates.h"
 #include "platform/MessageBox.h"
 
@@ -283,6 +285,70 @@ TEST_F(CommandTreesTest, RemoveAllLinksToRecordsDeletionsInEverySubTree) {
   bar->RestoreInstallationState();
   EXPECT_EQ(ChildIDs(*bar), (Ids{"Sub", "A", "B"}));
   EXPECT_EQ(ChildIDs(*sub), Ids{"C"});
+}
+
+}  // namespace
+
+namespace {
+
+class TreeLookupsTest : public CommandTreesTest {
+ protected:
+  void SetUp() override {
+    CommandTreesTest::SetUp();
+    RegisterProcessLauncherClasses();
+  }
+  static TProcessLauncher* Launcher(std::string_view id, std::string_view shortcut, std::string_view caption = "",
+                                    std::string_view command = "SRV:Run") {
+    auto* launcher = new TProcessLauncher(id, true);
+    launcher->SetFieldValue("Shortcut1", shortcut);
+    launcher->SetFieldValue("Caption", caption);
+    launcher->SetServerCommand(std::string(command));
+    return launcher;
+  }
+};
+
+TEST_F(TreeLookupsTest, KeyLookupTakesTheFirstInDisplayOrder) {
+  int f5 = 0, shift = 0, shiftF5 = 0, shiftMods = 0;
+  ShortcutTextToKey("F5", f5, shift);
+  ShortcutTextToKey("Shift+F5", shiftF5, shiftMods);
+  TPLTree* table = Tree("Keys");
+  TPLTree* sub = Tree("Sub");
+  Launcher("Internal", "F5", "", "@SRV:Hidden");
+  Launcher("InSub", "F5");
+  Launcher("Later", "F5");
+  Link(*table, "LI", "Internal");
+  Link(*table, "LM", "Missing");
+  table->AddOwnedResource(sub);
+  Link(*sub, "LS", "InSub");
+  Link(*table, "LL", "Later");
+  TProcessLauncher* hit = table->GetPLForKey(f5, static_cast<int16_t>(shift));
+  ASSERT_NE(hit, nullptr);
+  EXPECT_EQ(hit->ID(), "InSub");
+  EXPECT_EQ(table->GetPLForKey(shiftF5, static_cast<int16_t>(shiftMods)), nullptr);
+  EXPECT_EQ(table->GetPLForKey(0, 0), nullptr);
+}
+
+TEST_F(TreeLookupsTest, KeyPathAndPopupAndCommand) {
+  Launcher("Open", "", "&Open", "SRV:Open");
+  TPLTree* bar = Tree("Bar");
+  bar->Caption = "Menu";
+  TPLTree* file = Tree("File");
+  file->Caption = "&File";
+  bar->AddOwnedResource(file);
+  Link(*file, "L", "open");
+  std::string path;
+  EXPECT_TRUE(bar->GetKeyByPL("OPEN", path));
+  EXPECT_EQ(path, "F, O");
+  EXPECT_FALSE(bar->GetKeyByPL("Other", path));
+
+  file->PopupKey = "ctrl+e";
+  int key = 0, mods = 0;
+  ShortcutTextToKey("Ctrl+E", key, mods);
+  EXPECT_EQ(bar->GetPopupMenuForKey(key, static_cast<int16_t>(mods)), file);
+  EXPECT_EQ(bar->GetPopupMenuForKey(-1, 0), nullptr);
+  EXPECT_EQ(bar->GetPLByCommand("srv:open", ""), TProcessLauncher::ProcessLauncherFromID("Open"));
+  EXPECT_EQ(bar->GetPLByCommand("srv:open", "X=1"), nullptr);
+  EXPECT_EQ(static_cast<TPLLink*>(file->Container[0])->ProcessLauncher(), TProcessLauncher::ProcessLauncherFromID("Open"));
 }
 
 }  // namespace
