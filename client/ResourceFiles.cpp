@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "client/CommandTrees.h"
+#include "client/PLProcessLaunchers.h"
 #include "common/RT_Text.h"
 #include "common/Rt_EDMS.h"
 #include "common/rt_FileUtil.h"
@@ -240,7 +241,7 @@ void CollectUserResourcesToSave(std::vector<TServerResource*>& resources) {
   for (TServerResource* r : all)
     if (auto* tree = dynamic_cast<TPLTree*>(r); tree && !tree->IsSystemResource && tree->TopLevel) resources.push_back(r);
   for (TServerResource* r : all)
-    if (!r->IsSystemResource && r->GetClassName() == "PL") resources.push_back(r);
+    if (!r->IsSystemResource && dynamic_cast<TProcessLauncher*>(r)) resources.push_back(r);
   for (TServerResource* r : all)
     if (!r->IsSystemResource && dynamic_cast<TResourceUpdate*>(r)) resources.push_back(r);
 }

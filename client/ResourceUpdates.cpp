@@ -251,6 +251,15 @@ void TResourceDeletion::UndoOnTarget(TServerResource& target) {
   if (TServerResource* resource = ResourceFromID(IDToDelete)) target.InsertOwnedResource(resource, DeleteIndex);
 }
 
+TResourceChange* RecordUserChange(TServerResource& target, const std::vector<std::pair<std::string, std::string>>& fields) {
+  if (fields.empty()) return nullptr;
+  TResourceChange* change = TServerResource::CreateUser<TResourceChange>();
+  change->TargetResourceID = target.ID();
+  for (const auto& [field, value] : fields) change->AddUpdate(field, value);
+  change->Execute();
+  return change;
+}
+
 void RegisterResourceUpdateClasses() {
   SetServerResourceFactory("Change", &NewServerResource<TResourceChange>);
   SetServerResourceFactory("Insertion", &NewServerResource<TResourceInsertion>);

@@ -92,5 +92,10 @@ class TResourceDeletion : public TResourceUpdate {
   int DeleteIndex = -1;
 };
 
+// Records a user's edit of an installed resource: a new user change of the target with these
+// (field name, new value) entries, executed at once (so it sits on the target's user updates).
+// Nil, and nothing recorded, for an empty list.
+TResourceChange* RecordUserChange(TServerResource& target, const std::vector<std::pair<std::string, std::string>>& fields);
+
 // Binds "Change", "Insertion" and "Deletion" to their classes in the class table.
 void RegisterResourceUpdateClasses();

@@ -352,3 +352,26 @@ TEST_F(TreeLookupsTest, KeyPathAndPopupAndCommand) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TreeLookupsTest, LauncherEditsRecordChangesAndRestore) {
+  TProcessLauncher* launcher = Launcher("Open", "", "&Open", "SRV:Open");
+  for (const char* caption : {"Open &file", "&Load"}) {
+    const TPLFieldChanges fields = launcher->Update_Change("SRV:Open", caption, false, launcher->EditorWidth, launcher->EditorKind,
+                                                           launcher->ShortCut2().Text(), launcher->ShortCut1().Text(),
+                                                           launcher->Description, launcher->ImageFile, launcher->Parameters);
+    ASSERT_NE(RecordUserChange(*launcher, fields), nullptr);
+    EXPECT_EQ(launcher->Caption, caption);
+  }
+  EXPECT_EQ(launcher->NumUserUpdates(), 2);
+  EXPECT_EQ(RecordUserChange(*launcher, {}), nullptr);
+  TPLTree* menu = Tree("Menu");
+  Link(*menu, "L", "Open");
+  EXPECT_TRUE(menu->ChangedFromInstallation());
+  menu->RestoreInstallationState();
+  EXPECT_EQ(launcher->Caption, "&Open");
+  EXPECT_EQ(launcher->NumUserUpdates(), 0);
+}
+
+}  // namespace

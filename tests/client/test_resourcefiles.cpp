@@ -8,6 +8,7 @@
 
 #include "client/ClientMessageDialog.h"
 #include "client/CommandTrees.h"
+#include "client/PLProcessLaunchers.h"
 #include "client/ResourceUpdates.h"
 #include "platform/MessageBox.h"
 
@@ -142,6 +143,25 @@ TEST_F(ResourceFilesTest, WriteThenParseGivesTheSameResources) {
     EXPECT_EQ(back->SourceFile, "ZEB.RCS");
     EXPECT_FALSE(back->IsSystemResource);
   }
+}
+
+TEST_F(ResourceFilesTest, LauncherLineAndUserResourcesToSave) {
+  RegisterProcessLauncherClasses();
+  auto* launcher = new TProcessLauncher("U", false);
+  ASSERT_TRUE(launcher->SetFieldValue("Caption", "It's"));
+  ASSERT_TRUE(launcher->SetFieldValue("EditorWidth", "10"));
+  auto* systemTree = new TPLTree("Sys", true);  // neither a system tree nor a nested user tree is saved
+  systemTree->TopLevel = true;
+  new TPLTree("Sub", false);
+  auto* userBar = new TPLTree("Bar", false);
+  userBar->TopLevel = true;
+  auto* change = new TResourceChange("C", false);
+  std::vector<TServerResource*> toSave;
+  CollectUserResourcesToSave(toSave);
+  EXPECT_EQ(toSave, (std::vector<TServerResource*>{userBar, launcher, change}));
+  TRCSFile file(PathOf("ZEB.RCS"));
+  file.Resources() = {launcher};
+  EXPECT_EQ(file.FormatText(), "PL U Caption='It''s' EditorWidth=10  End\r\n");
 }
 
 TEST_F(ResourceFilesTest, SecondFavouritesMenuIsDropped) {
