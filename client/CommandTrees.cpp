@@ -52,6 +52,18 @@ std::string AccessKey(const std::string& caption) {
 
 bool IsInternalLauncher(const TProcessLauncher& launcher) { return launcher.ServerCommand().starts_with('@'); }
 
+// A repeat is expanded at the index, a node inserted there; false for anything else.
+bool InsertIntoContainer(std::vector<TPLTreeNode*>& container, TServerResource* resource, int index) {
+  if (dynamic_cast<TPLLinkRepeat*>(resource) || dynamic_cast<TPLTreeRepeat*>(resource)) {
+    AddToContainer(*resource, container, index, nullptr);
+    return true;
+  }
+  auto* node = dynamic_cast<TPLTreeNode*>(resource);
+  if (!node) return false;
+  container.insert(container.begin() + index, node);
+  return true;
+}
+
 // A user update on the tree, executed at once.
 template <class T>
 T* NewUserUpdate(const TPLTree& target) {
@@ -186,10 +198,7 @@ bool TPLTree::InsertOwnedResource(TServerResource* resource, int index) {
     Container.insert(Container.begin() + index, copy);
     return true;
   }
-  auto* node = dynamic_cast<TPLTreeNode*>(resource);
-  if (!node) return false;
-  Container.insert(Container.begin() + index, node);
-  return true;
+  return InsertIntoContainer(Container, resource, index);
 }
 
 void TPLTree::DeleteOwnedResource(int index) {
@@ -471,4 +480,178 @@ void RegisterCommandTreeClasses() {
   SetServerResourceFactory("Separator", &NewServerResource<TPLTreeSeparator>);
   SetServerResourceFactory("Tree", &NewServerResource<TPLTree>);
   SetServerResourceFactory("TreeCopy", &NewServerResource<TPLTreeCopy>);
+  SetServerResourceFactory("LinkRepeat", &NewServerResource<TPLLinkRepeat>);
+  SetServerResourceFactory("TreeRepeat", &NewServerResource<TPLTreeRepeat>);
+}
+
+// ---- Repeats --------------------------------------------------------------------------------------
+
+namespace {
+
+std::string ApplyAll(const std::vector<std::unique_ptr<TReplaceItem>>& list, std::string text) {
+  for (const auto& item : list) text = item->Apply(text, item->CurrIndex);
+  return text;
+}
+
+// Throughout the tree: sub-tree captions and launcher IDs, and link launcher IDs, get every symbol
+// replaced by its item's current index.
+void ReplaceSymbols(TPLTree& tree, const std::vector<std::unique_ptr<TReplaceItem>>& list) {
+  for (TPLTreeNode* child : tree.Container) {
+    if (auto* link = dynamic_cast<TPLLink*>(child)) {
+      link->ProcessLauncherID = ApplyAll(list, link->ProcessLauncherID);
+    } else if (auto* sub = dynamic_cast<TPLTree*>(child)) {
+      sub->Caption = ApplyAll(list, sub->Caption);
+      sub->ProcessLauncherID = ApplyAll(list, sub->ProcessLauncherID);
+      ReplaceSymbols(*sub, list);
+    }
+  }
+}
+
+void ExpandLevel(const TServerResource& repeat, const std::vector<std::unique_ptr<TReplaceItem>>& list, size_t level,
+                 const std::string& prefix, std::vector<TPLTreeNode*>& container, int& position,
+                 std::vector<TServerResource*>* resourceList) {
+  TReplaceItem& item = *list[level];
+  const bool last = level + 1 == list.size();
+  for (int64_t i = item.BeginIndex; i <= item.EndIndex; ++i) {
+    item.CurrIndex = static_cast<int32_t>(i);
+    const std::string id = prefix + "_" + std::to_string(i);
+    if (!last) {
+      ExpandLevel(repeat, list, level + 1, id, container, position, resourceList);
+      continue;
+    }
+    TPLTreeNode* made = nullptr;
+    if (auto* links = dynamic_cast<const TPLLinkRepeat*>(&repeat)) {
+      auto* link = new TPLLink(id, repeat.IsSystemResource);
+      link->ProcessLauncherID = ApplyAll(list, links->BasePLID);
+      made = link;
+    } else if (auto* trees = dynamic_cast<const TPLTreeRepeat*>(&repeat)) {
+      auto* tree = new TPLTree(id, repeat.IsSystemResource);
+      tree->PopupKey = trees->PopupKey;
+      tree->ImageFile = trees->ImageFile;
+      tree->EmptyAction = trees->EmptyAction;
+      tree->TopLevel = trees->TopLevel;
+      tree->Caption = ApplyAll(list, trees->Caption);
+      tree->ProcessLauncherID = ApplyAll(list, trees->ProcessLauncherID);
+      const std::string suffix = tree->ID().substr(std::min(tree->ID().size(), repeat.ID().size()));
+      for (const TPLTreeNode* child : trees->Container)
+        tree->Container.push_back(child->Replicate(suffix, repeat.IsSystemResource, false));
+      ReplaceSymbols(*tree, list);
+      if (resourceList) resourceList->push_back(tree);
+      made = tree;
+    }
+    if (!made) return;
+    container.insert(container.begin() + position, made);
+    ++position;
+  }
+}
+
+void AppendRepeatTexts(std::vector<std::string>& list, std::initializer_list<std::string> texts) {
+  list.insert(list.end(), texts);
+}
+
+}  // namespace
+
+void AddToContainer(const TServerResource& repeat, std::vector<TPLTreeNode*>& container, int& position,
+                    std::vector<TServerResource*>* resourceList) {
+  const std::vector<std::unique_ptr<TReplaceItem>>* list = nullptr;
+  if (auto* links = dynamic_cast<const TPLLinkRepeat*>(&repeat)) list = &links->ReplaceList;
+  if (auto* trees = dynamic_cast<const TPLTreeRepeat*>(&repeat)) list = &trees->ReplaceList;
+  if (!list || list->empty()) return;
+  ExpandLevel(repeat, *list, 0, repeat.ID(), container, position, resourceList);
+}
+
+TPLLinkRepeat::~TPLLinkRepeat() = default;
+
+TServerResource* TPLLinkRepeat::Create(std::string_view preferredID, bool isSystemResource) const {
+  return new TPLLinkRepeat(preferredID, isSystemResource);
+}
+
+void TPLLinkRepeat::GetFieldNames(std::vector<std::string>& names) const {
+  TServerResource::GetFieldNames(names);
+  names.emplace_back(kPLIDField);
+  AppendReplaceFieldNames(ReplaceList, names);
+}
+
+void TPLLinkRepeat::GetFieldDefaults(std::vector<std::string>& defaults) const {
+  TServerResource::GetFieldDefaults(defaults);
+  defaults.emplace_back();
+  AppendReplaceFieldDefaults(ReplaceList, defaults);
+}
+
+void TPLLinkRepeat::GetFieldValues(std::vector<std::string>& values) const {
+  TServerResource::GetFieldValues(values);
+  values.push_back(BasePLID);
+  AppendReplaceFieldValues(ReplaceList, values);
+}
+
+bool TPLLinkRepeat::SetFieldValue(std::string_view field, std::string_view value) {
+  if (TServerResource::SetFieldValue(field, value)) return true;
+  if (AsciiSameText(field, kPLIDField)) {
+    BasePLID = std::string(value);
+    return true;
+  }
+  return SetReplaceField(ReplaceList, field, value);
+}
+
+TPLTreeRepeat::~TPLTreeRepeat() = default;
+
+TServerResource* TPLTreeRepeat::Create(std::string_view preferredID, bool isSystemResource) const {
+  return new TPLTreeRepeat(preferredID, isSystemResource);
+}
+
+void TPLTreeRepeat::GetFieldNames(std::vector<std::string>& names) const {
+  TServerResource::GetFieldNames(names);
+  AppendRepeatTexts(names, {"Caption", "Popup", "Image", "TopLevel", "PLID", "EmptyAction"});
+  AppendReplaceFieldNames(ReplaceList, names);
+}
+
+void TPLTreeRepeat::GetFieldDefaults(std::vector<std::string>& defaults) const {
+  TServerResource::GetFieldDefaults(defaults);
+  AppendRepeatTexts(defaults, {"", "", "", "False", "", "None"});
+  AppendReplaceFieldDefaults(ReplaceList, defaults);
+}
+
+void TPLTreeRepeat::GetFieldValues(std::vector<std::string>& values) const {
+  TServerResource::GetFieldValues(values);
+  AppendRepeatTexts(values, {Caption, PopupKey, ImageFile, BoolText(TopLevel), ProcessLauncherID, EmptyActionText(EmptyAction)});
+  AppendReplaceFieldValues(ReplaceList, values);
+}
+
+bool TPLTreeRepeat::SetFieldValue(std::string_view field, std::string_view value) {
+  if (TServerResource::SetFieldValue(field, value)) return true;
+  if (AsciiSameText(field, "Caption"))
+    Caption = std::string(value);
+  else if (AsciiSameText(field, "Popup"))
+    PopupKey = std::string(value);
+  else if (AsciiSameText(field, "Image"))
+    ImageFile = std::string(value);
+  else if (AsciiSameText(field, "TopLevel"))
+    TopLevel = BoolFromText(value);
+  else if (AsciiSameText(field, kPLIDField))
+    ProcessLauncherID = std::string(value);
+  else if (AsciiSameText(field, "EmptyAction"))
+    EmptyAction = EmptyActionFromText(value);
+  else
+    return SetReplaceField(ReplaceList, field, value);
+  return true;
+}
+
+TServerResource* TPLTreeRepeat::GetOwnedResource(int index) const {
+  if (index < 0 || index >= NumOwnedResources()) return nullptr;
+  return Container[static_cast<size_t>(index)];
+}
+
+bool TPLTreeRepeat::InsertOwnedResource(TServerResource* resource, int index) {
+  if (index < 0 || index > NumOwnedResources() || !resource || dynamic_cast<TPLTreeCopy*>(resource)) return false;
+  return InsertIntoContainer(Container, resource, index);
+}
+
+void TPLTreeRepeat::DeleteOwnedResource(int index) {
+  if (index >= 0 && index < NumOwnedResources()) Container.erase(Container.begin() + index);
+}
+
+void TPLTreeRepeat::Expand(std::vector<TServerResource*>& resourceList) {
+  std::vector<TPLTreeNode*> scratch;
+  int position = 0;
+  AddToContainer(*this, scratch, position, &resourceList);
 }

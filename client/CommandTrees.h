@@ -4,6 +4,7 @@
 // files are read.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -164,9 +165,60 @@ class TPLTreeCopy : public TPLTreeNode {
   bool Copied = false;
 };
 
+class TReplaceItem;
+
+// A numbered family of links, expanded where it is inserted into a tree.
+class TPLLinkRepeat : public TServerResource {
+ public:
+  using TServerResource::TServerResource;
+  ~TPLLinkRepeat() override;
+  TServerResource* Create(std::string_view preferredID, bool isSystemResource) const override;
+  std::string GetClassName() const override { return "LinkRepeat"; }
+  void GetFieldNames(std::vector<std::string>& names) const override;
+  void GetFieldDefaults(std::vector<std::string>& defaults) const override;
+  void GetFieldValues(std::vector<std::string>& values) const override;
+  bool SetFieldValue(std::string_view field, std::string_view value) override;
+
+  std::string BasePLID;  // field "PLID"
+  std::vector<std::unique_ptr<TReplaceItem>> ReplaceList;
+};
+
+// A numbered family of trees, each made from the repeat's own children.
+class TPLTreeRepeat : public TServerResource {
+ public:
+  using TServerResource::TServerResource;
+  ~TPLTreeRepeat() override;
+  TServerResource* Create(std::string_view preferredID, bool isSystemResource) const override;
+  std::string GetClassName() const override { return "TreeRepeat"; }
+  void GetFieldNames(std::vector<std::string>& names) const override;
+  void GetFieldDefaults(std::vector<std::string>& defaults) const override;
+  void GetFieldValues(std::vector<std::string>& values) const override;
+  bool SetFieldValue(std::string_view field, std::string_view value) override;
+  TServerResource* GetOwnedResource(int index) const override;
+  bool InsertOwnedResource(TServerResource* resource, int index) override;
+  void DeleteOwnedResource(int index) override;
+  int NumOwnedResources() const override { return static_cast<int>(Container.size()); }
+  // Registers the generated trees and appends them to the list, placed in no tree.
+  void Expand(std::vector<TServerResource*>& resourceList) override;
+
+  std::string Caption;
+  std::string PopupKey;
+  std::string ImageFile;
+  bool TopLevel = false;
+  std::string ProcessLauncherID;
+  TEmptyAction EmptyAction = TEmptyAction::eNoActionOnEmpty;
+  std::vector<TPLTreeNode*> Container;  // the template children, registered, not owned
+  std::vector<std::unique_ptr<TReplaceItem>> ReplaceList;
+};
+
+// Expands a link or tree repeat into the container at the position, which advances past what was
+// inserted; resourceList (when given) receives the generated trees.
+void AddToContainer(const TServerResource& repeat, std::vector<TPLTreeNode*>& container, int& position,
+                    std::vector<TServerResource*>* resourceList);
+
 // The order after the servers' resource files are read: stand-alone copies, the system updates,
 // the tree copies, the system updates again (for targets that exist only in copies), the user updates.
 void ProcessLoadedResources();
 
-// Binds "Link", "Separator", "Tree" and "TreeCopy" to their classes in the class table.
+// Binds "Link", "Separator", "Tree", "TreeCopy", "LinkRepeat" and "TreeRepeat" to their classes in the class table.
 void RegisterCommandTreeClasses();

@@ -375,3 +375,38 @@ TEST_F(TreeLookupsTest, LauncherEditsRecordChangesAndRestore) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CommandTreesTest, TreeRepeatMakesOneTreePerIndexPair) {
+  auto* repeat = new TPLTreeRepeat("R", true);
+  for (auto [field, value] : {std::pair{"Caption", "Item #-*"}, {"Symbol1", "#"}, {"BeginIndex1", "1"}, {"EndIndex1", "2"},
+                              {"Symbol2", "*"}, {"BeginIndex2", "1"}, {"EndIndex2", "3"}, {"Popup", "F3"}})
+    ASSERT_TRUE(repeat->SetFieldValue(field, value)) << field;
+  auto* link = new TPLLink("L", true);
+  link->ProcessLauncherID = "PL_#_*";
+  repeat->AddOwnedResource(link);
+  std::vector<TServerResource*> list;
+  repeat->Expand(list);
+  ASSERT_EQ(list.size(), 6u);
+  EXPECT_EQ(list.front()->ID(), "R_1_1");
+  EXPECT_EQ(list.back()->ID(), "R_2_3");
+  auto* last = static_cast<TPLTree*>(list.back());
+  EXPECT_EQ(last->Caption, "Item 2-3");
+  EXPECT_EQ(last->PopupKey, "F3");
+  ASSERT_EQ(ChildIDs(*last), Ids{"L_2_3"});
+  EXPECT_EQ(static_cast<TPLLink*>(last->Container[0])->ProcessLauncherID, "PL_2_3");
+
+  // Inside a tree a link repeat expands at its place.
+  TPLTree* bar = Tree("Bar");
+  Link(*bar, "First", "PL");
+  Link(*bar, "Last", "PL");
+  auto* links = new TPLLinkRepeat("LR", true);
+  for (auto [field, value] : {std::pair{"PLID", "Recent_%"}, {"Symbol1", "%"}, {"BeginIndex1", "1"}, {"EndIndex1", "2"}})
+    ASSERT_TRUE(links->SetFieldValue(field, value));
+  EXPECT_TRUE(bar->InsertOwnedResource(links, 1));
+  EXPECT_EQ(ChildIDs(*bar), (Ids{"First", "LR_1", "LR_2", "Last"}));
+  EXPECT_EQ(static_cast<TPLLink*>(bar->Container[2])->ProcessLauncherID, "Recent_2");
+}
+
+}  // namespace
