@@ -1,5 +1,6 @@
 #include "client/CommandTrees.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "client/HotKeyStrings.h"
@@ -51,6 +52,19 @@ std::string AccessKey(const std::string& caption) {
 }
 
 bool IsInternalLauncher(const TProcessLauncher& launcher) { return launcher.ServerCommand().starts_with('@'); }
+
+std::string WithoutAmpersands(std::string text) {
+  std::erase(text, '&');
+  return text;
+}
+
+// Launchers numbered by a repeat carry shortcuts ending in "+" and one digit.
+bool IsNumberedShortcut(const std::string& text) {
+  const size_t n = text.size();
+  return n >= 2 && text[n - 2] == '+' && text[n - 1] >= '0' && text[n - 1] <= '9';
+}
+
+constexpr std::string_view kPopupsCaption = "&Popups";
 
 // A repeat is expanded at the index, a node inserted there; false for anything else.
 bool InsertIntoContainer(std::vector<TPLTreeNode*>& container, TServerResource* resource, int index) {
@@ -299,6 +313,64 @@ int TPLTree::GetGlobalPLUsage(std::string_view launcherID) {
   for (const TPLTree* tree : trees)
     if (tree->TopLevel) count += tree->GetPLUsage(launcherID);
   return count;
+}
+
+void TPLTree::GetAllHotkeys(std::vector<std::string>& hotkeys, std::vector<std::string>& descriptions,
+                            int level) const {
+  const size_t header = hotkeys.size();
+  if (level == 1) {
+    hotkeys.emplace_back();
+    descriptions.push_back(WithoutAmpersands(Caption));
+  }
+  if (!PopupKey.empty()) {
+    hotkeys.push_back(AsciiUpperCase(PopupKey));
+    descriptions.push_back(WithoutAmpersands(Caption) + " menu");
+  }
+  for (const TPLTreeNode* child : Container) {
+    if (auto* link = dynamic_cast<const TPLLink*>(child)) {
+      const TProcessLauncher* launcher = link->ProcessLauncher();
+      if (!launcher || IsInternalLauncher(*launcher)) continue;
+      const std::string& shortcut = launcher->ShortCut1().Text();
+      if (shortcut.empty() || IsNumberedShortcut(shortcut)) continue;
+      TFormAction action = CurrentFormActions().FindAction(*launcher);
+      if (!action || !CurrentFormActions().IsVisible(action)) continue;
+      if (std::find(hotkeys.begin(), hotkeys.end(), shortcut) != hotkeys.end()) continue;
+      hotkeys.push_back(shortcut);
+      descriptions.push_back(launcher->Description.empty() ? WithoutAmpersands(launcher->Caption) : launcher->Description);
+    } else if (auto* sub = dynamic_cast<const TPLTree*>(child)) {
+      if (Caption != kPopupsCaption) sub->GetAllHotkeys(hotkeys, descriptions, level + 1);
+    }
+  }
+  if (level == 1 && hotkeys.size() == header + 1) {
+    hotkeys.pop_back();
+    descriptions.pop_back();
+  }
+}
+
+void TPLTree::GetAllActivePL(std::vector<TFormAction>& actions, std::vector<const TPLTree*>& parents) const {
+  for (const TPLTreeNode* child : Container) {
+    if (auto* link = dynamic_cast<const TPLLink*>(child)) {
+      const TProcessLauncher* launcher = link->ProcessLauncher();
+      if (!launcher || IsInternalLauncher(*launcher)) continue;
+      ICurrentFormActions& forms = CurrentFormActions();
+      TFormAction action = forms.FindAction(*launcher);
+      if (!action) continue;
+      forms.UpdateAction(action);
+      if (!forms.IsVisible(action) || !forms.IsEnabled(action)) continue;
+      if (IsNumberedShortcut(launcher->ShortCut1().Text())) continue;
+      bool listed = false;
+      for (size_t i = 0; i < actions.size() && !listed; ++i) listed = actions[i] == action && parents[i] == this;
+      if (listed) continue;
+      const std::string& parameters = launcher->Parameters;
+      if (parameters.size() >= 17 && AsciiSameText(std::string_view(parameters).substr(0, 17), "ObjectKind=Recent") &&
+          !AsciiSameText(parameters, "ObjectKind=RecentDocument"))
+        continue;
+      actions.push_back(action);
+      parents.push_back(this);
+    } else if (auto* sub = dynamic_cast<const TPLTree*>(child)) {
+      if (Caption != kPopupsCaption) sub->GetAllActivePL(actions, parents);
+    }
+  }
 }
 
 void TPLTree::CreateBuiltInCopy() {

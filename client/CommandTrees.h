@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "client/FormActions.h"
 #include "client/ServerResources.h"
 
 class TProcessLauncher;
@@ -102,6 +103,11 @@ class TPLTree : public TPLTreeNode {
   int GetPLUsage(std::string_view launcherID) const;
   // GetPLUsage summed over every registered top-level tree.
   static int GetGlobalPLUsage(std::string_view launcherID);
+
+  // The hotkey overview at a level (1 for a bar): parallel lists of shortcut texts and descriptions.
+  void GetAllHotkeys(std::vector<std::string>& hotkeys, std::vector<std::string>& descriptions, int level) const;
+  // The command search: the visible, enabled actions with the tree each was found in, kept parallel.
+  void GetAllActivePL(std::vector<TFormAction>& actions, std::vector<const TPLTree*>& parents) const;
 
   // ---- Copies ----
   // Once: replicates the tree with the suffix "_BuiltIn" as a system resource without popup keys and

@@ -410,3 +410,93 @@ TEST_F(CommandTreesTest, TreeRepeatMakesOneTreePerIndexPair) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every launcher has an action (its own address) whose state the test sets by launcher ID.
+class TFakeFormActions : public ICurrentFormActions {
+ public:
+  TFormAction FindAction(const TProcessLauncher& launcher) override { return &launcher; }
+  void UpdateAction(TFormAction) override { ++updates; }
+  bool IsVisible(TFormAction action) override { return !Hidden(action); }
+  bool IsEnabled(TFormAction action) override { return !Hidden(action); }
+  bool Hidden(TFormAction action) const {
+    return static_cast<const TProcessLauncher*>(action)->ID().starts_with("Hidden");
+  }
+  int updates = 0;
+};
+
+class OverviewTest : public TreeLookupsTest {
+ protected:
+  void SetUp() override {
+    TreeLookupsTest::SetUp();
+    SetCurrentFormActions(&actions);
+  }
+  void TearDown() override {
+    SetCurrentFormActions(nullptr);
+    TreeLookupsTest::TearDown();
+  }
+  TFakeFormActions actions;
+};
+
+TEST_F(OverviewTest, HotkeyOverview) {
+  Launcher("Hidden1", "F2", "&Cut");
+  Launcher("Copy", "Ctrl+C", "&Copy");
+  Launcher("Numbered", "Ctrl+1", "One");
+  TPLTree* hidden = Tree("H");
+  hidden->Caption = "&Hidden";
+  Link(*hidden, "L1", "Hidden1");
+  std::vector<std::string> keys, texts;
+  hidden->GetAllHotkeys(keys, texts, 1);
+  EXPECT_TRUE(keys.empty());
+
+  TPLTree* edit = Tree("E");
+  edit->Caption = "&Edit";
+  edit->PopupKey = "Ctrl+E";
+  Link(*edit, "L2", "Hidden1");
+  Link(*edit, "L3", "Numbered");
+  edit->GetAllHotkeys(keys, texts, 1);
+  EXPECT_EQ(keys, (Ids{"", "CTRL+E"}));
+  EXPECT_EQ(texts, (Ids{"Edit", "Edit menu"}));
+
+  Link(*edit, "L4", "Copy");
+  Link(*edit, "L5", "Copy");
+  keys.clear();
+  texts.clear();
+  edit->GetAllHotkeys(keys, texts, 1);
+  EXPECT_EQ(keys, (Ids{"", "CTRL+E", "Ctrl+C"}));
+  EXPECT_EQ(texts.back(), "Copy");
+
+  // Without the fake nothing has an action.
+  SetCurrentFormActions(nullptr);
+  keys.clear();
+  texts.clear();
+  edit->GetAllHotkeys(keys, texts, 1);
+  EXPECT_EQ(keys, (Ids{"", "CTRL+E"}));
+}
+
+TEST_F(OverviewTest, CommandSearch) {
+  TProcessLauncher* recent = Launcher("Recent", "");
+  recent->Parameters = "ObjectKind=RecentDocument";
+  TProcessLauncher* indexed = Launcher("RecentIndexed", "");
+  indexed->Parameters = "ObjectKind=RecentDocument|Index=1";
+  Launcher("InPopup", "");
+  TPLTree* bar = Tree("Bar");
+  Link(*bar, "L1", "Recent");
+  Link(*bar, "L2", "RecentIndexed");
+  Link(*bar, "L3", "Recent");
+  TPLTree* popups = Tree("P");
+  popups->Caption = "&Popups";
+  bar->AddOwnedResource(popups);
+  TPLTree* inner = Tree("Inner");
+  popups->AddOwnedResource(inner);
+  Link(*inner, "L4", "InPopup");
+  std::vector<TFormAction> found;
+  std::vector<const TPLTree*> parents;
+  bar->GetAllActivePL(found, parents);
+  EXPECT_EQ(found, std::vector<TFormAction>{recent});
+  EXPECT_EQ(parents, std::vector<const TPLTree*>{bar});
+  EXPECT_GT(actions.updates, 0);
+}
+
+}  // namespace
