@@ -31,6 +31,8 @@ const std::string& Kept(std::optional<std::string>& slot, Read&& read) {
 
 TClient2001::TClient2001()
     : FCommandLauncher(std::make_unique<TCommandLauncher>("Client")), FProcessControl(std::make_unique<TProcessControl>()) {
+  FStartsUnderWay.SetSorted(true);
+  FStartsUnderWay.SetDuplicates(dupAccept);
   RegisterProcessLauncherClasses();
 }
 
@@ -44,19 +46,23 @@ bool TClient2001::StartServerModule(const std::string& serverName) {
   if (RunningServerByName(serverName)) return true;
 
   TServerRecord* record = RecordOf(serverName);
+  FStartsUnderWay.Add(serverName);
   // Put back what the start changed, and log its end, however the start ends.
   struct TStartEnd {
+    TFastStringList& UnderWay;
     const std::string& Name;
     bool StatusBarKept = false;
     ~TStartEnd() {
       try {
+        int at = 0;
+        if (UnderWay.Find(Name, at)) UnderWay.Delete(at);
         if (StatusBarKept) SetStatusBarText(-4, "");
         EndCursor();
         AddStartupLogMessage("Server " + Name + "  started");
       } catch (...) {
       }
     }
-  } end{serverName};
+  } end{FStartsUnderWay, serverName};
   BeginCursor(crHourGlass);
   if (record) {
     SetStatusBarText(-3, "");
@@ -69,10 +75,13 @@ bool TClient2001::StartServerModule(const std::string& serverName) {
   const bool started = TClient::StartServerModule(serverName);
   if (record) {
     // A copy: a start may install servers and change the record's lists.
+    // A server whose start is under way further up (servers updating each other) is not started
+    // again from here.
     const std::vector<std::string> updating = record->UpdatingUIServers;
     for (const std::string& name : updating) {
       TServerRecord* other = RecordOf(name);
-      if (other && other != record) StartServerModule(name);
+      int at = 0;
+      if (other && other != record && !FStartsUnderWay.Find(name, at)) StartServerModule(name);
     }
   }
   return started;

@@ -81,6 +81,8 @@ class TClient2001 : public TClient {
  private:
   std::unique_ptr<TCommandLauncher> FCommandLauncher;
   std::unique_ptr<TProcessControl> FProcessControl;
+  // The servers whose start (with its updating servers) is under way, innermost included.
+  TFastStringList FStartsUnderWay;
   int32_t FRecoverySaveCount = 0;
   std::optional<std::string> FPlatformVersion;
   std::optional<std::string> FBuildText;
