@@ -444,19 +444,64 @@ TServerResource* TProcessLauncherRepeat::Create(std::string_view preferredID, bo
   return new TProcessLauncherRepeat(preferredID, isSystemResource);
 }
 
-void TProcessLauncherRepeat::GetFieldNames(std::vector<std::string>& names) const {
-  TServerResource::GetFieldNames(names);
-  AppendTexts(names, kRepeatFieldNames);
-  for (size_t n = 1; n <= ReplaceList.size(); ++n) {
+void AppendReplaceFieldNames(const TReplaceList& list, std::vector<std::string>& names) {
+  for (size_t n = 1; n <= list.size(); ++n) {
     const std::string number = std::to_string(n);
     names.insert(names.end(), {"Symbol" + number, "BeginIndex" + number, "EndIndex" + number});
   }
 }
 
+void AppendReplaceFieldDefaults(const TReplaceList& list, std::vector<std::string>& defaults) {
+  for (size_t n = 1; n <= list.size(); ++n) defaults.insert(defaults.end(), {"", "-1", "-1"});
+}
+
+void AppendReplaceFieldValues(const TReplaceList& list, std::vector<std::string>& values) {
+  for (const auto& item : list)
+    values.insert(values.end(), {item->Symbol, std::to_string(item->BeginIndex), std::to_string(item->EndIndex)});
+}
+
+bool SetReplaceField(TReplaceList& list, std::string_view field, std::string_view value) {
+  const std::string text(value);
+  // "Symbol", "BeginIndex" or "EndIndex" followed by the item number.
+  enum { kSymbol, kBegin, kEnd } which;
+  std::string_view number;
+  auto startsWith = [&](std::string_view word) {
+    if (field.size() < word.size() || !SameText(field.substr(0, word.size()), word)) return false;
+    number = field.substr(word.size());
+    return true;
+  };
+  if (startsWith("Symbol")) {
+    which = kSymbol;
+  } else if (startsWith("BeginIndex")) {
+    which = kBegin;
+  } else if (startsWith("EndIndex")) {
+    which = kEnd;
+  } else {
+    return false;
+  }
+  int32_t itemNumber = 0;
+  if (!TryStrToInt(number, itemNumber) || itemNumber < 1) return false;
+  int32_t index = 0;
+  if (which != kSymbol && !TryStrToInt(text, index)) return false;
+  if (static_cast<size_t>(itemNumber) > list.size() + 1) return true;
+  if (static_cast<size_t>(itemNumber) == list.size() + 1) list.push_back(std::make_unique<TReplaceItem>());
+  TReplaceItem& item = *list[static_cast<size_t>(itemNumber) - 1];
+  if (which == kSymbol) item.Symbol = text;
+  if (which == kBegin) item.BeginIndex = index;
+  if (which == kEnd) item.EndIndex = index;
+  return true;
+}
+
+void TProcessLauncherRepeat::GetFieldNames(std::vector<std::string>& names) const {
+  TServerResource::GetFieldNames(names);
+  AppendTexts(names, kRepeatFieldNames);
+  AppendReplaceFieldNames(ReplaceList, names);
+}
+
 void TProcessLauncherRepeat::GetFieldDefaults(std::vector<std::string>& defaults) const {
   TServerResource::GetFieldDefaults(defaults);
   AppendTexts(defaults, kRepeatFieldDefaults);
-  for (size_t n = 1; n <= ReplaceList.size(); ++n) defaults.insert(defaults.end(), {"", "-1", "-1"});
+  AppendReplaceFieldDefaults(ReplaceList, defaults);
 }
 
 void TProcessLauncherRepeat::GetFieldValues(std::vector<std::string>& values) const {
@@ -464,8 +509,7 @@ void TProcessLauncherRepeat::GetFieldValues(std::vector<std::string>& values) co
   values.insert(values.end(), {Command, Parameters, Caption, ImageFile, Description, Shortcut1, Shortcut2, EditorKind,
                                BoolText(DefaultEnabled), BoolText(DefaultVisible), BoolText(DefaultChecked),
                                std::to_string(EditorWidth), BoolText(FIsDynamic)});
-  for (const auto& item : ReplaceList)
-    values.insert(values.end(), {item->Symbol, std::to_string(item->BeginIndex), std::to_string(item->EndIndex)});
+  AppendReplaceFieldValues(ReplaceList, values);
 }
 
 bool TProcessLauncherRepeat::SetFieldValue(std::string_view field, std::string_view value) {

@@ -210,6 +210,17 @@ class TReplaceItem {
   std::string Apply(const std::string& text, int64_t index) const;
 };
 
+using TReplaceList = std::vector<std::unique_ptr<TReplaceItem>>;
+// The numbered fields of a replace list ("Symbol", "BeginIndex", "EndIndex" followed by the item
+// number, counted from 1), appended in item order.
+void AppendReplaceFieldNames(const TReplaceList& list, std::vector<std::string>& names);
+void AppendReplaceFieldDefaults(const TReplaceList& list, std::vector<std::string>& defaults);
+void AppendReplaceFieldValues(const TReplaceList& list, std::vector<std::string>& values);
+// Sets a numbered field: a number at most one above the item count is accepted (one past the end
+// appends an item), a larger one is accepted and ignored; a number or value that is not an integer,
+// or a field that is not numbered, answers false.
+bool SetReplaceField(TReplaceList& list, std::string_view field, std::string_view value);
+
 // A numbered family of launchers: each replace item is one level, and the last level makes one
 // launcher per index (IDs ID + "_" + index per level).
 class TProcessLauncherRepeat : public TServerResource {

@@ -200,6 +200,22 @@ bool TResourceUpdate::SetFieldValue(std::string_view field, std::string_view val
   return true;
 }
 
+void TResourceUpdate::Execute() {
+  if (Executed) return;
+  TServerResource* target = ResourceFromID(TargetResourceID);
+  if (!target) return;
+  ApplyToTarget(*target);
+  Executed = true;
+  if (!IsSystemResource) target->AddUserUpdate(this);
+}
+
+void TResourceUpdate::ExecuteAllUpdates(bool systemUpdates) {
+  std::vector<TResourceUpdate*> updates;
+  GetAllResourcesByClass<TResourceUpdate>(updates);
+  for (TResourceUpdate* update : updates)
+    if (update->IsSystemResource == systemUpdates) update->Execute();
+}
+
 void TResourceUpdate::UnExecute() {
   if (!Executed) return;
   if (TServerResource* target = ResourceFromID(TargetResourceID)) UndoOnTarget(*target);

@@ -157,9 +157,14 @@ class TResourceUpdate : public TServerResource {
   virtual void ApplyToTarget(TServerResource& target) = 0;
   virtual void UndoOnTarget(TServerResource& target) = 0;
 
+  // Applies the update once: nothing when already executed or when no resource has the target ID
+  // (a later ExecuteAllUpdates tries again); a user update joins its target's user updates.
+  void Execute();
   // Undoes an executed update on its target when the target exists; the update is then no longer
   // executed.
   void UnExecute();
+  // Executes, in registration order, every registered update whose IsSystemResource equals the flag.
+  static void ExecuteAllUpdates(bool systemUpdates);
 
   // Field "TargetID".
   std::string TargetResourceID;

@@ -1,0 +1,230 @@
+// Command trees: menus, toolbars, popups and hotkey tables. A tree holds an ordered list of nodes,
+// each a link to a process launcher, a separator or a sub-tree; the nodes are registered resources
+// that the registry owns. Tree copies stand for a replica of another tree made once the resource
+// files are read.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "client/FormActions.h"
+#include "client/ServerResources.h"
+
+class TProcessLauncher;
+
+// A node of a command tree.
+class TPLTreeNode : public TServerResource {
+ public:
+  using TServerResource::TServerResource;
+  // A new node of the same class with preferred ID FID + suffix and the given system flag, holding
+  // this node's fields (popup keys only when copyHotkeys is set).
+  virtual TPLTreeNode* Replicate(std::string_view idSuffix, bool isSystem, bool copyHotkeys) const = 0;
+};
+
+// A link to a process launcher, named by its ID.
+class TPLLink : public TPLTreeNode {
+ public:
+  using TPLTreeNode::TPLTreeNode;
+  TServerResource* Create(std::string_view preferredID, bool isSystemResource) const override;
+  std::string GetClassName() const override { return "Link"; }
+  void GetFieldNames(std::vector<std::string>& names) const override;
+  void GetFieldDefaults(std::vector<std::string>& defaults) const override;
+  void GetFieldValues(std::vector<std::string>& values) const override;
+  bool SetFieldValue(std::string_view field, std::string_view value) override;
+  // Undoes the link's own updates, then restores the linked launcher.
+  void RestoreInstallationState() override;
+  // The linked launcher's answer (false without one).
+  bool ChangedFromInstallation() const override;
+  TPLTreeNode* Replicate(std::string_view idSuffix, bool isSystem, bool copyHotkeys) const override;
+
+  // The registered resource named by "PLID", nil when none.
+  TServerResource* LinkedResource() const;
+  // The launcher named by "PLID", nil when none.
+  TProcessLauncher* ProcessLauncher() const;
+
+  // Field "PLID".
+  std::string ProcessLauncherID;
+};
+
+class TPLTreeSeparator : public TPLTreeNode {
+ public:
+  using TPLTreeNode::TPLTreeNode;
+  TServerResource* Create(std::string_view preferredID, bool isSystemResource) const override;
+  std::string GetClassName() const override { return "Separator"; }
+  TPLTreeNode* Replicate(std::string_view idSuffix, bool isSystem, bool copyHotkeys) const override;
+};
+
+// What a bar does with a tree that has no visible entry.
+enum class TEmptyAction : int { eNoActionOnEmpty = 0, eHideOnEmpty = 1, eDisableOnEmpty = 2 };
+
+class TPLTreeCopy;
+
+class TPLTree : public TPLTreeNode {
+ public:
+  using TPLTreeNode::TPLTreeNode;
+  TServerResource* Create(std::string_view preferredID, bool isSystemResource) const override;
+  std::string GetClassName() const override { return "Tree"; }
+  void GetFieldNames(std::vector<std::string>& names) const override;
+  void GetFieldDefaults(std::vector<std::string>& defaults) const override;
+  void GetFieldValues(std::vector<std::string>& values) const override;
+  bool SetFieldValue(std::string_view field, std::string_view value) override;
+  TServerResource* GetOwnedResource(int index) const override;
+  // Refuses an index past the end and anything that is neither a node nor a tree copy. A tree copy
+  // is made at once when the tree has resolved its copies (nothing inserted when it cannot be
+  // made), else it waits in the list for CreateTreeCopies.
+  bool InsertOwnedResource(TServerResource* resource, int index) override;
+  // Takes the child out (not freed) when the index is in range.
+  void DeleteOwnedResource(int index) override;
+  int NumOwnedResources() const override { return static_cast<int>(Container.size()); }
+  TPLTreeNode* Replicate(std::string_view idSuffix, bool isSystem, bool copyHotkeys) const override;
+
+  TPLTreeNode* GetChildNode(int index) const;
+
+  // The launcher of the tree's own button, named by "PLID"; nil when none.
+  TProcessLauncher* ProcessLauncher() const;
+
+  // ---- Lookups (children in display order, sub-trees depth-first at their place) ----
+  // The registered resource with that ID when it is a tree, else nil.
+  static TPLTree* PLTreeFromID(std::string_view id);
+  // The first linked launcher, not an "@" launcher, whose first or second shortcut has exactly this
+  // key and modifier set; nil for key 0 or when none.
+  TProcessLauncher* GetPLForKey(int32_t key, int16_t modifiers) const;
+  // This tree or the first sub-tree whose popup key equals the shortcut text of key and modifier
+  // set (case ignored); nil for key -1 or when none.
+  TPLTree* GetPopupMenuForKey(int32_t key, int16_t modifiers);
+  // True for the first link to the launcher with that ID (case ignored); path is the access keys
+  // down to it, each tree giving its popup key or else its caption's access key, joined by ", ".
+  bool GetKeyByPL(std::string_view launcherID, std::string& path) const;
+  // The first linked launcher whose ServerCommand and Parameters equal the texts (case ignored).
+  TProcessLauncher* GetPLByCommand(std::string_view processString, std::string_view parameters) const;
+  // Links in this tree and all its sub-trees whose "PLID" is exactly the ID.
+  int GetPLUsage(std::string_view launcherID) const;
+  // GetPLUsage summed over every registered top-level tree.
+  static int GetGlobalPLUsage(std::string_view launcherID);
+
+  // The hotkey overview at a level (1 for a bar): parallel lists of shortcut texts and descriptions.
+  void GetAllHotkeys(std::vector<std::string>& hotkeys, std::vector<std::string>& descriptions, int level) const;
+  // The command search: the visible, enabled actions with the tree each was found in, kept parallel.
+  void GetAllActivePL(std::vector<TFormAction>& actions, std::vector<const TPLTree*>& parents) const;
+
+  // ---- Copies ----
+  // Once: replicates the tree with the suffix "_BuiltIn" as a system resource without popup keys and
+  // keeps the new tree's ID in BuiltInCopyID.
+  void CreateBuiltInCopy();
+  // Once per tree: replaces each tree-copy child (last to first) by the tree it makes, whose own
+  // copies are created the same way.
+  void CreateTreeCopies();
+  // CreateTreeCopies for every registered tree not yet resolved.
+  static void CreateAllTreeCopies();
+  // Makes the copy of every registered tree copy that stands alone (CreateTree set).
+  static void CreateAllCopies();
+  // The tree a tree copy makes, nil when none (see TPLTreeCopy).
+  static TPLTree* MakeTreeCopy(TPLTreeCopy& copy);
+
+  // ---- Edits that record updates for a system tree (a user tree is changed in place) ----
+  // Only the fields that differ, in the order "Caption", "Popup", "Image".
+  void Update_Change(std::string_view caption, std::string_view popupKey, std::string_view imageFile);
+  // index 0 .. child count; an inserted tree is first made not top-level.
+  void Update_InsertNewNode(TPLTreeNode* node, int index);
+  void Update_DeleteNode(TPLTreeNode* node);
+  // Update_DeleteNode for every link to the launcher, here and in every sub-tree, last to first.
+  void Update_RemoveAllLinksTo(const TServerResource& launcher);
+
+  bool CreatedCopies() const { return FCreatedCopies; }
+
+  std::string Caption;
+  std::string PopupKey;   // field "Popup"
+  std::string ImageFile;  // field "Image"
+  bool TopLevel = false;
+  std::string ProcessLauncherID;  // field "PLID"
+  TEmptyAction EmptyAction = TEmptyAction::eNoActionOnEmpty;
+  int32_t ColumnCount = 0;  // field "Columns"
+  std::string Hint;
+  // The children in display order; registered resources, not owned.
+  std::vector<TPLTreeNode*> Container;
+  std::string BuiltInCopyID;
+  std::string OriginalTreeId;
+
+ private:
+  bool FCreatedCopies = false;
+};
+
+// Stands for a copy of another tree.
+class TPLTreeCopy : public TPLTreeNode {
+ public:
+  using TPLTreeNode::TPLTreeNode;
+  TServerResource* Create(std::string_view preferredID, bool isSystemResource) const override;
+  std::string GetClassName() const override { return "TreeCopy"; }
+  void GetFieldNames(std::vector<std::string>& names) const override;
+  void GetFieldDefaults(std::vector<std::string>& defaults) const override;
+  void GetFieldValues(std::vector<std::string>& values) const override;
+  bool SetFieldValue(std::string_view field, std::string_view value) override;
+  TPLTreeNode* Replicate(std::string_view idSuffix, bool isSystem, bool copyHotkeys) const override;
+
+  std::string OriginalPLTreeID;  // field "OriginalID"
+  std::string IDSuffix;
+  bool CreateTree = false;
+  std::string UpdatePLSuffix;
+  // The copy was made (or its original was found missing).
+  bool Copied = false;
+};
+
+class TReplaceItem;
+
+// A numbered family of links, expanded where it is inserted into a tree.
+class TPLLinkRepeat : public TServerResource {
+ public:
+  using TServerResource::TServerResource;
+  ~TPLLinkRepeat() override;
+  TServerResource* Create(std::string_view preferredID, bool isSystemResource) const override;
+  std::string GetClassName() const override { return "LinkRepeat"; }
+  void GetFieldNames(std::vector<std::string>& names) const override;
+  void GetFieldDefaults(std::vector<std::string>& defaults) const override;
+  void GetFieldValues(std::vector<std::string>& values) const override;
+  bool SetFieldValue(std::string_view field, std::string_view value) override;
+
+  std::string BasePLID;  // field "PLID"
+  std::vector<std::unique_ptr<TReplaceItem>> ReplaceList;
+};
+
+// A numbered family of trees, each made from the repeat's own children.
+class TPLTreeRepeat : public TServerResource {
+ public:
+  using TServerResource::TServerResource;
+  ~TPLTreeRepeat() override;
+  TServerResource* Create(std::string_view preferredID, bool isSystemResource) const override;
+  std::string GetClassName() const override { return "TreeRepeat"; }
+  void GetFieldNames(std::vector<std::string>& names) const override;
+  void GetFieldDefaults(std::vector<std::string>& defaults) const override;
+  void GetFieldValues(std::vector<std::string>& values) const override;
+  bool SetFieldValue(std::string_view field, std::string_view value) override;
+  TServerResource* GetOwnedResource(int index) const override;
+  bool InsertOwnedResource(TServerResource* resource, int index) override;
+  void DeleteOwnedResource(int index) override;
+  int NumOwnedResources() const override { return static_cast<int>(Container.size()); }
+  // Registers the generated trees and appends them to the list, placed in no tree.
+  void Expand(std::vector<TServerResource*>& resourceList) override;
+
+  std::string Caption;
+  std::string PopupKey;
+  std::string ImageFile;
+  bool TopLevel = false;
+  std::string ProcessLauncherID;
+  TEmptyAction EmptyAction = TEmptyAction::eNoActionOnEmpty;
+  std::vector<TPLTreeNode*> Container;  // the template children, registered, not owned
+  std::vector<std::unique_ptr<TReplaceItem>> ReplaceList;
+};
+
+// Expands a link or tree repeat into the container at the position, which advances past what was
+// inserted; resourceList (when given) receives the generated trees.
+void AddToContainer(const TServerResource& repeat, std::vector<TPLTreeNode*>& container, int& position,
+                    std::vector<TServerResource*>* resourceList);
+
+// The order after the servers' resource files are read: stand-alone copies, the system updates,
+// the tree copies, the system updates again (for targets that exist only in copies), the user updates.
+void ProcessLoadedResources();
+
+// Binds "Link", "Separator", "Tree", "TreeCopy", "LinkRepeat" and "TreeRepeat" to their classes in the class table.
+void RegisterCommandTreeClasses();

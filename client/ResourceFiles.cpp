@@ -1,0 +1,247 @@
+#include "client/ResourceFiles.h"
+
+#include <cstdio>
+#include <fstream>
+
+#include "client/CommandTrees.h"
+#include "client/PLProcessLaunchers.h"
+#include "common/RT_Text.h"
+#include "common/Rt_EDMS.h"
+#include "common/rt_FileUtil.h"
+#include "platform/FileSystem.h"
+
+namespace {
+
+constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
+
+bool WriteTemporaryFileToDisk(const std::string& path, const std::string& bytes, std::string& error) {
+  {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (!out) {
+      error = "could not create " + path;
+      return false;
+    }
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.flush();
+    if (!out) {
+      error = "could not write " + path;
+      return false;
+    }
+  }
+  return platform_fs::SyncFile(path, error);
+}
+
+TTemporaryFileWriter& TemporaryFileWriter() {
+  static TTemporaryFileWriter writer;
+  return writer;
+}
+
+// A value of digits only goes as it is; any other (the empty one too) in single quotes with each
+// quote doubled.
+std::string FormatValue(const std::string& value) {
+  bool digits = !value.empty();
+  for (char c : value)
+    if (c < '0' || c > '9') digits = false;
+  if (digits) return value;
+  std::string quoted = "'";
+  for (char c : value) {
+    quoted += c;
+    if (c == '\'') quoted += '\'';
+  }
+  return quoted + "'";
+}
+
+constexpr std::string_view kSingleCopyPrefixes[] = {"PLClient:FavoritesMenu", "PLClient:FavoritesBar",
+                                                    "PLClient:SelectLayoutBar"};
+
+// A second definition of one of the client's single bars, registered under the prefix + a number.
+bool IsDuplicateSingleBar(const std::string& id) {
+  for (std::string_view prefix : kSingleCopyPrefixes)
+    if (id.size() > prefix.size() && id.compare(0, prefix.size(), prefix) == 0) return true;
+  return false;
+}
+
+}  // namespace
+
+bool WriteTemporaryFile(const std::string& path, const std::string& bytes, std::string& error) {
+  if (TemporaryFileWriter()) return TemporaryFileWriter()(path, bytes, error);
+  return WriteTemporaryFileToDisk(path, bytes, error);
+}
+
+TTemporaryFileWriter SetTemporaryFileWriter(TTemporaryFileWriter writer) {
+  TTemporaryFileWriter previous = std::move(TemporaryFileWriter());
+  TemporaryFileWriter() = std::move(writer);
+  return previous;
+}
+
+bool SaveThroughTemporary(const std::string& temporary, const std::string& target, const std::string& bytes,
+                          std::string* error) {
+  std::string failure;
+  if (!WriteTemporaryFile(temporary, bytes, failure)) {
+    std::remove(temporary.c_str());
+    if (error) *error = failure;
+    return false;
+  }
+  if (!ReplaceFileWithTemp(temporary, target, &failure)) {
+    if (error) *error = failure.empty() ? "could not replace " + target : failure;
+    return false;
+  }
+  return true;
+}
+
+std::string ChangeFileExtension(const std::string& path, const std::string& extension) {
+  const size_t slash = path.find_last_of('/');
+  const size_t dot = path.find_last_of('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return path + extension;
+  return path.substr(0, dot) + extension;
+}
+
+// ---- TRCSFile -------------------------------------------------------------------------------------
+
+TRCSFile::TRCSFile(std::string path) : FPath(std::move(path)) {
+  TStringList names;
+  TServerResource::GetAllClassNames(names);
+  for (int i = 0; i < names.Count(); ++i) FClassNames.push_back(names.Strings(i));
+}
+
+bool TRCSFile::IsClassName(const std::string& text) const {
+  for (const std::string& name : FClassNames)
+    if (AsciiSameText(name, text)) return true;
+  return false;
+}
+
+void TRCSFile::Parse(bool systemResources, bool errorsToConsole, TFileTokenizer::TMode mode, bool ignoreErrors) {
+  FIsSystemResources = systemResources;
+  FEndOfText = false;
+  try {
+    if (TFileTokenizer::ReadFileBytes(FPath).starts_with(kByteOrderMark)) mode = TFileTokenizer::TMode::Unicode;
+  } catch (const Exception&) {
+    // The tokenizer reports a file it cannot read.
+  }
+  TFileTokenizer tokenizer(FPath, mode);
+  tokenizer.ErrorsToConsole = errorsToConsole;
+  tokenizer.IgnoreErrors = ignoreErrors;
+  try {
+    while (!FEndOfText) {
+      const uint8_t token = tokenizer.CheckNextToken({tkString, tkEOF});
+      if (token == tkEOF) break;
+      if (token != tkString) continue;
+      const std::string className = tokenizer.CurrentString();
+      TServerResource* resource = CreateEntry(tokenizer, className);
+      if (!resource) continue;
+      if (IsDuplicateSingleBar(resource->ID())) {
+        delete resource;
+        continue;
+      }
+      FResources.push_back(resource);
+      resource->Expand(FResources);
+    }
+  } catch (const EUserCancelled&) {
+    // Loading of the file was cancelled; what was read stays.
+  }
+}
+
+// Reads the ID and the body of an entry whose class name was read; nil when the class is unknown
+// (its body is read and dropped).
+TServerResource* TRCSFile::CreateEntry(TFileTokenizer& tokenizer, const std::string& className) {
+  std::string id;
+  const uint8_t token = tokenizer.GetNextString(id);
+  if (token == tkEOF) {
+    FEndOfText = true;
+    return nullptr;
+  }
+  TServerResource* resource = TServerResource::CreateServerResource(id, FIsSystemResources, className);
+  if (!resource) tokenizer.ShowErrorWithLineInfo("Unknown class type: " + className);
+  else
+    resource->SourceFile = ExtractFileName(FPath);
+  ReadBody(tokenizer, resource);
+  return resource;
+}
+
+void TRCSFile::ReadBody(TFileTokenizer& tokenizer, TServerResource* resource) {
+  while (!FEndOfText) {
+    uint8_t token = tokenizer.CheckNextToken({tkEnd, tkString});
+    if (token == tkEnd) return;
+    if (token == tkEOF) {
+      FEndOfText = true;
+      return;
+    }
+    if (token != tkString) continue;
+    const std::string word = tokenizer.CurrentString();
+    if (IsClassName(word)) {
+      TServerResource* child = CreateEntry(tokenizer, word);
+      if (!child || !resource) {
+        delete child;
+        continue;
+      }
+      if (!resource->AddOwnedResource(child)) {
+        const std::string childClass = child->GetClassName();
+        delete child;
+        tokenizer.ShowErrorWithLineInfo("Invalid class type " + childClass + " for " + resource->GetClassName());
+      }
+      continue;
+    }
+    token = tokenizer.CheckNextToken({tkEquals});
+    if (token == tkEOF) {
+      FEndOfText = true;
+      return;
+    }
+    if (token != tkEquals) continue;
+    token = tokenizer.CheckNextToken({tkString, tkInteger});
+    if (token == tkEOF) {
+      FEndOfText = true;
+      return;
+    }
+    if (token != tkString && token != tkInteger) continue;
+    const std::string value = tokenizer.CurrentString();
+    if (resource && !resource->SetFieldValue(word, value))
+      tokenizer.ShowErrorWithLineInfo("Unknown field/ value combination: " + word + "=" + value);
+  }
+}
+
+void TRCSFile::WriteEntry(std::string& text, const TServerResource& resource, int indent) const {
+  const std::string blanks(static_cast<size_t>(indent) * 4, ' ');
+  text += blanks + resource.GetClassName() + " " + resource.ID() + " ";
+  std::vector<std::string> names, defaults, values;
+  resource.GetFieldNames(names);
+  resource.GetFieldDefaults(defaults);
+  resource.GetFieldValues(values);
+  for (size_t i = 0; i < names.size() && i < values.size(); ++i) {
+    const std::string defaultText = i < defaults.size() ? defaults[i] : std::string();
+    if (values[i] != defaultText) text += names[i] + "=" + FormatValue(values[i]) + " ";
+  }
+  if (resource.NumOwnedResources() == 0) {
+    text += " " + blanks + "End\r\n";
+    return;
+  }
+  text += "\r\n";
+  for (int i = 0; i < resource.NumOwnedResources(); ++i)
+    if (const TServerResource* owned = resource.GetOwnedResource(i)) WriteEntry(text, *owned, indent + 1);
+  text += blanks + "End\r\n";
+}
+
+std::string TRCSFile::FormatText() const {
+  std::string text;
+  for (const TServerResource* resource : FResources)
+    if (resource && !resource->IsDynamicResource) WriteEntry(text, *resource, 0);
+  return text;
+}
+
+bool TRCSFile::WriteFile(const std::string& fileName, std::string* error) {
+  const std::string target = fileName.empty() ? FPath : fileName;
+  const std::string text = FormatText();
+  const std::string ansi = Utf8ToAnsi(text);
+  const std::string bytes = AnsiToUtf8(ansi) == text ? ansi : kByteOrderMark + text;
+  return SaveThroughTemporary(ChangeFileExtension(target, ".$$$"), target, bytes, error);
+}
+
+void CollectUserResourcesToSave(std::vector<TServerResource*>& resources) {
+  std::vector<TServerResource*> all;
+  TServerResource::GetAllResourcesByClass<TServerResource>(all);
+  for (TServerResource* r : all)
+    if (auto* tree = dynamic_cast<TPLTree*>(r); tree && !tree->IsSystemResource && tree->TopLevel) resources.push_back(r);
+  for (TServerResource* r : all)
+    if (!r->IsSystemResource && dynamic_cast<TProcessLauncher*>(r)) resources.push_back(r);
+  for (TServerResource* r : all)
+    if (!r->IsSystemResource && dynamic_cast<TResourceUpdate*>(r)) resources.push_back(r);
+}
