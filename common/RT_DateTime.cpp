@@ -180,3 +180,38 @@ TDateTime Now() {
   const platform_time::LocalTime now = platform_time::LocalNow();
   return EncodeDateTime(now.year, now.month, now.day, now.hour, now.minute, now.second, now.millisecond);
 }
+
+TDateTime UnixTimeToDateTime(int64_t seconds, int32_t nanoseconds) {
+  return kUnixEpochDateTime + (static_cast<double>(seconds) + nanoseconds / 1e9) / kSecsPerDay;
+}
+
+void DateTimeToUnixTime(TDateTime value, int64_t& seconds, int32_t& nanoseconds) {
+  double micro = std::round((value - kUnixEpochDateTime) * kSecsPerDay * 1e6);
+  int64_t total = static_cast<int64_t>(micro);
+  seconds = total / 1000000;
+  int64_t rest = total % 1000000;
+  if (rest < 0) {
+    rest += 1000000;
+    --seconds;
+  }
+  nanoseconds = static_cast<int32_t>(rest * 1000);
+}
+
+namespace {
+int64_t WholeUnixSeconds(TDateTime value) {
+  return static_cast<int64_t>(std::floor((value - kUnixEpochDateTime) * kSecsPerDay));
+}
+}  // namespace
+
+TDateTime UtcToLocalDateTime(TDateTime utc) {
+  return utc + platform_time::LocalOffsetSeconds(WholeUnixSeconds(utc)) / static_cast<double>(kSecsPerDay);
+}
+
+TDateTime LocalToUtcDateTime(TDateTime local) {
+  // First guess with the offset at the local reading taken as UTC, then correct with the offset at
+  // the guessed instant.
+  int32_t offset = platform_time::LocalOffsetSeconds(WholeUnixSeconds(local));
+  TDateTime guess = local - offset / static_cast<double>(kSecsPerDay);
+  offset = platform_time::LocalOffsetSeconds(WholeUnixSeconds(guess));
+  return local - offset / static_cast<double>(kSecsPerDay);
+}

@@ -38,3 +38,19 @@ void DecodeDateTime(TDateTime value, int& year, int& month, int& day, int& hour,
 
 // The current local date and time, to the millisecond.
 TDateTime Now();
+
+// ---- Clocks --------------------------------------------------------------------------------------
+
+// The date-time of 1970-01-01 00:00, the start of the system clock's count.
+inline constexpr TDateTime kUnixEpochDateTime = 25569.0;
+
+// Seconds and nanoseconds since 1970-01-01 as a date-time of the same clock (no zone applied).
+TDateTime UnixTimeToDateTime(int64_t seconds, int32_t nanoseconds = 0);
+// The reverse, to the nearest microsecond.
+void DateTimeToUnixTime(TDateTime value, int64_t& seconds, int32_t& nanoseconds);
+
+// A UTC date-time in the local time zone (the zone's offset at that instant), and back. The way
+// back takes the offset that holds at the local time; a local time inside a daylight-saving gap or
+// overlap maps to one of its candidates.
+TDateTime UtcToLocalDateTime(TDateTime utc);
+TDateTime LocalToUtcDateTime(TDateTime local);

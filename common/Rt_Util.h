@@ -11,6 +11,7 @@
 #include <iosfwd>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/Geometry.h"
 #include "platform/SystemColors.h"
@@ -134,3 +135,35 @@ void BlendBitmapWithColor(const TPixelView32& bitmap, TColor color, double facto
 TColor GetWarningTextColor();       // red 255, green 64, blue 64
 TColor GetPreviewTitleColor();      // title panels of previews and document hints
 TColor GetPreviewTitleTextColor();
+
+// ---- Temporary files, file replacement, the file-open mode, image files -------------------------
+
+// A new, unique, empty file in the user's temporary folder ("Pro", hexadecimal digits, ".tmp"),
+// readable and writable by its user only; empty when it cannot be made.
+std::string CreateTempFileName();
+// Moves a freshly written temporary file over its target: the same file (or the same name) answers
+// true at once; an open document of the target releases its data-file handle around the move; the
+// temporary file takes the target's place in one rename (copied beside the target first when it lies
+// on another file system) and the target's permission bits. A missing temporary file or a failed
+// move answers false and leaves the old target as it was and the temporary file in place.
+bool ReplaceFileWithTemp(const std::string& temporaryFile, const std::string& target);
+
+// The process-wide open mode of files opened through the classic file routines: 0 read, 1 write,
+// 2 read and write (the start value).
+int32_t GetFileMode();
+void SetFileMode(int32_t mode);
+
+// Image file search flags of FindImageFile.
+inline constexpr int32_t kImageSearchProgramFolder = 1;
+inline constexpr int32_t kImageSearchButtons = 2;
+inline constexpr int32_t kImageSearchDocumentImages = 4;
+inline constexpr int32_t kImageSearchExtensions = 8;
+inline constexpr int32_t kImageSearchHelpImages = 16;
+
+// The full path of an image file: the name itself when it is empty or the file exists; else the
+// name's file part looked for in the System folder's "DocumentImages/" (flag 4), its "Buttons/"
+// (flag 2), the program folder (flag 1) and the program folder's "Help/Images/" (flag 16), each
+// candidate as named, then with the extension ".png", then ".bmp"; the name unchanged when nothing
+// is found. Flag 8 (the same places below each extension folder) finds nothing while no extension
+// folders are installed.
+std::string FindImageFile(const std::string& name, int32_t flags);

@@ -1,6 +1,7 @@
 #include "platform/DynamicLibrary.h"
 
 #include <dlfcn.h>
+#include <link.h>
 #include <cstdlib>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -35,6 +36,16 @@ bool TDynamicLibrary::Load(const std::string& path) {
   return true;
 }
 
+bool TDynamicLibrary::AttachLoaded(const std::string& path) {
+  error_.clear();
+  if (handle_) return true;
+  void* h = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
+  if (!h) return false;
+  handle_ = h;
+  path_ = path;
+  return true;
+}
+
 void TDynamicLibrary::Unload() {
   if (handle_) dlclose(handle_);
   handle_ = nullptr;
@@ -62,6 +73,13 @@ bool EndsWithNoCase(const std::string& s, const std::string& suffix) {
 }
 }  // namespace
 
+std::vector<std::string> SharedLibraryFileNames(const std::string& declaredName) {
+  if (declaredName.empty()) return {};
+  if (EndsWithNoCase(declaredName, ".so")) return {declaredName};
+  std::string stem = EndsWithNoCase(declaredName, ".dll") ? declaredName.substr(0, declaredName.size() - 4) : declaredName;
+  return {stem + ".so", "lib" + stem + ".so"};
+}
+
 std::string FindSharedLibraryFile(const std::string& declaredPath) {
   if (declaredPath.empty()) return {};
   size_t sep = declaredPath.find_last_of("/\\");
@@ -69,18 +87,56 @@ std::string FindSharedLibraryFile(const std::string& declaredPath) {
   for (auto& c : folder)
     if (c == '\\') c = '/';
   std::string name = sep == std::string::npos ? declaredPath : declaredPath.substr(sep + 1);
-
-  std::vector<std::string> candidates;
-  if (EndsWithNoCase(name, ".so")) {
-    candidates.push_back(folder + name);
-  } else {
-    std::string stem = EndsWithNoCase(name, ".dll") ? name.substr(0, name.size() - 4) : name;
-    candidates.push_back(folder + stem + ".so");
-    candidates.push_back(folder + "lib" + stem + ".so");
-  }
-  for (const auto& c : candidates)
-    if (IsRegularFile(c)) return c;
+  for (const auto& candidate : SharedLibraryFileNames(name))
+    if (IsRegularFile(folder + candidate)) return folder + candidate;
   return {};
+}
+
+namespace {
+struct TLoadedSearch {
+  std::vector<std::string> names;
+  std::string found;
+};
+
+int VisitLoadedObject(dl_phdr_info* info, size_t, void* data) {
+  auto* search = static_cast<TLoadedSearch*>(data);
+  if (!info->dlpi_name || !info->dlpi_name[0]) return 0;
+  std::string path = info->dlpi_name;
+  size_t slash = path.find_last_of('/');
+  std::string file = slash == std::string::npos ? path : path.substr(slash + 1);
+  for (const auto& name : search->names) {
+    if (file == name) {
+      search->found = path;
+      return 1;
+    }
+  }
+  return 0;
+}
+}  // namespace
+
+std::string FindLoadedLibrary(const std::string& moduleName) {
+  TLoadedSearch search{SharedLibraryFileNames(moduleName), {}};
+  if (search.names.empty()) return {};
+  dl_iterate_phdr(&VisitLoadedObject, &search);
+  return search.found;
+}
+
+bool IsLibraryLoaded(const std::string& path) {
+  if (path.empty()) return false;
+  void* h = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
+  if (!h) return false;
+  dlclose(h);
+  return true;
+}
+
+bool ReleaseLoadedLibrary(const std::string& path) {
+  if (path.empty()) return false;
+  // The probe's own reference keeps the handle valid for the second close.
+  void* h = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
+  if (!h) return false;
+  dlclose(h);
+  dlclose(h);
+  return true;
 }
 
 std::string GetProgramFilePath() {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 class TDynamicLibrary {
  public:
@@ -16,6 +17,9 @@ class TDynamicLibrary {
   // Loads the file at the given path as it is (no name mapping). On failure answers false and
   // leaves the loader's message in LastError().
   bool Load(const std::string& path);
+  // Takes a reference to the library at the path only when it is already loaded in the process;
+  // never loads it. Answers whether it was loaded.
+  bool AttachLoaded(const std::string& path);
   void Unload();
   bool Loaded() const { return handle_ != nullptr; }
   void* Symbol(const std::string& name) const;
@@ -31,10 +35,24 @@ class TDynamicLibrary {
   std::string error_;
 };
 
+// The file names that stand for a library name of the installation files: "Foo.dll" (or "Foo") is
+// "Foo.so" or "libFoo.so"; a name ending in ".so" stands for itself. The one mapping of library
+// names; also applied to file masks ("FileSystem_*.dll").
+std::vector<std::string> SharedLibraryFileNames(const std::string& declaredName);
+
 // Finds the shared object that stands for a library named in an installation file: "Foo.dll" is
 // found as "Foo.so" or "libFoo.so" in the same folder (a name already ending in ".so" is taken as is).
 // Answers the first candidate that exists, or an empty text when none does.
 std::string FindSharedLibraryFile(const std::string& declaredPath);
+
+// The full path of the loaded shared object whose file name is one that SharedLibraryFileNames gives
+// for the module name; empty when none is loaded.
+std::string FindLoadedLibrary(const std::string& moduleName);
+// Whether the library at the path is loaded in the process.
+bool IsLibraryLoaded(const std::string& path);
+// Drops one reference to the library at the path when it is loaded (the last one unloads it);
+// answers false, doing nothing, when it is not loaded.
+bool ReleaseLoadedLibrary(const std::string& path);
 
 // The full path of the running program.
 std::string GetProgramFilePath();

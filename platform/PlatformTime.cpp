@@ -27,4 +27,12 @@ LocalTime LocalNow() {
                    static_cast<int>(now.tv_nsec / 1000000)};
 }
 
+int32_t LocalOffsetSeconds(int64_t utcSeconds) {
+  tzset();
+  time_t t = static_cast<time_t>(utcSeconds);
+  tm parts{};
+  if (localtime_r(&t, &parts) == nullptr) return 0;
+  return static_cast<int32_t>(parts.tm_gmtoff);
+}
+
 }  // namespace platform_time

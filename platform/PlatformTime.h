@@ -1,6 +1,8 @@
 #pragma once
 // The system clock read as local wall-clock time. Callers use common/RT_DateTime.h.
 
+#include <cstdint>
+
 namespace platform_time {
 
 struct LocalTime {
@@ -15,5 +17,9 @@ struct LocalTime {
 
 // The current time in the local time zone of the process.
 LocalTime LocalNow();
+
+// The local time zone's offset from UTC, in seconds east of Greenwich, at an instant given as
+// seconds since 1970-01-01 UTC. The zone is read from the environment (TZ) at each call.
+int32_t LocalOffsetSeconds(int64_t utcSeconds);
 
 }  // namespace platform_time
