@@ -558,6 +558,56 @@ struct IGetImplementor : IInterface {
 };
 
 // ---------------------------------------------------------------------------------------------
+// Options storage. Booleans are 32-bit (-1 true, 0 false; any non-zero value passed in is true).
+
+// Readers read the storage of one server (the registry key of the server, or an INI file).
+struct IOptionsReader : IInterface {
+  static constexpr GUID IID = MakeGUID("{9BF6BDCA-E3A7-43F7-9068-CF5E90D5A15B}");
+  virtual HRESULT ReadBoolean(const std::string& section, const std::string& name, int32_t defaultValue,
+                              int32_t& value) = 0;                                              // 3
+  virtual HRESULT ReadFloat(const std::string& section, const std::string& name, double defaultValue,
+                            double& value) = 0;                                                 // 4
+  virtual HRESULT ReadInteger(const std::string& section, const std::string& name, int32_t defaultValue,
+                              int32_t& value) = 0;                                              // 5
+  virtual HRESULT ReadString(const std::string& section, const std::string& name, const std::string& defaultValue,
+                             std::string& value) = 0;                                           // 6
+  // The names of the section's values, each followed by CR LF; empty for a missing section.
+  virtual HRESULT ReadSectionText(const std::string& section, std::string& text) = 0;           // 7
+  virtual HRESULT SectionExists(const std::string& section, int32_t& exists) = 0;               // 8
+  virtual HRESULT ValueExists(const std::string& section, const std::string& name, int32_t& exists) = 0;  // 9
+
+ protected:
+  ~IOptionsReader() = default;
+};
+
+struct IOptionsWriter : IInterface {
+  static constexpr GUID IID = MakeGUID("{7303D360-3ADF-4893-B138-1D00446FE9AA}");
+  virtual HRESULT EraseSection(const std::string& section) = 0;                                 // 3
+  virtual HRESULT WriteBoolean(const std::string& section, const std::string& name, int32_t value) = 0;  // 4
+  virtual HRESULT WriteFloat(const std::string& section, const std::string& name, double value) = 0;      // 5
+  virtual HRESULT WriteInteger(const std::string& section, const std::string& name, int32_t value) = 0;   // 6
+  virtual HRESULT WriteString(const std::string& section, const std::string& name,
+                              const std::string& value) = 0;                                    // 7
+
+ protected:
+  ~IOptionsWriter() = default;
+};
+
+// Hands out readers and writers; each request makes new objects with their own open storage.
+struct IOptionsManager : IInterface {
+  static constexpr GUID IID = MakeGUID("{C5CE4568-3135-4F54-BC6B-133F24EC3299}");
+  // The file name may be empty; "#" followed by a registry path names a registry fallback.
+  virtual HRESULT GetOptionsReader(const std::string& serverName, const std::string& fileName,
+                                   IOptionsReader** reader) = 0;                                // 3
+  virtual HRESULT GetOptionsWriter(const std::string& serverName, IOptionsWriter** writer) = 0;  // 4
+  virtual HRESULT OptionsExist(const std::string& serverName, const std::string& fileName, int32_t& exist) = 0;  // 5
+  virtual HRESULT GetOptionsWriter_ForIniFile(const std::string& fileName, IOptionsWriter** writer) = 0;  // 6
+
+ protected:
+  ~IOptionsManager() = default;
+};
+
+// ---------------------------------------------------------------------------------------------
 // Interfaces whose operations the modules implementing them declare. Identity and parent only.
 
 #define ZEB_DECLARE_INTERFACE_IDENTITY(Name, Guid)   \
@@ -577,9 +627,6 @@ ZEB_DECLARE_INTERFACE_IDENTITY(IProcessLauncherInfo, "{B2E6F253-A514-44CB-8F13-B
 ZEB_DECLARE_INTERFACE_IDENTITY(IGUIManager, "{A0686DF3-2C65-4875-947F-DE69A3B16E2A}");
 ZEB_DECLARE_INTERFACE_IDENTITY(IBackForwardNavigator, "{DE0E2618-F336-4E4A-A2A0-6543B94B92CF}");
 ZEB_DECLARE_INTERFACE_IDENTITY(IZebKorvanPortal, "{E6BED41C-F91F-43CB-98F8-6C47F95D1623}");
-ZEB_DECLARE_INTERFACE_IDENTITY(IOptionsManager, "{C5CE4568-3135-4F54-BC6B-133F24EC3299}");
-ZEB_DECLARE_INTERFACE_IDENTITY(IOptionsReader, "{9BF6BDCA-E3A7-43F7-9068-CF5E90D5A15B}");
-ZEB_DECLARE_INTERFACE_IDENTITY(IOptionsWriter, "{7303D360-3ADF-4893-B138-1D00446FE9AA}");
 ZEB_DECLARE_INTERFACE_IDENTITY(IDynamicHelpManager, "{3B983949-2AD2-44A5-A81B-A0A6EF3C7A6F}");
 ZEB_DECLARE_INTERFACE_IDENTITY(IPreviewImage, "{5D4A3088-DF77-400D-B6C1-E2A226EDD059}");
 ZEB_DECLARE_INTERFACE_IDENTITY(IDocumentPreviewManager, "{570D3183-874E-407F-8264-0E987F49D9D6}");
@@ -599,7 +646,7 @@ ZEB_DECLARE_INTERFACE_IDENTITY(ISupportService, "{1DEBA58E-0DF5-4081-93E9-0C1732
 // Product descriptor, translations and the extensions registry: the operations the runtime calls,
 // in slot order (later operations of these interfaces follow when their modules need them).
 
-// The product descriptor as servers see it. Found is a 32-bit Boolean.
+// The product descriptor as servers see it. Found and On are 32-bit Booleans.
 struct IProductInfo : IInterface {
   static constexpr GUID IID = MakeGUID("{62F9705E-A5CE-4A4B-8210-ECC493DF68D5}");
   virtual HRESULT ImplementingServerName(std::string& name) = 0;                                   // 3
@@ -610,6 +657,12 @@ struct IProductInfo : IInterface {
   // The value is set only when found.
   virtual HRESULT ProductInfoTryGetValue(const std::string& section, const std::string& name,
                                          std::string& value, int32_t& found) = 0;                  // 6
+  // On: whether the descriptor's "UI" section switches the feature on; the default when it does
+  // not name it.
+  virtual HRESULT SupportsUIFeature(const std::string& feature, int32_t defaultValue, int32_t& on) = 0;     // 7
+  virtual HRESULT SupportsOptionsPage(const std::string& pageFormName, int32_t defaultValue, int32_t& on) = 0;  // 8
+  virtual HRESULT MainImageListHandle(HANDLE& handle) = 0;                                         // 9
+  virtual HRESULT GetBrdDocumentKind(std::string& kind) = 0;                                       // 10
 
  protected:
   ~IProductInfo() = default;

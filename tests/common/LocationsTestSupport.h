@@ -96,6 +96,14 @@ class TFakeProductInfo : public IProductInfo {
     if (found) value = it->second;
     return S_OK;
   }
+  HRESULT SupportsUIFeature(const std::string&, int32_t defaultValue, int32_t& on) override {
+    return on = defaultValue, S_OK;
+  }
+  HRESULT SupportsOptionsPage(const std::string&, int32_t defaultValue, int32_t& on) override {
+    return on = defaultValue, S_OK;
+  }
+  HRESULT MainImageListHandle(HANDLE& handle) override { return handle = 0, S_OK; }
+  HRESULT GetBrdDocumentKind(std::string& kind) override { return kind = "PCB", S_OK; }
 };
 
 class TFakeExtension : public IPluginsRegistryItem {

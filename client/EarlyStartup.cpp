@@ -1,0 +1,13 @@
+#include "client/EarlyStartup.h"
+
+#include "common/RT_ApiImports.h"
+#include "portal/PortalLibrary.h"
+#include "portal/PortalStartup.h"
+#include "preferences/SystemPreferences.h"
+
+void RunEarlyStartup() {
+  BindClientAPI();
+  GetSystemPreferences();
+  portal::PortalEarlyStart();
+  CreatePortalTableCacheFolder();
+}

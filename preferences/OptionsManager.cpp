@@ -1,0 +1,411 @@
+#include "preferences/OptionsManager.h"
+
+#include <sys/stat.h>
+
+#include <new>
+#include <utility>
+
+#include "common/RT_Numbers.h"
+#include "common/RT_Text.h"
+#include "common/Rt_Locations.h"
+#include "platform/IniFiles.h"
+#include "platform/Registry.h"
+
+// ---- Locations ---------------------------------------------------------------------------------
+
+std::string GetPreferencesKey() { return SpecialKey_SoftwareKorvanAppZeb() + "\\Preferences\\"; }
+
+std::string GetPreferencesKeyPath() { return "\\" + GetPreferencesKey(); }
+
+std::string GetPreferencesKeyFullPath() {
+  std::string path = "HKEY_CURRENT_USER\\" + GetPreferencesKey();
+  if (!path.empty() && path.back() == '\\') path.pop_back();
+  return path;
+}
+
+std::string GetPrevSettingsPreferencesKey(int index) {
+  std::string key = GetPrevSettings_SpecialKey_SoftwareKorvanAppZeb(index);
+  if (key.empty()) return {};
+  return key + "\\Preferences\\";
+}
+
+std::string OptionsBackupRegFileName() { return "OptionsBackup.Reg"; }
+std::string OptionsBackupRegFilePath() { return SpecialFolder_KorvanApplicationData() + "/" + OptionsBackupRegFileName(); }
+std::string OptionsBackupIniFileName() { return "OptionsBackup.Ini"; }
+std::string OptionsBackupIniFilePath() { return SpecialFolder_KorvanApplicationData() + "/" + OptionsBackupIniFileName(); }
+
+// ---- Storages ----------------------------------------------------------------------------------
+
+namespace {
+
+void CheckSectionName(const std::string& section) {
+  if (section.empty()) throw EOptionsStorageError("An options section needs a name");
+}
+
+// A key path as the registry view takes it from the root: one leading "\".
+std::string RootedKey(const std::string& keyPath) {
+  std::string key = keyPath;
+  while (!key.empty() && key.back() == '\\') key.pop_back();
+  if (key.empty() || key.front() != '\\') key.insert(key.begin(), '\\');
+  return key;
+}
+
+class TRegistryOptionsStorage : public TOptionsStorage {
+ public:
+  explicit TRegistryOptionsStorage(const std::string& keyPath) : FKey(RootedKey(keyPath)) {
+    TRegistry registry(HKEY_CURRENT_USER);
+    if (!registry.OpenKey(FKey, true))
+      throw EOptionsStorageError("The registry key \"HKEY_CURRENT_USER" + FKey + "\" cannot be opened");
+  }
+
+  bool SectionExists(const std::string& section) const override {
+    CheckSectionName(section);
+    return RegistryKeyHoldsData(SectionKey(section));
+  }
+
+  bool ValueExists(const std::string& section, const std::string& name) const override {
+    TRegistry registry(HKEY_CURRENT_USER);
+    return OpenSection(registry, section) && registry.ValueExists(name);
+  }
+
+  std::vector<std::string> ReadSection(const std::string& section) const override {
+    TRegistry registry(HKEY_CURRENT_USER);
+    if (!OpenSection(registry, section)) return {};
+    return registry.GetValueNames();
+  }
+
+  std::string ReadString(const std::string& section, const std::string& name,
+                         const std::string& defaultValue) const override {
+    TRegistry registry(HKEY_CURRENT_USER);
+    if (!OpenSection(registry, section)) return defaultValue;
+    switch (registry.GetDataType(name)) {
+      case TRegDataType::rdString:
+      case TRegDataType::rdExpandString:
+        return registry.ReadString(name);
+      case TRegDataType::rdInteger:
+        return std::to_string(registry.ReadInteger(name));
+      default:
+        return defaultValue;
+    }
+  }
+
+  int32_t ReadInteger(const std::string& section, const std::string& name, int32_t defaultValue) const override {
+    TRegistry registry(HKEY_CURRENT_USER);
+    if (!OpenSection(registry, section)) return defaultValue;
+    switch (registry.GetDataType(name)) {
+      case TRegDataType::rdInteger:
+        return registry.ReadInteger(name);
+      case TRegDataType::rdString:
+      case TRegDataType::rdExpandString:
+        return StrToIntDef(registry.ReadString(name), defaultValue);
+      default:
+        return defaultValue;
+    }
+  }
+
+  double ReadFloat(const std::string& section, const std::string& name, double defaultValue) const override {
+    TRegistry registry(HKEY_CURRENT_USER);
+    if (!OpenSection(registry, section)) return defaultValue;
+    TRegDataInfo info;
+    if (!registry.GetDataInfo(name, info) || info.RegData != TRegDataType::rdBinary || info.DataSize != sizeof(double))
+      return defaultValue;
+    return registry.ReadFloat(name);
+  }
+
+  void WriteString(const std::string& section, const std::string& name, const std::string& value) override {
+    TRegistry registry(HKEY_CURRENT_USER);
+    CreateSection(registry, section);
+    registry.WriteString(name, value);
+  }
+
+  void WriteInteger(const std::string& section, const std::string& name, int32_t value) override {
+    TRegistry registry(HKEY_CURRENT_USER);
+    CreateSection(registry, section);
+    TRegDataType kind = registry.GetDataType(name);
+    if (kind == TRegDataType::rdString || kind == TRegDataType::rdExpandString)
+      registry.WriteString(name, std::to_string(value));
+    else
+      registry.WriteInteger(name, value);
+  }
+
+  void WriteFloat(const std::string& section, const std::string& name, double value) override {
+    TRegistry registry(HKEY_CURRENT_USER);
+    CreateSection(registry, section);
+    registry.WriteFloat(name, value);
+  }
+
+  void EraseSection(const std::string& section) override {
+    CheckSectionName(section);
+    TRegistry registry(HKEY_CURRENT_USER);
+    registry.DeleteKey(SectionKey(section));
+  }
+
+ private:
+  std::string SectionKey(const std::string& section) const { return FKey + "\\" + section; }
+
+  bool OpenSection(TRegistry& registry, const std::string& section) const {
+    CheckSectionName(section);
+    return registry.OpenKeyReadOnly(SectionKey(section));
+  }
+
+  void CreateSection(TRegistry& registry, const std::string& section) const {
+    CheckSectionName(section);
+    if (!registry.OpenKey(SectionKey(section), true))
+      throw EOptionsStorageError("The registry key \"HKEY_CURRENT_USER" + SectionKey(section) +
+                                 "\" cannot be opened");
+  }
+
+  std::string FKey;  // from the root, with one leading "\"
+};
+
+class TIniFileOptionsStorage : public TOptionsStorage {
+ public:
+  explicit TIniFileOptionsStorage(const std::string& fileName) : FFile(fileName) {}
+
+  bool SectionExists(const std::string& section) const override { return FFile.SectionExists(section); }
+  bool ValueExists(const std::string& section, const std::string& name) const override {
+    return FFile.ValueExists(section, name);
+  }
+  std::vector<std::string> ReadSection(const std::string& section) const override {
+    return FFile.ReadSection(section);
+  }
+  std::string ReadString(const std::string& section, const std::string& name,
+                         const std::string& defaultValue) const override {
+    return FFile.ReadString(section, name, defaultValue);
+  }
+  int32_t ReadInteger(const std::string& section, const std::string& name, int32_t defaultValue) const override {
+    return FFile.ReadInteger(section, name, defaultValue);
+  }
+  double ReadFloat(const std::string& section, const std::string& name, double defaultValue) const override {
+    return FFile.ReadFloat(section, name, defaultValue);
+  }
+
+  void WriteString(const std::string& section, const std::string& name, const std::string& value) override {
+    CheckSectionName(section);
+    FFile.WriteString(section, name, value);
+    FFile.UpdateFile();
+  }
+  void WriteInteger(const std::string& section, const std::string& name, int32_t value) override {
+    CheckSectionName(section);
+    FFile.WriteInteger(section, name, value);
+    FFile.UpdateFile();
+  }
+  void WriteFloat(const std::string& section, const std::string& name, double value) override {
+    CheckSectionName(section);
+    FFile.WriteFloat(section, name, value);
+    FFile.UpdateFile();
+  }
+  void EraseSection(const std::string& section) override {
+    CheckSectionName(section);
+    FFile.EraseSection(section);
+    FFile.UpdateFile();
+  }
+
+ private:
+  TIniFile FFile;
+};
+
+// Runs an interface operation's body: any exception becomes a failing status.
+template <class Body>
+HRESULT OptionsCall(Body&& body) noexcept {
+  try {
+    body();
+    return S_OK;
+  } catch (const EOleError& e) {
+    return Failed(e.ErrorCode()) ? e.ErrorCode() : E_FAIL;
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  } catch (...) {
+    return E_FAIL;
+  }
+}
+
+constexpr int32_t BooleanValue(bool value) { return value ? -1 : 0; }
+
+void CheckServerName(const std::string& serverName) {
+  if (serverName.empty()) throw EOptionsStorageError("The options storage needs a server name");
+}
+
+std::string ServerKeyPath(const std::string& serverName) { return GetPreferencesKeyPath() + serverName; }
+
+bool FileExists(const std::string& fileName) {
+  struct stat info {};
+  return ::stat(fileName.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+template <class T, class I, class... Args>
+void HandOut(I** out, Args&&... args) {
+  ComPtr<I> object(NewInstance<T>(std::forward<Args>(args)...));
+  object.CopyTo(out);
+}
+
+}  // namespace
+
+std::unique_ptr<TOptionsStorage> OpenRegistryOptionsStorage(const std::string& keyPath) {
+  return std::make_unique<TRegistryOptionsStorage>(keyPath);
+}
+
+std::unique_ptr<TOptionsStorage> OpenIniFileOptionsStorage(const std::string& fileName) {
+  if (fileName.empty()) throw EOptionsStorageError("An options file needs a name");
+  return std::make_unique<TIniFileOptionsStorage>(fileName);
+}
+
+bool RegistryKeyHoldsData(const std::string& keyPath) {
+  TRegistry registry(HKEY_CURRENT_USER);
+  if (!registry.OpenKeyReadOnly(RootedKey(keyPath))) return false;
+  TRegKeyInfo info;
+  return registry.GetKeyInfo(info) && (info.NumValues > 0 || info.NumSubKeys > 0);
+}
+
+// ---- Readers -----------------------------------------------------------------------------------
+
+HRESULT TCustomIniFileReader::ReadBoolean(const std::string& section, const std::string& name,
+                                          int32_t defaultValue, int32_t& value) {
+  value = 0;
+  return OptionsCall([&] {
+    std::string text = FIniFile->ReadString(section, name, "");
+    if (SameText(text, "True"))
+      value = BooleanValue(true);
+    else if (SameText(text, "False"))
+      value = BooleanValue(false);
+    else
+      value = BooleanValue(FIniFile->ReadInteger(section, name, defaultValue != 0 ? 1 : 0) != 0);
+  });
+}
+
+HRESULT TCustomIniFileReader::ReadFloat(const std::string& section, const std::string& name, double defaultValue,
+                                        double& value) {
+  value = 0;
+  return OptionsCall([&] { value = FIniFile->ReadFloat(section, name, defaultValue); });
+}
+
+HRESULT TCustomIniFileReader::ReadInteger(const std::string& section, const std::string& name,
+                                          int32_t defaultValue, int32_t& value) {
+  value = 0;
+  return OptionsCall([&] { value = FIniFile->ReadInteger(section, name, defaultValue); });
+}
+
+HRESULT TCustomIniFileReader::ReadString(const std::string& section, const std::string& name,
+                                         const std::string& defaultValue, std::string& value) {
+  value.clear();
+  return OptionsCall([&] { value = FIniFile->ReadString(section, name, defaultValue); });
+}
+
+HRESULT TCustomIniFileReader::ReadSectionText(const std::string& section, std::string& text) {
+  text.clear();
+  return OptionsCall([&] {
+    std::string lines;
+    for (const std::string& name : FIniFile->ReadSection(section)) lines += name + "\r\n";
+    text = std::move(lines);
+  });
+}
+
+HRESULT TCustomIniFileReader::SectionExists(const std::string& section, int32_t& exists) {
+  exists = 0;
+  return OptionsCall([&] { exists = BooleanValue(SectionExistsInStorage(section)); });
+}
+
+HRESULT TCustomIniFileReader::ValueExists(const std::string& section, const std::string& name, int32_t& exists) {
+  exists = 0;
+  return OptionsCall([&] { exists = BooleanValue(FIniFile->ValueExists(section, name)); });
+}
+
+bool TCustomIniFileReader::SectionExistsInStorage(const std::string& section) {
+  return FIniFile->SectionExists(section);
+}
+
+TRegistryReader::TRegistryReader(const std::string& keyPath) : FKeyPath(RootedKey(keyPath)) { OpenStorage(keyPath); }
+
+std::unique_ptr<TOptionsStorage> TRegistryReader::CreateIniFile(const std::string& path) {
+  return OpenRegistryOptionsStorage(path);
+}
+
+bool TRegistryReader::SectionExistsInStorage(const std::string& section) {
+  CheckSectionName(section);
+  return RegistryKeyHoldsData(FKeyPath + "\\" + section);
+}
+
+TIniFileReader::TIniFileReader(const std::string& fileName) { OpenStorage(fileName); }
+
+std::unique_ptr<TOptionsStorage> TIniFileReader::CreateIniFile(const std::string& path) {
+  return OpenIniFileOptionsStorage(path);
+}
+
+// ---- Writers -----------------------------------------------------------------------------------
+
+HRESULT TCustomIniFileWriter::EraseSection(const std::string& section) {
+  return OptionsCall([&] { FIniFile->EraseSection(section); });
+}
+
+HRESULT TCustomIniFileWriter::WriteBoolean(const std::string& section, const std::string& name, int32_t value) {
+  return OptionsCall([&] { FIniFile->WriteString(section, name, value != 0 ? "1" : "0"); });
+}
+
+HRESULT TCustomIniFileWriter::WriteFloat(const std::string& section, const std::string& name, double value) {
+  return OptionsCall([&] { FIniFile->WriteFloat(section, name, value); });
+}
+
+HRESULT TCustomIniFileWriter::WriteInteger(const std::string& section, const std::string& name, int32_t value) {
+  return OptionsCall([&] { FIniFile->WriteInteger(section, name, value); });
+}
+
+HRESULT TCustomIniFileWriter::WriteString(const std::string& section, const std::string& name,
+                                          const std::string& value) {
+  return OptionsCall([&] { FIniFile->WriteString(section, name, value); });
+}
+
+TRegistryWriter::TRegistryWriter(const std::string& keyPath) { OpenStorage(keyPath); }
+
+std::unique_ptr<TOptionsStorage> TRegistryWriter::CreateIniFile(const std::string& path) {
+  return OpenRegistryOptionsStorage(path);
+}
+
+TIniFileWriter::TIniFileWriter(const std::string& fileName) { OpenStorage(fileName); }
+
+std::unique_ptr<TOptionsStorage> TIniFileWriter::CreateIniFile(const std::string& path) {
+  return OpenIniFileOptionsStorage(path);
+}
+
+// ---- The manager -------------------------------------------------------------------------------
+
+HRESULT TOptionsManager::GetOptionsReader(const std::string& serverName, const std::string& fileName,
+                                          IOptionsReader** reader) {
+  if (!reader) return E_POINTER;
+  *reader = nullptr;
+  return OptionsCall([&] {
+    CheckServerName(serverName);
+    const std::string serverKey = ServerKeyPath(serverName);
+    if (fileName.empty() || RegistryKeyHoldsData(serverKey))
+      HandOut<TRegistryReader>(reader, serverKey);
+    else if (fileName.front() == '#') {
+      if (fileName.size() == 1) throw EOptionsStorageError("The options file name \"#\" names no registry key");
+      HandOut<TRegistryReader>(reader, fileName.substr(1));
+    }
+    else
+      HandOut<TIniFileReader>(reader, fileName);
+  });
+}
+
+HRESULT TOptionsManager::GetOptionsWriter(const std::string& serverName, IOptionsWriter** writer) {
+  if (!writer) return E_POINTER;
+  *writer = nullptr;
+  return OptionsCall([&] {
+    CheckServerName(serverName);
+    HandOut<TRegistryWriter>(writer, ServerKeyPath(serverName));
+  });
+}
+
+HRESULT TOptionsManager::OptionsExist(const std::string& serverName, const std::string& fileName, int32_t& exist) {
+  exist = 0;
+  return OptionsCall([&] {
+    CheckServerName(serverName);
+    bool found = RegistryKeyHoldsData(ServerKeyPath(serverName)) || (!fileName.empty() && FileExists(fileName));
+    exist = BooleanValue(found);
+  });
+}
+
+HRESULT TOptionsManager::GetOptionsWriter_ForIniFile(const std::string& fileName, IOptionsWriter** writer) {
+  if (!writer) return E_POINTER;
+  *writer = nullptr;
+  return OptionsCall([&] { HandOut<TIniFileWriter>(writer, fileName); });
+}

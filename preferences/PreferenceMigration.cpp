@@ -1,0 +1,9 @@
+#include "preferences/PreferenceMigration.h"
+
+#include "common/RT_Exceptions.h"
+
+bool IsFirstRun() { return false; }
+
+void MigratePreviousVersionSettings() {
+  throw Exception("Importing the settings of an earlier installation is not available in this build");
+}

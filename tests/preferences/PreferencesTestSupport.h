@@ -1,0 +1,137 @@
+// An installation in a temporary folder for the preference and portal tests: the user's folders
+// (HOME, XDG_*, TMPDIR) and the program folder point into it, so the registry hives, the key file
+// and the all-users folders are the test's own. The host's options export is bound for the test
+// and the process-wide system preferences are freed after it.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+#include "common/RT_ApiImports.h"
+#include "common/RT_ClientServerInterface.h"
+#include "common/Rt_Locations.h"
+#include "platform/Registry.h"
+#include "preferences/OptionsManager.h"
+#include "preferences/SystemPreferences.h"
+#include "tests/platform/TestFolders.h"
+#include "tests/support/HostOwned.h"
+#include "tests/support/NullClient.h"
+
+class TPreferencesTest : public ::testing::Test {
+ protected:
+  TPreferencesTest()
+      : FHome("HOME", FRoot / "home"),
+        FConfig("XDG_CONFIG_HOME", FRoot / "config"),
+        FData("XDG_DATA_HOME", FRoot / "data"),
+        FTmp("TMPDIR", FRoot / "tmp") {
+    std::filesystem::create_directories(FRoot / "home");
+    std::filesystem::create_directories(FRoot / "tmp");
+    std::filesystem::create_directories(FRoot / "inst/System");
+    ResetLocations(FRoot / "inst/");
+    BindClientAPI();
+  }
+  ~TPreferencesTest() override {
+    FreeSystemPreferences();
+    UnbindClientAPI();
+    ResetLocations();
+  }
+
+  std::string Root() const { return FRoot.Path(); }
+  std::string Path(const std::string& relative) const { return FRoot / relative; }
+  std::string SystemFolder() const { return FRoot / "inst/System/"; }
+
+  // The registry key of a server's options, from the root of the user's hive.
+  static std::string ServerKey(const std::string& server) { return GetPreferencesKeyPath() + server; }
+
+  static void WriteUserString(const std::string& key, const std::string& name, const std::string& value) {
+    TRegistry reg(HKEY_CURRENT_USER);
+    ASSERT_TRUE(reg.OpenKey(key, true));
+    reg.WriteString(name, value);
+  }
+  static void WriteUserInteger(const std::string& key, const std::string& name, int32_t value) {
+    TRegistry reg(HKEY_CURRENT_USER);
+    ASSERT_TRUE(reg.OpenKey(key, true));
+    reg.WriteInteger(name, value);
+  }
+  // The value's kind and its text ("s:" + string, "n:" + decimal number, "?" when missing or another
+  // kind), so one comparison checks both.
+  static std::string UserValue(const std::string& key, const std::string& name) {
+    TRegistry reg(HKEY_CURRENT_USER);
+    if (!reg.OpenKeyReadOnly(key)) return "?";
+    switch (reg.GetDataType(name)) {
+      case TRegDataType::rdString:
+        return "s:" + reg.ReadString(name);
+      case TRegDataType::rdInteger:
+        return "n:" + std::to_string(reg.ReadInteger(name));
+      default:
+        return "?";
+    }
+  }
+  static bool UserKeyExists(const std::string& key) { return TRegistry(HKEY_CURRENT_USER).KeyExists(key); }
+
+ private:
+  TTestFolder FRoot;
+  TScopedEnv FHome, FConfig, FData, FTmp;
+};
+
+// A product descriptor that answers the UI features it is given and the caller's default for others.
+class TFeatureProductInfo : public IProductInfo {
+ public:
+  std::map<std::string, bool> Features;
+
+  HRESULT QueryInterface(const GUID& iid, void** obj) override {
+    return AnswerInterface(this, iid, obj, {IInterface::IID, IProductInfo::IID});
+  }
+  int32_t AddRef() override { return 1; }
+  int32_t Release() override { return 1; }
+  HRESULT ImplementingServerName(std::string& name) override {
+    name.clear();
+    return S_OK;
+  }
+  HRESULT CustomSplash(IInterface** splash) override { return Nil(splash); }
+  HRESULT ProductInfoGetValue(const std::string&, const std::string&, std::string& value) override {
+    value.clear();
+    return S_OK;
+  }
+  HRESULT ProductInfoTryGetValue(const std::string&, const std::string&, std::string&, int32_t& found) override {
+    found = 0;
+    return S_OK;
+  }
+  HRESULT SupportsUIFeature(const std::string& feature, int32_t defaultValue, int32_t& on) override {
+    auto it = Features.find(feature);
+    on = it == Features.end() ? defaultValue : (it->second ? -1 : 0);
+    return S_OK;
+  }
+  HRESULT SupportsOptionsPage(const std::string&, int32_t defaultValue, int32_t& on) override {
+    on = defaultValue;
+    return S_OK;
+  }
+  HRESULT MainImageListHandle(HANDLE& handle) override {
+    handle = 0;
+    return S_OK;
+  }
+  HRESULT GetBrdDocumentKind(std::string& kind) override {
+    kind = "PCB";
+    return S_OK;
+  }
+};
+
+// A client that gives a product descriptor and, when set, an options manager.
+class TPreferencesClient : public TNullClient {
+ public:
+  TFeatureProductInfo Product;
+  ComPtr<IOptionsManager> OptionsManager;
+
+  HRESULT GetProductInfo(IProductInfo** info) override {
+    if (!info) return E_POINTER;
+    *info = &Product;
+    return S_OK;
+  }
+  HRESULT GetOptionsManager(IOptionsManager** manager) override {
+    if (!manager) return E_POINTER;
+    OptionsManager.CopyTo(manager);
+    return S_OK;
+  }
+};
