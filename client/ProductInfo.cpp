@@ -7,7 +7,8 @@
 #include "common/RT_Text.h"
 #include "common/Rt_Locations.h"
 #include "platform/IniFiles.h"
-#include "platform/NativeFiles.h"
+#include "common/rt_FileUtil.h"
+#include "platform/FileSystem.h"
 
 TProductInfo::TProductInfo(const std::string& descriptorFile) : FIniFile(std::make_unique<TIniFile>(descriptorFile)) {}
 
@@ -25,11 +26,12 @@ TProductInfo* GetProductInfo() {
   const std::string folder = SpecialFolder_KorvanSystem();
   const std::string extension = ".workfield";
   std::vector<std::string> names, found;
-  platform_files::ListFolder(folder, names);
+  std::string error;
+  platform_fs::ListFolder(folder, names, error);
   for (const auto& name : names) {
     if (name.size() >= extension.size() &&
         AsciiSameText(std::string_view(name).substr(name.size() - extension.size()), extension) &&
-        platform_files::FileExists(folder + name))
+        FileExists(folder + name))
       found.push_back(folder + name);
   }
   if (found.empty()) return nullptr;

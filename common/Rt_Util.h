@@ -11,7 +11,6 @@
 #include <iosfwd>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "platform/Geometry.h"
 #include "platform/SystemColors.h"
@@ -136,22 +135,7 @@ TColor GetWarningTextColor();       // red 255, green 64, blue 64
 TColor GetPreviewTitleColor();      // title panels of previews and document hints
 TColor GetPreviewTitleTextColor();
 
-// ---- Temporary files, file replacement, the file-open mode, image files -------------------------
-
-// A new, unique, empty file in the user's temporary folder ("Pro", hexadecimal digits, ".tmp"),
-// readable and writable by its user only; empty when it cannot be made.
-std::string CreateTempFileName();
-// Moves a freshly written temporary file over its target: the same file (or the same name) answers
-// true at once; an open document of the target releases its data-file handle around the move; the
-// temporary file takes the target's place in one rename (copied beside the target first when it lies
-// on another file system) and the target's permission bits. A missing temporary file or a failed
-// move answers false and leaves the old target as it was and the temporary file in place.
-bool ReplaceFileWithTemp(const std::string& temporaryFile, const std::string& target);
-
-// The process-wide open mode of files opened through the classic file routines: 0 read, 1 write,
-// 2 read and write (the start value).
-int32_t GetFileMode();
-void SetFileMode(int32_t mode);
+// ---- Image files -------------------------------------------------------------------------------
 
 // Image file search flags of FindImageFile.
 inline constexpr int32_t kImageSearchProgramFolder = 1;

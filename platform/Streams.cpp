@@ -8,105 +8,6 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/AtomicFile.h"
-#include "platform/NativeFiles.h"
-
-// ---- TStream ------------------------------------------------------------------------------------
-
-int64_t TStream::GetSize() {
-  int64_t position = Seek(0, TSeekOrigin::soCurrent);
-  int64_t size = Seek(0, TSeekOrigin::soEnd);
-  Seek(position, TSeekOrigin::soBeginning);
-  return size;
-}
-
-void TStream::ReadBuffer(void* buffer, int64_t count) {
-  if (count > 0 && Read(buffer, count) != count) throw EReadError("Stream read error");
-}
-
-void TStream::WriteBuffer(const void* buffer, int64_t count) {
-  if (count > 0 && Write(buffer, count) != count) throw EWriteError("Stream write error");
-}
-
-int64_t TStream::CopyFrom(TStream& source, int64_t count) {
-  if (count == 0) {
-    source.SetPosition(0);
-    count = source.GetSize();
-  }
-  int64_t copied = 0;
-  std::vector<uint8_t> buffer(static_cast<size_t>(std::min<int64_t>(std::max<int64_t>(count, 1), 65536)));
-  while (copied < count) {
-    int64_t chunk = std::min<int64_t>(count - copied, static_cast<int64_t>(buffer.size()));
-    source.ReadBuffer(buffer.data(), chunk);
-    WriteBuffer(buffer.data(), chunk);
-    copied += chunk;
-  }
-  return copied;
-}
-
-// ---- TMemoryStream ------------------------------------------------------------------------------
-
-int64_t TMemoryStream::Read(void* buffer, int64_t count) {
-  int64_t size = static_cast<int64_t>(FData.size());
-  if (count <= 0 || FPosition >= size) return 0;
-  int64_t n = std::min(count, size - FPosition);
-  std::memcpy(buffer, FData.data() + FPosition, static_cast<size_t>(n));
-  FPosition += n;
-  return n;
-}
-
-int64_t TMemoryStream::Write(const void* buffer, int64_t count) {
-  if (count <= 0) return 0;
-  int64_t end = FPosition + count;
-  if (end > static_cast<int64_t>(FData.size())) FData.resize(static_cast<size_t>(end));
-  std::memcpy(FData.data() + FPosition, buffer, static_cast<size_t>(count));
-  FPosition = end;
-  return count;
-}
-
-int64_t TMemoryStream::Seek(int64_t offset, TSeekOrigin origin) {
-  int64_t base = origin == TSeekOrigin::soBeginning ? 0
-                 : origin == TSeekOrigin::soCurrent ? FPosition
-                                                    : static_cast<int64_t>(FData.size());
-  int64_t target = base + offset;
-  if (target >= 0) FPosition = target;
-  return FPosition;
-}
-
-void TMemoryStream::SetSize(int64_t newSize) {
-  if (newSize < 0) throw EStreamError("Invalid stream size");
-  FData.resize(static_cast<size_t>(newSize));
-  if (FPosition > newSize) FPosition = newSize;
-}
-
-void TMemoryStream::Clear() {
-  FData.clear();
-  FPosition = 0;
-}
-
-void TMemoryStream::LoadFromStream(TStream& source) {
-  source.SetPosition(0);
-  int64_t size = source.GetSize();
-  std::vector<uint8_t> data(static_cast<size_t>(size));
-  source.ReadBuffer(data.data(), size);
-  FData.swap(data);
-  FPosition = 0;
-}
-
-void TMemoryStream::SaveToStream(TStream& target) { target.WriteBuffer(FData.data(), static_cast<int64_t>(FData.size())); }
-
-void TMemoryStream::LoadFromFile(const std::string& fileName) {
-  TFileStream file(fileName, fmOpenRead | fmShareDenyWrite);
-  LoadFromStream(file);
-}
-
-void TMemoryStream::SaveToFile(const std::string& fileName) {
-  std::string error;
-  if (!ReplaceFileAtomically(fileName, std::string_view(reinterpret_cast<const char*>(FData.data()), FData.size()),
-                             platform_files::kNewFileMode, error))
-    throw EFCreateError("Cannot create file \"" + fileName + "\": " + error);
-}
-
 // ---- TFileStream --------------------------------------------------------------------------------
 
 TFileStream::TFileStream(const std::string& fileName, uint16_t mode) : FFileName(fileName) {
@@ -155,7 +56,7 @@ int64_t TFileStream::Write(const void* buffer, int64_t count) {
 }
 
 int64_t TFileStream::Seek(int64_t offset, TSeekOrigin origin) {
-  int whence = origin == TSeekOrigin::soBeginning ? SEEK_SET : origin == TSeekOrigin::soCurrent ? SEEK_CUR : SEEK_END;
+  int whence = origin == soBeginning ? SEEK_SET : origin == soCurrent ? SEEK_CUR : SEEK_END;
   off_t result = ::lseek(FHandle, static_cast<off_t>(offset), whence);
   if (result < 0) return ::lseek(FHandle, 0, SEEK_CUR);
   return result;

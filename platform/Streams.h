@@ -1,6 +1,6 @@
-// Byte streams: the stream base class, a stream in memory, a stream over a disk file, and the own
-// IStream interface through which storages and providers pass content, with an adapter that offers
-// any TStream as an IStream.
+// The stream over a disk file, and the own IStream interface through which storages and providers
+// pass content, with an adapter that offers any TStream as an IStream. The stream base class and
+// the stream in memory are in common/RT_MemoryStream.h.
 #pragma once
 
 #include <atomic>
@@ -8,94 +8,15 @@
 #include <string>
 #include <vector>
 
-#include "common/RT_Exceptions.h"
+#include "common/RT_MemoryStream.h"
 #include "common/RT_StrUtils.h"
+#include "common/rt_FileUtil.h"
 #include "platform/ComBase.h"
 
-enum TSeekOrigin { soBeginning = 0, soCurrent = 1, soEnd = 2 };
-
-class EStreamError : public Exception {
- public:
-  using Exception::Exception;
-};
-class EReadError : public EStreamError {
- public:
-  using EStreamError::EStreamError;
-};
-class EWriteError : public EStreamError {
- public:
-  using EStreamError::EStreamError;
-};
-// A disk file that cannot be created (EFOpenError covers one that cannot be opened).
-class EFCreateError : public EStreamError {
- public:
-  using EStreamError::EStreamError;
-};
-
-class TStream {
- public:
-  TStream() = default;
-  TStream(const TStream&) = delete;
-  TStream& operator=(const TStream&) = delete;
-  virtual ~TStream() = default;
-
-  // Up to `count` bytes at the position; answer how many were transferred (0 at the end or on error).
-  virtual int64_t Read(void* buffer, int64_t count) = 0;
-  virtual int64_t Write(const void* buffer, int64_t count) = 0;
-  // Moves the position and answers the new one; a position before the start is refused (the old
-  // position is answered).
-  virtual int64_t Seek(int64_t offset, TSeekOrigin origin) = 0;
-  // Raises EStreamError when the size cannot be set.
-  virtual void SetSize(int64_t newSize) = 0;
-  virtual int64_t GetSize();
-
-  int64_t Position() { return Seek(0, TSeekOrigin::soCurrent); }
-  void SetPosition(int64_t position) { Seek(position, TSeekOrigin::soBeginning); }
-
-  // Exactly `count` bytes or EReadError / EWriteError.
-  void ReadBuffer(void* buffer, int64_t count);
-  void WriteBuffer(const void* buffer, int64_t count);
-
-  // Copies `count` bytes from the source's position; a count of 0 copies the whole source from its
-  // start. Answers the bytes copied; raises EReadError / EWriteError when the bytes do not all move.
-  int64_t CopyFrom(TStream& source, int64_t count);
-};
-
-class TMemoryStream : public TStream {
- public:
-  TMemoryStream() = default;
-
-  int64_t Read(void* buffer, int64_t count) override;
-  int64_t Write(const void* buffer, int64_t count) override;
-  int64_t Seek(int64_t offset, TSeekOrigin origin) override;
-  void SetSize(int64_t newSize) override;
-  int64_t GetSize() override { return static_cast<int64_t>(FData.size()); }
-
-  uint8_t* Memory() { return FData.data(); }
-  const uint8_t* Memory() const { return FData.data(); }
-  void Clear();
-
-  // Replaces the content with the whole source (from its start); the position becomes 0.
-  void LoadFromStream(TStream& source);
-  // Writes the whole content into the target at its position.
-  void SaveToStream(TStream& target);
-  // EFOpenError when the file cannot be read; the content is unchanged then.
-  void LoadFromFile(const std::string& fileName);
-  // Writes through a temporary file beside the target that then replaces it; EFCreateError when
-  // that fails, the old file staying as it was.
-  void SaveToFile(const std::string& fileName);
-
- private:
-  std::vector<uint8_t> FData;
-  int64_t FPosition = 0;
-};
-
-// Open modes of TFileStream. The sharing bits of the original modes are accepted and ignored: this
-// platform has no deny-read or deny-write sharing.
+// Open modes of TFileStream: fmCreate, or fmOpenRead, fmOpenWrite, fmOpenReadWrite (rt_FileUtil.h)
+// with sharing bits, which are accepted and ignored: this platform has no deny-read or deny-write
+// sharing.
 inline constexpr uint16_t fmCreate = 0xFF00;
-inline constexpr uint16_t fmOpenRead = 0x0000;
-inline constexpr uint16_t fmOpenWrite = 0x0001;
-inline constexpr uint16_t fmOpenReadWrite = 0x0002;
 inline constexpr uint16_t fmShareExclusive = 0x0010;
 inline constexpr uint16_t fmShareDenyWrite = 0x0020;
 inline constexpr uint16_t fmShareDenyNone = 0x0040;

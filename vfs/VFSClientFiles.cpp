@@ -7,7 +7,10 @@
 #include "common/RT_Text.h"
 #include "common/Rt_Locations.h"
 #include "common/Rt_Util.h"
+#include "common/Rt_EDMS.h"
+#include "common/rt_FileUtil.h"
 #include "platform/DynamicLibrary.h"
+#include "platform/FileSystem.h"
 #include "platform/FileText.h"
 #include "platform/SystemInfo.h"
 #include "platform/NativeFiles.h"
@@ -55,13 +58,13 @@ bool WriteThroughRecord(const std::string& path, const std::string& bytes) {
 
 bool ExistSpecific(const std::string& path) {
   if (VFS_IsVFSFileName(path)) return VFS_IsValidPath(path);
-  return platform_files::FileExists(DiskPath(path));
+  return FileExists(DiskPath(path));
 }
 
 int32_t GetFileSizeFromPath(const std::string& path) {
   if (VFS_IsVFSFileName(path)) return VFS_FileSizeByName(path);
   std::string disk = DiskPath(path);
-  if (!platform_files::FileExists(disk)) return 0;
+  if (!FileExists(disk)) return 0;
   try {
     TFileStream file(disk, fmOpenRead | fmShareDenyNone);
     return static_cast<int32_t>(static_cast<uint32_t>(file.GetSize()));
@@ -75,7 +78,8 @@ void EraseFile(const std::string& path) {
     VFS_DeleteFile(path, false);
   } else {
     std::string disk = DiskPath(path);
-    if (platform_files::FileExists(disk)) platform_files::DeleteFile(disk);
+    std::string error;
+    if (FileExists(disk)) platform_fs::RemoveFile(disk, error);
   }
   VFS_IOResult();
 }
@@ -102,10 +106,11 @@ void MakeNewBackUp(const std::string& path) {
   }
   std::string backup = ForceFileNameExtension(path, extension);
   if (ExistSpecific(backup)) EraseFile(backup);
+  std::string error;
   if (VFS_IsVFSFileName(path))
     VFS_RenameFile(path, VFS_ExtractFileName(backup));
   else
-    platform_files::RenameReplacing(DiskPath(path), DiskPath(backup));
+    platform_fs::RenameEntry(DiskPath(path), DiskPath(backup), error);
   VFS_IOResult();
 }
 
@@ -132,7 +137,8 @@ bool SetFileFromPChar(const std::string& text, const std::string& path) {
   std::string temporary = CreateTempFileName();
   if (temporary.empty()) return false;
   if (!WriteThroughRecord(temporary, bytes) || !ReplaceFileWithTemp(temporary, DiskPath(path))) {
-    platform_files::DeleteFile(temporary);
+    std::string error;
+    platform_fs::RemoveFile(temporary, error);
     return false;
   }
   return true;

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "common/Rt_Util.h"
+#include "common/rt_FileUtil.h"
 #include "platform/NativeFiles.h"
 #include "vfs/VFSRoutines.h"
 

@@ -8,6 +8,7 @@
 #include "common/RT_DateTime.h"
 #include "common/RT_WildCard.h"
 #include "platform/AtomicFile.h"
+#include "platform/FileSystem.h"
 #include "platform/NativeFiles.h"
 
 namespace {
@@ -113,7 +114,8 @@ bool TOSFileSystem::DeleteItem(const std::string& path) noexcept {
     if (!platform_files::GetFileInfo(native, info, false)) return false;
     // A folder that still holds items stays, and the answer says so.
     if (info.IsFolder) return platform_files::RemoveFolder(native);
-    return platform_files::DeleteFile(native);
+    std::string error;
+    return platform_fs::RemoveFile(native, error);
   } catch (...) {
     return false;
   }
@@ -136,7 +138,10 @@ int32_t TOSFileSystem::FindFirst(const std::string& mask, int32_t attr, TVFS_Sea
     searchRec.Internal = static_cast<IVirtualFileSystem*>(this);
     TOSSearchState* raw = state.release();
     searchRec.FindHandle = reinterpret_cast<intptr_t>(raw);
-    if (!platform_files::ListFolder(raw->Folder.empty() ? "." : raw->Folder, raw->Names)) return kErrorPathNotFound;
+    std::string error;
+    if (!platform_fs::ListFolder(raw->Folder.empty() ? "." : raw->Folder, raw->Names, error)) return kErrorPathNotFound;
+    // The system's listing also holds the folder itself and its parent.
+    raw->Names.insert(raw->Names.begin(), {".", ".."});
     // "." and ".." first, then by name, for a stable order.
     std::sort(raw->Names.begin(), raw->Names.end(), [](const std::string& a, const std::string& b) {
       bool da = IsDotEntry(a), db = IsDotEntry(b);

@@ -6,6 +6,7 @@
 #include "platform/SystemInfo.h"
 #include "tests/support/NullClient.h"
 #include "tests/support/NullServerDocument.h"
+#include "common/Rt_EDMS.h"
 #include "vfs/VFSClientFiles.h"
 
 namespace {

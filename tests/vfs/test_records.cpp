@@ -1,5 +1,6 @@
 // Block file records, text-file records and streams over virtual items.
 #include "VfsTestSupport.h"
+#include "common/rt_FileUtil.h"
 #include "vfs/VFSFileRecords.h"
 
 namespace {
@@ -114,19 +115,15 @@ TEST_F(TRecordTest, NamesThatDoNotFitAreRefused) {
 }
 
 TEST_F(TRecordTest, TheProcessWideOpenModeSetsTheRecordMode) {
-  VFS_FileRec f{};
-  f.Mode = 1;
-  SetFileMode(0);
-  VFSAssignFile(f, "Temp:\\x");
-  EXPECT_EQ(f.Mode, 0);
-  VFSCloseFile(f);
-  f.Mode = 1;
-  SetFileMode(7);
-  VFSAssignFile(f, "Temp:\\x");
-  EXPECT_EQ(f.Mode, 1);  // left as the caller set it
-  f.Mode = VFS_MODE_READ;
-  VFSCloseFile(f);
-  SetFileMode(2);
+  for (int mode : {fmOpenRead, fmOpenWrite, fmOpenReadWrite}) {
+    VFS_FileRec f{};
+    SetFileMode(mode);
+    VFSAssignFile(f, "Temp:\\x");
+    EXPECT_EQ(f.Mode, mode);
+    f.Mode = VFS_MODE_READ;
+    VFSCloseFile(f);
+  }
+  SetFileMode(fmOpenReadWrite);
 }
 
 TEST_F(TRecordTest, ARefusedWriteBackKeepsTheRecordOpen) {
