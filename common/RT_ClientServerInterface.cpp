@@ -6,6 +6,7 @@
 #include <new>
 #include <utility>
 
+#include "common/RT_ErrorInfo.h"
 #include "common/RT_Text.h"
 
 // ---------------------------------------------------------------------------------------------
@@ -24,8 +25,10 @@ EOleError::EOleError(HRESULT status) : Exception(StatusText(status)), FErrorCode
 EOleError::EOleError(HRESULT status, std::string message) : Exception(std::move(message)), FErrorCode(status) {}
 
 HRESULT OleCheck(HRESULT status) {
-  if (Failed(status)) throw EOleError(status);
-  return status;
+  if (Succeeded(status)) return status;
+  std::string source, description;
+  if (TakeThreadErrorInfo(source, description) && !description.empty()) throw EOleError(status, std::move(description));
+  throw EOleError(status);
 }
 
 // ---------------------------------------------------------------------------------------------

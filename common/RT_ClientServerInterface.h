@@ -10,8 +10,10 @@
 // - texts are UTF-8: in as `const std::string&`, out through `std::string&`;
 // - interfaces go out AddRef'ed through `T**` (the caller owns the reference);
 // - "flag" Booleans are `bool`; "32-bit" Booleans are `int32_t` with -1 for true and 0 for false;
-// - a buffer the callee may write into comes with its capacity in bytes including the terminating
-//   zero, and nothing is ever written past it.
+// - a text the callee may write back into (a command's parameters, caption or image file) crosses as
+//   a TTextBuffer, which carries its capacity in characters; every write is cut to fit it;
+// - a failing operation leaves its message as the calling thread's error information
+//   (common/RT_ErrorInfo.h), and OleCheck raises it as the message of its EOleError.
 #pragma once
 
 #include <cstdint>
@@ -20,6 +22,7 @@
 #include "common/RT_AbstractObject.h"
 #include "common/RT_DateTime.h"
 #include "common/RT_Exceptions.h"
+#include "common/RT_TextBuffer.h"
 #include "platform/ComBase.h"
 #include "platform/Handles.h"
 
@@ -34,7 +37,8 @@ class EOleError : public Exception {
   HRESULT FErrorCode;
 };
 
-// Raises EOleError for a failing status; answers a succeeding one unchanged.
+// Raises EOleError for a failing status, with the message the calling thread's error information
+// holds (which it takes); answers a succeeding status unchanged.
 HRESULT OleCheck(HRESULT status);
 
 struct IClient;
@@ -109,15 +113,14 @@ struct IProcessLauncher : IInterface {
   virtual HRESULT PostCommand(const std::string& processString, const std::string& parameters, int32_t capacity,
                               IServerDocumentView* context) = 0;
   // Runs the command now; the server may write its answer into the parameter buffer.
-  virtual HRESULT SendCommand(const std::string& processString, char* parameters, int32_t capacity,
+  virtual HRESULT SendCommand(const std::string& processString, TTextBuffer& parameters,
                               IServerDocumentView* context) = 0;
   // The command's state. The parameter buffer carries the parameters in and the extra-state text
   // out, the caption buffer the current caption in and the caption to show out, the image buffer
   // an image file name out. The three flags are 32-bit Booleans.
-  virtual HRESULT QueryCommandState(const std::string& processString, char* parameters, int32_t parametersCapacity,
+  virtual HRESULT QueryCommandState(const std::string& processString, TTextBuffer& parameters,
                                     IServerDocumentView* context, int32_t& enabled, int32_t& checked,
-                                    int32_t& visible, char* caption, int32_t captionCapacity, char* imageFile,
-                                    int32_t imageFileCapacity) = 0;
+                                    int32_t& visible, TTextBuffer& caption, TTextBuffer& imageFile) = 0;
 
  protected:
   ~IProcessLauncher() = default;
@@ -126,13 +129,12 @@ struct IProcessLauncher : IInterface {
 // A server's commands (and the host's own, for the server name "Client").
 struct ICommandLauncher : IInterface {
   static constexpr GUID IID = MakeGUID("{B3F5F50A-C728-462B-8C35-0AF07AEFE6D5}");
-  virtual HRESULT LaunchCommand(const std::string& commandId, char* parameters, int32_t capacity,
+  virtual HRESULT LaunchCommand(const std::string& commandId, TTextBuffer& parameters,
                                 IServerDocumentView* context) = 0;
   // Buffers as for IProcessLauncher::QueryCommandState; the flags are 32-bit Booleans.
-  virtual HRESULT GetCommandState(const std::string& commandId, char* parameters, int32_t parametersCapacity,
+  virtual HRESULT GetCommandState(const std::string& commandId, TTextBuffer& parameters,
                                   IServerDocumentView* context, int32_t& enabled, int32_t& checked,
-                                  int32_t& visible, char* caption, int32_t captionCapacity, char* imageFile,
-                                  int32_t imageFileCapacity) = 0;
+                                  int32_t& visible, TTextBuffer& caption, TTextBuffer& imageFile) = 0;
 
  protected:
   ~ICommandLauncher() = default;
@@ -904,6 +906,22 @@ struct IClient : IInterface {
  protected:
   ~IClient() = default;
 };
+
+// ---------------------------------------------------------------------------------------------
+// The factory exports of a server library. A server library exports one of them (the product
+// server also the seven names of common/RT_ApiImports.h) and nothing else; each answers the caller
+// one counted reference, or nil when it cannot make its module. The host looks them up by name.
+
+// Given the application object; answers the server's module.
+extern "C" ZEB_EXPORT IServerModule* ServerFactory(IClient* client);
+// Given the application object's dispatch interface; answers the plug-in's dispatch object, which
+// the host wraps in a late-bound adapter.
+extern "C" ZEB_EXPORT IDispatch* PluginFactory(IDispatch* client);
+
+using TServerFactory = IServerModule* (*)(IClient* client);
+using TPluginFactory = IDispatch* (*)(IDispatch* client);
+inline constexpr const char* kServerFactoryExport = "ServerFactory";
+inline constexpr const char* kPluginFactoryExport = "PluginFactory";
 
 // ---------------------------------------------------------------------------------------------
 // Option enumerations and their texts

@@ -12,6 +12,10 @@
 
 using HRESULT = int32_t;
 
+// Marks a function that a library or the program exports by name: it stays visible when the rest of
+// a library is built with hidden visibility.
+#define ZEB_EXPORT __attribute__((visibility("default")))
+
 constexpr HRESULT MakeHResult(uint32_t v) { return static_cast<HRESULT>(v); }
 
 constexpr HRESULT S_OK = 0;

@@ -9,3 +9,8 @@ void* FindProgramExport(const std::string& name) {
   if (!program) return nullptr;
   return ::dlsym(program, name.c_str());
 }
+
+void* FindModuleExport(HMODULE module, const std::string& name) {
+  if (module == 0 || name.empty()) return nullptr;
+  return ::dlsym(reinterpret_cast<void*>(module), name.c_str());
+}

@@ -1,5 +1,6 @@
 #include "platform/Messages.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <memory>
@@ -29,6 +30,7 @@ struct TThreadQueue {
 struct TMessageState {
   std::mutex Lock;
   std::condition_variable SentDone;
+  std::condition_variable Arrived;  // a message was posted or sent to some thread
   std::unordered_map<HWND, std::shared_ptr<TWindow>> Windows;
   std::unordered_map<std::thread::id, TThreadQueue> Queues;
   HWND NextHandle = 0x10000;
@@ -145,6 +147,7 @@ LRESULT SendMessage(HWND wnd, uint32_t msg, WPARAM wParam, LPARAM lParam) {
   auto sent = std::make_shared<TSentMessage>();
   sent->Msg = TMsg{wnd, msg, wParam, lParam};
   s.Queues[window->Owner].Sent.push_back(sent);
+  s.Arrived.notify_all();
   s.SentDone.wait(lock, [&] { return sent->Done; });
   return sent->Result;
 }
@@ -155,6 +158,7 @@ bool PostMessage(HWND wnd, uint32_t msg, WPARAM wParam, LPARAM lParam) {
   std::shared_ptr<TWindow> window = FindWindow(s, wnd);
   if (!window) return false;
   s.Queues[window->Owner].Posted.push_back(TMsg{wnd, msg, wParam, lParam});
+  s.Arrived.notify_all();
   return true;
 }
 
@@ -163,6 +167,7 @@ void PostQuitMessage(int exitCode) {
   std::lock_guard lock(s.Lock);
   s.Queues[std::this_thread::get_id()].Posted.push_back(
       TMsg{0, WM_QUIT, static_cast<WPARAM>(static_cast<intptr_t>(exitCode)), 0});
+  s.Arrived.notify_all();
 }
 
 bool PeekMessage(TMsg& msg, HWND wnd, uint32_t filterMin, uint32_t filterMax, bool remove) {
@@ -203,4 +208,19 @@ bool DispatchPostedMessages() {
     DispatchMessage(msg);
   }
   return true;
+}
+
+bool WaitMessage(uint32_t timeoutMs) {
+  TMessageState& s = State();
+  const std::thread::id self = std::this_thread::get_id();
+  std::unique_lock lock(s.Lock);
+  auto waiting = [&] {
+    auto q = s.Queues.find(self);
+    return q != s.Queues.end() && (!q->second.Posted.empty() || !q->second.Sent.empty());
+  };
+  if (timeoutMs == kWaitForever) {
+    s.Arrived.wait(lock, waiting);
+    return true;
+  }
+  return s.Arrived.wait_for(lock, std::chrono::milliseconds(timeoutMs), waiting);
 }

@@ -73,3 +73,9 @@ LRESULT DispatchMessage(const TMsg& msg);
 // Dispatches every message waiting for the calling thread; false when it met WM_QUIT, which is then
 // left at the head of the queue.
 bool DispatchPostedMessages();
+
+inline constexpr uint32_t kWaitForever = 0xFFFFFFFFu;
+// Waits until a message is posted to the calling thread or sent to one of its windows from another
+// thread, or until timeoutMs have passed (kWaitForever: no limit). True when a message is waiting.
+// A message already waiting answers at once.
+bool WaitMessage(uint32_t timeoutMs);

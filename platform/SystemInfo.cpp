@@ -174,3 +174,5 @@ uint32_t GetSystemDefaultLCID() { return LocaleNameToLCID(FirstLocaleVariable("L
 
 std::string FormatCurrentDateText() { return FormatNow("%x"); }
 std::string FormatCurrentTimeText() { return FormatNow("%X"); }
+
+bool IsMainThread() { return ::gettid() == ::getpid(); }

@@ -26,6 +26,9 @@ void ResetProgramArguments();
 // A handle of the program's own module (never 0).
 HMODULE GetProgramModuleHandle();
 
+// True on the process's first thread (the one that ran the program's entry).
+bool IsMainThread();
+
 // The user's locale (LC_ALL, else LC_MESSAGES, else LANG: "language[_TERRITORY][.codeset][@modifier]")
 // as a Windows locale identifier: the language and territory when the table knows them, else the
 // language's default; 1033 (English, United States) for "C", "POSIX", an unset locale or an unknown

@@ -1,11 +1,15 @@
 // An installation in a temporary folder for the tests of locations and runtime utilities: the
 // user's folders (HOME, XDG_*, TMPDIR) and the program folder point into it, and the kept answers of
-// the locations module are forgotten before and after each test. Also a client with a product name,
-// a product descriptor and an extensions registry.
+// the locations module are forgotten before and after each test; the test mode can be switched on
+// and a call run in a child process for its output. Also a client with a product name, a product
+// descriptor and an extensions registry.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -62,6 +66,25 @@ class TInstallationTest : public ::testing::Test {
     TRegistry reg(HKEY_LOCAL_MACHINE);
     ASSERT_TRUE(reg.OpenKey(key, true));
     reg.WriteString(name, value);
+  }
+
+  // Creates the machine key that switches every modal box to its test-mode line.
+  static void SetTestMode() {
+    ApplyInstallationFolder();
+    ASSERT_TRUE(TRegistry(HKEY_LOCAL_MACHINE).CreateKey("Software\\Korvan\\TestMode"));
+  }
+  // Runs the call in a child process whose standard output goes to a file; answers that output.
+  std::string ChildOutput(const std::function<void()>& call, int expectedExitCode) {
+    const std::string file = Path("stdout.txt");
+    EXPECT_EXIT(
+        {
+          if (!std::freopen(file.c_str(), "w", stdout)) std::_Exit(100);
+          call();
+          std::fflush(stdout);
+          std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(expectedExitCode), "");
+    return ReadTestFile(file);
   }
 
  private:

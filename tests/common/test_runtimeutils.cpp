@@ -79,26 +79,7 @@ class TScopedTranslations {
   TFakeTranslationManager FManager;
 };
 
-class RuntimeUtils : public TInstallationTest {
- protected:
-  void SetTestMode() {
-    ApplyInstallationFolder();
-    ASSERT_TRUE(TRegistry(HKEY_LOCAL_MACHINE).CreateKey("Software\\Korvan\\TestMode"));
-  }
-  // Runs the call in a child process whose standard output goes to a file; answers that output.
-  std::string ChildOutput(const std::function<void()>& call, int expectedExitCode) {
-    const std::string file = Path("stdout.txt");
-    EXPECT_EXIT(
-        {
-          if (!std::freopen(file.c_str(), "w", stdout)) std::_Exit(100);
-          call();
-          std::fflush(stdout);
-          std::_Exit(0);
-        },
-        ::testing::ExitedWithCode(expectedExitCode), "");
-    return ReadTestFile(file);
-  }
-};
+using RuntimeUtils = TInstallationTest;
 
 struct TBoxCase {
   const char* Name;

@@ -1,0 +1,66 @@
+// The message of a failing interface operation, carried across the call: no exception crosses an
+// interface, so the operation's frame catches it, keeps its message as the calling thread's error
+// information and answers a failure status; the caller's OleCheck (RT_ClientServerInterface.h)
+// takes the information and raises it again as the message of its EOleError.
+//
+// One record per thread for the whole process: every copy of the runtime (the host's and each
+// server library's own) reaches the host's record through the host export
+// "RT_GetThreadErrorInfo", found by name in the running program; a copy in a program without that
+// export keeps a record of its own.
+//
+// Every operation's frame clears the record when it starts, so a status that fails without an
+// exception never carries an older message.
+#pragma once
+
+#include <exception>
+#include <string>
+#include <type_traits>
+
+#include "platform/ComBase.h"
+
+// What the last failing operation of a thread left for its caller.
+struct TThreadErrorInfo {
+  bool Set = false;
+  // The file name (without folder) of the module whose code raised.
+  std::string Source;
+  std::string Description;
+};
+
+// The host's export: the calling thread's record. Defined by the program (api/).
+extern "C" ZEB_EXPORT TThreadErrorInfo* RT_GetThreadErrorInfo();
+using TGetThreadErrorInfo = TThreadErrorInfo* (*)();
+inline constexpr const char* kThreadErrorInfoExport = "RT_GetThreadErrorInfo";
+
+// The record of the calling thread in this copy of the runtime, for the host's export.
+TThreadErrorInfo& LocalThreadErrorInfo();
+
+// The file name (without folder) of the module this copy of the runtime is linked into.
+const std::string& ThisModuleFileName();
+
+// Stores the description with this module's file name as source, replacing what was there.
+void SetThreadErrorInfo(const std::string& description);
+void ClearThreadErrorInfo();
+// Copies the record out and clears it; false (outputs emptied) when nothing was set.
+bool TakeThreadErrorInfo(std::string& source, std::string& description);
+
+// For a catch block: the status of the exception being handled (EOleError: its status;
+// std::bad_alloc: E_OUTOFMEMORY; EAbort: E_ABORT; anything else: E_UNEXPECTED), its message kept
+// as the thread's error information.
+HRESULT HandleSafeCallException() noexcept;
+
+// The frame of an interface operation: clears the thread's error information, runs the body and
+// answers S_OK (or the status the body answers); an exception becomes HandleSafeCallException().
+template <class Body>
+HRESULT SafeCall(Body&& body) noexcept {
+  try {
+    ClearThreadErrorInfo();
+    if constexpr (std::is_same_v<std::invoke_result_t<Body&>, HRESULT>) {
+      return body();
+    } else {
+      body();
+      return S_OK;
+    }
+  } catch (...) {
+    return HandleSafeCallException();
+  }
+}

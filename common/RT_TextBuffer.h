@@ -1,0 +1,27 @@
+// The text buffer that travels with a command: the parameters in, the answer a server writes back,
+// the caption and the image file of a command's state. It carries its capacity in characters (code
+// points of the UTF-8 text), terminating zero included, and every write is cut so that the text and
+// its terminator fit: at most Capacity() - 1 characters, never a partial character. A text ends at
+// its first zero character, as in a zero-terminated buffer.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+class TTextBuffer {
+ public:
+  // A capacity below 1 holds no text at all.
+  explicit TTextBuffer(int32_t capacity, std::string_view text = {});
+
+  int32_t Capacity() const noexcept { return FCapacity; }
+  const std::string& Text() const noexcept { return FText; }
+  bool Empty() const noexcept { return FText.empty(); }
+  // Replaces the text, cut to fit.
+  void SetText(std::string_view text);
+  void Clear() noexcept { FText.clear(); }
+
+ private:
+  std::string FText;
+  int32_t FCapacity;
+};

@@ -1,0 +1,32 @@
+#include <gtest/gtest.h>
+
+#include "xp/XPServices.h"
+
+namespace {
+
+TEST(StatusBar, PanesKeepTheirTextsAndTheKeptSetComesBack) {
+  SetStatusBarText(-1, "");
+  SetStatusBarText(1, "Starting Echo ...");
+  SetStatusBarText(4, "Place Part");
+  EXPECT_EQ(GetStatusBarText(1), "Starting Echo ...");
+  EXPECT_EQ(GetStatusBarText(2), "");
+
+  SetStatusBarText(-3, "");  // keep them aside
+  SetStatusBarText(1, "other");
+  SetStatusBarText(-2, "ignored");
+  EXPECT_EQ(GetStatusBarText(1), "other");
+  SetStatusBarText(-4, "");  // and back
+  EXPECT_EQ(GetStatusBarText(1), "Starting Echo ...");
+  EXPECT_EQ(GetStatusBarText(4), "Place Part");
+
+  SetStatusBarText(-1, "");
+  EXPECT_EQ(GetStatusBarText(1), "");
+  EXPECT_EQ(GetStatusBarText(4), "");
+}
+
+TEST(ControlLibrary, SixteenPixelImagesAndNoTaskbarItems) {
+  EXPECT_EQ(GetImageScaleMode(), 0);
+  EXPECT_FALSE(IsWindows7OrLater());
+}
+
+}  // namespace

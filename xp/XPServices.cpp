@@ -1,0 +1,40 @@
+#include "xp/XPServices.h"
+
+#include <map>
+
+namespace {
+
+struct TStatusPanes {
+  std::map<int, std::string> Texts;
+  std::map<int, std::string> Kept;
+};
+
+TStatusPanes& Panes() {
+  static TStatusPanes panes;
+  return panes;
+}
+
+}  // namespace
+
+void SetStatusBarText(int index, const std::string& text) {
+  TStatusPanes& panes = Panes();
+  if (index >= 0) {
+    panes.Texts[index] = text;
+  } else if (index == -1) {
+    panes.Texts.clear();
+  } else if (index == -3) {
+    panes.Kept = panes.Texts;
+  } else if (index == -4) {
+    panes.Texts = panes.Kept;
+  }
+}
+
+std::string GetStatusBarText(int index) {
+  const TStatusPanes& panes = Panes();
+  auto it = panes.Texts.find(index);
+  return it == panes.Texts.end() ? std::string() : it->second;
+}
+
+int GetImageScaleMode() { return 0; }
+
+bool IsWindows7OrLater() { return false; }

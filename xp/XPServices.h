@@ -1,0 +1,18 @@
+// What the runtime asks of the control library beyond its controls: the status bar's pane texts,
+// the image scale and the system version tests.
+//
+// Until the GUI manager shows them, the status bar is a store of pane texts kept in this module.
+#pragma once
+
+#include <string>
+
+// Index 0 and above: that pane's text. -1: every pane empty. -3: keeps the panes aside (one level);
+// -4: puts the kept panes back. Other negative indices do nothing. Main thread.
+void SetStatusBarText(int index, const std::string& text);
+// The pane's text; empty for a pane never set.
+std::string GetStatusBarText(int index);
+
+// 1 for double-size (32-pixel) images, else 0: always 0, so the 16-pixel image lists are used.
+int GetImageScaleMode();
+// Whether the taskbar's recent items and jump lists exist: false here.
+bool IsWindows7OrLater();
