@@ -18,8 +18,6 @@
 
 #include "vfs/VFSInterface.h"
 
-#define ZEB_EXPORT extern "C" __attribute__((visibility("default")))
-
 namespace {
 
 std::string Lower(std::string text) {
@@ -312,7 +310,7 @@ class TTestFileSystem final : public IVirtualFileSystem {
 
 }  // namespace
 
-ZEB_EXPORT void VirtualFileSystemFactory(IVirtualFileSystem** result, const char* connectionString) {
+extern "C" ZEB_EXPORT void VirtualFileSystemFactory(IVirtualFileSystem** result, const char* connectionString) {
   if (!result) return;
   *result = nullptr;
 #ifndef ZEB_TESTFS_NIL_FACTORY
@@ -323,12 +321,12 @@ ZEB_EXPORT void VirtualFileSystemFactory(IVirtualFileSystem** result, const char
 #endif
 }
 
-ZEB_EXPORT int32_t CreateVirtualFileSystemFunc(const char* connectionString) {
+extern "C" ZEB_EXPORT int32_t CreateVirtualFileSystemFunc(const char* connectionString) {
   return StartsWith(connectionString, "TESTFS>") ? 1 : 0;
 }
 
 #ifndef ZEB_TESTFS_WITHOUT_VALIDATOR
-ZEB_EXPORT int32_t VFSIsValidConnectionStringFunc(const char* connectionString) {
+extern "C" ZEB_EXPORT int32_t VFSIsValidConnectionStringFunc(const char* connectionString) {
 #ifdef ZEB_TESTFS_NIL_FACTORY
   return StartsWith(connectionString, "SHADOW>") ? 1 : 0;
 #else
@@ -337,4 +335,4 @@ ZEB_EXPORT int32_t VFSIsValidConnectionStringFunc(const char* connectionString) 
 }
 #endif
 
-ZEB_EXPORT const char* VirtualFileSystemTypeFunc() { return "Test Storage"; }
+extern "C" ZEB_EXPORT const char* VirtualFileSystemTypeFunc() { return "Test Storage"; }
