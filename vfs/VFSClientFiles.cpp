@@ -86,11 +86,10 @@ void EraseFile(const std::string& path) {
 
 bool IsFileReadOnly(const std::string& path) {
   if (VFS_IsVFSFileName(path)) return false;
-  std::string disk = DiskPath(path);
-  platform_files::TFileInfo info;
-  if (!platform_files::GetFileInfo(disk, info) || info.IsFolder) return false;
+  const std::string disk = DiskPath(path);
+  if (!FileExists(disk)) return false;
   // The owner write bit answers also where the caller could write anyway (as the superuser does).
-  return !info.OwnerWritable || !platform_files::CanOpenForWriting(disk, false);
+  return IsLocalFileReadOnly(disk) || !platform_files::CanOpenForWriting(disk, false);
 }
 
 void MakeNewBackUp(const std::string& path) {

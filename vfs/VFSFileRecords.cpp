@@ -92,7 +92,11 @@ void VFSBlockWrite(VFS_FileRec& f, const void* buffer, int32_t count, int32_t& d
 
 void VFS_Seek(VFS_FileRec& f, int32_t offset, int32_t origin) {
   if (CodeIsSet() || !f.Stream) return;
-  f.Stream->Seek(offset, OriginOf(origin));
+  try {
+    f.Stream->Seek(offset, OriginOf(origin));
+  } catch (const EStreamError&) {
+    // A position before the start: the position stays.
+  }
 }
 
 int64_t VFS_FilePos(VFS_FileRec& f) { return f.Stream ? f.Stream->Position() : 0; }

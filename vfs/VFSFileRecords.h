@@ -39,7 +39,8 @@ void VFS_Rewrite(VFS_FileRec& f, const std::string& editorName);
 // Up to Count bytes at the position; Done is 0 while the last error is set.
 void VFSBlockRead(VFS_FileRec& f, void* buffer, int32_t count, int32_t& done);
 void VFSBlockWrite(VFS_FileRec& f, const void* buffer, int32_t count, int32_t& done);
-// Origin 0 from the start, 1 from the position, 2 from the end.
+// Origin 0 from the start, 1 from the position, 2 from the end; a position before the start is
+// refused (the position stays).
 void VFS_Seek(VFS_FileRec& f, int32_t offset, int32_t origin);
 int64_t VFS_FilePos(VFS_FileRec& f);
 int32_t VFS_FileSize(VFS_FileRec& f);
@@ -73,7 +74,8 @@ class TVFS_Stream : public TStream {
   // dirty stream writes its content back while the last error is 0 (a refusal leaves it at 2).
   ~TVFS_Stream() override;
 
-  // On the content in memory; skipped while the last error is set.
+  // On the content in memory; skipped while the last error is set. A seek before the start raises
+  // EStreamError, as the memory stream does.
   int64_t Read(void* buffer, int64_t count) override;
   int64_t Write(const void* buffer, int64_t count) override;
   int64_t Seek(int64_t offset, TSeekOrigin origin) override;

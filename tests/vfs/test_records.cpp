@@ -55,6 +55,8 @@ TEST_F(TRecordTest, BlockTransfersSeekAndTruncate) {
   EXPECT_EQ(std::string(buffer, static_cast<size_t>(done)), "789");
   EXPECT_TRUE(VFS_EOF(f));
   VFS_Seek(f, 4, 0);
+  VFS_Seek(f, -5, 1);  // before the start: refused
+  EXPECT_EQ(VFS_FilePos(f), 4);
   VFS_Seek(f, 1, 1);
   VFS_Truncate(f);
   VFSBlockWrite(f, "xy", 2, done);
