@@ -621,6 +621,124 @@ struct IZebKorvanPortal : IInterface {
 };
 
 // ---------------------------------------------------------------------------------------------
+// The server registry as servers read it: installed servers, their commands, window kinds and
+// panels, and the options sets. Every object behind these is host-owned. An index outside its list
+// answers a failing status.
+
+struct IServerProcess : IInterface {
+  static constexpr GUID IID = MakeGUID("{610726A8-5331-4683-B72A-3D3E6A10B851}");
+  virtual HRESULT GetOriginalId(std::string& id) = 0;                                          // 3
+  virtual HRESULT GetLongSummary(std::string& summary) = 0;                                    // 4
+  // The parameter's name.
+  virtual HRESULT GetParameter(int32_t index, std::string& name) = 0;                          // 5
+  virtual HRESULT GetParameterCount(int32_t& count) = 0;                                       // 6
+
+ protected:
+  ~IServerProcess() = default;
+};
+
+struct IServerWindowKind : IInterface {
+  static constexpr GUID IID = MakeGUID("{71D65662-2FB4-4287-96AC-B6A859ADFDE6}");
+  // The server that declared the kind; nil when none.
+  virtual HRESULT GetServerRecord(IServerRecord** record) = 0;                                 // 3
+  virtual HRESULT GetName(std::string& name) = 0;                                              // 4
+  virtual HRESULT GetNewWindowCaption(std::string& caption) = 0;                               // 5
+  virtual HRESULT GetNewWindowExtension(std::string& extension) = 0;                           // 6
+  virtual HRESULT GetWindowKindDescription(std::string& description) = 0;                      // 7
+  virtual HRESULT GetIconName(std::string& name) = 0;                                          // 8
+  virtual HRESULT GetIsDomain(int32_t& isDomain) = 0;                                          // 9 (32-bit)
+  // The kind has at least one save description.
+  virtual HRESULT GetIsDocumentEditor(bool& isEditor) = 0;                                     // 10
+  virtual HRESULT FileLoadDescriptionCount(int32_t& count) = 0;                                // 11
+  virtual HRESULT FileSaveDescriptionCount(int32_t& count) = 0;                                // 12
+  virtual HRESULT GetFileLoadDescription(int32_t index, std::string& description) = 0;         // 13
+  virtual HRESULT GetFileSaveDescription(int32_t index, std::string& description) = 0;         // 14
+  virtual HRESULT GetWindowKindClassCount(int32_t& count) = 0;                                 // 15
+  virtual HRESULT GetWindowKindClass(int32_t index, std::string& name) = 0;                    // 16
+  virtual HRESULT IsOfWindowKindClass(const std::string& name, bool& isOfClass) = 0;           // 17
+  virtual HRESULT FileImportDescriptionCount(int32_t& count) = 0;                              // 18
+  virtual HRESULT FileExportDescriptionCount(int32_t& count) = 0;                              // 19
+  // Parameter strings of the names NAME, EXTENSION, GROUP and SERVER.
+  virtual HRESULT GetFileImportDescription(int32_t index, std::string& description) = 0;       // 20
+  virtual HRESULT GetFileExportDescription(int32_t index, std::string& description) = 0;       // 21
+
+ protected:
+  ~IServerWindowKind() = default;
+};
+
+struct IServerPanelInfo : IInterface {
+  static constexpr GUID IID = MakeGUID("{45FA51AE-A99B-4A4D-BC89-E8B55C62946C}");
+  virtual HRESULT GetName(std::string& name) = 0;                                              // 3
+  virtual HRESULT GetCategory(std::string& category) = 0;                                      // 4
+  virtual HRESULT GetBitmap(std::string& bitmap) = 0;                                          // 5
+  virtual HRESULT GetHotkey(std::string& hotkey) = 0;                                          // 6
+  virtual HRESULT GetButtonVisible(bool& visible) = 0;                                         // 7
+  virtual HRESULT GetMultipleCreation(bool& multiple) = 0;                                     // 8
+  virtual HRESULT GetCreationClassName(std::string& className) = 0;                            // 9
+  virtual HRESULT GetCanDockVertical(bool& canDock) = 0;                                       // 10
+  virtual HRESULT GetCanDockHorizontal(bool& canDock) = 0;                                     // 11
+  // True when the panel lists no document (project) kinds or lists this one.
+  virtual HRESULT SupportsDocumentKind(const std::string& kind, bool& supports) = 0;           // 12
+  virtual HRESULT SupportsProjectKind(const std::string& kind, bool& supports) = 0;            // 13
+  virtual HRESULT GetDocumentKindCount(int32_t& count) = 0;                                    // 14
+  virtual HRESULT GetDocumentKind(int32_t index, std::string& kind) = 0;                       // 15
+  virtual HRESULT GetProjectKindCount(int32_t& count) = 0;                                     // 16
+  virtual HRESULT GetProjectKind(int32_t index, std::string& kind) = 0;                        // 17
+
+ protected:
+  ~IServerPanelInfo() = default;
+};
+
+// One installed server. Booleans are 32-bit unless said otherwise.
+struct IServerRecord : IInterface {
+  static constexpr GUID IID = MakeGUID("{E2619F21-3246-4D52-BA72-0C6DA04D9434}");
+  virtual HRESULT GetVersion(std::string& version) = 0;                                        // 3
+  virtual HRESULT GetCopyRight(std::string& copyRight) = 0;                                    // 4
+  virtual HRESULT GetDate(std::string& date) = 0;                                              // 5
+  virtual HRESULT GetGeneralInfo(std::string& info) = 0;                                       // 6
+  virtual HRESULT GetSupportsDDBRead(int32_t& supports) = 0;                                   // 7
+  virtual HRESULT GetSupportsDDBWrite(int32_t& supports) = 0;                                  // 8
+  virtual HRESULT GetSystemExtension(int32_t& isExtension) = 0;                                // 9
+  virtual HRESULT GetName(std::string& name) = 0;                                              // 10
+  virtual HRESULT GetInsPath(std::string& path) = 0;                                           // 11
+  virtual HRESULT GetExePath(std::string& path) = 0;                                           // 12
+  // Answers the server's resource file path, the same text as GetRCSFilePath (kept so for the
+  // servers that rely on it), not the description.
+  virtual HRESULT GetDescription(std::string& text) = 0;                                       // 13
+  virtual HRESULT GetServerFileExist(int32_t& exists) = 0;                                     // 14
+  virtual HRESULT GetIsDocumentWizard(int32_t& isWizard) = 0;                                  // 15
+  virtual HRESULT GetRCSFilePath(std::string& path) = 0;                                       // 16
+  virtual HRESULT GetWindowKindCount(int32_t& count) = 0;                                      // 17
+  virtual HRESULT GetCommandCount(int32_t& count) = 0;                                         // 18
+  virtual HRESULT GetPanelInfoCount(int32_t& count) = 0;                                       // 19
+  virtual HRESULT GetCommand(int32_t index, IServerProcess** command) = 0;                     // 20
+  virtual HRESULT GetWindowKind(int32_t index, IServerWindowKind** kind) = 0;                  // 21
+  // The server's own window kind of that name; nil when none.
+  virtual HRESULT GetWindowKindByName(const std::string& name, IServerWindowKind** kind) = 0;  // 22
+  virtual HRESULT GetPanelInfo(int32_t index, IServerPanelInfo** info) = 0;                    // 23
+  virtual HRESULT GetPanelInfoByName(const std::string& name, IServerPanelInfo** info) = 0;    // 24
+  virtual HRESULT GetDocumentFilterCount(int32_t& count) = 0;                                  // 25
+  virtual HRESULT GetDocumentFilter(int32_t index, std::string& kind, std::string& filter) = 0;  // 26
+
+ protected:
+  ~IServerRecord() = default;
+};
+
+// A set of document kinds whose options one server hosts. Results of 6 to 8 are one byte.
+struct IDocumentOptionsSet : IInterface {
+  static constexpr GUID IID = MakeGUID("{35ABC8B8-AA6D-4A47-8EBD-118D2B2DCD6C}");
+  virtual HRESULT GetSetName(std::string& name) = 0;                                           // 3
+  virtual HRESULT GetHostServer(std::string& server) = 0;                                      // 4
+  virtual HRESULT GetSortName(std::string& sortName) = 0;                                      // 5
+  virtual HRESULT IsAllDocuments(bool& all) = 0;                                               // 6
+  virtual HRESULT IsAllProjects(bool& all) = 0;                                                // 7
+  virtual HRESULT IsForDocumentKind(const std::string& kind, bool& isFor) = 0;                 // 8
+
+ protected:
+  ~IDocumentOptionsSet() = default;
+};
+
+// ---------------------------------------------------------------------------------------------
 // Options storage. Booleans are 32-bit (-1 true, 0 false; any non-zero value passed in is true).
 
 // Readers read the storage of one server (the registry key of the server, or an INI file).
@@ -681,11 +799,6 @@ struct IOptionsManager : IInterface {
     ~Name() = default;                               \
   }
 
-ZEB_DECLARE_INTERFACE_IDENTITY(IServerRecord, "{E2619F21-3246-4D52-BA72-0C6DA04D9434}");
-ZEB_DECLARE_INTERFACE_IDENTITY(IServerWindowKind, "{71D65662-2FB4-4287-96AC-B6A859ADFDE6}");
-ZEB_DECLARE_INTERFACE_IDENTITY(IServerProcess, "{610726A8-5331-4683-B72A-3D3E6A10B851}");
-ZEB_DECLARE_INTERFACE_IDENTITY(IServerPanelInfo, "{45FA51AE-A99B-4A4D-BC89-E8B55C62946C}");
-ZEB_DECLARE_INTERFACE_IDENTITY(IDocumentOptionsSet, "{35ABC8B8-AA6D-4A47-8EBD-118D2B2DCD6C}");
 ZEB_DECLARE_INTERFACE_IDENTITY(IProcessLauncherInfo, "{B2E6F253-A514-44CB-8F13-BFE517660C63}");
 ZEB_DECLARE_INTERFACE_IDENTITY(IGUIManager, "{A0686DF3-2C65-4875-947F-DE69A3B16E2A}");
 ZEB_DECLARE_INTERFACE_IDENTITY(IBackForwardNavigator, "{DE0E2618-F336-4E4A-A2A0-6543B94B92CF}");
