@@ -2,8 +2,8 @@
 
 #include <mutex>
 
-#include "client/ProductInfo.h"
 #include "common/RT_Classes.h"
+#include "common/RT_ClientServerInterface.h"
 #include "common/RT_Text.h"
 
 namespace {
@@ -45,10 +45,12 @@ TInstalledWindowKind GetInstalledWindowKind(int index) {
 }
 
 std::string GetImplementingServerInsPath() {
-  TProductInfo* product = GetProductInfo();
-  if (!product) return {};
-  const std::string name = product->GetValue("Workfield", "ImplementedBy");
-  if (name.empty()) return {};
+  ComPtr<IClient> client = GetClient();
+  if (!client) return {};
+  ComPtr<IProductInfo> info;
+  if (Failed(client->GetProductInfo(info.Put())) || !info) return {};
+  std::string name;
+  if (Failed(info->ImplementingServerName(name)) || name.empty()) return {};
   std::lock_guard<std::mutex> guard(gLock);
   for (const auto& server : gServers)
     if (SameText(server.Name, name)) return server.InsPath;

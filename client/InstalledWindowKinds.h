@@ -28,7 +28,7 @@ int NumInstalledWindowKinds();
 // Index outside 0..NumInstalledWindowKinds()-1: EListError.
 TInstalledWindowKind GetInstalledWindowKind(int index);
 
-// The installation file of the server that the product descriptor names as implementing the product
-// ("ImplementedBy" of section "Workfield"); empty without a descriptor or when that server is not
-// installed.
+// The installation file of the server that implements the product (the product descriptor's
+// ImplementingServerName, through the application object); empty without an application object or
+// descriptor, or when that server is not installed.
 std::string GetImplementingServerInsPath();
