@@ -7,6 +7,7 @@
 #include "common/RT_Text.h"
 #include "common/Rt_Locations.h"
 #include "preferences/CloudPreferences.h"
+#include "preferences/OptionsManager.h"
 #include "vfs/kinds/VFSDocumentKind.h"
 #include "vfs/kinds/VFSFileExtensions.h"
 #include "vfs/navigation/ZebNavigationSystem.h"
@@ -255,7 +256,8 @@ void TFakeTimerManager::Tick() {
 
 // ---- Application object ---------------------------------------------------------------------------
 
-TKindsClient::TKindsClient() : FNavigation(CreateNavigationSystem()) {}
+TKindsClient::TKindsClient()
+    : FNavigation(CreateNavigationSystem()), FOptions(NewInstance<TOptionsManager>()) {}
 
 TKindsClient::~TKindsClient() = default;
 
@@ -331,6 +333,12 @@ HRESULT TKindsClient::BroadcastNotification(INotification* notification) {
     portal->GetCode(code);
     PortalCodes.push_back(code);
   }
+  return S_OK;
+}
+
+HRESULT TKindsClient::GetOptionsManager(IOptionsManager** manager) {
+  if (!manager) return E_POINTER;
+  FOptions.CopyTo(manager);
   return S_OK;
 }
 

@@ -272,6 +272,7 @@ class TKindsClient : public TNullClient, public IProcessLauncher {
   HRESULT GetTimerManager(ITimerManager** manager) override;
   HRESULT GetWorkspace(IZebWorkSpace** workspace) override;
   HRESULT BroadcastNotification(INotification* notification) override;
+  HRESULT GetOptionsManager(IOptionsManager** manager) override;
   HRESULT GetBuildText(std::string& text) override;
   HRESULT IsQuitting(bool& quitting) override;
 
@@ -283,6 +284,7 @@ class TKindsClient : public TNullClient, public IProcessLauncher {
 
  private:
   ComPtr<INavigationSystem> FNavigation;
+  ComPtr<IOptionsManager> FOptions;
 };
 
 // A temporary installation with the recording application object as the process-wide client. The
