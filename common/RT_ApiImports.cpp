@@ -528,7 +528,17 @@ void BindProductServerLibrary() {
 
 void UnbindProductServerLibrary() { ProductBinding() = TProductServerBinding{}; }
 
+namespace {
+std::atomic<TProductServer_GetProductInfo> gProductInfoOverride{nullptr};
+}  // namespace
+
+void BindProductServer_GetProductInfo(TProductServer_GetProductInfo entry) {
+  gProductInfoOverride.store(entry, std::memory_order_release);
+}
+
 ComPtr<IProductInfo> GetProductServerProductInfo() {
+  if (auto overridden = gProductInfoOverride.load(std::memory_order_acquire))
+    return ComPtr<IProductInfo>::Adopt(overridden());
   if (!ProductBinding().Handle) {
     if (!ProductServerRunning()) return nullptr;
     BindProductServerLibrary();

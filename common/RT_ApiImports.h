@@ -180,3 +180,6 @@ intptr_t ForwardEntryProc(intptr_t argument);
 intptr_t ForwardGetExtensionVersion(intptr_t argument);
 intptr_t ForwardHttpExtensionProc(intptr_t argument);
 intptr_t ForwardTerminateExtension(intptr_t argument);
+// Test hook: answers the product server's own product information from the given entry instead of
+// the bound library (nil restores the library binding).
+void BindProductServer_GetProductInfo(TProductServer_GetProductInfo entry);

@@ -18,6 +18,8 @@
 
 #include "vfs/VFSInterface.h"
 
+#define ZEB_EXPORT_C extern "C" ZEB_EXPORT
+
 namespace {
 
 std::string Lower(std::string text) {
@@ -310,7 +312,7 @@ class TTestFileSystem final : public IVirtualFileSystem {
 
 }  // namespace
 
-extern "C" ZEB_EXPORT void VirtualFileSystemFactory(IVirtualFileSystem** result, const char* connectionString) {
+ZEB_EXPORT_C void VirtualFileSystemFactory(IVirtualFileSystem** result, const char* connectionString) {
   if (!result) return;
   *result = nullptr;
 #ifndef ZEB_TESTFS_NIL_FACTORY
@@ -321,12 +323,12 @@ extern "C" ZEB_EXPORT void VirtualFileSystemFactory(IVirtualFileSystem** result,
 #endif
 }
 
-extern "C" ZEB_EXPORT int32_t CreateVirtualFileSystemFunc(const char* connectionString) {
+ZEB_EXPORT_C int32_t CreateVirtualFileSystemFunc(const char* connectionString) {
   return StartsWith(connectionString, "TESTFS>") ? 1 : 0;
 }
 
 #ifndef ZEB_TESTFS_WITHOUT_VALIDATOR
-extern "C" ZEB_EXPORT int32_t VFSIsValidConnectionStringFunc(const char* connectionString) {
+ZEB_EXPORT_C int32_t VFSIsValidConnectionStringFunc(const char* connectionString) {
 #ifdef ZEB_TESTFS_NIL_FACTORY
   return StartsWith(connectionString, "SHADOW>") ? 1 : 0;
 #else
@@ -335,4 +337,4 @@ extern "C" ZEB_EXPORT int32_t VFSIsValidConnectionStringFunc(const char* connect
 }
 #endif
 
-extern "C" ZEB_EXPORT const char* VirtualFileSystemTypeFunc() { return "Test Storage"; }
+ZEB_EXPORT_C const char* VirtualFileSystemTypeFunc() { return "Test Storage"; }

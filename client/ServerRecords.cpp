@@ -1,0 +1,798 @@
+#include "client/ServerRecords.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <new>
+
+#include "client/ProductInfo.h"
+#include "common/RT_Classes.h"
+#include "common/RT_Exceptions.h"
+#include "common/RT_Text.h"
+#include "common/Rt_Locations.h"
+#include "common/Rt_RuntimeUtils.h"
+#include "gui/GUIIconLibrary.h"
+#include "platform/DynamicLibrary.h"
+
+namespace {
+
+// ---- Interface helpers ---------------------------------------------------------------------------
+
+// Runs an operation body; an exception inside becomes a failing status.
+template <class Body>
+HRESULT Guarded(Body&& body) noexcept {
+  try {
+    return body();
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  } catch (const EListError&) {
+    return E_INVALIDARG;
+  } catch (...) {
+    return E_FAIL;
+  }
+}
+
+HRESULT AnswerText(const std::string& source, std::string& out) {
+  out.clear();
+  return Guarded([&] {
+    out = source;
+    return S_OK;
+  });
+}
+
+HRESULT AnswerBool32(bool value, int32_t& out) {
+  out = value ? -1 : 0;
+  return S_OK;
+}
+
+HRESULT AnswerCount(size_t count, int32_t& out) {
+  out = static_cast<int32_t>(count);
+  return S_OK;
+}
+
+// The item of a list of texts; E_INVALIDARG outside it.
+HRESULT AnswerItem(const std::vector<std::string>& list, int32_t index, std::string& out) {
+  out.clear();
+  if (index < 0 || static_cast<size_t>(index) >= list.size()) return E_INVALIDARG;
+  return AnswerText(list[static_cast<size_t>(index)], out);
+}
+
+// Hands a host-owned object out as one of its interfaces (no reference is counted).
+template <class I>
+HRESULT AnswerInterface(I* object, I** out) {
+  if (!out) return E_POINTER;
+  *out = object;
+  return S_OK;
+}
+
+template <class I, class Get>
+HRESULT AnswerLookup(I** out, Get&& get) {
+  if (!out) return E_POINTER;
+  *out = nullptr;
+  return Guarded([&] {
+    *out = get();
+    return S_OK;
+  });
+}
+
+void CheckIndex(int index, size_t count) {
+  if (index < 0 || static_cast<size_t>(index) >= count) RaiseListIndexError(index);
+}
+
+bool ContainsText(const std::vector<std::string>& list, std::string_view text) {
+  return std::any_of(list.begin(), list.end(), [&](const std::string& s) { return SameText(s, text); });
+}
+
+// ---- Sorted lists by name ------------------------------------------------------------------------
+
+const std::string& KeyOf(const std::string& s) { return s; }
+const std::string& KeyOf(const TServerRecord& r) { return r.Name; }
+const std::string& KeyOf(const TServerWindowKind& k) { return k.Name; }
+const std::string& KeyOf(const TServerProcess& p) { return p.OriginalId; }
+const std::string& KeyOf(const TDocumentOptionsSet& s) { return s.SetName; }
+template <class T>
+const std::string& KeyOf(const std::unique_ptr<T>& p) {
+  return KeyOf(*p);
+}
+template <class T>
+const std::string& KeyOf(T* const& p) {
+  return KeyOf(*p);
+}
+
+// The position where the name is or would be inserted (behind any equal names).
+template <class List>
+auto LowerBound(List& list, std::string_view name) {
+  return std::lower_bound(list.begin(), list.end(), name,
+                          [](const auto& item, std::string_view key) { return CompareText(KeyOf(item), key) < 0; });
+}
+
+template <class List>
+auto FindSorted(List& list, std::string_view name) {
+  auto at = LowerBound(list, name);
+  return at != list.end() && CompareText(KeyOf(*at), name) == 0 ? at : list.end();
+}
+
+bool IsAsciiText(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// The file name part of a path, trimmed (a view into the path).
+std::string_view TrimmedFileName(std::string_view path) {
+  const size_t slash = path.find_last_of("/\\");
+  std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+  while (!name.empty() && static_cast<unsigned char>(name.front()) <= ' ') name.remove_prefix(1);
+  while (!name.empty() && static_cast<unsigned char>(name.back()) <= ' ') name.remove_suffix(1);
+  return name;
+}
+
+const char* kGenericCopyRight = "Copyright (c) 1995 by the server's developer. All rights reserved.";
+const char* kGenericInfo =
+    "This software is protected by copyright law and international treaties. Unauthorised copying or "
+    "distribution is prohibited.";
+
+}  // namespace
+
+// ---- Free helpers --------------------------------------------------------------------------------
+
+std::string TrimText(std::string_view text) {
+  while (!text.empty() && static_cast<unsigned char>(text.front()) <= ' ') text.remove_prefix(1);
+  while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ') text.remove_suffix(1);
+  return std::string(text);
+}
+
+std::string ResolveFileNameCase(const std::string& path) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  if (path.empty() || fs::is_regular_file(path, error)) return path;
+  const fs::path wanted(path);
+  const std::string name = wanted.filename().string();
+  const fs::path folder = wanted.has_parent_path() ? wanted.parent_path() : fs::path(".");
+  for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+    std::error_code kindError;
+    if (SameText(it->path().filename().string(), name) && it->is_regular_file(kindError))
+      return (wanted.has_parent_path() ? it->path() : it->path().filename()).string();
+  }
+  return path;
+}
+
+std::vector<std::string> ParseCommaText(std::string_view text) {
+  std::vector<std::string> items;
+  const auto isBlank = [](char c) { return c != '\0' && static_cast<unsigned char>(c) <= ' '; };
+  size_t p = 0;
+  const size_t n = text.size();
+  while (p < n && isBlank(text[p])) ++p;
+  while (p < n) {
+    std::string item;
+    if (text[p] == '"') {
+      ++p;
+      while (p < n) {
+        if (text[p] == '"') {
+          if (p + 1 < n && text[p + 1] == '"') {
+            item.push_back('"');
+            p += 2;
+            continue;
+          }
+          ++p;
+          break;
+        }
+        item.push_back(text[p++]);
+      }
+    } else {
+      const size_t start = p;
+      while (p < n && static_cast<unsigned char>(text[p]) > ' ' && text[p] != ',') ++p;
+      item.assign(text.substr(start, p - start));
+    }
+    items.push_back(std::move(item));
+    while (p < n && isBlank(text[p])) ++p;
+    if (p < n && text[p] == ',') {
+      if (p + 1 == n) items.emplace_back();
+      do {
+        ++p;
+      } while (p < n && isBlank(text[p]));
+    }
+  }
+  return items;
+}
+
+void SplitProcessString(std::string_view processString, std::string& serverName, std::string& processName) {
+  const size_t colon = processString.find(':');
+  if (colon == std::string_view::npos) {
+    serverName = "Client";
+    processName = std::string(processString);
+  } else {
+    serverName = std::string(processString.substr(0, colon));
+    processName = std::string(processString.substr(colon + 1));
+  }
+}
+
+// ---- TServerProcess ------------------------------------------------------------------------------
+
+HRESULT TServerProcess::GetOriginalId(std::string& id) { return AnswerText(OriginalId, id); }
+HRESULT TServerProcess::GetLongSummary(std::string& summary) { return AnswerText(LongSummary, summary); }
+HRESULT TServerProcess::GetParameter(int32_t index, std::string& name) { return AnswerItem(FParameters, index, name); }
+HRESULT TServerProcess::GetParameterCount(int32_t& count) { return AnswerCount(FParameters.size(), count); }
+
+// ---- TServerWindowKind ---------------------------------------------------------------------------
+
+TServerWindowKind::TBarList::iterator TServerWindowKind::FindBar(std::string_view barID) {
+  return std::find_if(FAvailableBars.begin(), FAvailableBars.end(),
+                      [&](const auto& bar) { return SameText(bar.first, barID); });
+}
+
+TServerWindowKind::TBarList::const_iterator TServerWindowKind::FindBar(std::string_view barID) const {
+  return std::find_if(FAvailableBars.begin(), FAvailableBars.end(),
+                      [&](const auto& bar) { return SameText(bar.first, barID); });
+}
+
+TBarType TServerWindowKind::GetBarType(std::string_view barID) const {
+  const auto bar = FindBar(barID);
+  return bar == FAvailableBars.end() ? btMenu : bar->second;
+}
+
+bool TServerWindowKind::GetIsBarAvailable(std::string_view barID) const { return FindBar(barID) != FAvailableBars.end(); }
+
+void TServerWindowKind::SetIsBarAvailable(const std::string& barID, bool available) {
+  if (barID.empty()) return;
+  const auto bar = FindBar(barID);
+  if (bar == FAvailableBars.end()) {
+    if (available) FAvailableBars.emplace_back(barID, btToolbar);
+  } else if (!available) {
+    FAvailableBars.erase(bar);
+  }
+}
+
+void TServerWindowKind::SetBarType(const std::string& barID, TBarType type) {
+  if (barID.empty()) return;
+  SetIsBarAvailable(barID, true);
+  const auto bar = FindBar(barID);
+  if (bar->second == type) return;
+  if (type == btMenu) {
+    for (auto& other : FAvailableBars)
+      if (other.second == btMenu) other.second = btToolbar;
+  } else if (bar->second == btMenu) {
+    const auto toolbar = std::find_if(FAvailableBars.begin(), FAvailableBars.end(),
+                                      [](const auto& other) { return other.second == btToolbar; });
+    if (toolbar == FAvailableBars.end()) return;  // no toolbar can take the main menu's place
+    toolbar->second = btMenu;
+  }
+  bar->second = type;
+}
+
+void TServerWindowKind::GetAvailableBars(TBarList& bars) const { bars = FAvailableBars; }
+
+const std::string& TServerWindowKind::GetBarIDs(int index) const {
+  CheckIndex(index, FAvailableBars.size());
+  return FAvailableBars[static_cast<size_t>(index)].first;
+}
+
+bool TServerWindowKind::IsOfWindowKindClass(std::string_view name) const { return ContainsText(WindowKindClasses, name); }
+
+HRESULT TServerWindowKind::GetServerRecord(IServerRecord** record) {
+  return AnswerInterface<IServerRecord>(Editor, record);
+}
+HRESULT TServerWindowKind::GetName(std::string& name) { return AnswerText(Name, name); }
+HRESULT TServerWindowKind::GetNewWindowCaption(std::string& caption) { return AnswerText(NewWindowCaption, caption); }
+HRESULT TServerWindowKind::GetNewWindowExtension(std::string& extension) {
+  return AnswerText(NewWindowExtension, extension);
+}
+HRESULT TServerWindowKind::GetWindowKindDescription(std::string& description) {
+  return AnswerText(WindowKindDescription, description);
+}
+HRESULT TServerWindowKind::GetIconName(std::string& name) { return AnswerText(IconName, name); }
+HRESULT TServerWindowKind::GetIsDomain(int32_t& isDomain) { return AnswerBool32(IsDomain, isDomain); }
+HRESULT TServerWindowKind::GetIsDocumentEditor(bool& isEditor) {
+  isEditor = IsDocumentEditor();
+  return S_OK;
+}
+HRESULT TServerWindowKind::FileLoadDescriptionCount(int32_t& count) {
+  return AnswerCount(FileLoadDescriptions.size(), count);
+}
+HRESULT TServerWindowKind::FileSaveDescriptionCount(int32_t& count) {
+  return AnswerCount(FileSaveDescriptions.size(), count);
+}
+HRESULT TServerWindowKind::GetFileLoadDescription(int32_t index, std::string& description) {
+  return AnswerItem(FileLoadDescriptions, index, description);
+}
+HRESULT TServerWindowKind::GetFileSaveDescription(int32_t index, std::string& description) {
+  return AnswerItem(FileSaveDescriptions, index, description);
+}
+HRESULT TServerWindowKind::GetWindowKindClassCount(int32_t& count) {
+  return AnswerCount(WindowKindClasses.size(), count);
+}
+HRESULT TServerWindowKind::GetWindowKindClass(int32_t index, std::string& name) {
+  return AnswerItem(WindowKindClasses, index, name);
+}
+HRESULT TServerWindowKind::IsOfWindowKindClass(const std::string& name, bool& isOfClass) {
+  isOfClass = IsOfWindowKindClass(std::string_view(name));
+  return S_OK;
+}
+HRESULT TServerWindowKind::FileImportDescriptionCount(int32_t& count) {
+  return AnswerCount(FileImportDescriptions.size(), count);
+}
+HRESULT TServerWindowKind::FileExportDescriptionCount(int32_t& count) {
+  return AnswerCount(FileExportDescriptions.size(), count);
+}
+HRESULT TServerWindowKind::GetFileImportDescription(int32_t index, std::string& description) {
+  return AnswerItem(FileImportDescriptions, index, description);
+}
+HRESULT TServerWindowKind::GetFileExportDescription(int32_t index, std::string& description) {
+  return AnswerItem(FileExportDescriptions, index, description);
+}
+
+// ---- TServerPanelInfo ----------------------------------------------------------------------------
+
+TServerPanelInfo::TServerPanelInfo(std::string name, std::string category, std::string bitmap, std::string hotkey,
+                                   bool buttonVisible, bool dockVertical, bool dockHorizontal,
+                                   std::string_view documentKinds, std::string_view projectKinds)
+    : FName(std::move(name)),
+      FCategory(std::move(category)),
+      FBitmap(std::move(bitmap)),
+      FHotkey(std::move(hotkey)),
+      FButtonVisible(buttonVisible),
+      FDockVertical(dockVertical),
+      FDockHorizontal(dockHorizontal),
+      FDocTypeList(ParseCommaText(documentKinds)),
+      FProjTypeList(ParseCommaText(projectKinds)) {}
+
+bool TServerPanelInfo::SupportsDocumentKind(std::string_view kind) const {
+  return FDocTypeList.empty() || ContainsText(FDocTypeList, kind);
+}
+
+bool TServerPanelInfo::SupportsProjectKind(std::string_view kind) const {
+  return FProjTypeList.empty() || ContainsText(FProjTypeList, kind);
+}
+
+HRESULT TServerPanelInfo::GetName(std::string& name) { return AnswerText(FName, name); }
+HRESULT TServerPanelInfo::GetCategory(std::string& category) { return AnswerText(FCategory, category); }
+HRESULT TServerPanelInfo::GetBitmap(std::string& bitmap) { return AnswerText(FBitmap, bitmap); }
+HRESULT TServerPanelInfo::GetHotkey(std::string& hotkey) { return AnswerText(FHotkey, hotkey); }
+HRESULT TServerPanelInfo::GetButtonVisible(bool& visible) {
+  visible = FButtonVisible;
+  return S_OK;
+}
+HRESULT TServerPanelInfo::GetMultipleCreation(bool& multiple) {
+  multiple = FMultipleCreation;
+  return S_OK;
+}
+HRESULT TServerPanelInfo::GetCreationClassName(std::string& className) {
+  return AnswerText(FCreationClassName, className);
+}
+HRESULT TServerPanelInfo::GetCanDockVertical(bool& canDock) {
+  canDock = FDockVertical;
+  return S_OK;
+}
+HRESULT TServerPanelInfo::GetCanDockHorizontal(bool& canDock) {
+  canDock = FDockHorizontal;
+  return S_OK;
+}
+HRESULT TServerPanelInfo::SupportsDocumentKind(const std::string& kind, bool& supports) {
+  supports = SupportsDocumentKind(std::string_view(kind));
+  return S_OK;
+}
+HRESULT TServerPanelInfo::SupportsProjectKind(const std::string& kind, bool& supports) {
+  supports = SupportsProjectKind(std::string_view(kind));
+  return S_OK;
+}
+HRESULT TServerPanelInfo::GetDocumentKindCount(int32_t& count) { return AnswerCount(FDocTypeList.size(), count); }
+HRESULT TServerPanelInfo::GetDocumentKind(int32_t index, std::string& kind) {
+  return AnswerItem(FDocTypeList, index, kind);
+}
+HRESULT TServerPanelInfo::GetProjectKindCount(int32_t& count) { return AnswerCount(FProjTypeList.size(), count); }
+HRESULT TServerPanelInfo::GetProjectKind(int32_t index, std::string& kind) {
+  return AnswerItem(FProjTypeList, index, kind);
+}
+
+// ---- TDocumentOptionsSet -------------------------------------------------------------------------
+
+bool TDocumentOptionsSet::IsForDocumentKind(std::string_view kind) const { return ContainsText(FKinds, kind); }
+
+HRESULT TDocumentOptionsSet::GetSetName(std::string& name) { return AnswerText(SetName, name); }
+HRESULT TDocumentOptionsSet::GetHostServer(std::string& server) { return AnswerText(HostServer, server); }
+HRESULT TDocumentOptionsSet::GetSortName(std::string& sortName) { return AnswerText(SortName, sortName); }
+HRESULT TDocumentOptionsSet::IsAllDocuments(bool& all) {
+  all = AllDocs;
+  return S_OK;
+}
+HRESULT TDocumentOptionsSet::IsAllProjects(bool& all) {
+  all = AllProjects;
+  return S_OK;
+}
+HRESULT TDocumentOptionsSet::IsForDocumentKind(const std::string& kind, bool& isFor) {
+  isFor = IsForDocumentKind(std::string_view(kind));
+  return S_OK;
+}
+
+// ---- TOptionsPageRecord --------------------------------------------------------------------------
+
+void TOptionsPageRecord::AddChildPage(TOptionsPageRecord* page) {
+  if (!page) throw EListError("No options page to add");
+  for (const TOptionsPageRecord* node = this; node; node = node->FParent)
+    if (node == page) throw EListError("An options page cannot be added below itself");
+  std::unique_ptr<TOptionsPageRecord> owned;
+  if (TOptionsPageRecord* former = page->FParent) {
+    auto& siblings = former->FPages;
+    const auto at = std::find_if(siblings.begin(), siblings.end(), [&](const auto& p) { return p.get() == page; });
+    owned = std::move(*at);
+    siblings.erase(at);
+  } else {
+    owned.reset(page);
+  }
+  page->FParent = this;
+  FPages.push_back(std::move(owned));
+}
+
+TOptionsPageRecord* TOptionsPageRecord::GetPage(int index) const {
+  CheckIndex(index, FPages.size());
+  return FPages[static_cast<size_t>(index)].get();
+}
+
+TOptionsPageRecord* TOptionsPageRecord::GetPageByFormName(std::string_view formName) const {
+  for (const auto& page : FPages)
+    if (SameText(page->FFormName, formName)) return page.get();
+  return nullptr;
+}
+
+template <class Field>
+std::string TOptionsPageRecord::Resolved(Field field) const {
+  for (const TOptionsPageRecord* node = this; node; node = node->FParent)
+    if (!(node->*field).empty()) return node->*field;
+  return {};
+}
+
+std::string TOptionsPageRecord::ResolvedServerName() const { return Resolved(&TOptionsPageRecord::FServerName); }
+std::string TOptionsPageRecord::ResolvedImage() const { return Resolved(&TOptionsPageRecord::FImage); }
+std::string TOptionsPageRecord::ResolvedServerImage() const { return Resolved(&TOptionsPageRecord::FServerImage); }
+std::string TOptionsPageRecord::GetID() const { return ResolvedServerName() + ":" + FFormName; }
+
+void TOptionsPageRecord::SetCanSaveToCloud(bool value) {
+  FCanSaveToCloud = value;
+  MarkSaveToCloud(true);
+}
+
+void TOptionsPageRecord::SetCanLoadPage(bool value) {
+  FCanLoadPage = value;
+  MarkLoadPage(true);
+}
+
+void TOptionsPageRecord::Import_FromIni(IOptionsReader& reader) {
+  const std::string id = GetID();
+  int32_t value = 0;
+  OleCheck(reader.ReadBoolean(kOptionsPagesSection, id + "_Load", FLoadPage ? -1 : 0, value));
+  MarkLoadPage(value != 0);
+  OleCheck(reader.ReadBoolean(kOptionsPagesSection, id + "_SaveToCloud", FSaveToCloud ? -1 : 0, value));
+  MarkSaveToCloud(value != 0);
+}
+
+void TOptionsPageRecord::Export_ToIni(IOptionsWriter& writer) const {
+  const std::string id = GetID();
+  if (FCanLoadPage) OleCheck(writer.WriteBoolean(kOptionsPagesSection, id + "_Load", FLoadPage ? -1 : 0));
+  if (FCanSaveToCloud)
+    OleCheck(writer.WriteBoolean(kOptionsPagesSection, id + "_SaveToCloud", FSaveToCloud ? -1 : 0));
+}
+
+int CompareOptionsPageRecords(const TOptionsPageRecord& a, const TOptionsPageRecord& b) {
+  if (a.FOrderIndex != b.FOrderIndex) return a.FOrderIndex < b.FOrderIndex ? -1 : 1;
+  return CompareText(a.FCaption, b.FCaption);
+}
+
+// ---- TServerRecord -------------------------------------------------------------------------------
+
+TServerRecord::TServerRecord() : CopyRight(kGenericCopyRight), GeneralInfo(kGenericInfo) {}
+
+TServerRecord::~TServerRecord() = default;
+
+bool TServerRecord::AddCommand(std::unique_ptr<TServerProcess> command) {
+  if (!command) return false;
+  const auto at = LowerBound(FCommands, command->OriginalId);
+  if (at != FCommands.end() && CompareText(KeyOf(*at), command->OriginalId) == 0) return false;
+  command->Server = this;
+  FCommands.insert(at, std::move(command));
+  return true;
+}
+
+TServerWindowKind* TServerRecord::AddWindowKind(std::unique_ptr<TServerWindowKind> kind) {
+  if (!kind) return nullptr;
+  kind->Editor = this;
+  FWindowKinds.push_back(std::move(kind));
+  return FWindowKinds.back().get();
+}
+
+TServerPanelInfo* TServerRecord::AddPanelInfo(std::unique_ptr<TServerPanelInfo> panel) {
+  if (!panel) return nullptr;
+  FPanels.push_back(std::move(panel));
+  return FPanels.back().get();
+}
+
+TServerProcess* TServerRecord::GetCommandByID(std::string_view processName) const {
+  const auto at = FindSorted(FCommands, processName);
+  return at == FCommands.end() ? nullptr : at->get();
+}
+
+TServerWindowKind* TServerRecord::GetState_WindowKindByName(std::string_view name) const {
+  for (const auto& kind : FWindowKinds)
+    if (SameText(kind->Name, name)) return kind.get();
+  return nullptr;
+}
+
+TServerWindowKind* TServerRecord::FindOwnWindowKindExact(std::string_view name) const {
+  for (auto kind = FWindowKinds.rbegin(); kind != FWindowKinds.rend(); ++kind)
+    if ((*kind)->Name == name) return kind->get();
+  return nullptr;
+}
+
+TServerPanelInfo* TServerRecord::GetState_PanelInfoByName(std::string_view name) const {
+  for (const auto& panel : FPanels)
+    if (SameText(panel->FName, name)) return panel.get();
+  return nullptr;
+}
+
+TServerProcess* TServerRecord::GetServerCommand(int index) const {
+  CheckIndex(index, FCommands.size());
+  return FCommands[static_cast<size_t>(index)].get();
+}
+
+TServerWindowKind* TServerRecord::GetServerWindowKind(int index) const {
+  CheckIndex(index, FWindowKinds.size());
+  return FWindowKinds[static_cast<size_t>(index)].get();
+}
+
+TServerPanelInfo* TServerRecord::GetServerPanelInfo(int index) const {
+  CheckIndex(index, FPanels.size());
+  return FPanels[static_cast<size_t>(index)].get();
+}
+
+void TServerRecord::SetImplemented(const std::vector<std::string>& features) {
+  FImplemented.clear();
+  for (const std::string& feature : features) {
+    const auto at = LowerBound(FImplemented, feature);
+    if (at == FImplemented.end() || CompareText(*at, feature) != 0) FImplemented.insert(at, feature);
+  }
+}
+
+bool TServerRecord::ImplementsFeature(std::string_view feature) const {
+  return FindSorted(FImplemented, feature) != FImplemented.end();
+}
+
+TOptionsPageRecord& TServerRecord::RootOptionsPage() {
+  if (!FRootOptionsPageRecord) FRootOptionsPageRecord = std::make_unique<TOptionsPageRecord>();
+  return *FRootOptionsPageRecord;
+}
+
+bool TServerRecord::GetState_ServerFileExist() const {
+  return Name == "Client" || !COMServer.empty() || !FindSharedLibraryFile(ExePath).empty();
+}
+
+bool TServerRecord::IsDocumentWizard() const {
+  return std::any_of(FCommands.begin(), FCommands.end(),
+                     [](const auto& command) { return SameText(command->OriginalId, "RUNDOCUMENTWIZARD"); });
+}
+
+std::string TServerRecord::RCSFilePath() const {
+  if (InsPath.empty()) return {};
+  std::filesystem::path path(InsPath);
+  path.replace_extension(".RCS");
+  return ResolveFileNameCase(path.string());
+}
+
+void TServerRecord::SetupIcons() const {
+  TIconLibrary& icons = IconLibrary();
+  for (const auto& kind : FWindowKinds)
+    if (!icons.HasIcon(kind->Name)) icons.AddIcon(kind->Name, kind->IconName, ExePath);
+}
+
+HRESULT TServerRecord::GetVersion(std::string& version) { return AnswerText(Version, version); }
+HRESULT TServerRecord::GetCopyRight(std::string& copyRight) { return AnswerText(CopyRight, copyRight); }
+HRESULT TServerRecord::GetDate(std::string& date) { return AnswerText(Date, date); }
+HRESULT TServerRecord::GetGeneralInfo(std::string& info) { return AnswerText(GeneralInfo, info); }
+HRESULT TServerRecord::GetSupportsDDBRead(int32_t& supports) { return AnswerBool32(SupportsDDBRead, supports); }
+HRESULT TServerRecord::GetSupportsDDBWrite(int32_t& supports) { return AnswerBool32(SupportsDDBWrite, supports); }
+HRESULT TServerRecord::GetSystemExtension(int32_t& isExtension) { return AnswerBool32(SystemExtension, isExtension); }
+HRESULT TServerRecord::GetName(std::string& name) { return AnswerText(Name, name); }
+HRESULT TServerRecord::GetInsPath(std::string& path) { return AnswerText(InsPath, path); }
+HRESULT TServerRecord::GetExePath(std::string& path) { return AnswerText(ExePath, path); }
+HRESULT TServerRecord::GetDescription(std::string& text) { return GetRCSFilePath(text); }
+HRESULT TServerRecord::GetServerFileExist(int32_t& exists) {
+  exists = 0;
+  return Guarded([&] { return AnswerBool32(GetState_ServerFileExist(), exists); });
+}
+HRESULT TServerRecord::GetIsDocumentWizard(int32_t& isWizard) { return AnswerBool32(IsDocumentWizard(), isWizard); }
+HRESULT TServerRecord::GetRCSFilePath(std::string& path) {
+  path.clear();
+  return Guarded([&] {
+    path = RCSFilePath();
+    return S_OK;
+  });
+}
+HRESULT TServerRecord::GetWindowKindCount(int32_t& count) { return AnswerCount(FWindowKinds.size(), count); }
+HRESULT TServerRecord::GetCommandCount(int32_t& count) { return AnswerCount(FCommands.size(), count); }
+HRESULT TServerRecord::GetPanelInfoCount(int32_t& count) { return AnswerCount(FPanels.size(), count); }
+HRESULT TServerRecord::GetCommand(int32_t index, IServerProcess** command) {
+  return AnswerLookup(command, [&]() -> IServerProcess* { return GetServerCommand(index); });
+}
+HRESULT TServerRecord::GetWindowKind(int32_t index, IServerWindowKind** kind) {
+  return AnswerLookup(kind, [&]() -> IServerWindowKind* { return GetServerWindowKind(index); });
+}
+HRESULT TServerRecord::GetWindowKindByName(const std::string& name, IServerWindowKind** kind) {
+  return AnswerLookup(kind, [&]() -> IServerWindowKind* { return GetState_WindowKindByName(name); });
+}
+HRESULT TServerRecord::GetPanelInfo(int32_t index, IServerPanelInfo** info) {
+  return AnswerLookup(info, [&]() -> IServerPanelInfo* { return GetServerPanelInfo(index); });
+}
+HRESULT TServerRecord::GetPanelInfoByName(const std::string& name, IServerPanelInfo** info) {
+  return AnswerLookup(info, [&]() -> IServerPanelInfo* { return GetState_PanelInfoByName(name); });
+}
+HRESULT TServerRecord::GetDocumentFilterCount(int32_t& count) { return AnswerCount(FDocumentFilters.size(), count); }
+HRESULT TServerRecord::GetDocumentFilter(int32_t index, std::string& kind, std::string& filter) {
+  kind.clear();
+  filter.clear();
+  if (index < 0 || static_cast<size_t>(index) >= FDocumentFilters.size()) return E_INVALIDARG;
+  const TDocumentFilterRec& rec = FDocumentFilters[static_cast<size_t>(index)];
+  return Guarded([&] {
+    kind = rec.Kind;
+    filter = rec.Filter;
+    return S_OK;
+  });
+}
+
+// ---- TInstalledServers ---------------------------------------------------------------------------
+
+TInstalledServers::~TInstalledServers() {
+  FWindowKinds.clear();  // not owned; the records go after it
+}
+
+TServerRecord* TInstalledServers::AddServer(std::unique_ptr<TServerRecord> record) {
+  if (!record) return nullptr;
+  const auto at = LowerBound(FServers, record->Name);
+  if (at != FServers.end() && CompareText(KeyOf(*at), record->Name) == 0) return nullptr;
+  if (record->Name == "Client") record->HandleToExe = GetMainModuleHandle();
+  TServerRecord* added = FServers.insert(at, std::move(record))->get();
+  const std::string_view insFileName = TrimmedFileName(added->InsPath);
+  if (IsAsciiText(insFileName)) {
+    FByAsciiInsFileName[AsciiLowerCase(insFileName)].push_back(added);
+  } else {
+    FOtherInsFileNames.push_back(added);
+  }
+  for (int i = 0; i < added->NumWindowKinds(); ++i) {
+    TServerWindowKind* kind = added->GetServerWindowKind(i);
+    const auto place = LowerBound(FWindowKinds, kind->Name);
+    if (place == FWindowKinds.end() || CompareText(KeyOf(*place), kind->Name) != 0) FWindowKinds.insert(place, kind);
+  }
+  added->SetupIcons();
+  return added;
+}
+
+TServerRecord* TInstalledServers::GetState_Editor_ByName(std::string_view name) const {
+  const auto at = FindSorted(FServers, name);
+  return at == FServers.end() ? nullptr : at->get();
+}
+
+TServerWindowKind* TInstalledServers::GetState_WindowKind_ByName(std::string_view name) const {
+  const auto at = FindSorted(FWindowKinds, name);
+  return at == FWindowKinds.end() ? nullptr : *at;
+}
+
+TDocumentOptionsSet* TInstalledServers::GetOptionsSetByName(std::string_view name) const {
+  const auto at = FindSorted(FOptionsSets, name);
+  return at == FOptionsSets.end() ? nullptr : at->get();
+}
+
+TServerRecord* TInstalledServers::GetState_Editor_ByInsFileName(std::string_view fileName) const {
+  const std::string_view wanted = TrimmedFileName(fileName);
+  TServerRecord* first = nullptr;
+  const auto consider = [&](TServerRecord* record) {
+    if (!first || CompareText(record->Name, first->Name) < 0) first = record;
+  };
+  const auto matches = [&](const TServerRecord* record) { return SameText(TrimmedFileName(record->InsPath), wanted); };
+  if (IsAsciiText(wanted)) {
+    // Folding an ASCII name is lower-casing it; a name of other characters may still fold to it.
+    if (const auto found = FByAsciiInsFileName.find(AsciiLowerCase(wanted)); found != FByAsciiInsFileName.end())
+      for (TServerRecord* record : found->second) consider(record);
+    for (TServerRecord* record : FOtherInsFileNames)
+      if (matches(record)) consider(record);
+  } else {
+    for (const auto& record : FServers)
+      if (matches(record.get())) consider(record.get());
+  }
+  return first;
+}
+
+TServerRecord* TInstalledServers::GetState_Editor_ByFeature(std::string_view feature) const {
+  if (SameText(feature, "Workfield")) return ImplementingServer();
+  for (auto record = FServers.rbegin(); record != FServers.rend(); ++record)
+    if ((*record)->ImplementsFeature(feature)) return record->get();
+  return nullptr;
+}
+
+TServerProcess* TInstalledServers::GetState_Command(std::string_view processString) const {
+  std::string serverName, processName;
+  SplitProcessString(processString, serverName, processName);
+  const TServerRecord* record = GetState_Editor_ByName(serverName);
+  return record ? record->GetCommandByID(processName) : nullptr;
+}
+
+TServerRecord* TInstalledServers::GetState_Editor_ForPanelInfo(std::string_view panelName) const {
+  for (const auto& record : FServers)
+    if (record->GetState_PanelInfoByName(panelName)) return record.get();
+  return nullptr;
+}
+
+TDocumentOptionsSet* TInstalledServers::GetOrCreateOptionsSet(const std::string& name, const std::string& server,
+                                                              const std::string& sortName) {
+  const auto at = LowerBound(FOptionsSets, name);
+  if (at != FOptionsSets.end() && CompareText(KeyOf(*at), name) == 0) return at->get();
+  auto set = std::make_unique<TDocumentOptionsSet>();
+  set->SetName = name;
+  set->HostServer = server;
+  set->SortName = sortName;
+  return FOptionsSets.insert(at, std::move(set))->get();
+}
+
+TServerRecord* TInstalledServers::GetServer(int index) const {
+  CheckIndex(index, FServers.size());
+  return FServers[static_cast<size_t>(index)].get();
+}
+
+TServerWindowKind* TInstalledServers::GetWindowKind(int index) const {
+  CheckIndex(index, FWindowKinds.size());
+  return FWindowKinds[static_cast<size_t>(index)];
+}
+
+TDocumentOptionsSet* TInstalledServers::GetOptionsSet(int index) const {
+  CheckIndex(index, FOptionsSets.size());
+  return FOptionsSets[static_cast<size_t>(index)].get();
+}
+
+void TInstalledServers::LoadAllResources() {
+  for (const auto& record : FServers) record->LoadResources();
+}
+
+// ---- The process-wide registry -------------------------------------------------------------------
+
+namespace {
+std::unique_ptr<TInstalledServers>& InstalledServersInstance() {
+  static std::unique_ptr<TInstalledServers> instance;
+  return instance;
+}
+}  // namespace
+
+TInstalledServers& InstalledServers() {
+  auto& instance = InstalledServersInstance();
+  if (!instance) {
+    instance = std::make_unique<TInstalledServers>();
+    SetClientVersionQuery([](std::string& version) {
+      const auto& current = InstalledServersInstance();
+      const TServerRecord* client = current ? current->GetState_PlatformServer() : nullptr;
+      if (!client) return false;
+      version = client->Version;
+      return true;
+    });
+  }
+  return *instance;
+}
+
+void ResetInstalledServers() { InstalledServersInstance().reset(); }
+
+namespace {
+template <class Visit>
+void WalkPages(const TOptionsPageRecord& parent, Visit& visit) {
+  for (int i = 0; i < parent.PageCount(); ++i) {
+    TOptionsPageRecord& page = *parent.GetPage(i);
+    visit(page);
+    WalkPages(page, visit);
+  }
+}
+
+template <class Visit>
+void WalkAllPages(Visit visit) {
+  const TInstalledServers& servers = InstalledServers();
+  for (int i = 0; i < servers.NumServers(); ++i)
+    if (const TOptionsPageRecord* root = servers.GetServer(i)->RootOptionsPageRecord()) WalkPages(*root, visit);
+}
+}  // namespace
+
+void ImportAllOptionsPageSettings(IOptionsReader& reader) {
+  WalkAllPages([&](TOptionsPageRecord& page) { page.Import_FromIni(reader); });
+}
+
+void ExportAllOptionsPageSettings(IOptionsWriter& writer) {
+  WalkAllPages([&](const TOptionsPageRecord& page) { page.Export_ToIni(writer); });
+}
