@@ -2,7 +2,8 @@
 
 #include <filesystem>
 
-#include "client/InstalledWindowKinds.h"
+#include "client/ProductInfo.h"
+#include "client/ServerRecords.h"
 #include "common/RT_PDFViewer.h"
 #include "common/RT_Text.h"
 #include "common/Rt_Locations.h"
@@ -17,7 +18,7 @@ namespace kinds_test {
 // ---- Product descriptor ---------------------------------------------------------------------------
 
 HRESULT TFakeProductInfo::ImplementingServerName(std::string& name) {
-  name = ImplementingServer;
+  name.clear();
   return S_OK;
 }
 
@@ -386,10 +387,31 @@ void TKindsTest::ReloadKinds() {
   TDocumentKindCache::Current().Clear();
 }
 
+void TKindsTest::InstallServer(const std::string& name, const std::string& insPath,
+                               const std::vector<TWindowKindSpec>& kinds) {
+  auto record = std::make_unique<TServerRecord>();
+  record->Name = name;
+  record->InsPath = insPath;
+  for (const TWindowKindSpec& spec : kinds) {
+    auto kind = std::make_unique<TServerWindowKind>();
+    kind->Name = spec.Name;
+    kind->WindowKindDescription = spec.Description;
+    kind->FileExtensions = spec.FileExtensions;
+    record->AddWindowKind(std::move(kind));
+  }
+  ASSERT_NE(nullptr, InstalledServers().AddServer(std::move(record))) << name;
+}
+
+void TKindsTest::WriteProductDescriptor(const std::string& implementedBy) {
+  Write(SystemFolder() + "Test.Workfield", "[Workfield]\nImplementedBy=" + implementedBy + "\n");
+  ResetProductInfo();
+}
+
 void TKindsTest::SetUp() {
   TVFSTest::SetUp();
   ResetLocations(ProgramFolder());
-  ClearInstalledServers();
+  ResetInstalledServers();
+  ResetProductInfo();
   ReloadKinds();
   SetClient(&Client);
   SetMessageBoxBackEnd([this](const TMessageBoxRequest& request) {
@@ -404,7 +426,8 @@ void TKindsTest::TearDown() {
   SetOpenPDFAtPageRoutine(nullptr);
   SetSavePreferencesToCloudRoutine(nullptr);
   SetCompoundFileHeaderReader(nullptr);
-  ClearInstalledServers();
+  ResetInstalledServers();
+  ResetProductInfo();
   ReloadKinds();
   ResetLocations();
   TVFSTest::TearDown();

@@ -26,7 +26,6 @@ class TFakeProductInfo : public IProductInfo {
  public:
   std::map<std::pair<std::string, std::string>, std::string> Values;  // (section, name) -> value
   std::map<std::string, bool> Features;                               // the "UI" switches
-  std::string ImplementingServer;
 
   HRESULT QueryInterface(const GUID& iid, void** obj) override {
     return AnswerInterface(this, iid, obj, {IInterface::IID, IProductInfo::IID});
@@ -306,6 +305,17 @@ class TKindsTest : public TVFSTest {
   static void Write(const std::string& path, const std::string& content) { WriteTestFile(path, content); }
   // Forgets the kind table and the cache, so that the next question builds the table from the files.
   static void ReloadKinds();
+
+  struct TWindowKindSpec {
+    std::string Name;
+    std::string Description;
+    std::vector<std::string> FileExtensions;
+  };
+  // Installs a server record with its installation file's path and window kinds.
+  static void InstallServer(const std::string& name, const std::string& insPath,
+                            const std::vector<TWindowKindSpec>& kinds = {});
+  // A product descriptor in the System folder naming the server that implements the product.
+  void WriteProductDescriptor(const std::string& implementedBy);
 
   TKindsClient Client;
   std::vector<TMessageBoxRequest> Boxes;

@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "client/InstalledWindowKinds.h"
 #include "tests/vfs/KindsTestSupport.h"
 #include "vfs/VFSAPI.h"
 #include "vfs/kinds/VFSDocumentKind.h"
@@ -50,27 +49,27 @@ TEST_F(ExtensionTable, GeneratedExtensionsComeOnlyWithTheFile) {
 TEST_F(ExtensionTable, TheImplementingServersFileWinsOverTheSystemFolder) {
   Write(Root() + "prod/FileExtensions.Txt", "[FileExtensions]\nAbc=FROMSERVER\n");
   WriteExtensions("Abc=FROMSYSTEM\n");
-  RegisterInstalledServer({"Prod", Root() + "prod/Prod.INS", {}});
-  Client.Product.ImplementingServer = "prod";
+  InstallServer("Prod", Root() + "prod/Prod.INS");
+  WriteProductDescriptor("prod");
   ReloadKinds();
   EXPECT_EQ("FROMSERVER", KindOf("a.abc"));
 
-  Client.Product.ImplementingServer = "NotInstalled";
+  WriteProductDescriptor("NotInstalled");
   ReloadKinds();
   EXPECT_EQ("FROMSYSTEM", KindOf("a.abc"));
 }
 
 TEST_F(ExtensionTable, ServerKindsComeFirstAndCaptionsFollow) {
-  RegisterInstalledServer({"Board", Root() + "Board.INS",
-                           {{"PCB", "Board document", {"PcbDoc=Printed board", "PcbLib"}},
-                            {"PCBLIB", "Footprint library", {"PcbLib", "Fp"}}}});
+  InstallServer("Board", Root() + "Board.INS",
+                {{"PCBLIB", "Footprint library", {"PcbLib", "Fp"}},
+                 {"PCB", "Board document", {"PcbDoc=Printed board", "PcbLib"}}});
   WriteExtensions("PcbDoc=OTHER\nSchDoc=SCH\n");
   Write(SystemFolder() + "FileCaptions.txt",
         "[FileCaptions]\nSchDoc, PcbDoc=Design file\nZed=Zed file\n\"A B\",Qq=Grouped\nFp=\n");
   ReloadKinds();
 
   EXPECT_EQ("PCB", KindOf("x.PcbDoc"));
-  EXPECT_EQ("PCB", KindOf("x.pcblib"));  // the first window kind that names it
+  EXPECT_EQ("PCB", KindOf("x.pcblib"));  // the first window kind in registry (name) order that names it
   EXPECT_EQ("PCBLIB", KindOf("x.Fp"));
   EXPECT_EQ("SCH", KindOf("x.SchDoc"));
   EXPECT_EQ("Design file", GetDocumentCaptionFromPath("x.SchDoc"));

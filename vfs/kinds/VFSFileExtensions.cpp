@@ -3,7 +3,8 @@
 #include <mutex>
 #include <string_view>
 
-#include "client/InstalledWindowKinds.h"
+#include "client/ProductInfo.h"
+#include "client/ServerRecords.h"
 #include "common/Rt_Locations.h"
 #include "common/rt_FileUtil.h"
 #include "platform/IniFiles.h"
@@ -128,23 +129,23 @@ std::string TFileExtensionManager::GetDocumentCaptionFromDocumentPath(const std:
 }
 
 void TFileExtensionManager::Import_FromServers() {
-  const int count = NumInstalledWindowKinds();
-  for (int i = 0; i < count; ++i) {
-    const TInstalledWindowKind kind = GetInstalledWindowKind(i);
-    for (const std::string& entry : kind.FileExtensions) {
+  const TInstalledServers& servers = InstalledServers();
+  for (int i = 0; i < servers.NumWindowKinds(); ++i) {
+    const TServerWindowKind* kind = servers.GetWindowKind(i);
+    for (const std::string& entry : kind->FileExtensions) {
       const size_t equals = entry.find('=');
       const std::string extension = equals == std::string::npos ? entry : entry.substr(0, equals);
       std::string caption = equals == std::string::npos ? std::string() : entry.substr(equals + 1);
-      if (caption.empty()) caption = kind.WindowKindDescription;
-      AddExtensionMapping(extension, kind.Name, caption);
+      if (caption.empty()) caption = kind->WindowKindDescription;
+      AddExtensionMapping(extension, kind->Name, caption);
     }
   }
 }
 
 void TFileExtensionManager::Import_FromFile() {
-  const std::string insPath = GetImplementingServerInsPath();
-  const std::string file = !insPath.empty() ? ExtractFilePath(insPath) + "FileExtensions.Txt"
-                                            : GetProgramFolder() + "System/FileExtensions.Txt";
+  const TServerRecord* server = ImplementingServer();
+  const std::string file = server ? ExtractFilePath(server->InsPath) + "FileExtensions.Txt"
+                                  : GetProgramFolder() + "System/FileExtensions.Txt";
   if (!FileExists(file)) return;
   const TIniFile ini(file);
   for (const std::string& name : ini.ReadSection("FileExtensions")) {
