@@ -2,7 +2,9 @@
 // the kind cache, and the export that answers a file's kind.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/vfs/KindsTestSupport.h"
@@ -254,6 +256,36 @@ TEST_F(KindCache, TheOldestEntryGoesWhenTheCacheIsFull) {
   for (size_t i = 2; i < paths.size(); ++i) cached += cache.TryGetDocumentKind(paths[i], kind, subKind) ? 1 : 0;
   EXPECT_EQ(499, cached);
   EXPECT_EQ(500u, cache.Count());
+}
+
+TEST_F(KindCache, ThreadsShareTheCache) {
+  // More paths than the cache holds, asked from several threads at once with and without the CAM
+  // check: every answer is the file's kind and the cache never grows past its capacity.
+  std::vector<std::string> paths;
+  for (int i = 0; i < 600; ++i) {
+    paths.push_back(Dir() + "t" + std::to_string(i) + (i % 2 ? ".pdf" : ".gbr"));
+    Write(paths.back(), i % 2 ? "%PDF" : "G04*D01*M02*");
+  }
+  std::atomic<int> wrong{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 6; ++t)
+    threads.emplace_back([&, t] {
+      for (int round = 0; round < 2; ++round)
+        for (size_t i = static_cast<size_t>(t); i < paths.size(); i += 2) {
+          std::string kind, subKind;
+          if (t % 2) {
+            GetDocumentKindAndSubKind(paths[i], true, kind, subKind);
+          } else {
+            kind = GetDocumentKindFromPath(paths[i], true);
+          }
+          const bool pdf = i % 2 == 1;
+          if (pdf ? kind != "PDF" : (kind != "TEXT" && kind != "FABRIMO")) ++wrong;
+          if (TDocumentKindCache::Current().Count() > TDocumentKindCache::kCapacity) ++wrong;
+        }
+    });
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(0, wrong.load());
+  EXPECT_EQ(TDocumentKindCache::kCapacity, TDocumentKindCache::Current().Count());
 }
 
 TEST_F(KindCache, TheCamCheckReplacesAnEntryMadeWithoutIt) {

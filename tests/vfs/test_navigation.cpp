@@ -235,9 +235,19 @@ TEST_F(Navigation, AnAddressCannotAddParametersToTheOpenCommand) {
   EXPECT_EQ("Filename", sent.Items(0)->Name());
   EXPECT_EQ("Workfield:OpenObject|Filename=report.doc?a{}1[]ObjectKind{}All", Client.Commands[0]);
 
-  // A project path longer than the answer buffer still goes whole.
+  // A project whose file name holds "|": still one pair.
   Write(SystemFolder() + "FileExtensions.Txt", "[FileExtensions]\nPrjPcb=PCBPROJECT\n");
   ReloadKinds();
+  const std::string piped = Dir() + "a|ObjectKind=All.PrjPcb";
+  Write(piped, "[Design]");
+  Client.Commands.clear();
+  EXPECT_TRUE(Navigate(piped));
+  ASSERT_EQ(1u, Client.Commands.size());
+  sent.SetState_FromString(Client.Commands[0].substr(prefix.size()));
+  ASSERT_EQ(1, sent.Count());
+  EXPECT_EQ("Filename", sent.Items(0)->Name());
+
+  // A project path longer than the answer buffer still goes whole.
   const std::string project = Dir() + std::string(200, 'p') + "/" + std::string(200, 'q') + ".PrjPcb";
   Write(project, "[Design]");
   Client.Commands.clear();
