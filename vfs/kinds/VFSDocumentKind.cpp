@@ -3,6 +3,7 @@
 #include <optional>
 #include <string_view>
 
+#include "client/ServerRecords.h"
 #include "common/RT_ClientServerInterface.h"
 #include "common/RT_Numbers.h"
 #include "common/RT_Text.h"
@@ -150,14 +151,9 @@ bool HoldsSectionSignature(const std::string& header) {
 // The first line of the header, upper-cased and without characters up to code 32 at both ends, is
 // one whole 32-bit number.
 bool FirstLineIsNumber(const std::string& header) {
-  std::string_view line(header);
-  line = line.substr(0, line.find_first_of("\r\n"));
-  size_t begin = 0, end = line.size();
-  while (begin < end && static_cast<unsigned char>(line[begin]) <= 32) ++begin;
-  while (end > begin && static_cast<unsigned char>(line[end - 1]) <= 32) --end;
-  if (begin == end) return false;
+  const std::string line = TrimText(std::string_view(header).substr(0, header.find_first_of("\r\n")));
   int32_t value = 0;
-  return TryStrToInt(UpperCase(line.substr(begin, end - begin)), value);
+  return !line.empty() && TryStrToInt(UpperCase(line), value);
 }
 
 bool OldFormatsOn(IClient* client) {

@@ -1,7 +1,6 @@
 #include "vfs/kinds/VFSFileExtensions.h"
 
 #include <mutex>
-#include <string_view>
 
 #include "client/ProductInfo.h"
 #include "client/ServerRecords.h"
@@ -10,50 +9,6 @@
 #include "platform/IniFiles.h"
 #include "vfs/VFSRoutines.h"
 #include "vfs/kinds/VFSFileContent.h"
-
-namespace {
-
-std::string Trim(std::string_view text) {
-  size_t begin = 0, end = text.size();
-  while (begin < end && static_cast<unsigned char>(text[begin]) <= 32) ++begin;
-  while (end > begin && static_cast<unsigned char>(text[end - 1]) <= 32) --end;
-  return std::string(text.substr(begin, end - begin));
-}
-
-bool IsBlank(char c) { return static_cast<unsigned char>(c) <= 32; }
-
-// The items of a caption key: separated by commas and by blanks; double quotes group an item that
-// holds blanks (two double quotes inside a quoted item stand for one). Each item trimmed.
-std::vector<std::string> SplitExtensionList(std::string_view text) {
-  std::vector<std::string> items;
-  size_t i = 0;
-  while (i < text.size()) {
-    while (i < text.size() && (IsBlank(text[i]) || text[i] == ',')) ++i;
-    if (i >= text.size()) break;
-    std::string item;
-    if (text[i] == '"') {
-      ++i;
-      while (i < text.size()) {
-        if (text[i] == '"') {
-          if (i + 1 < text.size() && text[i + 1] == '"') {
-            item += '"';
-            i += 2;
-            continue;
-          }
-          ++i;
-          break;
-        }
-        item += text[i++];
-      }
-    } else {
-      while (i < text.size() && !IsBlank(text[i]) && text[i] != ',') item += text[i++];
-    }
-    items.push_back(Trim(item));
-  }
-  return items;
-}
-
-}  // namespace
 
 TFileExtensionManager::TFileExtensionManager() {
   Import_FromServers();
@@ -72,8 +27,8 @@ TFileExtensionMapping* TFileExtensionManager::NewMapping(std::string extension, 
 
 void TFileExtensionManager::AddExtensionMapping(const std::string& fileExtension, const std::string& documentKind,
                                                 const std::string& documentCaption) {
-  std::string extension = Trim(fileExtension);
-  std::string kind = Trim(documentKind);
+  std::string extension = TrimText(fileExtension);
+  std::string kind = TrimText(documentKind);
   if (extension.empty() || kind.empty()) return;
   TFileExtensionMapping* mapping = NewMapping(extension, kind, documentCaption);
   // A key already present keeps its first mapping.
@@ -149,8 +104,8 @@ void TFileExtensionManager::Import_FromFile() {
   if (!FileExists(file)) return;
   const TIniFile ini(file);
   for (const std::string& name : ini.ReadSection("FileExtensions")) {
-    const std::string value = Trim(ini.ReadString("FileExtensions", name, ""));
-    if (SameText(Trim(name), "Default"))
+    const std::string value = TrimText(ini.ReadString("FileExtensions", name, ""));
+    if (SameText(TrimText(name), "Default"))
       FDefaultDocumentKind = value;
     else
       AddExtensionMapping(name, value, "");
@@ -164,9 +119,11 @@ void TFileExtensionManager::ImportCaptions_FromFile() {
   if (!FileExists(file)) return;
   const TIniFile ini(file);
   for (const std::string& key : ini.ReadSection("FileCaptions")) {
-    const std::string caption = Trim(ini.ReadString("FileCaptions", key, ""));
+    const std::string caption = TrimText(ini.ReadString("FileCaptions", key, ""));
     if (caption.empty()) continue;
-    for (const std::string& extension : SplitExtensionList(key)) {
+    // The key lists extensions separated by commas and blanks; double quotes group one with blanks.
+    for (const std::string& item : ParseCommaText(key)) {
+      const std::string extension = TrimText(item);
       if (extension.empty()) continue;
       auto it = MapByExtension.find(extension);
       if (it != MapByExtension.end())

@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "client/ServerRecords.h"
 #include "common/RT_ErrorInfo.h"
 #include "common/RT_PDFViewer.h"
 #include "common/RT_Text.h"
@@ -34,13 +35,6 @@ void ReplaceAllAsciiNoCase(std::string& text, std::string_view pattern, const st
 
 bool EndsWithAsciiNoCase(std::string_view text, std::string_view suffix) {
   return text.size() >= suffix.size() && AsciiSameText(text.substr(text.size() - suffix.size()), suffix);
-}
-
-std::string Trim(std::string_view text) {
-  size_t begin = 0, end = text.size();
-  while (begin < end && static_cast<unsigned char>(text[begin]) <= 32) ++begin;
-  while (end > begin && static_cast<unsigned char>(text[end - 1]) <= 32) --end;
-  return std::string(text.substr(begin, end - begin));
 }
 
 std::string WithTrailingSeparator(std::string folder) {
@@ -395,7 +389,7 @@ void TZebNavigationSystem::DoNavigateEx(IInterface* context, std::string& addres
       OpenPDFAtPage(path, 1);
       return;
     } else if (extensionIs(".doc") || extensionIs(".docx")) {
-      SendOpenObject(Trim(address));
+      SendOpenObject(TrimText(address));
       return;
     } else if (TProtocolInfo* info = FindHandler(extension); info && !extension.empty()) {
       CallHandler(info, protocol, path, parameters, context, form, secondForm, handled);
