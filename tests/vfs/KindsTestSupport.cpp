@@ -388,15 +388,15 @@ void TKindsTest::ReloadKinds() {
 }
 
 void TKindsTest::InstallServer(const std::string& name, const std::string& insPath,
-                               const std::vector<TWindowKindSpec>& kinds) {
+                               const std::vector<TWindowKindEntry>& kinds) {
   auto record = std::make_unique<TServerRecord>();
   record->Name = name;
   record->InsPath = insPath;
-  for (const TWindowKindSpec& spec : kinds) {
+  for (const TWindowKindEntry& entry : kinds) {
     auto kind = std::make_unique<TServerWindowKind>();
-    kind->Name = spec.Name;
-    kind->WindowKindDescription = spec.Description;
-    kind->FileExtensions = spec.FileExtensions;
+    kind->Name = entry.Name;
+    kind->WindowKindDescription = entry.Description;
+    kind->FileExtensions = entry.FileExtensions;
     record->AddWindowKind(std::move(kind));
   }
   ASSERT_NE(nullptr, InstalledServers().AddServer(std::move(record))) << name;

@@ -306,14 +306,14 @@ class TKindsTest : public TVFSTest {
   // Forgets the kind table and the cache, so that the next question builds the table from the files.
   static void ReloadKinds();
 
-  struct TWindowKindSpec {
+  struct TWindowKindEntry {
     std::string Name;
     std::string Description;
     std::vector<std::string> FileExtensions;
   };
   // Installs a server record with its installation file's path and window kinds.
   static void InstallServer(const std::string& name, const std::string& insPath,
-                            const std::vector<TWindowKindSpec>& kinds = {});
+                            const std::vector<TWindowKindEntry>& kinds = {});
   // A product descriptor in the System folder naming the server that implements the product.
   void WriteProductDescriptor(const std::string& implementedBy);
 

@@ -173,6 +173,31 @@ TEST_F(Navigation, MappingHistoryAndRegistrations) {
   EXPECT_FALSE(Navigate(""));
 }
 
+// A provider that counts its references.
+class TCountingProvider : public TFakeProvider {
+ public:
+  int32_t AddRef() override { return ++Count; }
+  int32_t Release() override { return --Count; }
+  int32_t Count = 0;
+};
+
+TEST_F(Navigation, ProvidersAreHeldAndLeftWithoutAReleaseAtTheEnd) {
+  TCountingProvider unregistered, kept;
+  {
+    ComPtr<INavigationSystem> navigation = CreateNavigationSystem();
+    void* first = nullptr;
+    void* second = nullptr;
+    navigation->RegisterProtocolHandler("A", &unregistered, first);
+    navigation->RegisterProtocolHandler("B", &kept, second);
+    EXPECT_EQ(1, unregistered.Count);
+    navigation->UnregisterProtocolHandler("A", second);  // another registration's handle: nothing
+    EXPECT_EQ(1, kept.Count);
+    navigation->UnregisterProtocolHandler("A", first);
+    EXPECT_EQ(0, unregistered.Count);
+  }
+  EXPECT_EQ(1, kept.Count);  // the servers may be gone: no release call
+}
+
 TEST_F(Navigation, TheFirstHandlerOfAProtocolAnswersAndGetsSubstitutedParameters) {
   TFakeProvider first, second;
   TFakeForm form;
