@@ -1,5 +1,6 @@
 #include "vfs/navigation/ZebNavigationSystem.h"
 
+#include <algorithm>
 #include <string_view>
 
 #include "client/ServerRecords.h"
