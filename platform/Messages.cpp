@@ -36,6 +36,18 @@ struct TMessageState {
   HWND NextHandle = 0x10000;
 };
 
+std::mutex gWakerLock;
+std::function<void()> gWaker;
+
+void Wake() {
+  std::function<void()> waker;
+  {
+    std::lock_guard lock(gWakerLock);
+    waker = gWaker;
+  }
+  if (waker) waker();
+}
+
 TMessageState& State() {
   static TMessageState* state = new TMessageState;  // used until the process ends
   return *state;
@@ -148,26 +160,40 @@ LRESULT SendMessage(HWND wnd, uint32_t msg, WPARAM wParam, LPARAM lParam) {
   sent->Msg = TMsg{wnd, msg, wParam, lParam};
   s.Queues[window->Owner].Sent.push_back(sent);
   s.Arrived.notify_all();
+  lock.unlock();
+  Wake();
+  lock.lock();
   s.SentDone.wait(lock, [&] { return sent->Done; });
   return sent->Result;
 }
 
 bool PostMessage(HWND wnd, uint32_t msg, WPARAM wParam, LPARAM lParam) {
-  TMessageState& s = State();
-  std::lock_guard lock(s.Lock);
-  std::shared_ptr<TWindow> window = FindWindow(s, wnd);
-  if (!window) return false;
-  s.Queues[window->Owner].Posted.push_back(TMsg{wnd, msg, wParam, lParam});
-  s.Arrived.notify_all();
+  {
+    TMessageState& s = State();
+    std::lock_guard lock(s.Lock);
+    std::shared_ptr<TWindow> window = FindWindow(s, wnd);
+    if (!window) return false;
+    s.Queues[window->Owner].Posted.push_back(TMsg{wnd, msg, wParam, lParam});
+    s.Arrived.notify_all();
+  }
+  Wake();
   return true;
 }
 
 void PostQuitMessage(int exitCode) {
-  TMessageState& s = State();
-  std::lock_guard lock(s.Lock);
-  s.Queues[std::this_thread::get_id()].Posted.push_back(
-      TMsg{0, WM_QUIT, static_cast<WPARAM>(static_cast<intptr_t>(exitCode)), 0});
-  s.Arrived.notify_all();
+  {
+    TMessageState& s = State();
+    std::lock_guard lock(s.Lock);
+    s.Queues[std::this_thread::get_id()].Posted.push_back(
+        TMsg{0, WM_QUIT, static_cast<WPARAM>(static_cast<intptr_t>(exitCode)), 0});
+    s.Arrived.notify_all();
+  }
+  Wake();
+}
+
+void SetMessageQueueWaker(std::function<void()> waker) {
+  std::lock_guard lock(gWakerLock);
+  gWaker = std::move(waker);
 }
 
 bool PeekMessage(TMsg& msg, HWND wnd, uint32_t filterMin, uint32_t filterMax, bool remove) {

@@ -79,3 +79,7 @@ inline constexpr uint32_t kWaitForever = 0xFFFFFFFFu;
 // thread, or until timeoutMs have passed (kWaitForever: no limit). True when a message is waiting.
 // A message already waiting answers at once.
 bool WaitMessage(uint32_t timeoutMs);
+
+// Called after a message was posted or sent to a window, or WM_QUIT posted, so that a thread
+// waiting in another pump (the windowing layer's) wakes up and pumps these queues too. Any thread.
+void SetMessageQueueWaker(std::function<void()> waker);

@@ -48,9 +48,13 @@ void Room(z_stream& stream, std::vector<uint8_t>& out, std::size_t used) {
 }  // namespace
 
 bool Compress(const void* data, std::size_t size, std::vector<uint8_t>& out, std::string& error) {
+  return CompressAtLevel(data, size, Z_DEFAULT_COMPRESSION, out, error);
+}
+
+bool CompressAtLevel(const void* data, std::size_t size, int level, std::vector<uint8_t>& out, std::string& error) {
   out.clear();
   z_stream stream{};
-  int code = deflateInit(&stream, Z_DEFAULT_COMPRESSION);
+  int code = deflateInit(&stream, level);
   if (code != Z_OK) {
     error = "Compression failed: " + ZlibText(code, stream);
     return false;
@@ -86,6 +90,11 @@ bool Compress(const void* data, std::size_t size, std::vector<uint8_t>& out, std
 
 bool Decompress(const void* data, std::size_t size, std::size_t sizeEstimate, std::vector<uint8_t>& out,
                 std::string& error) {
+  return DecompressAtMost(data, size, sizeEstimate, std::numeric_limits<std::size_t>::max(), out, error);
+}
+
+bool DecompressAtMost(const void* data, std::size_t size, std::size_t sizeEstimate, std::size_t maxSize,
+                      std::vector<uint8_t>& out, std::string& error) {
   out.clear();
   z_stream stream{};
   int code = inflateInit(&stream);
@@ -102,7 +111,7 @@ bool Decompress(const void* data, std::size_t size, std::size_t sizeEstimate, st
   try {
     const uint8_t* in = static_cast<const uint8_t*>(data);
     std::size_t inLeft = size;
-    out.resize(sizeEstimate > 0 ? sizeEstimate : std::max<std::size_t>(size * 2, 256));
+    out.resize(std::min(maxSize, sizeEstimate > 0 ? sizeEstimate : std::max<std::size_t>(size * 2, 256)) + 1);
     std::size_t used = 0;
     for (;;) {
       Feed(stream, in, inLeft);
@@ -111,6 +120,7 @@ bool Decompress(const void* data, std::size_t size, std::size_t sizeEstimate, st
       const uInt inBefore = stream.avail_in;
       code = inflate(&stream, Z_NO_FLUSH);
       used += before - stream.avail_out;
+      if (used > maxSize) return fail("the data inflates to more than " + std::to_string(maxSize) + " bytes");
       if (code == Z_STREAM_END) break;
       if (code == Z_NEED_DICT) return fail("the data needs a preset dictionary");
       if (code == Z_BUF_ERROR && stream.avail_in == 0 && inLeft == 0) return fail("the data ends too early");

@@ -35,6 +35,6 @@ std::string GetStatusBarText(int index) {
   return it == panes.Texts.end() ? std::string() : it->second;
 }
 
+// Part of the form text-height scaling (xp/edits/XPFormScaling.h), kept here for the runtime.
 int GetImageScaleMode() { return 0; }
 
-bool IsWindows7OrLater() { return false; }

@@ -1,5 +1,5 @@
 // What the runtime asks of the control library beyond its controls: the status bar's pane texts,
-// the image scale and the system version tests.
+// the image scale and the system version test.
 //
 // Until the GUI manager shows them, the status bar is a store of pane texts kept in this module.
 #pragma once
@@ -14,5 +14,6 @@ std::string GetStatusBarText(int index);
 
 // 1 for double-size (32-pixel) images, else 0: always 0, so the 16-pixel image lists are used.
 int GetImageScaleMode();
-// Whether the taskbar's recent items and jump lists exist: false here.
+// Windows 7 or later by the layer's system version (10.0): true. Defined with the drawing and string
+// utilities (xp/XPUtils.h).
 bool IsWindows7OrLater();

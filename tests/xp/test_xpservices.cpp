@@ -24,9 +24,9 @@ TEST(StatusBar, PanesKeepTheirTextsAndTheKeptSetComesBack) {
   EXPECT_EQ(GetStatusBarText(4), "");
 }
 
-TEST(ControlLibrary, SixteenPixelImagesAndNoTaskbarItems) {
+TEST(ControlLibrary, SixteenPixelImagesAndTheLayersSystemVersion) {
   EXPECT_EQ(GetImageScaleMode(), 0);
-  EXPECT_FALSE(IsWindows7OrLater());
+  EXPECT_TRUE(IsWindows7OrLater());  // the windowing layer's version is 10.0
 }
 
 }  // namespace

@@ -1,0 +1,325 @@
+// Controls: the control base with bounds, visibility, colour, font and mouse events; windowed
+// controls with their window handle, creation parameters, children, alignment and tab order;
+// custom controls and graphic controls (without a handle, painted by their parent).
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/Screen.h"
+#include "platform/gui/Graphics.h"
+#include "platform/gui/ImgList.h"
+#include "platform/gui/Messages.h"
+
+namespace gui {
+
+class TWinControl;
+
+enum class TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient, alCustom };
+using TAnchors = uint8_t;
+constexpr TAnchors akLeft = 1, akTop = 2, akRight = 4, akBottom = 8;
+
+using TControlState = uint32_t;
+constexpr TControlState csLButtonDown = 0x0001;
+constexpr TControlState csClicked = 0x0002;
+constexpr TControlState csReadingState = 0x0008;
+constexpr TControlState csAlignmentNeeded = 0x0010;
+constexpr TControlState csFocusing = 0x0020;
+constexpr TControlState csCreating = 0x0040;
+constexpr TControlState csPaintCopy = 0x0080;
+constexpr TControlState csCustomPaint = 0x0100;
+constexpr TControlState csDestroyingHandle = 0x0200;
+
+using TControlStyle = uint32_t;
+constexpr TControlStyle csAcceptsControls = 0x0001;
+constexpr TControlStyle csCaptureMouse = 0x0002;
+constexpr TControlStyle csDesignInteractive = 0x0004;
+constexpr TControlStyle csClickEvents = 0x0008;
+constexpr TControlStyle csFramed = 0x0010;
+constexpr TControlStyle csSetCaption = 0x0020;
+constexpr TControlStyle csOpaque = 0x0040;
+constexpr TControlStyle csDoubleClicks = 0x0080;
+constexpr TControlStyle csFixedWidth = 0x0100;
+constexpr TControlStyle csFixedHeight = 0x0200;
+constexpr TControlStyle csNoDesignVisible = 0x0400;
+constexpr TControlStyle csReplicatable = 0x0800;
+constexpr TControlStyle csNoStdEvents = 0x1000;
+constexpr TControlStyle csDisplayDragImage = 0x2000;
+constexpr TControlStyle csReflector = 0x4000;
+constexpr TControlStyle csParentBackground = 0x20000;
+
+enum class TMouseButton { mbLeft, mbRight, mbMiddle };
+// The shift state is the runtime's set of keys and buttons (platform/Screen.h).
+using ::TShiftState;
+using ::TShiftStateItem;
+using ::ssShift;
+using ::ssAlt;
+using ::ssCtrl;
+using ::ssLeft;
+using ::ssRight;
+using ::ssMiddle;
+using ::ssDouble;
+TShiftState KeysToShiftState(WPARAM keys);
+
+using TCursor = int;
+constexpr TCursor crDefault = 0, crArrow = -2, crCross = -3, crIBeam = -4, crSizeNESW = -6, crSizeNS = -7,
+                  crSizeNWSE = -8, crSizeWE = -9, crHourGlass = -11, crNo = -12, crHandPoint = -21, crSizeAll = -22;
+
+using TMouseEvent = std::function<void(::TObject* sender, TMouseButton button, TShiftState shift, int x, int y)>;
+using TMouseMoveEvent = std::function<void(::TObject* sender, TShiftState shift, int x, int y)>;
+using TWndMethod = std::function<void(TMessage&)>;
+
+struct TCreateParams {
+  std::string Caption;
+  DWORD Style = 0;
+  DWORD ExStyle = 0;
+  int X = 0, Y = 0, Width = 0, Height = 0;
+  HWND WndParent = nullptr;
+  std::string WinClassName;
+  void* Param = nullptr;
+};
+
+class TControl : public TComponent {
+ public:
+  explicit TControl(TComponent* owner);
+  ~TControl() override;
+  std::string ClassName() const override { return "TControl"; }
+
+  TWinControl* Parent() const { return FParent; }
+  virtual void SetParent(TWinControl* parent);
+  int Left() const { return FLeft; }
+  int Top() const { return FTop; }
+  int Width() const { return FWidth; }
+  int Height() const { return FHeight; }
+  void SetLeft(int v) { SetBounds(v, FTop, FWidth, FHeight); }
+  void SetTop(int v) { SetBounds(FLeft, v, FWidth, FHeight); }
+  void SetWidth(int v) { SetBounds(FLeft, FTop, v, FHeight); }
+  void SetHeight(int v) { SetBounds(FLeft, FTop, FWidth, v); }
+  virtual void SetBounds(int left, int top, int width, int height);
+  TRect BoundsRect() const { return Bounds(FLeft, FTop, FWidth, FHeight); }
+  void SetBoundsRect(const TRect& r) { SetBounds(r.Left, r.Top, r.Width(), r.Height()); }
+  // (0, 0, client width, client height).
+  virtual TRect ClientRect();
+  int ClientWidth() { return ClientRect().Width(); }
+  int ClientHeight() { return ClientRect().Height(); }
+  void SetClientWidth(int w);
+  void SetClientHeight(int h);
+  void SetClientSize(int w, int h);
+  TPoint ClientOrigin();
+  TPoint ClientToScreen(TPoint p) { const TPoint o = ClientOrigin(); return {p.X + o.X, p.Y + o.Y}; }
+  TPoint ScreenToClient(TPoint p) { const TPoint o = ClientOrigin(); return {p.X - o.X, p.Y - o.Y}; }
+
+  bool Visible() const { return FVisible; }
+  virtual void SetVisible(bool value);
+  void Show();
+  void Hide();
+  // Visible here and in every parent (and, for windowed controls, with a shown window).
+  bool IsShowing();
+  bool Enabled() const { return FEnabled; }
+  virtual void SetEnabled(bool value);
+  TAlign Align() const { return FAlign; }
+  void SetAlign(TAlign align);
+  TAnchors Anchors = akLeft | akTop;
+
+  const std::string& Caption() const { return FText; }
+  void SetCaption(std::string_view text) { SetText(text); }
+  const std::string& Text() const { return FText; }
+  virtual void SetText(std::string_view text);
+  TColor Color() const { return FColor; }
+  void SetColor(TColor c);
+  bool ParentColor() const { return FParentColor; }
+  void SetParentColor(bool v);
+  TFont& Font() { return FFont; }
+  bool ParentFont() const { return FParentFont; }
+  void SetParentFont(bool v);
+  TCursor Cursor = crDefault;
+  std::string Hint;
+  bool ShowHint = false;
+  TControlStyle ControlStyle = csCaptureMouse | csClickEvents | csSetCaption | csDoubleClicks;
+  TControlState ControlState = 0;
+
+  // The message path: WindowProc (replaceable, WndProc by default) → WndProc → Dispatch →
+  // DefaultHandler.
+  TWndMethod WindowProc;
+  LRESULT Perform(UINT msg, WPARAM wParam, LPARAM lParam);
+  virtual void WndProc(TMessage& msg);
+  virtual void Dispatch(TMessage& msg);
+  virtual void DefaultHandler(TMessage& msg);
+
+  virtual void Invalidate();
+  virtual void Repaint();
+  void Refresh() { Repaint(); }
+  virtual void Update();
+  void BringToFront();
+  void SendToBack();
+  // Scales position, size and font by M / D.
+  virtual void ChangeScale(int M, int D);
+  virtual void Click();
+  bool IsDesigning() const { return (FComponentState & csDesigning) != 0; }
+
+  TNotifyEvent OnClick;
+  TNotifyEvent OnResize;
+  TMouseEvent OnMouseDown;
+  TMouseEvent OnMouseUp;
+  TMouseMoveEvent OnMouseMove;
+
+ protected:
+  virtual void MouseDown(TMouseButton button, TShiftState shift, int x, int y);
+  virtual void MouseUp(TMouseButton button, TShiftState shift, int x, int y);
+  virtual void MouseMove(TShiftState shift, int x, int y);
+  virtual void Resize();
+  virtual void VisibleChanging() {}
+  virtual void BoundsChanged() {}
+  void ParentColorChanged();
+  void ParentFontChanged();
+  void FontChanged();
+  TWinControl* FParent = nullptr;
+  int FLeft = 0, FTop = 0, FWidth = 0, FHeight = 0;
+  bool FVisible = true;
+  bool FEnabled = true;
+  TAlign FAlign = TAlign::alNone;
+  std::string FText;
+  TColor FColor = clWindow;
+  bool FParentColor = false;
+  bool FParentFont = true;
+  TFont FFont;
+  friend class TWinControl;
+};
+
+class TWinControl : public TControl {
+ public:
+  explicit TWinControl(TComponent* owner);
+  ~TWinControl() override;
+  std::string ClassName() const override { return "TWinControl"; }
+
+  HWND Handle();
+  bool HandleAllocated() const { return FHandle != nullptr; }
+  void HandleNeeded();
+  void RecreateWnd();
+  void DestroyHandle();
+  int ControlCount() const { return static_cast<int>(FControls.size()); }
+  TControl* Controls(int index) const { return FControls.at(static_cast<std::size_t>(index)); }
+  void InsertControl(TControl* control);
+  void RemoveControl(TControl* control);
+  // The topmost visible control whose bounds hold the client point.
+  TControl* ControlAtPos(TPoint p, bool allowDisabled, bool allowWinControls = false);
+
+  int TabOrder() const;
+  void SetTabOrder(int order);
+  bool TabStop = false;
+  void GetTabOrderList(std::vector<TWinControl*>& list);
+  TWinControl* FindNextControl(TWinControl* current, bool goForward, bool checkTabStop, bool checkParent);
+  // A plain property here: painting always goes to the surface of the top-level window.
+  bool DoubleBuffered = false;
+  bool ParentBackground = false;
+  int BorderWidth() const { return FBorderWidth; }
+  void SetBorderWidth(int w);
+  bool CanFocus();
+  bool Focused();
+  virtual void SetFocus();
+
+  void SetBounds(int left, int top, int width, int height) override;
+  TRect ClientRect() override;
+  void SetVisible(bool value) override;
+  void SetEnabled(bool value) override;
+  void SetText(std::string_view text) override;
+  void Invalidate() override;
+  void Repaint() override;
+  void Update() override;
+  void ChangeScale(int M, int D) override;
+  void Realign();
+  void DisableAlign() { ++FAlignLevel; }
+  void EnableAlign();
+
+  void WndProc(TMessage& msg) override;
+  void Dispatch(TMessage& msg) override;
+  void DefaultHandler(TMessage& msg) override;
+  // WM_PAINT: into the DC of the message or the window's own paint DC.
+  void PaintHandler(TMessage& msg);
+  // Paints the graphic controls (from `first` on) into a DC of this control's client area.
+  void PaintControls(HDC dc, TControl* first);
+
+ protected:
+  virtual void CreateParams(TCreateParams& params);
+  virtual void CreateHandle();
+  virtual void CreateWnd();
+  virtual void DestroyWnd();
+  virtual void CreateWindowHandle(const TCreateParams& params);
+  virtual void PaintWindow(HDC dc);
+  virtual void AlignControls(TControl* control, TRect& rect);
+  // The part of the client area that aligned children fill (inset by BorderWidth here).
+  virtual void AdjustClientRect(TRect& rect);
+  void UpdateShowing();
+  void UpdateBounds();
+  HWND ParentWindowHandle();
+  LRESULT MainWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+  HWND FHandle = nullptr;
+  TWindowProc FDefWndProc;
+  std::vector<TControl*> FControls;     // graphic and windowed children, paint order
+  std::vector<TWinControl*> FTabList;   // windowed children in tab order
+  int FBorderWidth = 0;
+  int FAlignLevel = 0;
+  bool FShowing = false;
+  HWND FParentWindow = nullptr;  // a top-level control's owner window
+  friend class TControl;
+};
+
+// A canvas over a control: a DC of its own when used outside painting (a graphic control's is its
+// parent's, moved to the control and clipped to it), the paint DC while the control paints.
+class TControlCanvas : public TCanvas {
+ public:
+  explicit TControlCanvas(TControl* control) : FControl(control) {}
+  ~TControlCanvas() override;
+  std::string ClassName() const override { return "TControlCanvas"; }
+  TControl* Control() const { return FControl; }
+  // Runs `paint` on the paint DC under the canvas lock; the canvas lets go of the DC afterwards.
+  void PaintWith(HDC dc, const std::function<void()>& paint);
+  void FreeOwnDC();
+
+ protected:
+  void CreateHandle() override;
+
+ private:
+  TControl* FControl;
+  HWND FOwnWindow = nullptr;
+  bool FOwnDC = false;
+};
+
+class TCustomControl : public TWinControl {
+ public:
+  explicit TCustomControl(TComponent* owner);
+  ~TCustomControl() override;
+  std::string ClassName() const override { return "TCustomControl"; }
+  TCanvas& Canvas();
+
+ protected:
+  virtual void Paint() {}
+  void PaintWindow(HDC dc) override;
+  std::unique_ptr<TCanvas> FCanvas;
+};
+
+class TGraphicControl : public TControl {
+ public:
+  explicit TGraphicControl(TComponent* owner);
+  ~TGraphicControl() override;
+  std::string ClassName() const override { return "TGraphicControl"; }
+  TCanvas& Canvas();
+  void Dispatch(TMessage& msg) override;
+
+ protected:
+  virtual void Paint() {}
+  std::unique_ptr<TCanvas> FCanvas;
+};
+
+class TImageList : public TCustomImageList {
+ public:
+  using TCustomImageList::TCustomImageList;
+  std::string ClassName() const override { return "TImageList"; }
+};
+
+// The windowed control whose handle it is (nil for a window the layer's controls do not own).
+TWinControl* FindControl(HWND hwnd);
+
+}  // namespace gui

@@ -1,0 +1,538 @@
+// Forms, the screen, and the application with its message loop.
+#include "platform/gui/Forms.h"
+
+#include <QtGui/QFontDatabase>
+#include <QtGui/QPalette>
+#include <QtWidgets/QApplication>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <unistd.h>
+
+#include "platform/DynamicLibrary.h"
+#include "platform/Screen.h"
+#include "platform/gui/GuiPrivate.h"
+
+namespace gui {
+
+TApplication* Application = new TApplication(nullptr);
+TScreen* Screen = new TScreen(nullptr);
+
+namespace {
+
+COLORREF FromQColor(const QColor& c) { return RGB(c.red(), c.green(), c.blue()); }
+
+// The desktop's colours, as far as the platform tells them, into the system colour table.
+void FillSystemColors() {
+  const QPalette p = QGuiApplication::palette();
+  const struct {
+    int index;
+    QPalette::ColorGroup group;
+    QPalette::ColorRole role;
+  } kMap[] = {
+      {COLOR_WINDOW, QPalette::Active, QPalette::Base},
+      {COLOR_WINDOWTEXT, QPalette::Active, QPalette::Text},
+      {COLOR_BTNFACE, QPalette::Active, QPalette::Button},
+      {COLOR_BTNTEXT, QPalette::Active, QPalette::ButtonText},
+      {COLOR_HIGHLIGHT, QPalette::Active, QPalette::Highlight},
+      {COLOR_HIGHLIGHTTEXT, QPalette::Active, QPalette::HighlightedText},
+      {COLOR_BTNHIGHLIGHT, QPalette::Active, QPalette::Light},
+      {COLOR_BTNSHADOW, QPalette::Active, QPalette::Dark},
+      {COLOR_3DDKSHADOW, QPalette::Active, QPalette::Shadow},
+      {COLOR_GRAYTEXT, QPalette::Disabled, QPalette::Text},
+      {COLOR_INFOBK, QPalette::Active, QPalette::ToolTipBase},
+      {COLOR_INFOTEXT, QPalette::Active, QPalette::ToolTipText},
+  };
+  for (const auto& m : kMap) SetSystemColor(m.index, static_cast<TColor>(FromQColor(p.color(m.group, m.role))));
+  SetSystemColor(COLOR_MENU, GetSystemColor(COLOR_BTNFACE));
+  SetSystemColor(COLOR_3DLIGHT, GetSystemColor(COLOR_BTNFACE));
+  SetSystemColor(COLOR_MENUTEXT, GetSystemColor(COLOR_BTNTEXT));
+}
+
+}  // namespace
+
+// ---- TApplication ----
+
+TApplication::TApplication(TComponent* owner) : TComponent(owner) {}
+TApplication::~TApplication() {
+  if (FHandle) DestroyWindow(FHandle);
+}
+
+void TApplication::Initialize() {
+  if (FInitialized) return;
+  if (!QCoreApplication::instance()) {
+    if (!std::getenv("QT_QPA_PLATFORM") && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
+      ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+      std::fprintf(stderr, "No display (neither DISPLAY nor WAYLAND_DISPLAY is set): using the offscreen platform\n");
+    }
+    static int argc = 1;
+    static char name[] = "zeb";
+    static char* argv[] = {name, nullptr};
+    auto* app = new QApplication(argc, argv);
+    app->setQuitOnLastWindowClosed(false);
+  }
+  FillSystemColors();
+  detail::HookRuntimeQueue();
+  // The runtime's view of the display and the keys comes from the layer from now on.
+  SetScreenStateSource([] {
+    TScreenState state;
+    for (int i = 0; i < GetMonitorCount(); ++i) {
+      TMonitorDescription info;
+      GetMonitorInfo(GetMonitorByIndex(i), info);
+      state.Monitors.push_back({info.rcMonitor, info.rcWork, info.primary});
+    }
+    state.PixelsPerInch = detail::ScreenPixelsPerInch();
+    if (TCustomForm* active = Screen->ActiveForm(); active && active->HandleAllocated() && active->Visible()) {
+      TRect r;
+      GetWindowRect(active->Handle(), r);
+      state.ActiveWindow = r;
+    }
+    return state;
+  });
+  SetKeyStateSource([](int key) {
+    const Qt::KeyboardModifiers mods = QGuiApplication::queryKeyboardModifiers();
+    switch (key) {
+      case ::VK_SHIFT: return mods.testFlag(Qt::ShiftModifier);
+      case ::VK_CONTROL: return mods.testFlag(Qt::ControlModifier);
+      case ::VK_MENU: return mods.testFlag(Qt::AltModifier);
+      default: return false;
+    }
+  });
+  FHandle = AllocateHWnd([this](HWND h, UINT m, WPARAM w, LPARAM l) { return WndProc(h, m, w, l); });
+  FInitialized = true;
+}
+
+LRESULT TApplication::WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  TMessage m{msg, wParam, lParam, 0};
+  for (std::size_t i = FHooks.size(); i-- > 0;) {
+    TWindowHook hook = FHooks[i].second;
+    if (hook(m)) return m.Result;
+  }
+  if (msg == CM_RELEASE) {
+    // A form's Release: freed here, outside its own message handling.
+    auto* form = reinterpret_cast<TCustomForm*>(wParam);
+    for (int i = 0; i < Screen->FormCount(); ++i)
+      if (Screen->Forms(i) == form) {
+        delete form;
+        break;
+      }
+    return 0;
+  }
+  return DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+void TApplication::HookMainWindow(TWindowHook hook, const void* id) { FHooks.emplace_back(id, std::move(hook)); }
+void TApplication::UnhookMainWindow(const void* id) {
+  std::erase_if(FHooks, [&](const auto& h) { return h.first == id; });
+}
+
+bool TApplication::ProcessMessage(TMsg& msg) {
+  if (!PeekMessage(msg, nullptr, 0, 0, PM_REMOVE)) return false;
+  if (msg.message == WM_QUIT) {
+    ExitCode = static_cast<int>(msg.wParam);
+    FTerminated = true;
+    return true;
+  }
+  bool handled = false;
+  if (OnMessage) OnMessage(msg, handled);
+  if (!handled) {
+    TranslateMessage(msg);
+    DispatchMessage(msg);
+  }
+  return true;
+}
+
+bool TApplication::DoApplicationIdle() {
+  bool done = true;
+  if (OnIdle) OnIdle(this, done);
+  // A handler may destroy event objects, its own among them: call only those still registered.
+  const std::vector<TApplicationEvents*> events = FEvents;
+  for (TApplicationEvents* e : events) {
+    if (std::find(FEvents.begin(), FEvents.end(), e) == FEvents.end()) continue;
+    if (e->OnIdle) e->OnIdle(e, done);
+  }
+  return done;
+}
+
+void TApplication::Idle(const TMsg&) {
+  if (DoApplicationIdle() && !FTerminated) WaitMessage();
+}
+
+TApplicationEvents::TApplicationEvents(TComponent* owner) : TComponent(owner) { Application->FEvents.push_back(this); }
+TApplicationEvents::~TApplicationEvents() { std::erase(Application->FEvents, this); }
+
+void PostCall(std::function<void()> call) {
+  static std::map<uint64_t, std::function<void()>> calls;
+  static uint64_t next = 1;
+  static HWND window = AllocateHWnd([](HWND h, UINT msg, WPARAM w, LPARAM l) -> LRESULT {
+    if (msg != CM_POSTEDCALL) return DefWindowProc(h, msg, w, l);
+    auto it = calls.find(static_cast<uint64_t>(w));
+    if (it == calls.end()) return 0;
+    std::function<void()> posted = std::move(it->second);
+    calls.erase(it);
+    try {
+      posted();
+    } catch (...) {
+      Application->HandleException(nullptr);
+    }
+    return 0;
+  });
+  const uint64_t id = next++;
+  calls.emplace(id, std::move(call));
+  PostMessage(window, CM_POSTEDCALL, static_cast<WPARAM>(id), 0);
+}
+
+void TApplication::HandleMessage() {
+  TMsg msg;
+  try {
+    if (!ProcessMessage(msg)) Idle(msg);
+  } catch (const std::exception&) {
+    HandleException(this);
+  }
+}
+
+void TApplication::ProcessMessages() {
+  TMsg msg;
+  for (;;) {
+    try {
+      if (!ProcessMessage(msg)) return;
+    } catch (const std::exception&) {
+      HandleException(this);
+    }
+  }
+}
+
+void TApplication::Run() {
+  if (FMainForm && !FMainForm->Visible()) FMainForm->Show();
+  while (!FTerminated) HandleMessage();
+}
+
+void TApplication::Terminate() { PostQuitMessage(0); }
+
+void TApplication::CreateForm(TCustomForm* form) {
+  if (!FMainForm) FMainForm = form;
+}
+
+void TApplication::HandleException(::TObject*) {
+  try {
+    throw;
+  } catch (const std::exception& e) {
+    if (OnException) OnException(this, e);
+    else ShowException(e);
+  } catch (...) {
+  }
+}
+void TApplication::ShowException(const std::exception& e) { std::fprintf(stderr, "%s\n", e.what()); }
+std::string TApplication::ExeName() { return GetProgramFilePath(); }
+
+// ---- TScreen ----
+
+TScreen::TScreen(TComponent* owner) : TComponent(owner) {}
+TScreen::~TScreen() = default;
+
+void TScreen::UpdateMonitors() {
+  const int n = GetMonitorCount();
+  FMonitors.resize(static_cast<std::size_t>(n));
+  for (int i = 0; i < n; ++i) {
+    if (!FMonitors[static_cast<std::size_t>(i)]) FMonitors[static_cast<std::size_t>(i)] = std::make_unique<TMonitor>();
+    TMonitor& m = *FMonitors[static_cast<std::size_t>(i)];
+    TMonitorDescription info;
+    m.MonitorNum = i;
+    m.Handle = GetMonitorByIndex(i);
+    GetMonitorInfo(m.Handle, info);
+    m.BoundsRect = info.rcMonitor;
+    m.WorkareaRect = info.rcWork;
+    m.Primary = info.primary;
+    m.PixelsPerInch = info.pixelsPerInch;
+  }
+}
+int TScreen::Width() { return GetSystemMetrics(SM_CXSCREEN); }
+int TScreen::Height() { return GetSystemMetrics(SM_CYSCREEN); }
+int TScreen::PixelsPerInch() { return detail::ScreenPixelsPerInch(); }
+int TScreen::MonitorCount() { return GetMonitorCount(); }
+TMonitor* TScreen::Monitors(int index) {
+  UpdateMonitors();
+  if (index < 0 || index >= static_cast<int>(FMonitors.size())) throw ::EListError("List index out of bounds (" + std::to_string(index) + ")");
+  return FMonitors[static_cast<std::size_t>(index)].get();
+}
+TMonitor* TScreen::PrimaryMonitor() {
+  UpdateMonitors();
+  for (auto& m : FMonitors)
+    if (m->Primary) return m.get();
+  return FMonitors.empty() ? nullptr : FMonitors.front().get();
+}
+static DWORD Flags(TMonitorDefaultTo d) {
+  return d == TMonitorDefaultTo::mdNull ? MONITOR_DEFAULTTONULL : d == TMonitorDefaultTo::mdPrimary ? MONITOR_DEFAULTTOPRIMARY : MONITOR_DEFAULTTONEAREST;
+}
+static TMonitor* ByHandle(std::vector<std::unique_ptr<TMonitor>>& list, HMONITOR h) {
+  for (auto& m : list)
+    if (m->Handle == h) return m.get();
+  return nullptr;
+}
+TMonitor* TScreen::MonitorFromPoint(TPoint p, TMonitorDefaultTo d) {
+  UpdateMonitors();
+  return ByHandle(FMonitors, gui::MonitorFromPoint(p, Flags(d)));
+}
+TMonitor* TScreen::MonitorFromRect(const TRect& r, TMonitorDefaultTo d) {
+  UpdateMonitors();
+  return ByHandle(FMonitors, gui::MonitorFromRect(r, Flags(d)));
+}
+TMonitor* TScreen::MonitorFromWindow(HWND hwnd, TMonitorDefaultTo d) {
+  UpdateMonitors();
+  return ByHandle(FMonitors, gui::MonitorFromWindow(hwnd, Flags(d)));
+}
+TRect TScreen::WorkAreaRect() {
+  TMonitor* m = PrimaryMonitor();
+  return m ? m->WorkareaRect : TRect{};
+}
+TRect TScreen::DesktopRect() {
+  return Bounds(GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN), GetSystemMetrics(SM_CXVIRTUALSCREEN),
+                GetSystemMetrics(SM_CYVIRTUALSCREEN));
+}
+std::vector<std::string> TScreen::Fonts() {
+  std::vector<std::string> out;
+  if (!QCoreApplication::instance()) return out;
+  for (const QString& f : QFontDatabase::families()) out.push_back(f.toStdString());
+  return out;
+}
+void TScreen::AddForm(TCustomForm* form) { FForms.push_back(form); }
+void TScreen::RemoveForm(TCustomForm* form) {
+  std::erase(FForms, form);
+  if (FActiveForm == form) FActiveForm = nullptr;
+}
+
+// ---- TCustomForm ----
+
+
+TCustomForm::TCustomForm(TComponent* owner) : TWinControl(owner) {
+  FVisible = false;
+  FColor = clBtnFace;
+  FParentFont = false;
+  ControlStyle |= csAcceptsControls;
+  FLeft = 0;
+  FTop = 0;
+  FWidth = 320;
+  FHeight = 240;
+  PixelsPerInch = Screen->PixelsPerInch();
+  Screen->AddForm(this);
+}
+
+TCustomForm::~TCustomForm() {
+  Destroying();
+  if (OnDestroy) {
+    try {
+      OnDestroy(this);
+    } catch (const std::exception&) {
+      Application->HandleException(this);
+    }
+  }
+  Screen->RemoveForm(this);
+  if (Application->MainForm() == this) Application->SetMainForm(nullptr);
+  DestroyComponents();
+}
+
+TCanvas& TCustomForm::Canvas() {
+  if (!FCanvas) FCanvas = std::make_unique<TControlCanvas>(this);
+  return *FCanvas;
+}
+
+void TCustomForm::SetBorderStyle(TFormBorderStyle s) {
+  if (s == FBorderStyle) return;
+  FBorderStyle = s;
+  RecreateWnd();
+}
+void TCustomForm::SetBorderIcons(TBorderIcons icons) {
+  if (icons == FBorderIcons) return;
+  FBorderIcons = icons;
+  RecreateWnd();
+}
+void TCustomForm::SetFormStyle(TFormStyle s) {
+  if (s == FFormStyle) return;
+  FFormStyle = s;
+  if (HandleAllocated())
+    SetWindowPos(Handle(), s == TFormStyle::fsStayOnTop ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
+void TCustomForm::CreateParams(TCreateParams& p) {
+  TWinControl::CreateParams(p);
+  p.Style &= ~(WS_CHILD | WS_CLIPSIBLINGS);
+  p.Style |= WS_CLIPCHILDREN;
+  if (FBorderIcons & biSystemMenu) p.Style |= WS_SYSMENU;
+  switch (FBorderStyle) {
+    case TFormBorderStyle::bsNone: p.Style |= WS_POPUP; break;
+    case TFormBorderStyle::bsSingle: p.Style |= WS_CAPTION | WS_BORDER; break;
+    case TFormBorderStyle::bsSizeable: p.Style |= WS_CAPTION | WS_THICKFRAME; break;
+    case TFormBorderStyle::bsDialog:
+      p.Style |= WS_POPUP | WS_CAPTION;
+      p.ExStyle |= WS_EX_DLGMODALFRAME | WS_EX_WINDOWEDGE;
+      break;
+    case TFormBorderStyle::bsToolWindow:
+      p.Style |= WS_CAPTION;
+      p.ExStyle |= WS_EX_TOOLWINDOW;
+      break;
+    case TFormBorderStyle::bsSizeToolWin:
+      p.Style |= WS_CAPTION | WS_THICKFRAME;
+      p.ExStyle |= WS_EX_TOOLWINDOW;
+      break;
+  }
+  if (FBorderIcons & biMinimize) p.Style |= WS_MINIMIZEBOX;
+  if (FBorderIcons & biMaximize) p.Style |= WS_MAXIMIZEBOX;
+  if (FFormStyle == TFormStyle::fsStayOnTop) p.ExStyle |= WS_EX_TOPMOST;
+  p.WndParent = FParentWindow;
+}
+
+void TCustomForm::PlaceOnFirstShow() {
+  if (FPlaced) return;
+  FPlaced = true;
+  TRect area;
+  switch (Position) {
+    case TPosition::poScreenCenter:
+    case TPosition::poDesktopCenter: area = Screen->WorkAreaRect(); break;
+    case TPosition::poMainFormCenter:
+    case TPosition::poOwnerFormCenter: {
+      auto* ref = dynamic_cast<TCustomForm*>(Owner());
+      if (Position == TPosition::poMainFormCenter || !ref) ref = Application->MainForm();
+      if (ref && ref != this && ref->HandleAllocated()) GetWindowRect(ref->Handle(), area);
+      else area = Screen->WorkAreaRect();
+      break;
+    }
+    default: return;
+  }
+  SetBounds(area.Left + (area.Width() - FWidth) / 2, area.Top + (area.Height() - FHeight) / 2, FWidth, FHeight);
+}
+
+void TCustomForm::DoShow() {
+  if (OnShow) OnShow(this);
+}
+void TCustomForm::DoHide() {
+  if (OnHide) OnHide(this);
+}
+
+void TCustomForm::SetVisible(bool value) {
+  if (value == FVisible) return;
+  if (value) {
+    FFormState |= fsShowing;
+    try {
+      PlaceOnFirstShow();
+      DoShow();
+    } catch (...) {
+      FFormState &= ~fsShowing;
+      throw;
+    }
+    FFormState &= ~fsShowing;
+    TWinControl::SetVisible(true);
+    FFormState |= fsVisible;
+    Screen->SetActiveForm(this);
+  } else {
+    DoHide();
+    TWinControl::SetVisible(false);
+    FFormState &= ~fsVisible;
+  }
+}
+
+bool TCustomForm::CloseQuery() {
+  bool can = true;
+  if (OnCloseQuery) OnCloseQuery(this, can);
+  return can;
+}
+void TCustomForm::DoClose(TCloseAction& action) {
+  if (OnClose) OnClose(this, action);
+}
+
+void TCustomForm::Close() {
+  if (FFormState & fsModal) {
+    FModalResult = mrCancel;
+    return;
+  }
+  if (!CloseQuery()) return;
+  TCloseAction action = Application->MainForm() == this ? TCloseAction::caFree : TCloseAction::caHide;
+  DoClose(action);
+  if (action == TCloseAction::caNone) return;
+  if (Application->MainForm() == this) {
+    Application->Terminate();
+    return;
+  }
+  switch (action) {
+    case TCloseAction::caHide: Hide(); break;
+    case TCloseAction::caMinimize: if (HandleAllocated()) ShowWindow(Handle(), SW_MINIMIZE); break;
+    default: Release(); break;
+  }
+}
+
+void TCustomForm::Release() {
+  Application->Initialize();
+  PostMessage(Application->Handle(), CM_RELEASE, reinterpret_cast<WPARAM>(this), 0);
+}
+
+int TCustomForm::ShowModal() {
+  if (FVisible || (FFormState & fsModal)) throw EInvalidOperation("Cannot make a visible window modal");
+  FFormState |= fsModal;
+  FModalResult = mrNone;
+  try {
+    Show();
+    while (FModalResult == mrNone) {
+      Application->HandleMessage();
+      if (Application->Terminated()) {
+        // The loop meets the end of the application: it ends and passes the quit on.
+        FModalResult = mrCancel;
+        PostQuitMessage(Application->ExitCode);
+        break;
+      }
+      if (FModalResult != mrNone && !Application->Terminated()) {
+        if (!CloseQuery()) {
+          FModalResult = mrNone;
+          continue;
+        }
+        TCloseAction action = TCloseAction::caHide;
+        DoClose(action);
+        if (action == TCloseAction::caNone) FModalResult = mrNone;
+      }
+    }
+  } catch (...) {
+    FFormState &= ~fsModal;
+    throw;
+  }
+  const int result = FModalResult;
+  Hide();
+  FFormState &= ~fsModal;
+  return result;
+}
+
+void TCustomForm::Paint() {
+  if (OnPaint) OnPaint(this);
+}
+void TCustomForm::PaintWindow(HDC dc) {
+  static_cast<TControlCanvas&>(Canvas()).PaintWith(dc, [this] { Paint(); });
+}
+
+void TCustomForm::Dispatch(TMessage& m) {
+  switch (m.Msg) {
+    case WM_CLOSE:
+      Close();
+      return;
+    case WM_SYSCOMMAND:
+      if ((m.WParam & 0xFFF0) == SC_CLOSE) {
+        Close();
+        return;
+      }
+      break;
+    case WM_ACTIVATE:
+      if (LOWORD(m.WParam) != WA_INACTIVE) {
+        Screen->SetActiveForm(this);
+        if (OnActivate) OnActivate(this);
+      } else if (OnDeactivate) {
+        OnDeactivate(this);
+      }
+      break;
+    case WM_SYSCOLORCHANGE:
+      Perform(CM_SYSCOLORCHANGE, 0, 0);
+      return;
+    default:
+      break;
+  }
+  TWinControl::Dispatch(m);
+}
+
+}  // namespace gui

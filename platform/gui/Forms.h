@@ -1,0 +1,247 @@
+// Forms, the screen with its monitors, and the application with its message loop.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/MessageBox.h"
+#include "platform/gui/Controls.h"
+
+namespace gui {
+
+enum class TFormBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
+enum class TPosition { poDesigned, poDefault, poDefaultPosOnly, poDefaultSizeOnly, poScreenCenter, poDesktopCenter,
+                       poMainFormCenter, poOwnerFormCenter };
+enum class TFormStyle { fsNormal, fsStayOnTop };
+enum class TCloseAction { caNone, caHide, caFree, caMinimize };
+enum class TWindowState { wsNormal, wsMinimized, wsMaximized };
+using TBorderIcons = uint8_t;
+constexpr TBorderIcons biSystemMenu = 1, biMinimize = 2, biMaximize = 4, biHelp = 8;
+using TFormState = uint8_t;
+constexpr TFormState fsCreating = 1, fsVisible = 2, fsShowing = 4, fsModal = 8, fsActivated = 16;
+
+using TModalResult = int;
+// The runtime's message boxes name the common results (platform/MessageBox.h).
+using ::mrCancel;
+using ::mrNo;
+using ::mrNone;
+using ::mrOk;
+using ::mrYes;
+constexpr TModalResult mrAbort = 3, mrRetry = 4, mrIgnore = 5, mrAll = 8, mrNoToAll = 9, mrYesToAll = 10, mrClose = 11;
+
+using TCloseEvent = std::function<void(::TObject* sender, TCloseAction& action)>;
+using TCloseQueryEvent = std::function<void(::TObject* sender, bool& canClose)>;
+
+// A top-level window built in code (CreateNew: there are no form files).
+class TCustomForm : public TWinControl {
+ public:
+  explicit TCustomForm(TComponent* owner);
+  ~TCustomForm() override;
+  std::string ClassName() const override { return "TCustomForm"; }
+
+  TCanvas& Canvas();
+  TFormBorderStyle BorderStyle() const { return FBorderStyle; }
+  void SetBorderStyle(TFormBorderStyle s);
+  TBorderIcons BorderIcons() const { return FBorderIcons; }
+  void SetBorderIcons(TBorderIcons icons);
+  TPosition Position = TPosition::poDesigned;
+  TFormStyle FormStyle() const { return FFormStyle; }
+  void SetFormStyle(TFormStyle s);
+  TWindowState WindowState = TWindowState::wsNormal;
+  bool KeyPreview = false;
+  TModalResult ModalResult() const { return FModalResult; }
+  void SetModalResult(TModalResult r) { FModalResult = r; }
+  TFormState FormState() const { return FFormState; }
+  TWinControl* ActiveControl = nullptr;
+  // The text height of the form's font at design time (0 when unknown); forms built in code set it.
+  int TextHeight() const { return FTextHeight; }
+  void SetTextHeight(int h) { FTextHeight = h; }
+  int PixelsPerInch = 96;
+
+  // Shows the form and runs messages until ModalResult is set or the application ends (a WM_QUIT
+  // ends the loop and is posted again); answers the modal result.
+  virtual int ShowModal();
+  // The close protocol: CloseQuery, OnClose with its action (hide, free through Release, minimise);
+  // a modal form gets mrCancel; closing the main form ends the application.
+  void Close();
+  virtual bool CloseQuery();
+  // Frees the form once the messages already queued have been handled.
+  void Release();
+  void SetVisible(bool value) override;
+
+  TCloseEvent OnClose;
+  TCloseQueryEvent OnCloseQuery;
+  TNotifyEvent OnShow;
+  TNotifyEvent OnHide;
+  TNotifyEvent OnCreate;
+  TNotifyEvent OnDestroy;
+  TNotifyEvent OnActivate;
+  TNotifyEvent OnDeactivate;
+  TNotifyEvent OnPaint;
+
+  void Dispatch(TMessage& msg) override;
+
+ protected:
+  void CreateParams(TCreateParams& params) override;
+  void PaintWindow(HDC dc) override;
+  virtual void Paint();
+  virtual void DoShow();
+  virtual void DoHide();
+  virtual void DoClose(TCloseAction& action);
+  void PlaceOnFirstShow();
+  std::unique_ptr<TCanvas> FCanvas;
+  TFormBorderStyle FBorderStyle = TFormBorderStyle::bsSizeable;
+  TBorderIcons FBorderIcons = biSystemMenu | biMinimize | biMaximize;
+  TFormStyle FFormStyle = TFormStyle::fsNormal;
+  TModalResult FModalResult = mrNone;
+  TFormState FFormState = 0;
+  int FTextHeight = 0;
+  bool FPlaced = false;
+};
+
+class TForm : public TCustomForm {
+ public:
+  using TCustomForm::TCustomForm;
+  std::string ClassName() const override { return "TForm"; }
+};
+
+class TMonitor {
+ public:
+  int MonitorNum = 0;
+  HMONITOR Handle = nullptr;
+  TRect BoundsRect;
+  TRect WorkareaRect;
+  bool Primary = false;
+  int PixelsPerInch = 96;
+  int Left() const { return BoundsRect.Left; }
+  int Top() const { return BoundsRect.Top; }
+  int Width() const { return BoundsRect.Width(); }
+  int Height() const { return BoundsRect.Height(); }
+};
+
+enum class TMonitorDefaultTo { mdNearest, mdNull, mdPrimary };
+
+class TScreen : public TComponent {
+ public:
+  explicit TScreen(TComponent* owner);
+  ~TScreen() override;
+  std::string ClassName() const override { return "TScreen"; }
+  int Width();
+  int Height();
+  // The primary monitor's logical dots per inch.
+  int PixelsPerInch();
+  int MonitorCount();
+  TMonitor* Monitors(int index);
+  TMonitor* PrimaryMonitor();
+  TMonitor* MonitorFromPoint(TPoint p, TMonitorDefaultTo d = TMonitorDefaultTo::mdNearest);
+  TMonitor* MonitorFromRect(const TRect& r, TMonitorDefaultTo d = TMonitorDefaultTo::mdNearest);
+  TMonitor* MonitorFromWindow(HWND hwnd, TMonitorDefaultTo d = TMonitorDefaultTo::mdNearest);
+  TRect WorkAreaRect();
+  TRect DesktopRect();
+  int FormCount() const { return static_cast<int>(FForms.size()); }
+  TCustomForm* Forms(int index) const { return FForms.at(static_cast<std::size_t>(index)); }
+  TCustomForm* ActiveForm() const { return FActiveForm; }
+  void SetActiveForm(TCustomForm* form) { FActiveForm = form; }
+  TCursor Cursor() const { return FCursor; }
+  void SetCursor(TCursor c) { FCursor = c; }
+  // The families the fonts of the system offer.
+  std::vector<std::string> Fonts();
+  TFont& IconFont() { return FIconFont; }
+  TFont& MenuFont() { return FMenuFont; }
+  TFont& HintFont() { return FHintFont; }
+  TFont& MessageFont() { return FMessageFont; }
+  void AddForm(TCustomForm* form);
+  void RemoveForm(TCustomForm* form);
+
+ private:
+  void UpdateMonitors();
+  std::vector<std::unique_ptr<TMonitor>> FMonitors;
+  std::vector<TCustomForm*> FForms;
+  TCustomForm* FActiveForm = nullptr;
+  TCursor FCursor = crDefault;
+  TFont FIconFont, FMenuFont, FHintFont, FMessageFont;
+};
+
+using TIdleEvent = std::function<void(::TObject* sender, bool& done)>;
+using TMessageEvent = std::function<void(TMsg& msg, bool& handled)>;
+using TExceptionEvent = std::function<void(::TObject* sender, const std::exception& e)>;
+// A hook on the application window's messages; true when it handled the message.
+using TWindowHook = std::function<bool(TMessage& msg)>;
+
+class TApplication : public TComponent {
+ public:
+  explicit TApplication(TComponent* owner);
+  ~TApplication() override;
+  std::string ClassName() const override { return "TApplication"; }
+
+  // Creates the Qt application (QT_QPA_PLATFORM is honoured; without DISPLAY and WAYLAND_DISPLAY
+  // the offscreen platform is chosen and said so on standard error), fills the system colours and
+  // creates the application window. Safe to call again.
+  void Initialize();
+  bool Initialized() const { return FInitialized; }
+  void Run();
+  // Handles one message, or runs the idle handling and waits when there is none (never with a
+  // clock that moves by hand).
+  void HandleMessage();
+  // One idle pass on request: the application's idle event, then that of every TApplicationEvents
+  // in creation order; answers whether they are done. Never waits.
+  bool DoApplicationIdle();
+  // Handles every message already there without waiting.
+  void ProcessMessages();
+  void Terminate();
+  bool Terminated() const { return FTerminated; }
+  // Clears Terminated (tests run several loops in one process).
+  void ResetTerminated() { FTerminated = false; }
+  HWND Handle() const { return FHandle; }
+  TCustomForm* MainForm() const { return FMainForm; }
+  void SetMainForm(TCustomForm* form) { FMainForm = form; }
+  // The form becomes the main form when there is none yet.
+  void CreateForm(TCustomForm* form);
+  void HookMainWindow(TWindowHook hook, const void* id);
+  void UnhookMainWindow(const void* id);
+  void HandleException(::TObject* sender);
+  void ShowException(const std::exception& e);
+  std::string Title;
+  std::string ExeName();
+  bool ShowHint = true;
+  int ExitCode = 0;
+
+  TIdleEvent OnIdle;
+  TMessageEvent OnMessage;
+  TExceptionEvent OnException;
+
+ private:
+  friend class TApplicationEvents;
+  bool ProcessMessage(TMsg& msg);
+  void Idle(const TMsg& msg);
+  std::vector<class TApplicationEvents*> FEvents;
+  LRESULT WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+  bool FInitialized = false;
+  bool FTerminated = false;
+  HWND FHandle = nullptr;
+  TCustomForm* FMainForm = nullptr;
+  std::vector<std::pair<const void*, TWindowHook>> FHooks;
+};
+
+// A component that receives the application's events while it exists.
+class TApplicationEvents : public TComponent {
+ public:
+  explicit TApplicationEvents(TComponent* owner);
+  ~TApplicationEvents() override;
+  std::string ClassName() const override { return "TApplicationEvents"; }
+  TIdleEvent OnIdle;
+};
+
+// Runs the call on a later pass of the message loop, after the messages already queued; calls run
+// in the order they were posted, and an exception leaving one goes to Application->HandleException.
+void PostCall(std::function<void()> call);
+
+// The form a control stands on (nil when its top parent is no form).
+TCustomForm* GetParentForm(TControl* control);
+
+extern TApplication* Application;
+extern TScreen* Screen;
+
+}  // namespace gui

@@ -1,0 +1,127 @@
+// The GoogleTest environment, fake clock, input injection and read-back of the windowing layer.
+#include "platform/gui/testing/GuiTesting.h"
+
+#include <QtCore/QEventLoop>
+#include <QtCore/QTimer>
+#include <QtTest/QTest>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/gui/GuiPrivate.h"
+
+namespace gui::test {
+
+namespace {
+
+std::string gRuntimeDir;
+
+class TGuiEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    char tmpl[] = "/tmp/zeb-gui-test-XXXXXX";
+    if (const char* dir = ::mkdtemp(tmpl)) gRuntimeDir = dir;
+    ::setenv("XDG_RUNTIME_DIR", gRuntimeDir.c_str(), 1);
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    if (!platform || std::string_view(platform).starts_with("offscreen")) {
+      if (!platform || std::string_view(platform).find("configfile=") == std::string_view::npos) {
+        const std::string config = gRuntimeDir + "/offscreen.json";
+        std::ofstream(config) << R"({"synchronousWindowSystemEvents": true, "windowFrameMargins": false,
+ "screens": [{"name": "screen0", "x": 0, "y": 0, "width": 1024, "height": 768, "logicalDpi": 96,
+ "logicalBaseDpi": 96, "dpr": 1}]})";
+        ::setenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + config).c_str(), 1);
+      }
+    }
+    Application->Initialize();
+  }
+  void TearDown() override {
+    std::error_code ec;
+    if (!gRuntimeDir.empty()) std::filesystem::remove_all(gRuntimeDir, ec);
+  }
+};
+
+const bool gRegistered = [] {
+  ::testing::AddGlobalTestEnvironment(new TGuiEnvironment);
+  return true;
+}();
+
+QWindow* NativeOf(HWND hwnd, QPoint& offset) {
+  detail::Window* w = detail::Win(hwnd);
+  detail::Window* top = detail::TopLevelOf(w);
+  if (!top) return nullptr;
+  const TRect cr = detail::ClientRectInSurface(*w);
+  offset = QPoint(cr.Left, cr.Top);
+  return detail::NativeWindowOf(*top);
+}
+
+}  // namespace
+
+std::unique_ptr<TBitmap> GetWindowImage(HWND hwnd) {
+  detail::Window* w = detail::Win(hwnd);
+  if (!w) return nullptr;
+  detail::Window* top = detail::TopLevelOf(w);
+  if (!top->native) return nullptr;
+  UpdateWindow(top->self);
+  const TRect r = detail::WindowRectInSurface(*w);
+  auto bmp = std::make_unique<TBitmap>(r.Width(), r.Height(), TPixelFormat::pf32bit);
+  detail::TSurface s = top->native->surface->ReadSurface();
+  detail::TSurface d = detail::Bitmap(bmp->Handle())->Surface();
+  for (int y = 0; y < r.Height(); ++y)
+    for (int x = 0; x < r.Width(); ++x) {
+      const int sx = r.Left + x, sy = r.Top + y;
+      d.Row(y)[x] = (sx >= 0 && sy >= 0 && sx < s.width && sy < s.height) ? s.Row(sy)[sx] : 0;
+    }
+  return bmp;
+}
+
+std::unique_ptr<TBitmap> ComposeScreen(const TRect& rect) {
+  for (HWND h : detail::TopLevelWindowList()) UpdateWindow(h);
+  TRect virt;
+  std::unique_ptr<detail::GdiBitmap> screen = detail::ComposeScreenBitmap(virt);
+  auto bmp = std::make_unique<TBitmap>(rect.Width(), rect.Height(), TPixelFormat::pf32bit);
+  detail::TSurface s = screen->ReadSurface();
+  detail::TSurface d = detail::Bitmap(bmp->Handle())->Surface();
+  for (int y = 0; y < rect.Height(); ++y)
+    for (int x = 0; x < rect.Width(); ++x) {
+      const int sx = rect.Left + x - virt.Left, sy = rect.Top + y - virt.Top;
+      d.Row(y)[x] = (sx >= 0 && sy >= 0 && sx < s.width && sy < s.height) ? s.Row(sy)[sx] : 0;
+    }
+  return bmp;
+}
+
+TColor PixelAt(TBitmap& bitmap, int x, int y) {
+  const uint32_t p = static_cast<const uint32_t*>(bitmap.ScanLine(y))[x];
+  return static_cast<TColor>(((p >> 16) & 0xFF) | (p & 0xFF00) | ((p & 0xFF) << 16));
+}
+
+static void Mouse(HWND hwnd, TPoint p, int kind) {
+  QPoint offset;
+  QWindow* q = NativeOf(hwnd, offset);
+  if (!q) return;
+  const QPoint pos = offset + QPoint(p.X, p.Y);
+  switch (kind) {
+    case 0: QTest::mouseClick(q, Qt::LeftButton, Qt::NoModifier, pos); break;
+    case 1: QTest::mousePress(q, Qt::LeftButton, Qt::NoModifier, pos); break;
+    case 2: QTest::mouseRelease(q, Qt::LeftButton, Qt::NoModifier, pos); break;
+    default: QTest::mouseMove(q, pos); break;
+  }
+}
+void MouseClick(HWND hwnd, TPoint p) { Mouse(hwnd, p, 0); }
+void MousePress(HWND hwnd, TPoint p) { Mouse(hwnd, p, 1); }
+void MouseRelease(HWND hwnd, TPoint p) { Mouse(hwnd, p, 2); }
+void MouseMove(HWND hwnd, TPoint p) { Mouse(hwnd, p, 3); }
+
+void RunForeignLoop(int ms) {
+  detail::TForeignLoopScope scope;
+  QEventLoop loop;
+  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+  loop.exec();
+}
+
+TMonitorOverride::TMonitorOverride(const std::vector<TMonitorDescription>& monitors) { OverrideMonitors(monitors); }
+TMonitorOverride::~TMonitorOverride() { OverrideMonitors({}); }
+
+}  // namespace gui::test

@@ -1,0 +1,62 @@
+// Testing the windowing layer: a GoogleTest environment that starts the application once per test
+// binary (linking this object library directly installs it; a binary that reaches only the fake
+// clock through an archive does not start the application), a fake clock, input injected into the native windows
+// so that events take the real path, and the read-back of what the layer painted.
+//
+// GUI tests run with QT_QPA_PLATFORM=offscreen: the environment adds a configuration file with one
+// 1024 x 768 screen at 96 dots per inch and no window frame margins, and points XDG_RUNTIME_DIR at
+// a private temporary folder.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "platform/gui/Forms.h"
+
+namespace gui::test {
+
+// A clock that moves only when told. Advance fires the timers that fall due, in due order,
+// dispatching everything queued at each step; Sleep advances it without dispatching.
+class TFakeClock final : public TLayerClock {
+ public:
+  TFakeClock();   // installs itself
+  ~TFakeClock() override;  // puts the system clock back
+  uint64_t NowMs() override { return FNow; }
+  void SleepMs(DWORD ms) override { FNow += ms; }
+  bool IsManual() const override { return true; }
+  void Advance(uint64_t ms);
+
+ private:
+  uint64_t FNow = 1000;
+};
+
+// Handles every message already queued (paints included) without waiting.
+void PumpPending();
+
+// Paints what is pending, then copies the window's part of its top-level surface (its window
+// rectangle: non-client area included) as a 32-bit bitmap.
+std::unique_ptr<TBitmap> GetWindowImage(HWND hwnd);
+// The composition of every visible top-level window inside a screen rectangle.
+std::unique_ptr<TBitmap> ComposeScreen(const TRect& rect);
+// The pixel of a bitmap as a colour (red in the low byte).
+TColor PixelAt(TBitmap& bitmap, int x, int y);
+
+// Input through the native window of the control's top-level window, in the control's client
+// coordinates.
+void MouseClick(HWND hwnd, TPoint clientPoint);
+void MousePress(HWND hwnd, TPoint clientPoint);
+void MouseRelease(HWND hwnd, TPoint clientPoint);
+void MouseMove(HWND hwnd, TPoint clientPoint);
+
+// Runs a Qt loop of its own (as the system's dialogs do) for `ms` milliseconds of real time, with
+// the layer's queue dispatched from it.
+void RunForeignLoop(int ms);
+
+// Replaces the monitors the layer reports; the destructor restores the screens'.
+class TMonitorOverride {
+ public:
+  explicit TMonitorOverride(const std::vector<TMonitorDescription>& monitors);
+  ~TMonitorOverride();
+};
+
+}  // namespace gui::test
