@@ -3,8 +3,10 @@
 #include <array>
 #include <atomic>
 #include <cstring>
+#include <limits>
 #include <vector>
 
+#include "common/RT_Text.h"
 #include "platform/ExportBinding.h"
 
 namespace {
@@ -401,6 +403,28 @@ void CallVFSAPI_VFS_FindClose(TVFS_SearchRec& searchRec) {
   if (auto entry = ZEB_VFS_ENTRY(TVFSAPI_VFS_FindClose, "VFSAPI_VFS_FindClose")) entry(searchRec);
 }
 
+// ---- Running commands through the client ---------------------------------------------------------
+
+void RunServerProcess(const std::string& processString, TTextBuffer& parameters, IServerDocumentView* context) {
+  ComPtr<IClient> client = GetClient();
+  if (!client) return;
+  ComPtr<IProcessLauncher> launcher = client.As<IProcessLauncher>();
+  if (!launcher) throw Exception("The application object has no command router");
+  OleCheck(launcher->SendCommand(processString, parameters, context));
+}
+
+void RunProcess(const std::string& processString, const std::string& parameters) {
+  ComPtr<IClient> client = GetClient();
+  if (!client) return;
+  ComPtr<IServerDocumentView> view;
+  OleCheck(client->GetCurrentView(view.Put()));
+  const size_t length = Utf8Length(parameters);
+  if (length >= static_cast<size_t>(std::numeric_limits<int32_t>::max()))
+    throw Exception("The parameters of " + processString + " are too long to be sent");
+  TTextBuffer buffer(static_cast<int32_t>(length) + 1, parameters);
+  RunServerProcess(processString, buffer, view.Get());
+}
+
 // ---- Product information through the client ------------------------------------------------------
 
 namespace {
@@ -527,6 +551,8 @@ void BindProductServerLibrary() {
 }
 
 void UnbindProductServerLibrary() { ProductBinding() = TProductServerBinding{}; }
+
+HMODULE BoundProductServerLibrary() { return ProductBinding().Handle; }
 
 namespace {
 std::atomic<TProductServer_GetProductInfo> gProductInfoOverride{nullptr};

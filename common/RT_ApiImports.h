@@ -143,6 +143,16 @@ bool CallVFSAPI_VFS_FileExists(const std::string& path);             // (false)
 int32_t CallVFSAPI_VFS_FindFirst(const std::string& path, int32_t attributeMask, TVFS_SearchRec& searchRec);  // (-1)
 void CallVFSAPI_VFS_FindClose(TVFS_SearchRec& searchRec);            // (nothing)
 
+// ---- Running commands through the client ---------------------------------------------------------
+
+// Sends the command (a process string) with the parameter buffer through the client's command router;
+// the server's answer is left in the buffer. Nothing without a client; a failing status raises
+// EOleError with the failure's message.
+void RunServerProcess(const std::string& processString, TTextBuffer& parameters, IServerDocumentView* context);
+// RunServerProcess in the client's current view, with a private copy of the parameters whose
+// capacity is their length and the terminator.
+void RunProcess(const std::string& processString, const std::string& parameters);
+
 // ---- Product information through the client ------------------------------------------------------
 // Without a client or product information each answers its default; a failing status of the client
 // or the product information raises EOleError.
@@ -167,6 +177,8 @@ HWND GetClientOwnerWindow();
 void BindProductServerLibrary();
 // Forgets the product server library (for tests, and before that library is unloaded).
 void UnbindProductServerLibrary();
+// The bound library's handle; 0 while none is bound.
+HMODULE BoundProductServerLibrary();
 // The product server's own product information: nil, and nothing started, while the library is not
 // bound and the product server is not running; else through "GetProductInfo".
 ComPtr<IProductInfo> GetProductServerProductInfo();

@@ -15,6 +15,7 @@
 #include <exception>
 #include <string>
 #include <type_traits>
+#include <utility>
 
 #include "platform/ComBase.h"
 
@@ -63,4 +64,24 @@ HRESULT SafeCall(Body&& body) noexcept {
   } catch (...) {
     return HandleSafeCallException();
   }
+}
+
+// The frame of an operation with an interface out-parameter: the pointer is set to nil first (a nil
+// pointer answers E_POINTER), then to the body's answer (a ComPtr), handed over as one reference.
+template <class T, class Body>
+HRESULT SafeCallInterface(T** out, Body&& body) noexcept {
+  if (!out) {
+    ClearThreadErrorInfo();
+    SetThreadErrorInfo("A nil out-parameter was passed");
+    return E_POINTER;
+  }
+  *out = nullptr;
+  return SafeCall([&] { *out = body().Detach(); });
+}
+
+// The frame of an operation with a text out-parameter: emptied first, then the body's answer.
+template <class Body>
+HRESULT SafeCallText(std::string& out, Body&& body) noexcept {
+  out.clear();
+  return SafeCall([&] { out = body(); });
 }

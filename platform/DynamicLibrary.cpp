@@ -163,3 +163,34 @@ std::string GetModuleFilePathOf(const void* address) {
   }
   return GetProgramFilePath();
 }
+
+HMODULE LoadLibraryHandle(const std::string& path, std::string& error) {
+  error.clear();
+  dlerror();
+  void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!handle) {
+    const char* message = dlerror();
+    error = message ? message : ("cannot load " + path);
+    return 0;
+  }
+  return reinterpret_cast<HMODULE>(handle);
+}
+
+void FreeLibraryHandle(HMODULE handle) {
+  if (handle) dlclose(reinterpret_cast<void*>(handle));
+}
+
+HMODULE GetModuleHandleOf(const void* address) {
+  Dl_info info{};
+  if (!dladdr(address, &info) || !info.dli_fname) return 0;
+  const std::string path = GetModuleFilePathOf(address);
+  if (path == GetProgramFilePath()) {
+    static void* const program = dlopen(nullptr, RTLD_NOW);
+    return reinterpret_cast<HMODULE>(program);
+  }
+  void* handle = dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD);
+  if (!handle) return 0;
+  // The look-up took a reference of its own; the library stays loaded by whoever loaded it.
+  dlclose(handle);
+  return reinterpret_cast<HMODULE>(handle);
+}

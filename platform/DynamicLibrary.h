@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/Handles.h"
+
 class TDynamicLibrary {
  public:
   TDynamicLibrary() = default;
@@ -53,6 +55,16 @@ bool IsLibraryLoaded(const std::string& path);
 // Drops one reference to the library at the path when it is loaded (the last one unloads it);
 // answers false, doing nothing, when it is not loaded.
 bool ReleaseLoadedLibrary(const std::string& path);
+
+// A library as the host keeps a server's: the loader's handle of the file at the path, loaded with
+// every symbol resolved now and kept local to it; 0 on failure, with the loader's message in `error`.
+HMODULE LoadLibraryHandle(const std::string& path, std::string& error);
+// Drops the reference LoadLibraryHandle took (the last one unloads the library); 0 is ignored.
+void FreeLibraryHandle(HMODULE handle);
+// The loader's handle of the loaded module whose code holds the address (the program's own handle
+// for an address in the program), the same value LoadLibraryHandle answered for that library; 0
+// when no module holds it. Takes no reference.
+HMODULE GetModuleHandleOf(const void* address);
 
 // The full path of the running program.
 std::string GetProgramFilePath();

@@ -1,12 +1,13 @@
 #include "xp/XPServices.h"
 
 #include <map>
+#include <vector>
 
 namespace {
 
 struct TStatusPanes {
   std::map<int, std::string> Texts;
-  std::map<int, std::string> Kept;
+  std::vector<std::map<int, std::string>> Kept;  // innermost last
 };
 
 TStatusPanes& Panes() {
@@ -23,9 +24,10 @@ void SetStatusBarText(int index, const std::string& text) {
   } else if (index == -1) {
     panes.Texts.clear();
   } else if (index == -3) {
-    panes.Kept = panes.Texts;
-  } else if (index == -4) {
-    panes.Texts = panes.Kept;
+    panes.Kept.push_back(panes.Texts);
+  } else if (index == -4 && !panes.Kept.empty()) {
+    panes.Texts = std::move(panes.Kept.back());
+    panes.Kept.pop_back();
   }
 }
 

@@ -6,8 +6,10 @@
 
 #include <string>
 
-// Index 0 and above: that pane's text. -1: every pane empty. -3: keeps the panes aside (one level);
-// -4: puts the kept panes back. Other negative indices do nothing. Main thread.
+// Index 0 and above: that pane's text. -1: every pane empty. -3: keeps the panes aside; -4: puts
+// the panes kept by the matching -3 back (keeping nests: a server start inside another keeps and
+// restores its own; -4 with nothing kept does nothing). Other negative indices do nothing. Main
+// thread.
 void SetStatusBarText(int index, const std::string& text);
 // The pane's text; empty for a pane never set.
 std::string GetStatusBarText(int index);

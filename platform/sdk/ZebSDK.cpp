@@ -1,8 +1,10 @@
 // Stand-in for the ZebSDK late-binding library: besides the shared entries (DispIDs below 500000), the
-// adapter side. It builds no adapters itself: early-bound interfaces over dispatch objects are not
-// made here, and service names and adapter removal are answered through the host's callbacks.
+// adapter side. It builds no adapters itself: an early-bound interface over a dispatch object comes
+// from the host's adapter factory when one is registered, else from the object itself; service
+// names and adapter removal are answered through the host's callbacks.
 #include <type_traits>
 
+#include "platform/Dispatch.h"
 #include "platform/sdk/SdkStandIn.h"
 
 namespace {
@@ -28,12 +30,20 @@ TAdapterCallbacks CurrentCallbacks() {
 }
 }  // namespace
 
+// With the host's adapter factory registered, the factory answers; without one the dispatch object
+// answers for itself (its own QueryInterface for the interface).
 SDK_EXPORT HRESULT GetHardInterfaceByDispatch(const GUID* iid, IDispatch* dispatch, IInterface** out) {
-  (void)iid;
-  (void)dispatch;
   if (!out) return E_POINTER;
   *out = nullptr;
-  return S_OK;
+  if (!iid || !dispatch) return S_OK;
+  TAdapterCallbacks callbacks = CurrentCallbacks();
+  try {
+    if (callbacks.GetAdapter) return callbacks.GetAdapter(iid, dispatch, out);
+    return dispatch->QueryInterface(*iid, reinterpret_cast<void**>(out));
+  } catch (...) {
+    *out = nullptr;
+    return E_UNEXPECTED;
+  }
 }
 
 SDK_EXPORT HRESULT RegisterHardInterfaceAdaptersFactory(TSdkGetAdapterCallback getAdapter,

@@ -177,7 +177,7 @@ TEST_F(Resources, ClassTable) {
   EXPECT_EQ(tree->ID(), "T1");
   EXPECT_FALSE(tree->IsSystemResource);
   EXPECT_EQ(TServerResource::CreateServerResource("M", true, "Menu"), nullptr);
-  EXPECT_EQ(TServerResource::CreateServerResource("L", true, "PLRepeat"), nullptr) << "a class not built yet";
+  EXPECT_EQ(TServerResource::CreateServerResource("L", true, "LinkRepeat"), nullptr) << "a class not built yet";
   EXPECT_EQ(ResourcesList().GetCount(), 1);
   EXPECT_THROW(SetServerResourceFactory("Menu", NewServerResource<TTestTree>), EListError);
 

@@ -345,4 +345,26 @@ TEST(LateBinding, ZebServesServiceNamesAndRemovalThroughTheHostCallbacks) {
   TAdapterCalls::ResolveStatus = S_OK;
 }
 
+TEST(LateBinding, ZebAnswersAnEarlyBoundInterfaceFromTheObjectUntilTheHostsFactoryIsThere) {
+  TScratch scratch;
+  std::string copy = scratch.Put("ZebSDK", scratch.Program() + "System/");
+  TSDKLibraries libraries(scratch.Program(), "");
+  TStandIn zeb(copy);
+  ComPtr<TProbe> probe(NewInstance<TProbe>());
+  IDispatch* dispatch = static_cast<IDispatch*>(probe.Get());
+
+  IInterface* out = nullptr;
+  EXPECT_EQ(libraries.GetHardInterfaceByDispatch(IProbeExtra::IID, dispatch, &out), S_OK);
+  EXPECT_EQ(out, static_cast<IProbeExtra*>(probe.Get())) << "the object's own interface";
+  EXPECT_EQ(probe->RefCount(), 2);
+  out->Release();
+  EXPECT_EQ(libraries.GetHardInterfaceByDispatch(IProbeChild::IID, dispatch, &out), E_NOINTERFACE);
+  EXPECT_EQ(out, nullptr);
+
+  libraries.RegisterHardInterfaceAdaptersFactory(GetAdapterCallback, RemoveAdapterCallback, ResolveServiceNameCallback);
+  out = reinterpret_cast<IInterface*>(probe.Get());
+  EXPECT_EQ(libraries.GetHardInterfaceByDispatch(IProbeExtra::IID, dispatch, &out), S_OK);
+  EXPECT_EQ(out, nullptr) << "the host's factory answers once registered";
+}
+
 }  // namespace

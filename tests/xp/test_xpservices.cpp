@@ -19,6 +19,18 @@ TEST(StatusBar, PanesKeepTheirTextsAndTheKeptSetComesBack) {
   EXPECT_EQ(GetStatusBarText(1), "Starting Echo ...");
   EXPECT_EQ(GetStatusBarText(4), "Place Part");
 
+  // Keeping nests: the inner -4 gives the inner set back, the outer one the outer set.
+  SetStatusBarText(-3, "");
+  SetStatusBarText(1, "Starting Outer ...");
+  SetStatusBarText(-3, "");
+  SetStatusBarText(1, "Starting Inner ...");
+  SetStatusBarText(-4, "");
+  EXPECT_EQ(GetStatusBarText(1), "Starting Outer ...");
+  SetStatusBarText(-4, "");
+  EXPECT_EQ(GetStatusBarText(1), "Starting Echo ...");
+  SetStatusBarText(-4, "");  // nothing kept: nothing changes
+  EXPECT_EQ(GetStatusBarText(1), "Starting Echo ...");
+
   SetStatusBarText(-1, "");
   EXPECT_EQ(GetStatusBarText(1), "");
   EXPECT_EQ(GetStatusBarText(4), "");
