@@ -50,3 +50,10 @@ function(zeb_copy_sdk_stand_ins target)
   add_custom_target(${target}_sdk_stand_ins DEPENDS ${copies})
   add_dependencies(${target} ${target}_sdk_stand_ins)
 endfunction()
+
+# A program that loads plug-ins offers them the VFSAPI_ functions: it links the export object
+# directly and exports its symbols by name.
+function(zeb_export_vfs_api target)
+  target_link_libraries(${target} PRIVATE zeb_vfs_exports)
+  set_target_properties(${target} PROPERTIES ENABLE_EXPORTS ON)
+endfunction()

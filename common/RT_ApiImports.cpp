@@ -382,7 +382,11 @@ ComPtr<IInterface> GetAnalyticsMonitor() { return nullptr; }
 // ---- VFS wrappers ---------------------------------------------------------------------------------
 
 std::string CallVFSAPI_VFS_ExtractFileExt(const std::string& path) {
-  return PathResult(ZEB_VFS_ENTRY(TVFSAPI_VFS_ExtractFileExt, "VFSAPI_VFS_ExtractFileExt"), path);
+  auto entry = ZEB_VFS_ENTRY(TVFSAPI_VFS_ExtractFileExt, "VFSAPI_VFS_ExtractFileExt");
+  if (!entry) return {};
+  std::vector<char> buffer(kResultBufferSize, '\0');
+  entry(path.c_str(), buffer.data());
+  return BufferText(buffer);
 }
 
 bool CallVFSAPI_VFS_FileExists(const std::string& path) {

@@ -55,7 +55,9 @@ using TClientAPI_HandleException = void (*)(const std::string& text);
 using TClientAPI_GetHelpTopic = bool (*)(const std::string& alias, std::string& topic);
 using TClientAPI_GetServerName = bool (*)(const std::string& libraryName, std::string& serverName);
 
-using TVFSAPI_VFS_ExtractFileExt = void (*)(const char* path, char* buffer, int32_t capacity);
+// The VFS exports take no capacity: the caller's buffer holds 4096 bytes, and the export writes at
+// most 4095 bytes and the zero (a result that does not fit leaves the buffer empty).
+using TVFSAPI_VFS_ExtractFileExt = void (*)(const char* path, char* buffer);
 using TVFSAPI_VFS_FileExists = bool (*)(const char* path);
 // 0 when an item was found.
 using TVFSAPI_VFS_FindFirst = int32_t (*)(const char* path, int32_t attributeMask, TVFS_SearchRec& searchRec);

@@ -538,6 +538,36 @@ struct INavigationSystem : IInterface {
   ~INavigationSystem() = default;
 };
 
+// A form that a provider answers from NavigateTo may take the address's parameters: the parameter
+// receiver gets them after feature substitution, the raw receiver as the address wrote them.
+struct INavigationParameterReceiver : IInterface {
+  static constexpr GUID IID = MakeGUID("{0EA7B5EA-7E01-4409-ABA6-4ABE2D8321D3}");
+  virtual HRESULT SetParameters(const std::string& parameters) = 0;
+
+ protected:
+  ~INavigationParameterReceiver() = default;
+};
+
+struct INavigationRawParameterReceiver : IInterface {
+  static constexpr GUID IID = MakeGUID("{59485F10-8CEE-478F-8D23-EDE24BEF718B}");
+  virtual HRESULT SetRawParameters(const std::string& parameters) = 0;
+
+ protected:
+  ~INavigationRawParameterReceiver() = default;
+};
+
+// Answered by the navigation context of an address the user typed himself (the navigation bar):
+// such an address runs as typed. Every other "ZebProcess" address (from the command line, another
+// instance or process, a link inside a document, page or collection) reaches its handler only when
+// it names a command that may be run from an address (its path ends in "_URL").
+struct ITypedAddressContext : IInterface {
+  static constexpr GUID IID = MakeGUID("{3C8E51A2-6F0B-4D7E-9A14-B25D7C03E9F6}");
+  virtual HRESULT GetTypedByUser(bool& typed) = 0;
+
+ protected:
+  ~ITypedAddressContext() = default;
+};
+
 // Optional on server documents: their link and caption.
 struct IDocumentLinkInfo : IInterface {
   static constexpr GUID IID = MakeGUID("{E9822C7C-165E-4346-BA0A-E51D92080C77}");
@@ -557,6 +587,37 @@ struct IGetImplementor : IInterface {
 
  protected:
   ~IGetImplementor() = default;
+};
+
+// ---------------------------------------------------------------------------------------------
+// The portal session: signing in and out of the maker's portal, who is signed in, keeping the
+// session valid. Without the portal library every operation does nothing and answers empty or false.
+
+struct IZebKorvanPortal : IInterface {
+  static constexpr GUID IID = MakeGUID("{E6BED41C-F91F-43CB-98F8-6C47F95D1623}");
+  // The reason is 8 for the sign-in at start-up and 0 from the account window.
+  virtual HRESULT SignIn(bool interactive, const std::string& userName, int16_t reason) = 0;  // 3
+  virtual HRESULT ResetPassword() = 0;                                                        // 4
+  // The out-parameter is left as it is.
+  virtual HRESULT SignOut(int32_t& reserved) = 0;                                             // 5
+  virtual HRESULT IsSignedIn(bool& signedIn) = 0;                                             // 6
+  virtual HRESULT IsSigningIn(bool& signingIn) = 0;                                           // 7
+  // The name shown as signed in.
+  virtual HRESULT GetSignedInName(std::string& name) = 0;                                     // 8
+  virtual HRESULT GetEmail(std::string& email) = 0;                                           // 9
+  virtual HRESULT GetAccountDetailText(std::string& text) = 0;                                // 10
+  // The signed-in user name, which callers compare with the user name they want.
+  virtual HRESULT GetUserName(std::string& userName) = 0;                                     // 11
+  virtual HRESULT IsBusy(bool& busy) = 0;                                                     // 12
+  virtual HRESULT ReportActivity(const std::string& text) = 0;                                // 13
+  // A request of the portal library whose completion is ignored.
+  virtual HRESULT StartBackgroundRequest() = 0;                                               // 14
+  virtual HRESULT SignInAs(bool interactive, const std::string& userName) = 0;                // 15
+  virtual HRESULT GetSessionText(std::string& text) = 0;                                      // 16
+  virtual HRESULT GetIndexedText(int32_t index, std::string& text) = 0;                       // 17
+
+ protected:
+  ~IZebKorvanPortal() = default;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -741,7 +802,6 @@ struct IOptionsManager : IInterface {
 ZEB_DECLARE_INTERFACE_IDENTITY(IProcessLauncherInfo, "{B2E6F253-A514-44CB-8F13-BFE517660C63}");
 ZEB_DECLARE_INTERFACE_IDENTITY(IGUIManager, "{A0686DF3-2C65-4875-947F-DE69A3B16E2A}");
 ZEB_DECLARE_INTERFACE_IDENTITY(IBackForwardNavigator, "{DE0E2618-F336-4E4A-A2A0-6543B94B92CF}");
-ZEB_DECLARE_INTERFACE_IDENTITY(IZebKorvanPortal, "{E6BED41C-F91F-43CB-98F8-6C47F95D1623}");
 ZEB_DECLARE_INTERFACE_IDENTITY(IDynamicHelpManager, "{3B983949-2AD2-44A5-A81B-A0A6EF3C7A6F}");
 ZEB_DECLARE_INTERFACE_IDENTITY(IPreviewImage, "{5D4A3088-DF77-400D-B6C1-E2A226EDD059}");
 ZEB_DECLARE_INTERFACE_IDENTITY(IDocumentPreviewManager, "{570D3183-874E-407F-8264-0E987F49D9D6}");

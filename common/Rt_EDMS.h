@@ -185,6 +185,25 @@ struct IWorkspaceMessageList : IInterface {
   ~IWorkspaceMessageList() = default;
 };
 
+// The design workspace's options object. Its report kind for files locked by another user is
+// kReportAsMessage (1) or kReportAsWarningBox (2), the kind ReportFileOwnedByOther takes.
+struct IWorkspaceOptions : IInterface {
+  static constexpr GUID IID = MakeGUID("{6B1F4C2E-8D3A-47B5-9E60-1A2C3D4E5F70}");
+  virtual HRESULT GetLockedFileReportKind(int32_t& kind) = 0;
+
+ protected:
+  ~IWorkspaceOptions() = default;
+};
+
+// Reached by QueryInterface on the design workspace: its options object (nil when it has none).
+struct IWorkspaceOptionsSource : IInterface {
+  static constexpr GUID IID = MakeGUID("{A47D0E93-25C1-4B8F-B3D6-7E9F0A1B2C3D}");
+  virtual HRESULT GetWorkspaceOptions(IWorkspaceOptions** options) = 0;
+
+ protected:
+  ~IWorkspaceOptionsSource() = default;
+};
+
 // ---------------------------------------------------------------------------------------------
 // The vault library
 

@@ -301,7 +301,10 @@ int64_t TVFS_Stream::Seek(int64_t offset, TSeekOrigin origin) {
 
 void TVFS_Stream::SetSize(int64_t newSize) {
   if (!FDataStream || CodeIsSet()) return;
+  const int64_t oldSize = FDataStream->GetSize();
   FDataStream->SetSize(newSize);
+  // A changed size is a changed content: it is written back like any other change.
+  if (FDataStream->GetSize() != oldSize) FIsDirty = true;
 }
 
 int64_t TVFS_Stream::GetSize() { return FDataStream ? FDataStream->GetSize() : 0; }

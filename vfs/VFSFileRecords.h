@@ -75,7 +75,8 @@ class TVFS_Stream : public TStream {
   ~TVFS_Stream() override;
 
   // On the content in memory; skipped while the last error is set. A seek before the start raises
-  // EStreamError, as the memory stream does.
+  // EStreamError, as the memory stream does. A write of at least one byte, or a change of the size,
+  // makes the stream dirty.
   int64_t Read(void* buffer, int64_t count) override;
   int64_t Write(const void* buffer, int64_t count) override;
   int64_t Seek(int64_t offset, TSeekOrigin origin) override;

@@ -62,7 +62,7 @@ TEST_F(PortalLibraryTest, FoundInTheSystemFolderOnlyAndAgainAfterAFailedCall) {
   EXPECT_EQ(S_OK, portal->GetCloudPreferencesDownloadAddress("00:11", reserved, address, value));
   EXPECT_EQ("", address);
   EXPECT_EQ(-1, value);
-  EXPECT_EQ(E_NOTIMPL, portal->SignOut());
+  EXPECT_EQ(E_NOTIMPL, portal->Reserved16());
 
   control->SetGetPortalStatus(E_ACCESSDENIED);
   ComPtr<IPortal> again(portal);

@@ -1,9 +1,11 @@
-// A stand-in for the closed portal library, for tests only (never installed). Slots 17, 19, 24, 27,
-// 28, 37, 39 and 40 answer what the tests set through IFakePortalControl; every other slot answers
-// E_NOTIMPL.
+// A stand-in for the closed portal library, for tests only (never installed). Slots 3 to 15 record
+// their calls and keep the requests' handlers until the tests end them; slots 9 to 14, 17, 19, 24,
+// 27, 28, 37, 39 and 40 answer what the tests set through IFakePortalControl; every reserved slot
+// answers E_NOTIMPL.
 #include <atomic>
 #include <mutex>
 #include <string>
+#include <utility>
 
 #include "portal/PortalLibrary.h"
 #include "tests/portal/FakePortalControl.h"
@@ -90,23 +92,79 @@ class TFakePortal final : public IPortal, public IFakePortalControl {
   int32_t Release() override { return --FCount; }
 
   // ---- IPortal
-  HRESULT SignIn(int32_t, const std::string&, const std::string&, int16_t, TPortalCompletionHandler, void*) override {
-    return E_NOTIMPL;
+  HRESULT SignIn(int32_t interactive, const std::string& buildText, const std::string& userName, int16_t reason,
+                 TPortalCompletionHandler handler, void* context) override {
+    std::lock_guard<std::mutex> lock(FLock);
+    Log("SignIn " + std::to_string(interactive) + "|" + buildText + "|" + userName + "|" + std::to_string(reason));
+    FPending = {handler, context, true};
+    return S_OK;
   }
-  HRESULT SignInAsUser(int32_t, const std::string&, const std::string&, TPortalCompletionHandler, void*) override {
-    return E_NOTIMPL;
+  HRESULT SignInAsUser(int32_t interactive, const std::string& userName, const std::string& buildText,
+                       TPortalCompletionHandler handler, void* context) override {
+    std::lock_guard<std::mutex> lock(FLock);
+    Log("SignInAsUser " + std::to_string(interactive) + "|" + userName + "|" + buildText);
+    FPending = {handler, context, true};
+    return S_OK;
   }
-  HRESULT SignOut() override { return E_NOTIMPL; }
-  HRESULT ValidateSession(int32_t, TPortalValidationHandler, void*) override { return E_NOTIMPL; }
-  HRESULT ResetPassword(int32_t, TPortalCompletionHandler, void*) override { return E_NOTIMPL; }
-  HRESULT StartBackgroundRequest(int32_t, TPortalCompletionHandler, void*, int32_t) override { return E_NOTIMPL; }
-  HRESULT IsSigningIn(int32_t&) override { return E_NOTIMPL; }
-  HRESULT IsBusy(int32_t&) override { return E_NOTIMPL; }
-  HRESULT GetEmail(std::string&) override { return E_NOTIMPL; }
-  HRESULT GetUserName(std::string&) override { return E_NOTIMPL; }
-  HRESULT GetAccountDetailText(std::string&) override { return E_NOTIMPL; }
-  HRESULT GetIndexedText(int32_t, std::string&) override { return E_NOTIMPL; }
-  HRESULT ReportActivity(const std::string&) override { return E_NOTIMPL; }
+  HRESULT SignOut() override {
+    std::lock_guard<std::mutex> lock(FLock);
+    Log("SignOut");
+    FSignedIn = 0;
+    return S_OK;
+  }
+  HRESULT ValidateSession(int32_t reserved, TPortalValidationHandler handler, void* context) override {
+    std::lock_guard<std::mutex> lock(FLock);
+    Log("ValidateSession " + std::to_string(reserved));
+    FPendingValidation = {handler, context};
+    return S_OK;
+  }
+  HRESULT ResetPassword(int32_t reserved, TPortalCompletionHandler handler, void* context) override {
+    std::lock_guard<std::mutex> lock(FLock);
+    Log("ResetPassword " + std::to_string(reserved));
+    FPending = {handler, context, false};
+    return S_OK;
+  }
+  HRESULT StartBackgroundRequest(int32_t reserved, TPortalCompletionHandler handler, void* context,
+                                 int32_t reservedFlags) override {
+    std::lock_guard<std::mutex> lock(FLock);
+    Log("StartBackgroundRequest " + std::to_string(reserved) + "|" + std::to_string(reservedFlags));
+    FPending = {handler, context, false};
+    return S_OK;
+  }
+  HRESULT IsSigningIn(int32_t& signingIn) override {
+    std::lock_guard<std::mutex> lock(FLock);
+    signingIn = FSigningIn;
+    return S_OK;
+  }
+  HRESULT IsBusy(int32_t& busy) override {
+    std::lock_guard<std::mutex> lock(FLock);
+    busy = FBusy;
+    return S_OK;
+  }
+  HRESULT GetEmail(std::string& email) override {
+    std::lock_guard<std::mutex> lock(FLock);
+    email = FEmail;
+    return S_OK;
+  }
+  HRESULT GetUserName(std::string& userName) override {
+    std::lock_guard<std::mutex> lock(FLock);
+    userName = FUserName;
+    return S_OK;
+  }
+  HRESULT GetAccountDetailText(std::string& text) override {
+    std::lock_guard<std::mutex> lock(FLock);
+    text = FDetailText;
+    return S_OK;
+  }
+  HRESULT GetIndexedText(int32_t index, std::string& text) override {
+    text = "Text " + std::to_string(index);
+    return S_OK;
+  }
+  HRESULT ReportActivity(const std::string& text) override {
+    std::lock_guard<std::mutex> lock(FLock);
+    Log("ReportActivity " + text);
+    return S_OK;
+  }
   ZEB_FAKE_RESERVED(16)
   HRESULT IsSignedIn(int32_t& signedIn) override {
     std::lock_guard<std::mutex> lock(FLock);
@@ -232,13 +290,92 @@ class TFakePortal final : public IPortal, public IFakePortalControl {
     return S_OK;
   }
 
+  HRESULT Reset() override {
+    std::lock_guard<std::mutex> lock(FLock);
+    FSignedIn = FSigningIn = FBusy = 0;
+    FSessionHandle.clear();
+    FDisplayName.clear();
+    FEmail.clear();
+    FUserName.clear();
+    FDetailText.clear();
+    FStoredInCloud = FCloudEnabled = 0;
+    FUploadAddress.clear();
+    FDownloadAddress.clear();
+    FNoDownloadNeeded = 0;
+    FLastAdapters.clear();
+    FCallLog.clear();
+    FPending = {};
+    FPendingValidation = {};
+    return S_OK;
+  }
+  HRESULT SetAccount(int32_t signingIn, int32_t busy, const std::string& email, const std::string& userName,
+                     const std::string& detailText) override {
+    std::lock_guard<std::mutex> lock(FLock);
+    FSigningIn = signingIn;
+    FBusy = busy;
+    FEmail = email;
+    FUserName = userName;
+    FDetailText = detailText;
+    return S_OK;
+  }
+  HRESULT GetCallLog(std::string& log) override {
+    std::lock_guard<std::mutex> lock(FLock);
+    log = FCallLog;
+    return S_OK;
+  }
+  // The handlers run without the lock: they call back into the library.
+  HRESULT CompleteRequest(const std::string& errorText, int32_t withResult, const std::string& message,
+                          int32_t success) override {
+    TPendingRequest request;
+    {
+      std::lock_guard<std::mutex> lock(FLock);
+      request = std::exchange(FPending, {});
+      if (request.Handler && request.IsSignIn && withResult != 0 && message.empty()) FSignedIn = -1;
+    }
+    if (!request.Handler) return S_FALSE;
+    TFakeResult* result = withResult != 0 ? new TFakeResult(message, success != 0) : nullptr;
+    if (result) result->AddRef();
+    request.Handler(request.Context, errorText, result);
+    if (result) result->Release();
+    return S_OK;
+  }
+  HRESULT CompleteValidation(int32_t valid) override {
+    TPendingValidation validation;
+    {
+      std::lock_guard<std::mutex> lock(FLock);
+      validation = std::exchange(FPendingValidation, {});
+    }
+    if (!validation.Handler) return S_FALSE;
+    validation.Handler(validation.Context, valid);
+    return S_OK;
+  }
+
   HRESULT GetPortalStatus() const { return FGetPortalStatus.load(); }
 
  private:
+  struct TPendingRequest {
+    TPortalCompletionHandler Handler = nullptr;
+    void* Context = nullptr;
+    bool IsSignIn = false;
+  };
+  struct TPendingValidation {
+    TPortalValidationHandler Handler = nullptr;
+    void* Context = nullptr;
+  };
+
+  // Under FLock.
+  void Log(const std::string& line) { FCallLog += line + "\n"; }
+
   std::atomic<int32_t> FCount{0};
   std::atomic<HRESULT> FGetPortalStatus{S_OK};
   std::mutex FLock;
   int32_t FSignedIn = 0;
+  int32_t FSigningIn = 0;
+  int32_t FBusy = 0;
+  std::string FEmail, FUserName, FDetailText;
+  std::string FCallLog;
+  TPendingRequest FPending;
+  TPendingValidation FPendingValidation;
   std::string FSessionHandle, FDisplayName;
   int32_t FStoredInCloud = 0;
   int32_t FCloudEnabled = 0;
