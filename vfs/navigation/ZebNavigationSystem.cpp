@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "client/ServerRecords.h"
+#include "common/RT_ApiImports.h"
 #include "common/RT_ErrorInfo.h"
 #include "common/RT_PDFViewer.h"
 #include "common/RT_Text.h"
@@ -86,14 +87,12 @@ constexpr int kMaxSpecialStringReplacements = 10000;
 
 constexpr int32_t kOpenObjectAnswerCapacity = 256;
 
-// Sends "Workfield:OpenObject" at once through the application object's process launcher with the
-// "Filename" parameter. The value goes in through the parameter-string writer; a "|" in it first
-// takes the value escape, so that the value can never add a parameter.
+// Sends "Workfield:OpenObject" at once with the "Filename" parameter. The value goes in through the
+// parameter-string writer; a "|" in it first takes the value escape, so that the value can never add
+// a parameter.
 void SendOpenObject(const std::string& fileName) {
   ComPtr<IClient> client = GetClient();
   if (!client) return;
-  ComPtr<IProcessLauncher> launcher = client.As<IProcessLauncher>();
-  if (!launcher) return;
   std::string parameters;
   SetParameterValueInString(parameters, "Filename",
                             fileName.find('|') != std::string::npos ? EscapeParameterValue(fileName) : fileName);
@@ -101,8 +100,8 @@ void SendOpenObject(const std::string& fileName) {
   const int32_t length = static_cast<int32_t>(Utf8Length(parameters));
   TTextBuffer buffer(std::max(kOpenObjectAnswerCapacity, length + 1), parameters);
   ComPtr<IServerDocumentView> view;
-  client->GetCurrentView(view.Put());
-  OleCheck(launcher->SendCommand("Workfield:OpenObject", buffer, view.Get()));
+  OleCheck(client->GetCurrentView(view.Put()));
+  RunServerProcess("Workfield:OpenObject", buffer, view.Get());
 }
 
 bool IsProjectKind(const std::string& kind) {
