@@ -542,33 +542,7 @@ bool TProcessLauncherRepeat::SetFieldValue(std::string_view field, std::string_v
   } else if (SameText(field, "Dynamic")) {
     FIsDynamic = TextIsTrue(text);
   } else {
-    // "Symbol", "BeginIndex" or "EndIndex" followed by the item number.
-    enum { kSymbol, kBegin, kEnd } which = kSymbol;
-    std::string_view number;
-    auto startsWith = [&](std::string_view word) {
-      if (field.size() < word.size() || !SameText(field.substr(0, word.size()), word)) return false;
-      number = field.substr(word.size());
-      return true;
-    };
-    if (startsWith("Symbol")) {
-      which = kSymbol;
-    } else if (startsWith("BeginIndex")) {
-      which = kBegin;
-    } else if (startsWith("EndIndex")) {
-      which = kEnd;
-    } else {
-      return false;
-    }
-    int32_t itemNumber = 0;
-    if (!TryStrToInt(number, itemNumber) || itemNumber < 1) return false;
-    int32_t index = 0;
-    if (which != kSymbol && !TryStrToInt(text, index)) return false;
-    if (static_cast<size_t>(itemNumber) > ReplaceList.size() + 1) return true;
-    if (static_cast<size_t>(itemNumber) == ReplaceList.size() + 1) ReplaceList.push_back(std::make_unique<TReplaceItem>());
-    TReplaceItem& item = *ReplaceList[static_cast<size_t>(itemNumber) - 1];
-    if (which == kSymbol) item.Symbol = text;
-    if (which == kBegin) item.BeginIndex = index;
-    if (which == kEnd) item.EndIndex = index;
+    return SetReplaceField(ReplaceList, field, value);
   }
   return true;
 }
