@@ -1,5 +1,6 @@
 #include "client/Client2001.h"
 
+#include "client/Client2001Interim.h"
 #include "client/PLProcessLaunchers.h"
 #include "client/ProductInfo.h"
 #include "client/ServerRecords.h"
@@ -9,8 +10,16 @@
 #include "common/RT_Text.h"
 #include "common/Rt_Locations.h"
 #include "common/Rt_RuntimeUtils.h"
+#include "common/Rt_EDMS.h"
+#include "common/Rt_Param.h"
+#include "common/RT_Numbers.h"
 #include "common/rt_TimerManager.h"
 #include "platform/DynamicLibrary.h"
+#include "platform/ProcessControl.h"
+#include "portal/PortalPreferences.h"
+#include "preferences/PreferenceMigration.h"
+#include "preferences/SystemPreferences.h"
+#include "vfs/VFSManager.h"
 #include "xp/XPServices.h"
 
 namespace {
@@ -29,14 +38,334 @@ const std::string& Kept(std::optional<std::string>& slot, Read&& read) {
 
 }  // namespace
 
-TClient2001::TClient2001()
-    : FCommandLauncher(std::make_unique<TCommandLauncher>("Client")), FProcessControl(std::make_unique<TProcessControl>()) {
-  FStartsUnderWay.SetSorted(true);
-  FStartsUnderWay.SetDuplicates(dupAccept);
-  RegisterProcessLauncherClasses();
+// ---- The one application object -------------------------------------------------------------------
+
+namespace {
+
+TClient2001* gClientInstance = nullptr;
+bool gClientDestroying = false;
+std::string gCachedClientVersion;
+std::string gCachedClientVersionBuild;
+
+// The last dot-separated component of a version text ("21.0.8.123" -> "123").
+std::string LastVersionComponent(const std::string& version) {
+  const size_t dot = version.rfind('.');
+  return dot == std::string::npos ? version : version.substr(dot + 1);
 }
 
-TClient2001::~TClient2001() { DestroyClient(); }
+// The preference pages shown only when the product has the feature.
+struct TProductPageFeature {
+  const char* PageID;
+  const char* Feature;
+};
+constexpr TProductPageFeature kProductPageFeatures[] = {
+    {"VersionControl:LocalHistorySetupForm", "LocalHistory"},
+    {"VersionControl:SVNDbLibSetupForm", "SVNLibraries"},
+    {"EDMSInterface:InstalledVaults", "Vaults"},
+    {"EDesignData:PublishingPreferences", "Publishing"},
+};
+
+void ApplyPageFeatures(TOptionsPageRecord& page) {
+  for (int i = 0; i < page.PageCount(); ++i) {
+    TOptionsPageRecord& child = *page.GetPage(i);
+    const std::string id = child.GetID();
+    for (const TProductPageFeature& entry : kProductPageFeatures)
+      if (AsciiSameText(id, entry.PageID)) child.FShowInOptionsDialog = ProductSupportsUIFeature(entry.Feature, false);
+    ApplyPageFeatures(child);
+  }
+}
+
+std::unique_ptr<fw::TTimer> MakeTimer(unsigned intervalMs, bool enabled, fw::TNotifyEvent onTimer) {
+  auto timer = std::make_unique<fw::TTimer>(nullptr);
+  timer->SetEnabled(false);
+  timer->SetInterval(intervalMs);
+  timer->SetOnTimer(std::move(onTimer));
+  timer->SetEnabled(enabled);
+  return timer;
+}
+
+}  // namespace
+
+TClientSingletonGuard::TClientSingletonGuard() {
+  if (gClientInstance || ::GetClient()) throw Exception("Can't create another instance. This is a singleton.");
+}
+
+void CreateClient() {
+  if (gClientInstance) return;
+  new TClient2001(TClientStartup::Full);
+}
+
+TClient2001* GetClient2001() { return gClientInstance; }
+IInternalClient* GetInternalClient() { return gClientInstance; }
+bool IsClientAlive() { return gClientInstance && !gClientDestroying; }
+bool IsClientDestroying() { return gClientDestroying; }
+std::string GetCachedClientVersion() { return gCachedClientVersion; }
+std::string GetCachedClientVersionBuild() { return gCachedClientVersionBuild; }
+
+void ShutdownClient() {
+  if (gClientInstance) gClientInstance->Shutdown();
+}
+
+// ---- Construction and destruction ----------------------------------------------------------------
+
+TClient2001::TClient2001(TClientStartup startup) : FProcessControl(std::make_unique<TProcessControl>()) {
+  gClientInstance = this;
+  gClientDestroying = false;
+  FStartsUnderWay.SetSorted(true);
+  FStartsUnderWay.SetDuplicates(dupAccept);
+  FLoadedPrefList.SetSorted(true);
+  RegisterProcessLauncherClasses();
+  if (startup == TClientStartup::BaseOnly) {
+    CreateClientCommands();
+    FAsynchronousNotifications = std::make_unique<TAsyncNotificationQueue>(
+        [this](INotification* notification) { OleCheck(BroadcastNotification(notification)); });
+    return;
+  }
+  try {
+    RunStartup();
+  } catch (...) {
+    // The partly built object goes through the destruction sequence.
+    Teardown();
+    throw;
+  }
+}
+
+void TClient2001::CreateClientCommands() {
+  FCommandLauncher = std::make_unique<TCommandLauncher>("Client");
+  // "QuitFromEDAClient": the quit with the exit code "ExitCode" (0 when absent or not a number).
+  FCommandLauncher->RegisterCommand(
+      "QuitFromEDAClient",
+      [this](IServerDocumentView*, TTextBuffer& parameters) {
+        std::string text;
+        int32_t exitCode = 0;
+        if (!GetParameterValueFromString(parameters.Text(), "ExitCode", text) || !TryStrToInt(text, exitCode))
+          exitCode = 0;
+        OleCheck(Quit(exitCode));
+      },
+      {});
+}
+
+void TClient2001::RunStartup() {
+  // Steps 3 to 10: managers and lists.
+  FPluginsRegistry = CreatePluginsRegistry();
+  GetSystemPreferences().InitProductSpecifiedPrefs();
+  FStarting = true;
+  FSaveRAFFile = true;
+  FDocumentPreviewManager = CreateDocumentPreviewManager();
+  FDocumentPreviewHint = CreateDocumentPreviewHint();
+  FLabsManager = CreateLabsManager(this);
+  FAsynchronousNotifications = std::make_unique<TAsyncNotificationQueue>(
+      [this](INotification* notification) { OleCheck(BroadcastNotification(notification)); });
+  FFilesChangedOutside = false;
+  CreateVFSManagers();
+  FLayoutLoadSaveManager = CreateLayoutSaveLoadManager();
+
+  // Step 11: the installation; without it the object stays without servers and commands.
+  FInstallationRead = RegistryInitializeFromIni();
+  if (FInstallationRead) {
+    if (!ProductSupportsUIFeature("CustomSplash", false) && !GetSystemPreferences().SuppressStartupScreen)
+      ShowStartupScreen();
+    {
+      ComPtr<IOptionsManager> options;
+      OleCheck(GetOptionsManager(options.Put()));
+      if (options) {
+        ComPtr<IOptionsReader> reader;
+        OleCheck(options->GetOptionsReader("Client", "", reader.Put()));
+        if (reader) ImportAllOptionsPageSettings(*reader);
+      }
+    }
+    gCachedClientVersion = GetClientVersion();
+    gCachedClientVersionBuild = LastVersionComponent(gCachedClientVersion);
+    CreateClientCommands();
+    FGUIManager = CreateGUIManager();
+    SetRibbonCurrentContextHook();
+    StartSystemServers();
+    if (IsFirstRun()) ImportPreviousVersionPreferencesAtStartup();
+    if (ProductSupportsUIFeature("Panel_Favorites", false))
+      if (ComPtr<IServerView> view = CreateFavoritesPanelView()) OleCheck(AddServerView(view.Get()));
+    if (ProductSupportsUIFeature("Panel_Snippets", false))
+      if (ComPtr<IServerView> view = CreateSnippetsPanelView()) OleCheck(AddServerView(view.Get()));
+    // Step 22: the design workspace, when the product server offers one.
+    ComPtr<IZebWorkSpace> workspace;
+    OleCheck(GetWorkspace(workspace.Put()));
+    if (workspace) OleCheck(workspace->Slot12());
+    // Step 23: the design-data management server manager, when its library is there.
+    ComPtr<IEDMS_ZebServerManager> serverManager;
+    if (Succeeded(GetEDMSZebServerManager(serverManager.Put())) && serverManager) {
+      ComPtr<IEDMS_ZebServer> current;
+      OleCheck(serverManager->Slot12(current.Put()));
+      if (!current) {
+        ComPtr<IInterface> result;
+        OleCheck(serverManager->Slot6(1, result.Put()));
+      }
+    }
+    ShowStartupMessage("Opening last workspace");
+    OpenLastWorkspace();
+    ShowStartupMessage("Starting GUI manager");
+    GUIStartGUI(FGUIManager.Get());
+    if (GetConnectWithKorvan() == eCWK_Connect && GetPortalSigninAtStartup() &&
+        !ProductSupportsUIFeature("LoginViaWebUI", false)) {
+      ComPtr<IZebKorvanPortal> portal;
+      OleCheck(GetPortalSession(portal.Put()));
+      if (portal) {
+        ShowStartupMessage("Signing in...");
+        OleCheck(portal->SignIn(false, "", 8));
+      }
+    }
+    if (workspace) {
+      ComPtr<IZebWorkSpaceStartupItem> item;
+      OleCheck(workspace->Slot15(item.Put()));
+      if (item) {
+        int32_t value = 0;
+        OleCheck(item->Slot5(value));
+        OleCheck(workspace->Slot13(value));
+      }
+    }
+    HookApplicationActivation();
+    RegistryStartupComplete();
+    OleCheck(BroadcastNotification(NewInstance<TViewNotification>(6)->AsNotification()));
+    SetInitialized(true);
+    RunCommandLine();
+  }
+
+  // Step 32.
+  bool quitting = false;
+  IsQuitting(quitting);
+  if (quitting) return;
+  CloseStartupWindow();
+  FStarting = false;
+  TrimProcessMemory();
+  ApplyProductOptionsPageFeatures();
+  if (GetSystemPreferences().OpenTasksIfNothingOpen) {
+    ComPtr<IServerDocumentView> view;
+    OleCheck(GetCurrentView(view.Put()));
+    if (!view) OpenLink("ZEB://Home");
+  }
+}
+
+void TClient2001::HookApplicationActivation() {
+  if (!fw::Application) return;
+  fw::Application->HookMainWindow(
+      [this](fw::TMessage& message) {
+        if (message.Msg != fw::WM_ACTIVATEAPP || Destroying()) return false;
+        if (message.WParam) {
+          ApplicationActivated();
+        } else {
+          BroadcastNotification(NewInstance<TViewNotification>(12)->AsNotification());
+        }
+        return false;
+      },
+      this);
+  FActivationHooked = true;
+}
+
+TClient2001::~TClient2001() { Teardown(); }
+
+void TClient2001::Teardown() {
+  if (FTornDown) return;
+  FTornDown = true;
+  gClientDestroying = true;
+  if (FActivationHooked && fw::Application) fw::Application->UnhookMainWindow(this);
+  FinalizeRibbonManager();
+  if (FGUIManager) {
+    AddShutdownLogMessage("Finalize GUI Manager");
+    GUIFinalizeGUI(FGUIManager.Get());
+  }
+  FCommands_AfterLoggedIn.clear();
+  FChangedDirectoriesForReload.clear();
+  FChangedDirectories.clear();
+  FModifiedDocsToReload.clear();
+  FCreatedDocsToReload.clear();
+  FChangedDirectoriesTimer.reset();
+  FCheckChangedDirectoriesTimer.reset();
+  FFileCheckTimer.reset();
+  FLabsManager = nullptr;
+  FDocumentPreviewManager = nullptr;
+  FDocumentPreviewHint = nullptr;
+  FCommandLauncher.reset();
+  FGUIManager = nullptr;
+  {
+    // Queued notifications after this point are dropped (QueueAsyncNotification).
+    std::unique_ptr<TAsyncNotificationQueue> queue = std::move(FAsynchronousNotifications);
+  }
+  FLastActiveDocs.clear();
+  FLastActiveKinds.clear();
+  FLayoutLoadSaveManager = nullptr;
+  FPluginsRegistry = nullptr;
+  DestroyClient();
+  if (GetVFSFileSystemManager() || GetVFSDriveManager()) {
+    AddShutdownLogMessage("Shutting Down VFS System");
+    AddShutdownLogMessage("Shutting Down File System");
+    FreeVFSManagers();
+  }
+  FProcessControl.reset();
+  FLoadedPrefList.Clear();
+  if (gClientInstance == this) gClientInstance = nullptr;
+}
+
+// ---- Start of the system servers -----------------------------------------------------------------
+
+void TClient2001::StartSystemServers() {
+  if (InstalledServers().GetState_Editor_ByName("InstallationManager")) StartServerModule("InstallationManager");
+  const bool customSplash = ProductSupportsUIFeature("CustomSplash", false);
+  if (!customSplash) RefreshBuildVersion();
+  TServerRecord* product = ImplementingServer();
+  const TProductInfo* info = ::GetProductInfo();
+  const std::string productName = product ? product->Name : info ? info->ImplementingServerName() : std::string();
+  if (!product || !StartServerModule(product->Name) || !RunningServerByName(product->Name)) {
+    ShowErrorBox("Fatal error: Cannot load design space server " + productName + "! Application will now terminate.");
+    if (fw::Application) fw::Application->Terminate();
+    throw EAbort();
+  }
+  if (customSplash && !GetSystemPreferences().SuppressStartupScreen) {
+    ComPtr<IInterface> splash;
+    OleCheck(GetCustomSplash(splash.Put()));
+    UseCustomStartupSplash(splash.Get());
+    RefreshBuildVersion();
+  }
+  for (int i = 0; i < InstalledServers().NumServers(); ++i) {
+    TServerRecord* record = InstalledServers().GetServer(i);
+    if (record->SystemExtension) StartServerModule(record->Name);
+  }
+}
+
+void TClient2001::OpenLastWorkspace() {
+  if (GetStartupMode() == TStartupMode::EmptyWorkspace) return;
+  const std::string text = "ObjectKind=LastWorkspace";
+  TTextBuffer parameters(static_cast<int32_t>(text.size()) + 1, text);
+  OleCheck(SendCommand("%Workfield%:OpenObject", parameters, nullptr));
+}
+
+void TClient2001::ApplyProductOptionsPageFeatures() {
+  for (int i = 0; i < InstalledServers().NumServers(); ++i)
+    if (TOptionsPageRecord* root = InstalledServers().GetServer(i)->RootOptionsPageRecord()) ApplyPageFeatures(*root);
+}
+
+// ---- Idle pass -----------------------------------------------------------------------------------
+
+void TClient2001::IdlePass() {
+  RunPendingSynchronizations();
+  TClient::IdlePass();
+  if (!FFirstIdlePassDone) {
+    FirstIdlePass();
+    FFirstIdlePassDone = true;
+  }
+}
+
+void TClient2001::FirstIdlePass() {
+  FChangedDirectoriesTimer = MakeTimer(300, false, [](::TObject*) {});
+  FCheckChangedDirectoriesTimer = MakeTimer(30000, false, [](::TObject*) {});
+  FFileCheckTimer = MakeTimer(300, true, [this](::TObject*) {
+    FFileCheckTimer->SetEnabled(false);
+    FileCheck();
+  });
+}
+
+HRESULT TClient2001::QueueAsyncNotification(INotification* notification) {
+  return SafeCall([&] {
+    if (FAsynchronousNotifications) FAsynchronousNotifications->Queue(notification);
+  });
+}
 
 // ---- Server start --------------------------------------------------------------------------------
 

@@ -1,7 +1,13 @@
 // The application object: TClient with the steps that need the server registry, the product
-// descriptor, server libraries and the host's own commands. Its construction is minimal for now: the
-// base, its own command launcher and process control (server name "Client") and the launcher
-// classes in the resource class table.
+// descriptor, server libraries and the host's own commands. Built with TClientStartup::Full (what
+// CreateClient does) its constructor runs the whole start-up of the program: managers and lists,
+// the installation read, the GUI manager, the host's commands, the system servers, the last
+// workspace and the command line. Built with TClientStartup::BaseOnly it is the base with the
+// host's own command launcher and process control (server name "Client"), for the tests of
+// routing and server start.
+//
+// Only one application object exists at a time: a second construction raises "Can't create
+// another instance. This is a singleton." before anything is built.
 //
 // Server start wraps the base steps: the start-up log gets "Starting server " + name, status-bar
 // pane 1 and the start-up screen show "Starting " + the record's description + " ...", the record's
@@ -11,19 +17,97 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "common/RT_ClientImplementation.h"
 #include "common/RT_ServerImplementation.h"
 
-class TClient2001 : public TClient {
+class TAsyncNotificationQueue;
+class TCommandInfo;
+
+// The application object's own operations beyond IClient, used by the host's commands, the
+// hand-off reader and the changed-files watch. Every operation answers a status and lets no
+// exception out.
+class IInternalClient {
+ public:
+  virtual HRESULT Quit(int32_t exitCode) = 0;                                                        // 105
+  virtual HRESULT OpenAndShowDocumentFile(const std::string& path, IServerDocument** document) = 0;  // 106
+  virtual HRESULT OpenObjectFile(const std::string& path, IServerDocument** document) = 0;           // 107
+  // The flag goes to the registry writer: destroy every resource object once written.
+  virtual HRESULT SaveUserResources(bool destroyAllResources) = 0;                                   // 108
+  virtual HRESULT SkipResourceAllocationSave() = 0;                                                  // 109
+  virtual HRESULT SavePreferencesToFile(const std::string& path) = 0;                                // 110
+  virtual const std::deque<std::string>& GetCommandsLog() = 0;                                       // 111
+  virtual IDocumentPreviewManager* GetDocumentPreviewManagerObject() = 0;                            // 112
+  virtual IDocumentPreviewHint* GetDocumentPreviewHintObject() = 0;                                  // 113
+  virtual HRESULT RunExternalCommand(const std::string& processString, const std::string& parameters) = 0;  // 116
+
+ protected:
+  ~IInternalClient() = default;
+};
+
+enum class TClientStartup { BaseOnly, Full };
+
+// A command waiting for the portal sign-in.
+class TCommandInfo {
+ public:
+  std::string Command;
+  std::string Parameters;
+};
+
+// Checks, before the base is built, that no client exists yet.
+class TClientSingletonGuard {
+ protected:
+  TClientSingletonGuard();
+};
+
+class TClient2001 : private TClientSingletonGuard, public TClient, public IInternalClient {
   ZEB_CLASS_DESCRIPTOR(TClient2001, TClient)
 
  public:
-  TClient2001();
+  explicit TClient2001(TClientStartup startup = TClientStartup::BaseOnly);
   ~TClient2001() override;
+
+  // ---- IInternalClient ----
+  // Asks the servers whether the program may end; when all agree the message loop is told to end.
+  HRESULT Quit(int32_t exitCode) override;                                                           // 105
+  HRESULT OpenAndShowDocumentFile(const std::string& path, IServerDocument** document) override;     // 106
+  HRESULT OpenObjectFile(const std::string& path, IServerDocument** document) override;              // 107
+  // Writes "ZEB.RCS" (and "ZEB.RAF" unless skipped) through "._RCS" and "._RAF" temporaries; after a
+  // start whose installation read failed nothing is written (the files were never read).
+  HRESULT SaveUserResources(bool destroyAllResources) override;                                      // 108
+  HRESULT SkipResourceAllocationSave() override;                                                     // 109
+  HRESULT SavePreferencesToFile(const std::string& path) override;                                   // 110
+  const std::deque<std::string>& GetCommandsLog() override { return CommandsLog(); }                 // 111
+  IDocumentPreviewManager* GetDocumentPreviewManagerObject() override { return FDocumentPreviewManager.Get(); }  // 112
+  IDocumentPreviewHint* GetDocumentPreviewHintObject() override { return FDocumentPreviewHint.Get(); }  // 113
+  HRESULT RunExternalCommand(const std::string& processString, const std::string& parameters) override;  // 116
+
+  // The shut-down after the message loop: documents closed, "korvan.zeb.shutdown" broadcast, the
+  // tools layout, the user resources, the system preferences and the preference-page settings
+  // saved. Raises what fails.
+  void Shutdown();
+
+  // The start-up sequence's milestones.
+  bool Starting() const { return FStarting; }
+  bool InstallationRead() const { return FInstallationRead; }
+  bool SavesResourceAllocation() const { return FSaveRAFFile; }
+  // The timers of the changed-files watch, made by the first idle pass (nil before).
+  fw::TTimer* ChangedDirectoriesTimer() const { return FChangedDirectoriesTimer.get(); }
+  fw::TTimer* CheckChangedDirectoriesTimer() const { return FCheckChangedDirectoriesTimer.get(); }
+  fw::TTimer* FileCheckTimer() const { return FFileCheckTimer.get(); }
+  TAsyncNotificationQueue& AsynchronousNotifications() { return *FAsynchronousNotifications; }
+  std::deque<std::unique_ptr<TCommandInfo>>& CommandsAfterLoggedIn() { return FCommands_AfterLoggedIn; }
+
+  // Puts every temporary file in place of its target, one by one, each by one rename; nothing
+  // happens unless every temporary exists. A rename that fails keeps that target and its temporary
+  // beside it and names both in the shut-down log; the others still go. False when one failed.
+  static bool ReplaceFilesWithTemporaries(const std::vector<std::string>& targets,
+                                          const std::vector<std::string>& temporaries);
 
   // The host's own commands (server "Client") and their process control.
   TCommandLauncher& ClientCommandLauncher() { return *FCommandLauncher; }
@@ -51,6 +135,8 @@ class TClient2001 : public TClient {
   HRESULT GetBuildText(std::string& text) override;                                                   // 70
   // The product descriptor's product name, read once and kept; empty without a descriptor.
   HRESULT GetProductName(std::string& name) override;                                                 // 71
+  // Queued under the list's own lock from any thread; after the list is gone nothing is queued.
+  HRESULT QueueAsyncNotification(INotification* notification) override;                              // 82
   HRESULT GetServerRecordByFeature(const std::string& feature, IServerRecord** record) override;      // 86
   // A "ZEB://" address (any case): the process text before the first "?", the parameter text
   // after it, both without "/" and "?"; runnable when the process text ends in "_URL" (any case).
@@ -61,6 +147,27 @@ class TClient2001 : public TClient {
   HRESULT GetProductInfo(IProductInfo** info) override;                                               // 104
 
  protected:
+  // Every idle pass: the main-thread call queue, the base's pass, then once FirstIdlePass.
+  void IdlePass() override;
+  // The three timers of the changed-files watch: changed directories (300 ms, off), their re-check
+  // (30000 ms, off) and the file check (300 ms, on; it switches itself off and runs FileCheck).
+  virtual void FirstIdlePass();
+  // What the file-check timer checks; nothing yet.
+  virtual void FileCheck() {}
+  // Starts the installation manager, the product's server and the system extensions; a product
+  // server that does not start is fatal (error box, the application told to terminate, EAbort).
+  virtual void StartSystemServers();
+  // "%Workfield%:OpenObject" with "ObjectKind=LastWorkspace", unless the start mode is the empty
+  // workspace.
+  virtual void OpenLastWorkspace();
+  // The preference pages that only some products show take their flag from a product feature.
+  void ApplyProductOptionsPageFeatures();
+  // The reaction to the application's activation (the changed-files watch); nothing yet.
+  virtual void ApplicationActivated() {}
+
+  // ---- Command line (client/Client2001CommandLine.cpp) ----
+  void RunCommandLine();
+
   // The editor record of the window kind; empty when the kind is unknown.
   std::string GetEditorServerName(const std::string& windowKind) override;
   HMODULE LoadServerLibrary(const std::string& serverName) override;
@@ -79,6 +186,43 @@ class TClient2001 : public TClient {
   void AddStartupScreenMessage(const std::string& text) override;
 
  private:
+  void RunStartup();
+  void CreateClientCommands();
+  void HookApplicationActivation();
+  void Teardown();
+  void DoQuit();
+  // Sends a quit step's command with the buffer "ObjectKind=All|Quit=True" or the given text and
+  // answers its "Result" value (empty, with found false, when it gave none).
+  std::string SendQuitStep(const std::string& processString, const std::string& parameters, bool& found);
+  void CloseAllDocuments();
+  void SaveToolsLayoutAndResources();
+  void WriteOptionsPageSettings();
+
+  std::unique_ptr<TAsyncNotificationQueue> FAsynchronousNotifications;
+  std::vector<std::string> FLastActiveDocs;
+  std::vector<std::string> FLastActiveKinds;
+  ComPtr<IDocumentPreviewManager> FDocumentPreviewManager;
+  ComPtr<IDocumentPreviewHint> FDocumentPreviewHint;
+  ComPtr<IInterface> FLabsManager;
+  std::unique_ptr<fw::TTimer> FFileCheckTimer;
+  bool FFilesChangedOutside = false;
+  std::unique_ptr<fw::TTimer> FChangedDirectoriesTimer;
+  std::unique_ptr<fw::TTimer> FCheckChangedDirectoriesTimer;
+  std::vector<std::string> FChangedDirectoriesForReload;
+  std::vector<std::string> FChangedDirectories;
+  std::vector<std::string> FModifiedDocsToReload;
+  std::vector<std::string> FCreatedDocsToReload;
+  ComPtr<IPluginsRegistry> FPluginsRegistry;
+  ComPtr<ISaveLoadLayout> FLayoutLoadSaveManager;
+  std::deque<std::unique_ptr<TCommandInfo>> FCommands_AfterLoggedIn;
+  TFastStringList FLoadedPrefList;
+  ComPtr<IGUIManager> FGUIManager;
+  bool FStarting = false;
+  bool FSaveRAFFile = true;
+  bool FInstallationRead = false;
+  bool FFirstIdlePassDone = false;
+  bool FTornDown = false;
+  bool FActivationHooked = false;
   std::unique_ptr<TCommandLauncher> FCommandLauncher;
   std::unique_ptr<TProcessControl> FProcessControl;
   // The servers whose start (with its updating servers) is under way, innermost included.
@@ -88,3 +232,21 @@ class TClient2001 : public TClient {
   std::optional<std::string> FBuildText;
   std::optional<std::string> FProductName;
 };
+
+// ---- The one application object -------------------------------------------------------------------
+
+// Builds the application object with its whole start-up when none exists; what the construction
+// raises goes to the caller.
+void CreateClient();
+// The instance, or nil.
+TClient2001* GetClient2001();
+IInternalClient* GetInternalClient();
+// True while the instance exists and its destructor has not started.
+bool IsClientAlive();
+// True once the destructor of an instance has started.
+bool IsClientDestroying();
+// The client version text cached at start-up, and its last dot-separated component.
+std::string GetCachedClientVersion();
+std::string GetCachedClientVersionBuild();
+// Runs the instance's shut-down (ShutdownClient of the program's end).
+void ShutdownClient();

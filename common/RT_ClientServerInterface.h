@@ -810,12 +810,47 @@ ZEB_DECLARE_INTERFACE_IDENTITY(IUpdatesManager, "{C52A4046-EAF9-4568-A354-F43550
 ZEB_DECLARE_INTERFACE_IDENTITY(ISaveLoadLayout, "{D972E64D-4CB9-4FD8-9434-F8317635941E}");
 ZEB_DECLARE_INTERFACE_IDENTITY(IClientAPI_Interface, "{5F7B1C66-1067-4C15-9A29-33456D35C45E}");
 ZEB_DECLARE_INTERFACE_IDENTITY(IPluginsPlatformVersions, "{76E858B5-A849-4DE9-93A5-AFF886C1F5FD}");
-ZEB_DECLARE_INTERFACE_IDENTITY(IZebWorkSpace, "{3A674CCC-268A-48D5-A896-B7C140324242}");
 ZEB_DECLARE_INTERFACE_IDENTITY(IZebProject, "{0A4E7942-5470-40D2-B007-DBCF7439B6BC}");
 ZEB_DECLARE_INTERFACE_IDENTITY(IZebDocument, "{58C12737-93B9-4373-B84A-96DA91B47130}");
 ZEB_DECLARE_INTERFACE_IDENTITY(ISupportService, "{1DEBA58E-0DF5-4081-93E9-0C1732E7DFAE}");
 
 #undef ZEB_DECLARE_INTERFACE_IDENTITY
+
+// The product server's design workspace. The host calls slots 12, 13 and 15 during its start-up and
+// relies on nothing but their status; the other operations are the product server's own. Every
+// slot answers E_NOTIMPL unless the implementer overrides it.
+struct IZebWorkSpaceStartupItem;
+struct IZebWorkSpace : IInterface {
+  static constexpr GUID IID = MakeGUID("{3A674CCC-268A-48D5-A896-B7C140324242}");
+  virtual HRESULT Slot3() { return E_NOTIMPL; }
+  virtual HRESULT Slot4() { return E_NOTIMPL; }
+  virtual HRESULT Slot5() { return E_NOTIMPL; }
+  virtual HRESULT Slot6() { return E_NOTIMPL; }
+  virtual HRESULT Slot7() { return E_NOTIMPL; }
+  virtual HRESULT Slot8() { return E_NOTIMPL; }
+  virtual HRESULT Slot9() { return E_NOTIMPL; }
+  virtual HRESULT Slot10() { return E_NOTIMPL; }
+  virtual HRESULT Slot11() { return E_NOTIMPL; }
+  // Called once the system servers run.
+  virtual HRESULT Slot12() { return E_NOTIMPL; }
+  // Called with the value that the item of slot 15 gives.
+  virtual HRESULT Slot13(int32_t /*value*/) { return E_NOTIMPL; }
+  virtual HRESULT Slot14() { return E_NOTIMPL; }
+  virtual HRESULT Slot15(IZebWorkSpaceStartupItem** /*item*/) { return E_NOTIMPL; }
+
+ protected:
+  ~IZebWorkSpace() = default;
+};
+
+// What the workspace's slot 15 answers; the host asks only its slot 5.
+struct IZebWorkSpaceStartupItem : IInterface {
+  virtual HRESULT Slot3() = 0;
+  virtual HRESULT Slot4() = 0;
+  virtual HRESULT Slot5(int32_t& value) = 0;
+
+ protected:
+  ~IZebWorkSpaceStartupItem() = default;
+};
 
 // ---------------------------------------------------------------------------------------------
 // Product descriptor, translations and the extensions registry: the operations the runtime calls,

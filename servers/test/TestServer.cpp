@@ -430,6 +430,15 @@ class TTestProductProvider : public TReferencedObject, public IProductInfo {
 
 class TTestWorkspace : public TReferencedObject, public IZebWorkSpace {
   ZEB_CLASS(TTestWorkspace, TReferencedObject, IZebWorkSpace)
+
+ public:
+  // The start-up's calls succeed; slot 15 has no item.
+  HRESULT Slot12() override { return S_OK; }
+  HRESULT Slot13(int32_t) override { return S_OK; }
+  HRESULT Slot15(IZebWorkSpaceStartupItem** item) override {
+    *item = nullptr;
+    return S_OK;
+  }
 };
 
 }  // namespace

@@ -1,0 +1,163 @@
+#include "client/ProgramMain.h"
+
+#include <algorithm>
+#include <cfenv>
+#include <filesystem>
+#include <iostream>
+
+#include "client/Client2001.h"
+#include "client/Client2001Interim.h"
+#include "client/ClientRegistry.h"
+#include "client/ServerRecords.h"
+#include "client/ServerResources.h"
+#include "client/HotKeyStrings.h"
+#include "client/StartupLogs.h"
+#include "common/RT_ApiImports.h"
+#include "common/RT_Exceptions.h"
+#include "common/RT_SDKLibraries.h"
+#include "common/RT_Text.h"
+#include "common/Rt_Locations.h"
+#include "common/Rt_RuntimeUtils.h"
+#include "common/rt_FileUtil.h"
+#include "platform/AtomicFile.h"
+#include "platform/NamedObjects.h"
+#include "platform/ProcessControl.h"
+#include "platform/SystemInfo.h"
+#include "platform/gui/Winapi.h"
+#include "preferences/SystemPreferences.h"
+#include "vfs/VFSClientFiles.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Asks the main thread for the quit: the message is posted from the signal watcher's thread.
+constexpr gui::UINT kQuitRequestMessage = 0x8400 + 0x71;
+gui::HWND gQuitRequestWindow = nullptr;
+
+void InstallQuitOnTerminationSignals() {
+  gQuitRequestWindow = gui::AllocateHWnd([](gui::HWND window, gui::UINT message, gui::WPARAM wParam,
+                                                gui::LPARAM lParam) -> gui::LRESULT {
+    if (message != kQuitRequestMessage) return gui::DefWindowProc(window, message, wParam, lParam);
+    if (TClient2001* client = GetClient2001()) client->PostCommand("Client:QuitFromEDAClient", "", 0, nullptr);
+    return 0;
+  });
+  SetTerminationSignalRoutine([](int) { gui::PostMessage(gQuitRequestWindow, kQuitRequestMessage, 0, 0); });
+}
+
+}  // namespace
+
+void InitializeProgramModules() {
+  GetSDKLibraries();
+  BindClientAPI();
+  BindVFSAPI();
+  GetSystemPreferences();
+  ClientRegistry();
+  HotKeyChoiceTable();
+  HotKeyLookupTable();
+  ResourcesList();
+  InstalledServers();
+}
+
+std::vector<std::string> FoldersWithLibraries(const std::string& parent, const std::string& skipped) {
+  std::vector<std::string> folders;
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(parent, ec)) {
+    if (!entry.is_directory(ec) || entry.is_symlink(ec)) continue;
+    const std::string folder = entry.path().string();
+    if (AsciiSameText(entry.path().filename().string(), fs::path(skipped).filename().string())) continue;
+    bool hasLibrary = false;
+    for (const auto& file : fs::directory_iterator(entry.path(), ec)) {
+      const std::string name = file.path().filename().string();
+      if (file.is_regular_file(ec) && name.size() > 3 && AsciiSameText(name.substr(name.size() - 3), ".so")) {
+        hasLibrary = true;
+        break;
+      }
+    }
+    if (hasLibrary) folders.push_back(folder);
+  }
+  std::sort(folders.begin(), folders.end(),
+            [](const std::string& a, const std::string& b) { return AsciiCompareText(a, b) < 0; });
+  return folders;
+}
+
+void AddDllSearchPaths() {
+  if (!IsPrefFolderLayout()) return;
+  AddStartupLogMessage("Extending DLL search paths");
+  const fs::path programFolder = fs::path(GetProgramFolder()).parent_path();
+  AppendLibrarySearchPaths(FoldersWithLibraries(programFolder.parent_path().string(), programFolder.string()));
+}
+
+void EnsureSharedDataFolder() {
+  std::string error;
+  if (!ForceFolders(SpecialFolder_KorvanAllUserApplicationData(), 0755, error))
+    AddStartupLogMessage("Cannot create the shared data folder: " + error);
+}
+
+void ResetFPUControl() {
+  std::fenv_t environment;
+  std::feholdexcept(&environment);
+  std::fesetround(FE_TONEAREST);
+}
+
+void ProgramMain(const std::vector<std::string>& arguments) {
+  SetProgramArguments(arguments);
+  InitializeProgramModules();
+
+  CreateStartupLog();
+  AddStartupLogMessage("Name thread for debugging");
+  NameCurrentThread("Main Thread");
+  AddDllSearchPaths();
+
+  auto startupMutex = std::make_unique<TNamedMutex>();
+  startupMutex->Create("KORVAN_STARTUP_MUTEX");
+  AddStartupLogMessage("Acquiring startup mutex");
+  startupMutex->Acquire();
+
+  if (HandOverToRunningInstance()) TerminateCurrentProcess(0);
+
+  AddStartupLogMessage("Cleanup NQ temp files");
+  if (!IsOtherInstanceRunning()) DeleteTempFiles();
+  ResetFPUControl();
+  EnsureSharedDataFolder();
+
+  AddStartupLogMessage("Application.Initialize");
+  gui::Application->Initialize();
+  InstallQuitOnTerminationSignals();
+
+  AddStartupLogMessage("Before CreateClient");
+  try {
+    // The application's first form, released once the application object stands.
+    auto placeholder = std::make_unique<gui::TForm>(nullptr);
+    gui::Application->CreateForm(placeholder.get());
+    CreateClient();
+    if (gui::Application->MainForm() == placeholder.get()) gui::Application->SetMainForm(nullptr);
+    placeholder.release()->Release();
+  } catch (const EAbort&) {
+    TerminateCurrentProcess(1);
+  } catch (const std::exception& error) {
+    std::cerr << error.what() << std::endl;
+    TerminateCurrentProcess(1);
+  }
+
+  if (HasCommandLineSwitch("ShutdownAfterStart")) TerminateCurrentProcess(0);
+
+  startupMutex->Release();
+  startupMutex.reset();
+  AddStartupLogMessage("Before Application.Run");
+  gui::Application->Run();
+
+  CreateShutdownLog();
+  try {
+    FreeTextEditorSearchSettings();
+    ShutdownClient();
+    RunPendingSynchronizations();
+  } catch (...) {
+    AddShutdownLogMessage("Forced process termination due to shutdown Exceptions");
+    TerminateCurrentProcess(0);
+  }
+  AddShutdownLogMessage("Shutting down thread manager");
+  ShutdownThreadManager();
+  AddShutdownLogMessage("ZEB.EXE Finalized");
+  TerminateCurrentProcess(0);
+}

@@ -1,0 +1,88 @@
+#include "platform/ProcessControl.h"
+
+#include <malloc.h>
+#include <pthread.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <mutex>
+#include <sstream>
+#include <thread>
+
+void NameCurrentThread(const std::string& name) { ::pthread_setname_np(::pthread_self(), name.substr(0, 15).c_str()); }
+
+void TrimProcessMemory() { ::malloc_trim(0); }
+
+void AppendLibrarySearchPaths(const std::vector<std::string>& folders) {
+  const char* current = ::getenv("LD_LIBRARY_PATH");
+  std::string value = current ? current : "";
+  auto present = [&](const std::string& folder) {
+    std::stringstream parts(value);
+    std::string part;
+    while (std::getline(parts, part, ':'))
+      if (part == folder) return true;
+    return false;
+  };
+  for (const std::string& folder : folders) {
+    if (folder.empty() || present(folder)) continue;
+    if (!value.empty()) value += ':';
+    value += folder;
+  }
+  ::setenv("LD_LIBRARY_PATH", value.c_str(), 1);
+}
+
+namespace {
+
+// The handler only writes the signal number into a pipe; a watcher thread reads it and calls the
+// routine outside the signal context.
+int gSignalPipe[2] = {-1, -1};
+std::mutex gRoutineLock;
+std::function<void(int)> gRoutine;
+
+void OnTerminationSignal(int signal) {
+  const unsigned char number = static_cast<unsigned char>(signal);
+  [[maybe_unused]] ssize_t written = ::write(gSignalPipe[1], &number, 1);
+}
+
+void WatchSignals() {
+  for (;;) {
+    unsigned char number = 0;
+    const ssize_t got = ::read(gSignalPipe[0], &number, 1);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return;
+    std::function<void(int)> routine;
+    {
+      std::lock_guard<std::mutex> guard(gRoutineLock);
+      routine = gRoutine;
+    }
+    if (routine) routine(number);
+  }
+}
+
+}  // namespace
+
+void SetTerminationSignalRoutine(std::function<void(int signal)> routine) {
+  static std::once_flag started;
+  {
+    std::lock_guard<std::mutex> guard(gRoutineLock);
+    gRoutine = std::move(routine);
+  }
+  if (!gRoutine) {
+    ::signal(SIGINT, SIG_DFL);
+    ::signal(SIGTERM, SIG_DFL);
+    return;
+  }
+  std::call_once(started, [] {
+    if (::pipe(gSignalPipe) != 0) return;
+    std::thread(WatchSignals).detach();
+  });
+  if (gSignalPipe[1] < 0) return;
+  struct sigaction action {};
+  action.sa_handler = OnTerminationSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  ::sigaction(SIGINT, &action, nullptr);
+  ::sigaction(SIGTERM, &action, nullptr);
+}

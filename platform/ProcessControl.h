@@ -1,0 +1,22 @@
+// The process-level services of the program's entry: thread names, giving freed memory back to
+// the system, the library search path of child processes, and the termination signals that ask
+// the program to quit.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+// Names the calling thread for debuggers (at most 15 bytes are kept).
+void NameCurrentThread(const std::string& name);
+
+// Gives the memory the allocator keeps free back to the system (the working-set trim).
+void TrimProcessMemory();
+
+// Appends the folders to the library search path ("LD_LIBRARY_PATH", ":"-separated) of this process
+// and its children; folders already there are not added again.
+void AppendLibrarySearchPaths(const std::vector<std::string>& folders);
+
+// X
+// (never inside the signal handler); an empty routine restores the default actions.
+void SetTerminationSignalRoutine(std::function<void(int signal)> routine);
