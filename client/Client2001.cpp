@@ -166,9 +166,9 @@ void TClient2001::RunStartup() {
     if (!ProductSupportsUIFeature("CustomSplash", false) && !GetSystemPreferences().SuppressStartupScreen)
       ShowStartupScreen();
     {
+      // A program without the options export (a test program) has no saved page settings.
       ComPtr<IOptionsManager> options;
-      OleCheck(GetOptionsManager(options.Put()));
-      if (options) {
+      if (Succeeded(GetOptionsManager(options.Put())) && options) {
         ComPtr<IOptionsReader> reader;
         OleCheck(options->GetOptionsReader("Client", "", reader.Put()));
         if (reader) ImportAllOptionsPageSettings(*reader);

@@ -151,8 +151,7 @@ void TClient2001::SaveToolsLayoutAndResources() {
 
 void TClient2001::WriteOptionsPageSettings() {
   ComPtr<IOptionsManager> options;
-  OleCheck(GetOptionsManager(options.Put()));
-  if (!options) return;
+  if (Failed(GetOptionsManager(options.Put())) || !options) return;
   ComPtr<IOptionsWriter> writer;
   OleCheck(options->GetOptionsWriter("Client", writer.Put()));
   if (writer) ExportAllOptionsPageSettings(*writer);

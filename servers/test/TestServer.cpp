@@ -10,6 +10,8 @@
 //   "FactoryStart": "Started=True" or "Started=False": what the factory's own start of the server
 //     answered (ZEB_TEST_SERVER_SELF_START; "Started=None" otherwise).
 //   "ReleaseExtra": drops the module's extra reference to itself (ZEB_TEST_SERVER_EXTRA_REFERENCE).
+//   "FlowAction", "CompileAbort", "CloseObject": the buffer becomes the environment variable
+//     "ZEB_TEST_ANSWER_" + name + "_" + command when it is set.
 // It reports its idle calls, notifications and document events through the host command
 // "Client:Trace" (parameters "Idle=", "Notified=", "Released=" or "Renamed=" with its name or the
 // file name), and edits documents of any kind (created on request, loaded at once).
@@ -19,6 +21,7 @@
 // ZEB_TEST_SERVER_PLUGIN ("PluginFactory" instead of "ServerFactory"), ZEB_TEST_SERVER_NO_FACTORY
 // (neither), ZEB_TEST_SERVER_PRODUCT (also the seven exports of the product server).
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -219,6 +222,13 @@ class TTestServerModule : public TDispatchObject, public IServerModule {
       p.SetText(std::string("Started=") + FFactoryStart);
     }, {});
     FLauncher.RegisterCommand("ReleaseExtra", [this](IServerDocumentView*, TTextBuffer&) { FSelf.Reset(); }, {});
+    // The quit's questions: the answer is the environment's "ZEB_TEST_ANSWER_" + name + "_" + command
+    // when it is set; the buffer is left alone otherwise.
+    for (const char* command : {"FlowAction", "CompileAbort", "CloseObject"})
+      FLauncher.RegisterCommand(command, [this, command](IServerDocumentView*, TTextBuffer& p) {
+        const std::string key = "ZEB_TEST_ANSWER_" + FName + "_" + command;
+        if (const char* answer = std::getenv(key.c_str())) p.SetText(answer);
+      }, {});
   }
   ~TTestServerModule() override {
     for (const ComPtr<TTestDocument>& document : FDocuments) document->Detach();

@@ -67,6 +67,12 @@ class TRoutingTest : public TRegistryTest {
     return *FClient;
   }
   void DestroyClient() { FClient.reset(); }
+  // The application object built with its whole start-up (what the program's entry does).
+  TClient2001& StartFullClient() {
+    FClient.reset();
+    FClient = std::make_unique<TClient2001>(TClientStartup::Full);
+    return *FClient;
+  }
 
   // Sends the command with a buffer of the capacity; answers the buffer's text afterwards.
   std::string Send(const std::string& processString, const std::string& parameters = {}, HRESULT expected = S_OK,

@@ -1,0 +1,251 @@
+// The application object's start-up, idle pass, quit and shut-down on a test installation.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <thread>
+
+#include "api/Api.h"
+#include "client/Client2001Interim.h"
+#include "common/Rt_Locations.h"
+#include "platform/AtomicFile.h"
+#include "preferences/SystemPreferences.h"
+#include "tests/client/RoutingTestSupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Strings = std::vector<std::string>;
+
+bool Has(const Strings& lines, const std::string& line) {
+  return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+bool HasPrefix(const Strings& lines, const std::string& prefix) {
+  return std::any_of(lines.begin(), lines.end(), [&](const std::string& line) { return line.rfind(prefix, 0) == 0; });
+}
+
+class Client2001 : public TRoutingTest {
+ protected:
+  Client2001() { BindClientAPI_GetOptionsManager(&ClientAPI_GetOptionsManager); }
+  ~Client2001() override {
+    TerminateRequested();
+    GetSystemPreferences().AutosaveToolsLayout = true;
+    BindClientAPI_GetOptionsManager(nullptr);
+  }
+  // Whether the message loop was told to end (the request is taken off the queue).
+  static bool TerminateRequested() {
+    fw::Application->ProcessMessages();
+    const bool terminated = fw::Application->Terminated();
+    fw::Application->ResetTerminated();
+    return terminated;
+  }
+  // "ZEB.INS" with the server "Client" and the window kind "DefaultEditor", the product server
+  // "Prod" (built as `productBuild`) named by the product descriptor, and a server "FpgaFlow".
+  void WriteInstallation(const std::string& productBuild = "TestServerProduct") {
+    WriteSystemFile("ZEB.INS", "NewInsFile 1.0\nServer\n  EditorName = 'Client'\n  EditorExePath = ''\nEnd\n"
+                               "EditorWindowKind\n  Name = DefaultEditor\n  NewWindowCaption = 'Default'\nEnd\n");
+    InstallServer("Prod", productBuild);
+    InstallServer("FpgaFlow");
+    ResetInstalledServers();
+    WriteDescriptor("Prod");
+  }
+  std::string UserFile(const std::string& name) const { return SpecialFolder_KorvanApplicationData() + "/" + name; }
+  static std::string Read(const std::string& path) {
+    std::string bytes, error;
+    ReadWholeFile(path, bytes, error);
+    return bytes;
+  }
+  bool Quitting() {
+    bool quitting = false;
+    Client().IsQuitting(quitting);
+    return quitting;
+  }
+};
+
+TEST_F(Client2001, ASecondApplicationObjectIsRefused) {
+  TClient2001& first = Client();
+  try {
+    TClient2001 second;
+    FAIL() << "a second application object was built";
+  } catch (const Exception& error) {
+    EXPECT_STREQ(error.what(), "Can't create another instance. This is a singleton.");
+  }
+  EXPECT_EQ(GetClient2001(), &first);
+  EXPECT_EQ(GetClient().Get(), static_cast<IClient*>(&first));
+  EXPECT_TRUE(IsClientAlive());
+}
+
+TEST_F(Client2001, TheStartUpStartsTheProductAndAsksForTheLastWorkspace) {
+  WriteInstallation();
+  TClient2001& client = StartFullClient();
+  EXPECT_TRUE(client.InstallationRead());
+  EXPECT_FALSE(client.Starting());
+  EXPECT_NE(client.RunningServerByName("Prod"), nullptr);
+  EXPECT_TRUE(HasPrefix(StartupLogMessages(), "Starting server Prod"));
+  EXPECT_TRUE(Has(StartupScreenMessages(), "Opening last workspace"));
+  EXPECT_TRUE(Has(StartupScreenMessages(), "Starting GUI manager"));
+  const Strings commands = LoggedCommands();
+  ASSERT_EQ(commands.size(), 1u);
+  EXPECT_NE(commands[0].find(" %Workfield%:OpenObject (ObjectKind=LastWorkspace)"), std::string::npos) << commands[0];
+  int32_t initialized = 0;
+  client.IsInitialized(initialized);
+  EXPECT_NE(initialized, 0);
+  EXPECT_EQ(GetInternalClient(), static_cast<IInternalClient*>(&client));
+}
+
+TEST_F(Client2001, WithoutTheInstallationTheObjectStandsWithoutServersAndWritesNothing) {
+  const std::string kept = "kept bytes";
+  WriteTestFile(UserFile("ZEB.RCS"), kept);
+  TClient2001& client = StartFullClient();
+  EXPECT_EQ(Boxes, Strings{"Fatal error: Cannot locate ZEB.INS! Application will now terminate."});
+  EXPECT_FALSE(client.InstallationRead());
+  EXPECT_EQ(client.RunningServerCount(), 0);
+  EXPECT_FALSE(client.Starting()) << "the last step still runs";
+  EXPECT_EQ(client.SaveUserResources(true), S_OK);
+  EXPECT_EQ(Read(UserFile("ZEB.RCS")), kept);
+  EXPECT_FALSE(fs::exists(UserFile("ZEB.RAF")));
+}
+
+TEST_F(Client2001, AProductServerThatDoesNotStartEndsTheStart) {
+  WriteInstallation("TestServerNoFactory");
+  EXPECT_THROW(StartFullClient(), EAbort);
+  EXPECT_EQ(Boxes, Strings{"Fatal error: Cannot load design space server Prod! Application will now terminate."});
+  EXPECT_TRUE(TerminateRequested());
+  EXPECT_EQ(GetClient().Get(), nullptr) << "the partly built object was torn down";
+  EXPECT_EQ(GetClient2001(), nullptr);
+  EXPECT_TRUE(IsClientDestroying());
+}
+
+// The quit's three questions and what their answers do.
+TEST_F(Client2001, TheQuitGoesOnOnlyWhenTheServersAgree) {
+  struct TCase {
+    const char* Flow;
+    const char* Compile;
+    const char* Close;
+    bool Terminates;
+    int Reposted;
+  };
+  const TCase cases[] = {
+      {nullptr, nullptr, nullptr, false, 0},             // no answer to the close
+      {nullptr, nullptr, "Result=False", false, 0},      // the user cancelled
+      {nullptr, nullptr, "Result=true", true, 0},
+      {"Result=Aborted", nullptr, "Result=True", false, 1},
+      {"Result=Busy", nullptr, "Result=True", false, 0},
+      {nullptr, "Result=ABORTED", "Result=True", false, 1},
+  };
+  WriteInstallation();
+  TClient2001& client = StartFullClient();
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::string(c.Flow ? c.Flow : "-") + " " + (c.Compile ? c.Compile : "-") + " " + (c.Close ? c.Close : "-"));
+    TScopedEnv flow("ZEB_TEST_ANSWER_FpgaFlow_FlowAction", c.Flow ? std::optional<std::string>(c.Flow) : std::nullopt);
+    TScopedEnv compile("ZEB_TEST_ANSWER_Prod_CompileAbort",
+                       c.Compile ? std::optional<std::string>(c.Compile) : std::nullopt);
+    TScopedEnv close("ZEB_TEST_ANSWER_Prod_CloseObject", c.Close ? std::optional<std::string>(c.Close) : std::nullopt);
+    ASSERT_TRUE(Start("FpgaFlow"));
+    const int posted = client.PostedCommandCount();
+    EXPECT_EQ(client.Quit(0), S_OK);
+    EXPECT_EQ(Quitting(), c.Terminates);
+    EXPECT_EQ(TerminateRequested(), c.Terminates);
+    EXPECT_EQ(client.PostedCommandCount() - posted, c.Reposted);
+    client.SetQuitting(false);
+  }
+}
+
+TEST_F(Client2001, QuitFromEDAClientQuitsWhateverItsExitCode) {
+  WriteInstallation();
+  StartFullClient();
+  TScopedEnv close("ZEB_TEST_ANSWER_Prod_CloseObject", "Result=True");
+  for (const char* parameters : {"", "ExitCode=3", "ExitCode=abc"}) {
+    Client().SetQuitting(false);
+    Send("Client:QuitFromEDAClient", parameters);
+    EXPECT_TRUE(TerminateRequested()) << parameters;
+  }
+  // A quit under way does nothing more.
+  Send("Client:QuitFromEDAClient");
+  EXPECT_FALSE(TerminateRequested());
+}
+
+TEST_F(Client2001, TheShutDownWritesTheUserFiles) {
+  WriteInstallation();
+  GetSystemPreferences().AutosaveToolsLayout = false;
+  WriteTestFile(UserFile("UserTools.TLT"), "layout");
+  TClient2001& client = StartFullClient();
+  client.Shutdown();
+  EXPECT_TRUE(fs::is_regular_file(UserFile("ZEB.RCS")));
+  EXPECT_TRUE(fs::is_regular_file(UserFile("ZEB.RAF")));
+  EXPECT_FALSE(fs::exists(UserFile("ZEB._RCS")));
+  EXPECT_EQ(Read(UserFile("UserTools.TLT")), "layout");
+  EXPECT_TRUE(Has(ShutdownLogMessages(), "Closing Documents"));
+}
+
+TEST_F(Client2001, ASkippedAllocationSaveKeepsZebRaf) {
+  WriteInstallation();
+  WriteTestFile(UserFile("ZEB.RAF"), "old allocation");
+  TClient2001& client = StartFullClient();
+  client.SkipResourceAllocationSave();
+  EXPECT_EQ(client.SaveUserResources(true), S_OK);
+  EXPECT_EQ(Read(UserFile("ZEB.RAF")), "old allocation");
+  EXPECT_FALSE(fs::exists(UserFile("ZEB._RAF")));
+  EXPECT_TRUE(fs::is_regular_file(UserFile("ZEB.RCS")));
+}
+
+TEST_F(Client2001, AFailedReplacementKeepsItsTargetAndTheOthersStillGo) {
+  WriteInstallation();
+  TClient2001& client = StartFullClient();
+  // A non-empty folder cannot be renamed over, also for root.
+  fs::create_directories(UserFile("ZEB.RAF") + "/inside");
+  WriteTestFile(UserFile("ZEB.RCS"), "old resources");
+  EXPECT_EQ(client.SaveUserResources(true), S_OK);
+  EXPECT_NE(Read(UserFile("ZEB.RCS")), "old resources");
+  EXPECT_TRUE(fs::is_directory(UserFile("ZEB.RAF") + "/inside"));
+  EXPECT_TRUE(fs::is_regular_file(UserFile("ZEB._RAF")));
+  EXPECT_TRUE(HasPrefix(ShutdownLogMessages(), "Cannot replace " + UserFile("ZEB.RAF") + " with " + UserFile("ZEB._RAF")));
+}
+
+TEST_F(Client2001, NothingIsReplacedUnlessEveryTemporaryIsThere) {
+  const std::string a = UserFile("a.txt"), b = UserFile("b.txt");
+  WriteTestFile(a, "A");
+  WriteTestFile(b, "B");
+  WriteTestFile(a + ".new", "A2");
+  EXPECT_FALSE(TClient2001::ReplaceFilesWithTemporaries({a, b}, {a + ".new", b + ".new"}));
+  EXPECT_EQ(Read(a), "A");
+  EXPECT_EQ(Read(b), "B");
+  WriteTestFile(b + ".new", "B2");
+  EXPECT_TRUE(TClient2001::ReplaceFilesWithTemporaries({a, b}, {a + ".new", b + ".new"}));
+  EXPECT_EQ(Read(a), "A2");
+  EXPECT_EQ(Read(b), "B2");
+}
+
+TEST_F(Client2001, TheFirstIdlePassMakesTheChangedFilesTimers) {
+  TClient2001& client = Client();
+  EXPECT_EQ(client.FileCheckTimer(), nullptr);
+  EXPECT_EQ(client.RunIdlePass(), S_OK);
+  ASSERT_NE(client.ChangedDirectoriesTimer(), nullptr);
+  ASSERT_NE(client.CheckChangedDirectoriesTimer(), nullptr);
+  ASSERT_NE(client.FileCheckTimer(), nullptr);
+  EXPECT_EQ(client.ChangedDirectoriesTimer()->Interval(), 300u);
+  EXPECT_FALSE(client.ChangedDirectoriesTimer()->Enabled());
+  EXPECT_EQ(client.CheckChangedDirectoriesTimer()->Interval(), 30000u);
+  EXPECT_FALSE(client.CheckChangedDirectoriesTimer()->Enabled());
+  EXPECT_EQ(client.FileCheckTimer()->Interval(), 300u);
+  EXPECT_TRUE(client.FileCheckTimer()->Enabled());
+  fw::TTimer* first = client.FileCheckTimer();
+  client.RunIdlePass();
+  EXPECT_EQ(client.FileCheckTimer(), first) << "only the first pass makes them";
+}
+
+TEST_F(Client2001, NotificationsQueuedFromTwoThreadsAreBroadcastInOneTickInOrder) {
+  Strings notified;
+  TTestHandler handler(notified, "H");
+  TClient2001& client = Client();
+  client.RegisterNotificationHandler(&handler);
+  std::thread([&] { client.QueueAsyncNotification(NewInstance<TViewNotification>(1)->AsNotification()); }).join();
+  std::thread([&] { client.QueueAsyncNotification(NewInstance<TViewNotification>(2)->AsNotification()); }).join();
+  EXPECT_TRUE(notified.empty());
+  client.AsynchronousNotifications().Tick();
+  EXPECT_EQ(notified, (Strings{"H:korvan.zeb.view:1", "H:korvan.zeb.view:2"}));
+  EXPECT_EQ(client.AsynchronousNotifications().Timer().Interval(), 50u);
+  client.UnregisterNotificationHandler(&handler);
+}
+
+}  // namespace
