@@ -37,6 +37,14 @@ HRESULT TClient2001::Quit(int32_t /*exitCode*/) {
 }
 
 std::string TClient2001::SendQuitStep(const std::string& processString, const std::string& parameters, bool& found) {
+  found = false;
+  // A server that is not installed has nothing to say (the router would fail to start it).
+  std::string server, process;
+  SplitCommandString(processString, server, process);
+  const bool byFeature = server.size() > 2 && server.front() == '%' && server.back() == '%';
+  if (!(byFeature ? InstalledServers().GetState_Editor_ByFeature(server.substr(1, server.size() - 2))
+                  : InstalledServers().GetState_Editor_ByName(server)))
+    return {};
   TTextBuffer buffer(kQuitAnswerCapacity, parameters);
   OleCheck(SendCommand(processString, buffer, nullptr));
   std::string result;

@@ -152,6 +152,10 @@ void ProgramMain(const std::vector<std::string>& arguments) {
     FreeTextEditorSearchSettings();
     ShutdownClient();
     RunPendingSynchronizations();
+  } catch (const std::exception& error) {
+    std::cerr << error.what() << std::endl;
+    AddShutdownLogMessage("Forced process termination due to shutdown Exceptions");
+    TerminateCurrentProcess(0);
   } catch (...) {
     AddShutdownLogMessage("Forced process termination due to shutdown Exceptions");
     TerminateCurrentProcess(0);

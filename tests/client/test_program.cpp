@@ -1,0 +1,135 @@
+// The program zeb run as a child process on a temporary copy of a test installation, with the
+// user's folders pointed into the test's folder.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <thread>
+
+#include "platform/ChildProcess.h"
+#include "tests/platform/TestFolders.h"
+
+#ifndef ZEB_PROGRAM_FILE
+#error "ZEB_PROGRAM_FILE names the built program"
+#endif
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class Program : public ::testing::Test {
+ protected:
+  Program() {
+    fs::create_directories(FRoot / "inst/System/registry");
+    for (const char* folder : {"home", "config", "data", "cache", "tmp"}) fs::create_directories(FRoot / folder);
+    fs::permissions(FRoot / "tmp", fs::perms::owner_all, fs::perm_options::replace);
+    fs::copy_file(ZEB_PROGRAM_FILE, FRoot / "inst/zeb");
+    fs::permissions(FRoot / "inst/zeb", fs::perms::owner_all, fs::perm_options::add);
+  }
+
+  void WriteSystemFile(const std::string& name, const std::string& text) { WriteTestFile(FRoot / ("inst/System/" + name), text); }
+  // "ZEB.INS", the product server "Prod" from the given build and the product descriptor.
+  void WriteInstallation(const std::string& productBuild = "TestServerProduct") {
+    WriteSystemFile("ZEB.INS", "NewInsFile 1.0\nServer\n  EditorName = 'Client'\n  EditorExePath = ''\nEnd\n"
+                               "EditorWindowKind\n  Name = DefaultEditor\n  NewWindowCaption = 'Default'\nEnd\n");
+    fs::copy_file(std::string(ZEB_TEST_SERVER_FOLDER) + productBuild + ".so", FRoot / "inst/System/Prod.so");
+    WriteSystemFile("Prod.INS", "NewInsFile 1.0\nServer\n  EditorName = 'Prod'\n  EditorExePath = 'Prod.dll'\n"
+                                "  EditorDescription = 'Product server'\nEnd\n");
+    WriteSystemFile("Demo.Workfield", "[Workfield]\nImplementedBy=Prod\nProductName=Demo\nHRIDVersion=1.0\n");
+  }
+  void SetTestMode() {
+    WriteSystemFile("registry/machine.reg",
+                    "Windows Registry Editor Version 5.00\n\n[HKEY_LOCAL_MACHINE\\Software\\Korvan\\TestMode]\n\n");
+  }
+
+  // Starts zeb with the arguments; the extra environment entries come last.
+  void Start(const std::vector<std::string>& arguments, const std::vector<std::string>& extra = {}) {
+    TChildProcessOptions options;
+    options.Program = FRoot / "inst/zeb";
+    options.Arguments = {"zeb"};
+    options.Arguments.insert(options.Arguments.end(), arguments.begin(), arguments.end());
+    options.UseEnvironment = true;
+    options.Environment = {"HOME=" + FRoot / "home",       "XDG_CONFIG_HOME=" + FRoot / "config",
+                           "XDG_DATA_HOME=" + FRoot / "data", "XDG_CACHE_HOME=" + FRoot / "cache",
+                           "TMPDIR=" + FRoot / "tmp",      "XDG_RUNTIME_DIR=" + FRoot / "tmp",
+                           "QT_QPA_PLATFORM=offscreen",    "PATH=/usr/bin:/bin"};
+    options.Environment.insert(options.Environment.end(), extra.begin(), extra.end());
+    options.CaptureOutput = true;
+    std::string error;
+    FChild = std::make_unique<TChildProcess>();
+    ASSERT_TRUE(FChild->Start(options, error)) << error;
+  }
+  // Waits for the end and answers the exit code; the output is kept in Output.
+  uint32_t Finish(int timeoutMs = 20000) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+      const int left = static_cast<int>(
+          std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now()).count());
+      if (left <= 0) {
+        ADD_FAILURE() << "zeb did not end; output so far: " << Output;
+        FChild->Kill();
+        return 255;
+      }
+      const auto result = FChild->Wait(left, true);
+      char buffer[4096];
+      long got = 0;
+      while ((got = FChild->ReadAvailable(buffer, sizeof buffer)) > 0) Output.append(buffer, static_cast<size_t>(got));
+      if (result == TChildProcess::TWaitResult::Ended) {
+        while ((got = FChild->ReadAvailable(buffer, sizeof buffer)) > 0) Output.append(buffer, static_cast<size_t>(got));
+        return FChild->ExitCode();
+      }
+    }
+  }
+  std::string UserFile(const std::string& name) const { return FRoot / ("data/Korvan/" + name); }
+  bool UserFileExists(const std::string& name) const {
+    for (const auto& entry : fs::recursive_directory_iterator(FRoot.Path()))
+      if (entry.path().filename() == name) return true;
+    return false;
+  }
+
+  TTestFolder FRoot;
+  std::unique_ptr<TChildProcess> FChild;
+  std::string Output;
+};
+
+TEST_F(Program, ShutdownAfterStartEndsRightAfterTheStartAndSavesNothing) {
+  WriteInstallation();
+  for (const char* argument : {"ShutdownAfterStart", "/shutdownafterstart", "-ShutdownAfterStart"}) {
+    Output.clear();
+    Start({argument});
+    EXPECT_EQ(Finish(), 0u) << argument << "\n" << Output;
+    EXPECT_FALSE(UserFileExists("ZEB.RCS")) << argument;
+    EXPECT_FALSE(UserFileExists("ZEB.RAF")) << argument;
+  }
+}
+
+TEST_F(Program, ATerminationSignalQuitsThroughTheShutDown) {
+  WriteInstallation();
+  // Two switch characters: not the shut-down switch, the program keeps running.
+  Start({"--ShutdownAfterStart"}, {"ZEB_TEST_ANSWER_Prod_CloseObject=Result=True"});
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  ASSERT_FALSE(FChild->HasEnded()) << Output;
+  FChild->RequestEnd();
+  EXPECT_EQ(Finish(), 0u) << Output;
+  EXPECT_TRUE(UserFileExists("ZEB.RCS")) << Output;
+  EXPECT_TRUE(UserFileExists("ZEB.RAF"));
+}
+
+TEST_F(Program, FatalStartErrorsShowTheirBoxAndEndWithOne) {
+  SetTestMode();
+  Start({});
+  EXPECT_EQ(Finish(), 1u);
+  EXPECT_NE(Output.find("Fatal error: Cannot locate ZEB.INS! Application will now terminate."), std::string::npos)
+      << Output;
+
+  WriteInstallation("TestServerNoFactory");
+  Output.clear();
+  Start({});
+  EXPECT_EQ(Finish(), 1u);
+  EXPECT_NE(Output.find("Fatal error: Cannot load design space server Prod! Application will now terminate."),
+            std::string::npos)
+      << Output;
+}
+
+}  // namespace
