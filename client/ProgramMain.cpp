@@ -10,7 +10,10 @@
 #include "client/ClientRegistry.h"
 #include "client/ServerRecords.h"
 #include "client/ServerResources.h"
+#include "client/CommandTrees.h"
 #include "client/HotKeyStrings.h"
+#include "client/PLProcessLaunchers.h"
+#include "client/ResourceUpdates.h"
 #include "client/StartupLogs.h"
 #include "common/RT_ApiImports.h"
 #include "common/RT_Exceptions.h"
@@ -56,6 +59,9 @@ void InitializeProgramModules() {
   HotKeyChoiceTable();
   HotKeyLookupTable();
   ResourcesList();
+  RegisterProcessLauncherClasses();
+  RegisterCommandTreeClasses();
+  RegisterResourceUpdateClasses();
   InstalledServers();
 }
 

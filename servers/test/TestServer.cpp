@@ -10,6 +10,8 @@
 //   "FactoryStart": "Started=True" or "Started=False": what the factory's own start of the server
 //     answered (ZEB_TEST_SERVER_SELF_START; "Started=None" otherwise).
 //   "ReleaseExtra": drops the module's extra reference to itself (ZEB_TEST_SERVER_EXTRA_REFERENCE).
+//   "OpenObject" also posts the command named by the environment variable "ZEB_TEST_POST_ON_OPEN"
+//     when it is set.
 //   "FlowAction", "CompileAbort", "CloseObject": the buffer becomes the environment variable
 //     "ZEB_TEST_ANSWER_" + name + "_" + command when it is set.
 // It reports its idle calls, notifications and document events through the host command
@@ -211,7 +213,12 @@ class TTestServerModule : public TDispatchObject, public IServerModule {
                                 image.SetText("answer.bmp");
                                 p.SetText("State=Extra");
                               });
-    FLauncher.RegisterCommand("OpenObject", [this](IServerDocumentView*, TTextBuffer& p) { AnswerCommand(p); }, {});
+    FLauncher.RegisterCommand("OpenObject", [this](IServerDocumentView*, TTextBuffer& p) {
+      // A benchmark's product server ends the run it was started for.
+      if (const char* command = std::getenv("ZEB_TEST_POST_ON_OPEN"))
+        if (ComPtr<IProcessLauncher> router = FClient.As<IProcessLauncher>()) router->PostCommand(command, "", 0, nullptr);
+      AnswerCommand(p);
+    }, {});
     FLauncher.RegisterCommand("Raise", [this](IServerDocumentView*, TTextBuffer&) {
       throw Exception("Raised by " + FName);
     }, {});
