@@ -5,6 +5,7 @@
 
 #include "client/CommandTrees.h"
 #include "client/PLProcessLaunchers.h"
+#include "client/ResourceUpdates.h"
 #include "common/RT_Text.h"
 #include "common/Rt_EDMS.h"
 #include "common/rt_FileUtil.h"
@@ -233,6 +234,13 @@ bool TRCSFile::WriteFile(const std::string& fileName, std::string* error) {
   const std::string ansi = Utf8ToAnsi(text);
   const std::string bytes = AnsiToUtf8(ansi) == text ? ansi : kByteOrderMark + text;
   return SaveThroughTemporary(ChangeFileExtension(target, ".$$$"), target, bytes, error);
+}
+
+void RegisterServerResourceClasses() {
+  // Each binding only sets the class table's factory, so repeating them is harmless.
+  RegisterProcessLauncherClasses();
+  RegisterCommandTreeClasses();
+  RegisterResourceUpdateClasses();
 }
 
 void CollectUserResourcesToSave(std::vector<TServerResource*>& resources) {
