@@ -65,11 +65,15 @@ int64_t TResStream::Seek(int64_t offset, TSeekOrigin origin) {
 bool TResStream::LoadFromFile(const std::string& fileName) {
   std::string bytes, error;
   if (!ReadWholeFile(fileName, bytes, error)) return false;
+  SetBytes(bytes);
+  return true;
+}
+
+void TResStream::SetBytes(std::string_view bytes) {
   FData.clear();
   FPosition = 0;
   Reserve(static_cast<int64_t>(bytes.size()));
   FData.assign(bytes.begin(), bytes.end());
-  return true;
 }
 
 void TResStream::Need(int64_t count) const {
@@ -257,6 +261,11 @@ bool TResourcesList::LoadResourcesCache(const std::string& fileName, const std::
   if (!FList.empty() || FHashList.Count() != 0) return false;  // positions only make sense in an empty registry
   TResStream stream;
   if (fileName.empty() || !stream.LoadFromFile(fileName)) return false;
+  return LoadResourcesCache(stream, resourceFiles);
+}
+
+bool TResourcesList::LoadResourcesCache(TResStream& stream, const std::vector<std::string>& resourceFiles) {
+  if (!FList.empty() || FHashList.Count() != 0) return false;
   std::vector<TPLTree*> trees;
   try {
     CheckCacheEntries(stream, resourceFiles);

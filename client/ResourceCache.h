@@ -69,6 +69,8 @@ class TResStream : public TStream {
 
   // The whole file becomes the content (position 0); false when it cannot be read.
   bool LoadFromFile(const std::string& fileName);
+  // The bytes become the whole content; position 0.
+  void SetBytes(std::string_view bytes);
   // The content as bytes.
   std::string Bytes() const { return std::string(reinterpret_cast<const char*>(FData.data()), FData.size()); }
 

@@ -216,6 +216,8 @@ class TResourcesList {
   // that is missing, does not match or is damaged in any way answers false and leaves the registry
   // as it was (everything loaded so far is freed again).
   bool LoadResourcesCache(const std::string& fileName, const std::vector<std::string>& resourceFiles);
+  // The same for a cache already read into a stream (from its position).
+  bool LoadResourcesCache(TResStream& stream, const std::vector<std::string>& resourceFiles);
   // Writes the cache for these resource files and every registered resource through a temporary
   // beside the file. False when it could not be written (the old file then stays, or no file).
   bool SaveResourcesCache(const std::string& fileName, const std::vector<std::string>& resourceFiles);
