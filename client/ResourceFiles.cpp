@@ -114,10 +114,13 @@ bool TRCSFile::IsClassName(const std::string& text) const {
 void TRCSFile::Parse(bool systemResources, bool errorsToConsole, TFileTokenizer::TMode mode, bool ignoreErrors) {
   FIsSystemResources = systemResources;
   FEndOfText = false;
-  try {
-    if (TFileTokenizer::ReadFileBytes(FPath).starts_with(kByteOrderMark)) mode = TFileTokenizer::TMode::Unicode;
-  } catch (const Exception&) {
-    // The tokenizer reports a file it cannot read.
+  {
+    // Only the first bytes are looked at; the tokenizer reads the whole file (and reports a file it
+    // cannot read).
+    std::ifstream in(FPath, std::ios::binary);
+    std::string head(sizeof(kByteOrderMark) - 1, '\0');
+    if (in && in.read(head.data(), static_cast<std::streamsize>(head.size())) && head == kByteOrderMark)
+      mode = TFileTokenizer::TMode::Unicode;
   }
   TFileTokenizer tokenizer(FPath, mode);
   tokenizer.ErrorsToConsole = errorsToConsole;
