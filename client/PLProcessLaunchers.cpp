@@ -248,14 +248,21 @@ void TProcessLauncher::CopyFromBase(const TProcessLauncher& base) {
   FIsDynamic = base.FIsDynamic;
 }
 
+namespace {
+// Every placeholder is written between percent signs: a text without one stays as it is.
+std::string ExpandedText(const std::string& text) {
+  return text.find('%') == std::string::npos ? text : ExpandProductNamePlaceholders(text);
+}
+}  // namespace
+
 void TProcessLauncher::SetCaptionText(const std::string& caption) {
   FResCaption = caption;
-  Caption = ExpandProductNamePlaceholders(caption);
+  Caption = ExpandedText(caption);
 }
 
 void TProcessLauncher::SetDescriptionText(const std::string& description) {
   FResDescription = description;
-  Description = ExpandProductNamePlaceholders(description);
+  Description = ExpandedText(description);
 }
 
 void TProcessLauncher::SetEditorWidthValue(int32_t width) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <memory>
 #include <typeinfo>
 
@@ -12,7 +13,6 @@
 #include "client/ServerResources.h"
 #include "common/RT_Text.h"
 #include "common/Rt_Locations.h"
-#include "platform/AtomicFile.h"
 #include "platform/NativeFiles.h"
 
 namespace {
@@ -63,9 +63,19 @@ int64_t TResStream::Seek(int64_t offset, TSeekOrigin origin) {
 }
 
 bool TResStream::LoadFromFile(const std::string& fileName) {
-  std::string bytes, error;
-  if (!ReadWholeFile(fileName, bytes, error)) return false;
-  SetBytes(bytes);
+  // One read straight into the stream's memory.
+  std::ifstream in(fileName, std::ios::binary | std::ios::ate);
+  if (!in) return false;
+  const std::streamoff size = in.tellg();
+  if (size < 0 || !in.seekg(0)) return false;
+  FPosition = 0;
+  FData.clear();
+  Reserve(size);
+  FData.resize(static_cast<size_t>(size));
+  if (size > 0 && !in.read(reinterpret_cast<char*>(FData.data()), size)) {
+    FData.clear();
+    return false;
+  }
   return true;
 }
 
@@ -81,7 +91,16 @@ void TResStream::Need(int64_t count) const {
     throw EResCacheError("The resource cache ends inside an item at byte " + std::to_string(FPosition));
 }
 
-void TResStream::Append(const void* data, size_t count) { Write(data, static_cast<int64_t>(count)); }
+void TResStream::Append(const void* data, size_t count) {
+  if (FPosition != Size()) {
+    Write(data, static_cast<int64_t>(count));
+    return;
+  }
+  Reserve(Size() + static_cast<int64_t>(count));
+  const auto* bytes = static_cast<const uint8_t*>(data);
+  FData.insert(FData.end(), bytes, bytes + count);
+  FPosition = Size();
+}
 
 bool TResStream::ReadBoolean() {
   Need(1);
@@ -120,13 +139,21 @@ std::string TResStream::ReadString() {
   const int64_t bytes = (static_cast<int64_t>(length) + 1) * 2;
   Need(bytes);
   const uint8_t* p = FData.data() + FPosition;
-  std::u16string text(static_cast<size_t>(length), u'\0');
-  for (int32_t i = 0; i < length; ++i)
-    text[static_cast<size_t>(i)] = static_cast<char16_t>(p[2 * i] | p[2 * i + 1] << 8);
   if (p[2 * length] != 0 || p[2 * length + 1] != 0)
     throw EResCacheError("The resource cache holds a text without its closing zero");
   FPosition += bytes;
-  return Utf16ToUtf8(text);
+  // Most texts are ASCII: they become UTF-8 without going through a wide string.
+  std::string ascii(static_cast<size_t>(length), '\0');
+  for (int32_t i = 0; i < length; ++i) {
+    if (p[2 * i + 1] != 0 || p[2 * i] >= 0x80) {
+      std::u16string text(static_cast<size_t>(length), u'\0');
+      for (int32_t j = 0; j < length; ++j)
+        text[static_cast<size_t>(j)] = static_cast<char16_t>(p[2 * j] | p[2 * j + 1] << 8);
+      return Utf16ToUtf8(text);
+    }
+    ascii[static_cast<size_t>(i)] = static_cast<char>(p[2 * i]);
+  }
+  return ascii;
 }
 
 void TResStream::ReadShortcut(std::string& text, int32_t& key, int16_t& shift) {
@@ -164,12 +191,15 @@ void TResStream::WriteString(std::string_view text) {
   WriteWord(static_cast<int16_t>(kUtf16CharSize));
   WriteInteger(kConstantRefCount);
   WriteInteger(static_cast<int32_t>(wide.size()));
-  std::vector<uint8_t> bytes((wide.size() + 1) * 2, 0);
-  for (size_t i = 0; i < wide.size(); ++i) {
-    bytes[2 * i] = static_cast<uint8_t>(wide[i]);
-    bytes[2 * i + 1] = static_cast<uint8_t>(wide[i] >> 8);
+  if (FPosition != Size()) SetSize(FPosition);  // texts are only ever appended
+  Reserve(Size() + static_cast<int64_t>(wide.size() + 1) * 2);
+  for (const char16_t c : wide) {
+    FData.push_back(static_cast<uint8_t>(c));
+    FData.push_back(static_cast<uint8_t>(c >> 8));
   }
-  Append(bytes.data(), bytes.size());
+  FData.push_back(0);
+  FData.push_back(0);
+  FPosition = Size();
 }
 
 void TResStream::WriteShortcut(std::string_view text, int32_t key, int16_t shift) {
