@@ -173,10 +173,13 @@ std::unique_ptr<TServerRecord> TClientRegistry::ReadInstallationFile(const std::
   const std::string path = CompleteInstallationPath(nameOrPath);
   std::string fileToRead = path;
   if (GetSystemPreferences().UseLocalizedResources) {
+    // The System folder itself (localised resources not in use) holds no localised copy.
     const std::string folder = GetLocalizedResourcesFolder();
-    const std::string localized = ResolveFileNameCase(folder + fs::path(path).filename().string());
-    std::error_code error;
-    if (!folder.empty() && fs::is_regular_file(localized, error)) fileToRead = localized;
+    if (!folder.empty() && !IsSameFolder(folder, SpecialFolder_KorvanSystem())) {
+      const std::string localized = ResolveFileNameCase(folder + fs::path(path).filename().string());
+      std::error_code error;
+      if (fs::is_regular_file(localized, error)) fileToRead = localized;
+    }
   }
   return ReadServerInsFile(fileToRead, path, options);
 }

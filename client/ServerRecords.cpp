@@ -20,20 +20,6 @@
 
 namespace {
 
-// Two folder paths name the same folder (both made absolute and normal, trailing separators ignored).
-bool SameFolder(const std::string& a, const std::string& b) {
-  namespace fs = std::filesystem;
-  std::error_code error;
-  const fs::path pa = fs::absolute(a, error).lexically_normal();
-  const fs::path pb = fs::absolute(b, error).lexically_normal();
-  const auto trimmed = [](const fs::path& p) {
-    std::string text = p.string();
-    while (text.size() > 1 && text.back() == '/') text.pop_back();
-    return text;
-  };
-  return trimmed(pa) == trimmed(pb);
-}
-
 // ---- Interface helpers ---------------------------------------------------------------------------
 
 // Runs an operation body; an exception inside becomes a failing status.
@@ -156,6 +142,17 @@ std::string TrimText(std::string_view text) {
   while (!text.empty() && static_cast<unsigned char>(text.front()) <= ' ') text.remove_prefix(1);
   while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ') text.remove_suffix(1);
   return std::string(text);
+}
+
+bool IsSameFolder(const std::string& a, const std::string& b) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  const auto normal = [&](const std::string& path) {
+    std::string text = fs::absolute(path, error).lexically_normal().string();
+    while (text.size() > 1 && text.back() == '/') text.pop_back();
+    return text;
+  };
+  return normal(a) == normal(b);
 }
 
 std::string ResolveFileNameCase(const std::string& path) {
@@ -596,7 +593,7 @@ std::string TServerRecord::ResolveRCSFilePath(bool& unicode) const {
     const std::string serverFolder = path.parent_path().string() + "/";
     // A folder that is the installation file's own holds no localised copy.
     for (const std::string& folder : {GetLocalizedResourcesFolder(), GetServerLocalizedResourcesFolder(serverFolder)}) {
-      if (folder.empty() || SameFolder(folder, serverFolder)) continue;
+      if (folder.empty() || IsSameFolder(folder, serverFolder)) continue;
       const std::string localized = ResolveFileNameCase(folder + name);
       std::error_code error;
       if (std::filesystem::is_regular_file(localized, error)) {

@@ -31,6 +31,9 @@ std::string TrimText(std::string_view text);
 // The path when that file exists, else an existing file of the same folder whose name differs
 // from the path's only in case, else the path unchanged.
 std::string ResolveFileNameCase(const std::string& path);
+// True when both paths name the same folder once made absolute and normal (trailing separators
+// ignored, links not resolved).
+bool IsSameFolder(const std::string& a, const std::string& b);
 // Splits a process string at its first ":" into server and process name; without ":" the server is
 // "Client" and the whole text is the process name.
 void SplitProcessString(std::string_view processString, std::string& serverName, std::string& processName);
