@@ -1,6 +1,7 @@
 #include "client/Client2001.h"
 
 #include "client/Client2001Interim.h"
+#include "client/ClientRegistry.h"
 #include "client/PLProcessLaunchers.h"
 #include "client/ProductInfo.h"
 #include "client/ServerRecords.h"
@@ -17,6 +18,7 @@
 #include "platform/DynamicLibrary.h"
 #include "platform/ProcessControl.h"
 #include "portal/PortalPreferences.h"
+#include "preferences/PluginsRegistry.h"
 #include "preferences/PreferenceMigration.h"
 #include "preferences/SystemPreferences.h"
 #include "vfs/VFSManager.h"
@@ -161,7 +163,7 @@ void TClient2001::RunStartup() {
   FLayoutLoadSaveManager = CreateLayoutSaveLoadManager();
 
   // Step 11: the installation; without it the object stays without servers and commands.
-  FInstallationRead = RegistryInitializeFromIni();
+  FInstallationRead = ClientRegistry().InitializeFromIni();
   if (FInstallationRead) {
     if (!ProductSupportsUIFeature("CustomSplash", false) && !GetSystemPreferences().SuppressStartupScreen)
       ShowStartupScreen();
@@ -222,7 +224,7 @@ void TClient2001::RunStartup() {
       }
     }
     HookApplicationActivation();
-    RegistryStartupComplete();
+    ClientRegistry().StartupComplete();
     OleCheck(BroadcastNotification(NewInstance<TViewNotification>(6)->AsNotification()));
     SetInitialized(true);
     RunCommandLine();

@@ -1,5 +1,5 @@
 // What the application object's start-up, idle pass and shut-down call of modules that are being
-// built at the same time: the client registry's start-up and save operations, the timing logs and
+// built at the same time: the timing logs and
 // the start-up screen, the main-thread call queue and the asynchronous notifications, the command
 // line and the hand-off, the GUI manager and the small services of the window, preference and file
 // subsystems. Each line here is the answer the application object can rely on until the module
@@ -16,18 +16,6 @@
 
 #include "common/RT_ClientServerInterface.h"
 #include "platform/Framework.h"
-
-// ---- Client registry ----
-// Reads the installation files: false when "ZEB.INS" is missing or defines no "DefaultEditor"
-// window kind, or when no installed server implements the product (each with its error box).
-bool RegistryInitializeFromIni();
-void RegistryStartupComplete();
-// Writes the user resource file and, when asked, the resource allocation file; false when a file
-// could not be written (the error text names it).
-bool RegistrySaveToIni(const std::string& userResourcePath, const std::string& allocationPath, bool writeAllocation,
-                       bool destroyAllResources, std::string& error);
-std::string RegistryUserResourcePath();
-std::string RegistryResourceAllocationPath();
 
 // ---- Timing logs and the start-up screen ----
 void CreateStartupLog();
@@ -86,7 +74,6 @@ void SetRibbonCurrentContextHook();
 void FinalizeRibbonManager();
 
 // ---- Small services ----
-ComPtr<IPluginsRegistry> CreatePluginsRegistry();
 ComPtr<IInterface> CreateLabsManager(IClient* client);
 ComPtr<ISaveLoadLayout> CreateLayoutSaveLoadManager();
 ComPtr<IServerView> CreateFavoritesPanelView();

@@ -3,6 +3,7 @@
 
 #include "client/Client2001.h"
 #include "client/Client2001Interim.h"
+#include "client/ClientRegistry.h"
 #include "client/ResourceFiles.h"
 #include "client/ServerRecords.h"
 #include "client/StartupLogs.h"
@@ -171,12 +172,12 @@ HRESULT TClient2001::SaveUserResources(bool destroyAllResources) {
   return SafeCall([&] {
     // Files never read are not written over.
     if (!FInstallationRead) return;
-    const std::string userResources = RegistryUserResourcePath();
-    const std::string allocation = RegistryResourceAllocationPath();
+    const std::string userResources = ClientRegistry().UserResourcePath();
+    const std::string allocation = ClientRegistry().ResourceAllocationPath();
     const std::string userTemporary = ChangeFileExtension(userResources, "._RCS");
     const std::string allocationTemporary = ChangeFileExtension(allocation, "._RAF");
     std::string error;
-    if (!RegistrySaveToIni(userTemporary, allocationTemporary, FSaveRAFFile, destroyAllResources, error)) {
+    if (!ClientRegistry().SaveToIni(userTemporary, allocationTemporary, FSaveRAFFile, destroyAllResources, &error)) {
       AddShutdownLogMessage("User resources not saved: " + error);
       throw Exception("The user resources could not be saved: " + error);
     }
