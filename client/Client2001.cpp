@@ -286,9 +286,9 @@ void TClient2001::Teardown() {
   FDocumentPreviewHint = nullptr;
   FCommandLauncher.reset();
   FGUIManager = nullptr;
-  {
-    // Queued notifications after this point are dropped (QueueAsyncNotification).
-    std::unique_ptr<TAsyncNotificationQueue> queue = std::move(FAsynchronousNotifications);
+  if (FAsynchronousNotifications) {
+    FAsynchronousNotifications->Close();
+    FAsynchronousNotifications.reset();
   }
   FLastActiveDocs.clear();
   FLastActiveKinds.clear();
@@ -364,9 +364,8 @@ void TClient2001::FirstIdlePass() {
 }
 
 HRESULT TClient2001::QueueAsyncNotification(INotification* notification) {
-  return SafeCall([&] {
-    if (FAsynchronousNotifications) FAsynchronousNotifications->Queue(notification);
-  });
+  // The list is gone once destruction has begun: nothing is queued then.
+  return FAsynchronousNotifications ? FAsynchronousNotifications->Queue(notification) : S_OK;
 }
 
 // ---- Server start --------------------------------------------------------------------------------

@@ -17,19 +17,28 @@ bool RunPendingSynchronizations() { return false; }
 
 TAsyncNotificationQueue::TAsyncNotificationQueue(TBroadcast broadcast)
     : FBroadcast(std::move(broadcast)), FTimer(std::make_unique<fw::TTimer>(nullptr)) {
-  FTimer->SetInterval(50);
-  FTimer->SetOnTimer([this](::TObject*) { Tick(); });
+  FTimer->SetInterval(kIntervalMs);
+  FTimer->SetOnTimer([this](::TObject*) { DeliverQueued(); });
   FTimer->SetEnabled(true);
 }
 
 TAsyncNotificationQueue::~TAsyncNotificationQueue() { FTimer.reset(); }
 
-void TAsyncNotificationQueue::Queue(INotification* notification) {
+HRESULT TAsyncNotificationQueue::Queue(INotification* notification) {
+  if (!notification) return E_POINTER;
   std::lock_guard<std::mutex> guard(FLock);
-  FItems.emplace_back(notification);
+  if (!FClosed) FItems.emplace_back(notification);
+  return S_OK;
 }
 
-void TAsyncNotificationQueue::Tick() {
+void TAsyncNotificationQueue::Close() {
+  FTimer->SetEnabled(false);
+  std::lock_guard<std::mutex> guard(FLock);
+  FClosed = true;
+  FItems.clear();
+}
+
+void TAsyncNotificationQueue::DeliverQueued() {
   for (;;) {
     ComPtr<INotification> next;
     {
@@ -42,9 +51,9 @@ void TAsyncNotificationQueue::Tick() {
   }
 }
 
-size_t TAsyncNotificationQueue::Count() {
+int TAsyncNotificationQueue::Count() const {
   std::lock_guard<std::mutex> guard(FLock);
-  return FItems.size();
+  return static_cast<int>(FItems.size());
 }
 
 // ---- Work threads --------------------------------------------------------------------------------

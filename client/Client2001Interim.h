@@ -35,17 +35,23 @@ bool RunPendingSynchronizations();
 class TAsyncNotificationQueue {
  public:
   using TBroadcast = std::function<void(INotification* notification)>;
+  static constexpr unsigned kIntervalMs = 50;
   explicit TAsyncNotificationQueue(TBroadcast broadcast);
   ~TAsyncNotificationQueue();
-  void Queue(INotification* notification);
-  void Tick();
-  fw::TTimer& Timer() { return *FTimer; }
-  size_t Count();
+  // Any thread; after Close nothing is queued.
+  HRESULT Queue(INotification* notification);
+  // Stops the timer and drops what is queued. Main thread.
+  void Close();
+  // One tick. Main thread.
+  void DeliverQueued();
+  int Count() const;
+  fw::TTimer* Timer() const { return FTimer.get(); }
 
  private:
   TBroadcast FBroadcast;
-  std::mutex FLock;
+  mutable std::mutex FLock;
   std::deque<ComPtr<INotification>> FItems;
+  bool FClosed = false;
   std::unique_ptr<fw::TTimer> FTimer;
 };
 

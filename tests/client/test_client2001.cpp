@@ -10,6 +10,7 @@
 #include "common/Rt_Locations.h"
 #include "platform/AtomicFile.h"
 #include "preferences/SystemPreferences.h"
+#include "vfs/VFSManager.h"
 #include "tests/client/RoutingTestSupport.h"
 
 namespace {
@@ -216,6 +217,29 @@ TEST_F(Client2001, NothingIsReplacedUnlessEveryTemporaryIsThere) {
   EXPECT_EQ(Read(b), "B2");
 }
 
+TEST_F(Client2001, TheDestructionStopsTheServersThenTheFileSystem) {
+  WriteInstallation();
+  StartFullClient();
+  ASSERT_NE(GetVFSFileSystemManager(), nullptr);
+  ClearStartupLogs();
+  DestroyClient();
+  EXPECT_FALSE(IsClientAlive());
+  EXPECT_TRUE(IsClientDestroying());
+  EXPECT_EQ(GetClient().Get(), nullptr);
+  EXPECT_EQ(GetInternalClient(), nullptr);
+  EXPECT_EQ(GetVFSFileSystemManager(), nullptr);
+  EXPECT_EQ(GetVFSDriveManager(), nullptr);
+  const Strings& log = ShutdownLogMessages();
+  const auto unload = std::find(log.begin(), log.end(), "Unload Server: Prod");
+  const auto vfs = std::find(log.begin(), log.end(), "Shutting Down VFS System");
+  const auto files = std::find(log.begin(), log.end(), "Shutting Down File System");
+  ASSERT_NE(unload, log.end());
+  ASSERT_NE(vfs, log.end());
+  ASSERT_NE(files, log.end());
+  EXPECT_LT(unload, vfs);
+  EXPECT_LT(vfs, files);
+}
+
 TEST_F(Client2001, TheFirstIdlePassMakesTheChangedFilesTimers) {
   TClient2001& client = Client();
   EXPECT_EQ(client.FileCheckTimer(), nullptr);
@@ -242,9 +266,9 @@ TEST_F(Client2001, NotificationsQueuedFromTwoThreadsAreBroadcastInOneTickInOrder
   std::thread([&] { client.QueueAsyncNotification(NewInstance<TViewNotification>(1)->AsNotification()); }).join();
   std::thread([&] { client.QueueAsyncNotification(NewInstance<TViewNotification>(2)->AsNotification()); }).join();
   EXPECT_TRUE(notified.empty());
-  client.AsynchronousNotifications().Tick();
+  client.AsynchronousNotifications().DeliverQueued();
   EXPECT_EQ(notified, (Strings{"H:korvan.zeb.view:1", "H:korvan.zeb.view:2"}));
-  EXPECT_EQ(client.AsynchronousNotifications().Timer().Interval(), 50u);
+  EXPECT_EQ(client.AsynchronousNotifications().Timer()->Interval(), 50u);
   client.UnregisterNotificationHandler(&handler);
 }
 
