@@ -273,7 +273,6 @@ void TClient2001::Teardown() {
     AddShutdownLogMessage("Finalize GUI Manager");
     GUIFinalizeGUI(FGUIManager.Get());
   }
-  FCommands_AfterLoggedIn.clear();
   FChangedDirectoriesForReload.clear();
   FChangedDirectories.clear();
   FModifiedDocsToReload.clear();

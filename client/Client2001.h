@@ -27,7 +27,6 @@
 #include "common/RT_ServerImplementation.h"
 
 class TAsyncNotificationQueue;
-class TCommandInfo;
 
 // The application object's own operations beyond IClient, used by the host's commands, the
 // hand-off reader and the changed-files watch. Every operation answers a status and lets no
@@ -51,13 +50,6 @@ class IInternalClient {
 };
 
 enum class TClientStartup { BaseOnly, Full };
-
-// A command waiting for the portal sign-in.
-class TCommandInfo {
- public:
-  std::string Command;
-  std::string Parameters;
-};
 
 // Checks, before the base is built, that no client exists yet.
 class TClientSingletonGuard {
@@ -101,7 +93,6 @@ class TClient2001 : private TClientSingletonGuard, public TClient, public IInter
   fw::TTimer* CheckChangedDirectoriesTimer() const { return FCheckChangedDirectoriesTimer.get(); }
   fw::TTimer* FileCheckTimer() const { return FFileCheckTimer.get(); }
   TAsyncNotificationQueue& AsynchronousNotifications() { return *FAsynchronousNotifications; }
-  std::deque<std::unique_ptr<TCommandInfo>>& CommandsAfterLoggedIn() { return FCommands_AfterLoggedIn; }
 
   // Puts every temporary file in place of its target, one by one, each by one rename; nothing
   // happens unless every temporary exists. A rename that fails keeps that target and its temporary
@@ -214,7 +205,6 @@ class TClient2001 : private TClientSingletonGuard, public TClient, public IInter
   std::vector<std::string> FCreatedDocsToReload;
   ComPtr<IPluginsRegistry> FPluginsRegistry;
   ComPtr<ISaveLoadLayout> FLayoutLoadSaveManager;
-  std::deque<std::unique_ptr<TCommandInfo>> FCommands_AfterLoggedIn;
   TFastStringList FLoadedPrefList;
   ComPtr<IGUIManager> FGUIManager;
   bool FStarting = false;
