@@ -24,6 +24,7 @@
 #include "common/RT_Exceptions.h"
 #include "common/RT_TextBuffer.h"
 #include "platform/ComBase.h"
+#include "platform/Geometry.h"
 #include "platform/Handles.h"
 
 // A failing status of an interface call, turned back into an exception by the caller.
@@ -799,8 +800,8 @@ struct IGUIManager : IInterface {
   // A WM_KEYDOWN or WM_SYSKEYDOWN message, the modifiers taken from its key data.
   virtual HRESULT HandleKeyMessage(uint32_t message, uintptr_t wParam, intptr_t lParam, int32_t& handled) = 0;  // 6
   virtual HRESULT PopupTreeAtCursor(const std::string& treeId) = 0;                             // 7
-  // Screen rectangle.
-  virtual HRESULT BeginTransparency(int32_t left, int32_t top, int32_t right, int32_t bottom) = 0;  // 8
+  // The bars and floating windows over the screen rectangle become transparent.
+  virtual HRESULT BeginTransparency(const TRect& rect) = 0;                                     // 8
   virtual HRESULT EndTransparency() = 0;                                                        // 9
   virtual HRESULT UpdateTransparency() = 0;                                                     // 10
   virtual HRESULT GetStatusBarText(int32_t index, std::string& text) = 0;                       // 11

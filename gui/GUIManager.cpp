@@ -67,7 +67,7 @@ HRESULT TGUIManager::HandleKeyMessage(uint32_t, uintptr_t, intptr_t, int32_t& ha
 }
 
 HRESULT TGUIManager::PopupTreeAtCursor(const std::string&) { return S_OK; }
-HRESULT TGUIManager::BeginTransparency(int32_t, int32_t, int32_t, int32_t) { return S_OK; }
+HRESULT TGUIManager::BeginTransparency(const TRect&) { return S_OK; }
 HRESULT TGUIManager::EndTransparency() { return S_OK; }
 HRESULT TGUIManager::UpdateTransparency() { return S_OK; }
 

@@ -137,7 +137,7 @@ class TGUIManager : public TDispatchObject, public INotificationHandler, public 
   HRESULT FindKeyBinding(int32_t key, int32_t alt, int32_t shift, int32_t ctrl, int32_t& found) override;
   HRESULT HandleKeyMessage(uint32_t message, uintptr_t wParam, intptr_t lParam, int32_t& handled) override;
   HRESULT PopupTreeAtCursor(const std::string& treeId) override;
-  HRESULT BeginTransparency(int32_t left, int32_t top, int32_t right, int32_t bottom) override;
+  HRESULT BeginTransparency(const TRect& rect) override;
   HRESULT EndTransparency() override;
   HRESULT UpdateTransparency() override;
   // The control library's pane store stands for the current window's status bar.

@@ -8,37 +8,17 @@
 #include "common/RT_ErrorInfo.h"
 #include "tests/support/HostOwned.h"
 #include "tests/support/NullClient.h"
+#include "tests/support/NullServerView.h"
 #include "xp/XPServices.h"
 
 namespace {
 
-// A server view with a name that is or is not a panel. Host-owned.
-class TTestView : public IServerView {
+// A server view with a name that is or is not a panel.
+class TTestView : public TNullServerView {
  public:
   TTestView(std::string name, bool panel) : FName(std::move(name)), FPanel(panel) {}
-  HRESULT QueryInterface(const GUID& iid, void** obj) override {
-    return AnswerInterface(this, iid, obj, {IInterface::IID, IExternalForm::IID, IServerView::IID});
-  }
-  int32_t AddRef() override { return 1; }
-  int32_t Release() override { return 1; }
-  HRESULT SetParentWindow(IExternalFormHolder*) override { return S_OK; }
-  HRESULT ParentWindowCreated() override { return S_OK; }
-  HRESULT ParentWindowDestroyed() override { return S_OK; }
-  HRESULT GetBounds(int32_t&, int32_t&, int32_t&, int32_t&) override { return S_OK; }
-  HRESULT GetCaption(std::string& caption) override { return caption = FName, S_OK; }
-  HRESULT GetHandle(HWND& handle) override { return handle = 0, S_OK; }
-  HRESULT Hide() override { return S_OK; }
-  HRESULT SetBounds(int32_t, int32_t, int32_t, int32_t) override { return S_OK; }
-  HRESULT SetFocus() override { return S_OK; }
-  HRESULT Show() override { return S_OK; }
-  HRESULT FocusFirstTabStop() override { return S_OK; }
   HRESULT GetIsPanel(int32_t& isPanel) override { return isPanel = FPanel ? -1 : 0, S_OK; }
   HRESULT GetViewName(std::string& name) override { return name = FName, S_OK; }
-  HRESULT GetViewState(std::string& state) override { return state.clear(), S_OK; }
-  HRESULT SetViewState(const std::string&) override { return S_OK; }
-  HRESULT ReceiveNotification(INotification*) override { return S_OK; }
-  HRESULT GetFavoritesViewState(int32_t, std::string& state) override { return state.clear(), S_OK; }
-  HRESULT SetFavoritesViewState(const std::string&) override { return S_OK; }
 
  private:
   std::string FName;
