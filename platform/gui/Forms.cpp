@@ -93,6 +93,7 @@ void TApplication::Initialize() {
   });
   SetKeyStateSource([](int key) { return GetKeyState(key) < 0; });
   FHandle = AllocateHWnd([this](HWND h, UINT m, WPARAM w, LPARAM l) { return WndProc(h, m, w, l); });
+  detail::SetMessagePreprocessor([this](TMsg& msg) { return PreprocessMessage(msg); });
   FInitialized = true;
 }
 
@@ -128,9 +129,7 @@ bool TApplication::ProcessMessage(TMsg& msg) {
     FQuitMet = true;
     return true;
   }
-  bool handled = false;
-  if (OnMessage) OnMessage(msg, handled);
-  if (!handled && !IsKeyMsg(msg)) {
+  if (!PreprocessMessage(msg)) {
     TranslateMessage(msg);
     DispatchMessage(msg);
   }
@@ -162,6 +161,12 @@ bool TApplication::IsKeyMsg(TMsg& msg) {
   TWinControl* control = FindControl(h);
   if (!control && (GetWindowLong(h, GWL_STYLE) & WS_CHILD)) control = FindControl(GetParent(h));
   return control && control->Perform(CN_BASE + msg.message, msg.wParam, msg.lParam) != 0;
+}
+
+bool TApplication::PreprocessMessage(TMsg& msg) {
+  bool handled = false;
+  if (OnMessage) OnMessage(msg, handled);
+  return handled || IsKeyMsg(msg);
 }
 
 bool TApplication::HandleModalMessage() {

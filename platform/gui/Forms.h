@@ -240,7 +240,9 @@ class TApplication : public TComponent {
  private:
   friend class TApplicationEvents;
   bool ProcessMessage(TMsg& msg);
-  // Keys go first to the control of their window as CN_ notifications (the dialog keys).
+  // OnMessage, then the key path: keys go first to the control of their window as CN_
+  // notifications (the dialog keys). True when the message has been handled.
+  bool PreprocessMessage(TMsg& msg);
   bool IsKeyMsg(TMsg& msg);
   bool FQuitMet = false;
   void Idle(const TMsg& msg);

@@ -303,8 +303,11 @@ void RunPaintPhase(HWND top);
 bool AnyPendingPaint();
 uint64_t NowMs();
 std::optional<uint64_t> NextTimerDue();
-// Dispatches everything pending without waiting (the fake clock's Advance).
+// Dispatches everything pending without waiting (the fake clock's Advance), each message through
+// the preprocessor first (the application's OnMessage and key path; true: handled).
 void DrainQueue();
+using TMessagePreprocessor = std::function<bool(TMsg&)>;
+void SetMessagePreprocessor(TMessagePreprocessor preprocessor);
 void EnsureApplication();
 // Makes posts to the runtime's message-only windows wake the layer's pump.
 void HookRuntimeQueue();

@@ -1101,12 +1101,19 @@ static bool PeekInternal(TMsg& out, HWND hwnd, UINT fmin, UINT fmax, UINT remove
   return false;
 }
 
+static TMessagePreprocessor gPreprocessor;
+void SetMessagePreprocessor(TMessagePreprocessor preprocessor) { gPreprocessor = std::move(preprocessor); }
+
 void DrainQueue() {
   TMsg msg;
   while (PeekInternal(msg, nullptr, 0, 0, PM_REMOVE)) {
     if (msg.message == WM_QUIT) {
       PostQuitMessage(static_cast<int>(msg.wParam));
       return;
+    }
+    if (gPreprocessor) {
+      const TMessagePreprocessor pre = gPreprocessor;
+      if (pre(msg)) continue;
     }
     TranslateMessage(msg);
     DispatchMessage(msg);
@@ -2325,7 +2332,9 @@ HWND GetForegroundWindow() { return GetActiveWindow(); }
 
 static void GrabPointer(HWND hwnd, bool grab) {
   Window* t = TopLevelOf(Win(hwnd));
-  if (t && t->native && t->native->window && t->native->shownNatively) t->native->window->setMouseGrabEnabled(grab);
+  // Only X grabs the pointer for a window; other platforms say they cannot.
+  if (t && t->native && t->native->window && t->native->shownNatively && QGuiApplication::platformName() == "xcb")
+    t->native->window->setMouseGrabEnabled(grab);
 }
 
 HWND SetCapture(HWND hwnd) {
