@@ -157,7 +157,17 @@ bool TApplication::DoApplicationIdle() {
 }
 
 void TApplication::Idle(const TMsg&) {
-  if (DoApplicationIdle() && !FTerminated) WaitMessage();
+  if (DoApplicationIdle() && !FTerminated && !IdleWorkPending()) WaitMessage();
+}
+
+void TApplication::AddIdleWorkQuery(std::function<bool()> query, const void* id) {
+  FIdleWorkQueries.emplace_back(id, std::move(query));
+}
+void TApplication::RemoveIdleWorkQuery(const void* id) {
+  std::erase_if(FIdleWorkQueries, [&](const auto& q) { return q.first == id; });
+}
+bool TApplication::IdleWorkPending() const {
+  return std::any_of(FIdleWorkQueries.begin(), FIdleWorkQueries.end(), [](const auto& q) { return q.second(); });
 }
 
 TApplicationEvents::TApplicationEvents(TComponent* owner) : TComponent(owner) { Application->FEvents.push_back(this); }
