@@ -38,7 +38,7 @@ class TAsyncNotificationQueue {
   void DeliverQueued();
   // What is waiting now.
   int Count() const;
-  // The 50 ms timer; nil after Close.
+  // The 50 ms timer; switched off by Close.
   gui::TTimer* Timer() const { return FTimer.get(); }
 
  private:

@@ -28,6 +28,14 @@ const std::string& LogSeparatorLine();
 // Milliseconds of the monotonic clock.
 uint64_t LogTickCount();
 
+// The path of a log file in SpecialFolder_KorvanLocalApplicationData (created when missing);
+// EFCreateError when that folder is unknown.
+std::string LogFilePath(const std::string& fileName);
+// Writes the lines as the file's whole new content / appends one line to it (each followed by a
+// line break), closing the file again; EFCreateError naming the file when that fails.
+void WriteLogLines(const std::string& path, const std::vector<std::string>& lines);
+void AppendLogLine(const std::string& path, const std::string& line);
+
 // The two tick counts of a timing log: its creation and its last line. Line moves the last one.
 struct TTimingLogClock {
   uint64_t StartTick = 0;

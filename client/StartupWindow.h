@@ -68,3 +68,8 @@ class TStartUpWindow : public gui::TForm {
   std::vector<int> FDesignFontHeights;
   bool FFontsScaled = false;
 };
+
+namespace detail {
+// Tells the model (StartupScreen.cpp) that its window is being destroyed.
+void StartupWindowDestroyed(TStartUpWindow* window);
+}  // namespace detail
