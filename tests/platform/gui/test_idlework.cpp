@@ -26,15 +26,16 @@ TEST(IdleWork, PendingWorkRunsPassesWithoutWaitingForMessages) {
   Application->OnMessage = [&](TMsg& msg, bool&) {
     if (msg.message == kWatchdogMessage) watchdogWoke = true;
   };
-  // Should the loop wait after all, a message wakes it after a generous delay so that the test fails
-  // instead of hanging.
+  // Should the loop wait after all, messages wake it after a generous delay, one per pass, so that
+  // the test fails instead of hanging.
   std::mutex m;
   std::condition_variable cv;
   bool finished = false;
   std::thread watchdog([&] {
     std::unique_lock lock(m);
-    if (!cv.wait_for(lock, std::chrono::seconds(10), [&] { return finished; }))
-      for (int i = 0; i < 3; ++i) PostMessage(nullptr, kWatchdogMessage, 0, 0);
+    if (cv.wait_for(lock, std::chrono::seconds(10), [&] { return finished; })) return;
+    while (!cv.wait_for(lock, std::chrono::milliseconds(50), [&] { return finished; }))
+      PostMessage(nullptr, kWatchdogMessage, 0, 0);
   });
   Application->Run();
   {
