@@ -112,7 +112,13 @@ TEST_F(TStartupScreenTest, StartupAndShutdownLogsWriteTheirHeaderAndEveryLineAtO
 }
 
 TEST_F(TStartupScreenTest, WindowShowsTheLastTwoMessagesAndClosingWritesItsLog) {
-  WriteSystemFile("Product.Workfield", "[Workfield]\nHRIDVersion=7.1\n[Splash]\nCopyright=20, 30, FF0000\n");
+  gui::TPngImage picture;
+  picture.SetSize(300, 200);
+  for (int y = 0; y < 200; ++y)
+    for (int x = 0; x < 300; ++x) picture.SetPixel(x, y, 0xFFFFFFFF);
+  picture.SaveToFile(SystemFolder() + "Splash.png");
+  WriteSystemFile("Product.Workfield",
+                  "[Workfield]\nHRIDVersion=7.1\n[Splash]\nSplashImage=Splash.png\nCopyright=20, 30, FF0000\nStarting1=12, 170, 000000\n");
   ShowStartupMessage("Before the screen");
   ShowStartupScreen(nullptr);
   TStartUpWindow* window = StartupWindow();
@@ -121,13 +127,16 @@ TEST_F(TStartupScreenTest, WindowShowsTheLastTwoMessagesAndClosingWritesItsLog) 
   EXPECT_EQ(gui::GetWindowLong(window->Handle(), gui::GWL_EXSTYLE) & (gui::WS_EX_TOPMOST | gui::WS_EX_NOACTIVATE),
             gui::WS_EX_TOPMOST | gui::WS_EX_NOACTIVATE);
   EXPECT_NE(gui::Screen->ActiveForm(), window);
+  EXPECT_EQ(window->CenterImage->Picture().Width(), 300);
+  EXPECT_EQ(window->ClientWidth(), 300);
+  EXPECT_EQ(window->ClientHeight(), 200);
   const TRect area = gui::Screen->MonitorFromRect(window->BoundsRect())->WorkareaRect;
   EXPECT_EQ(window->Left(), area.Left + (area.Width() - window->Width()) / 2);
   EXPECT_EQ(window->Top(), area.Top + (area.Height() - window->Height()) / 2);
   EXPECT_EQ(window->Label_BuildNumber->Caption(), "Version 7.1");
   EXPECT_EQ(window->Label_Copyright->Left(), 20);
   EXPECT_EQ(window->Label_Copyright->Top(), 30);
-  EXPECT_EQ(window->Label_Copyright->Width(), window->CenterImage->Width() - 20 - 8);
+  EXPECT_EQ(window->Label_Copyright->Width(), 300 - 20 - 8);
   EXPECT_EQ(window->Label_Copyright->Font().Color(), gui::RGB(0xFF, 0, 0));
 
   ShowStartupMessage("Loading A");
