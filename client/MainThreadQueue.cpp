@@ -41,7 +41,9 @@ void SynchronizeWithMainThread(IThreadSynchronize* item) {
   if (!item) return;
   uint32_t source = 0;
   OleCheck(item->GetSourceThreadID(source));
-  if (source == GetMainThreadId()) {
+  // Waiting on the main thread for the main thread would never end: an item handed to the main
+  // thread runs at once whatever source it names.
+  if (source == GetMainThreadId() || IsMainThread()) {
     OleCheck(item->RunSynchronized());
     return;
   }

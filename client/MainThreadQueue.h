@@ -8,8 +8,8 @@
 
 #include "common/RT_ClientServerInterface.h"
 
-// Nothing for nil. On the main thread (the item's GetSourceThreadID names it) RunSynchronized runs
-// at once and a failing status raises EOleError. Otherwise the item is queued and the calling
+// Nothing for nil. For an item of the main thread (its GetSourceThreadID names it), or one handed
+// over on the main thread, RunSynchronized runs at once and a failing status raises EOleError. Otherwise the item is queued and the calling
 // thread waits without time limit; an item whose signal handle names no event raises EThread
 // "Synchronize item without a signal event" and is not queued.
 void SynchronizeWithMainThread(IThreadSynchronize* item);

@@ -90,6 +90,12 @@ TEST(MainThreadQueue, MainThreadCallRunsAtOnceWithoutTheQueue) {
   EXPECT_TRUE(call.Ran);
   EXPECT_FALSE(HasPendingSynchronizations());
   EXPECT_FALSE(RunPendingSynchronizations());
+  // Handed over on the main thread, an item naming another source runs at once too (waiting here
+  // for the main thread would never end).
+  TTestCall foreign(GetMainThreadId() + 1);
+  SynchronizeWithMainThread(&foreign);
+  EXPECT_TRUE(foreign.Ran);
+  EXPECT_FALSE(HasPendingSynchronizations());
 
   TTestCall failing(GetMainThreadId());
   failing.Status = E_FAIL;
