@@ -14,10 +14,11 @@ class TStartUpWindow;
 
 inline constexpr const char* kSplashScreenLogFileName = "ZEB_SplashScreen.log";
 
-// With a custom splash: it is kept as the process-wide custom splash and shown (slot 3 with 1);
+// With a custom splash (the product information hands it over as a plain IInterface pointer to an
+// ICustomSplashScreen; static_cast it): it is kept as the process-wide custom splash and shown (slot 3 with 1);
 // nothing else. Otherwise the start-up window is created, shown without activation and centred in
 // the work area of its monitor (nothing when it is already shown).
-void ShowStartupScreen(ICustomSplashScreen* custom);
+void ShowStartupScreen(ICustomSplashScreen* custom = nullptr);
 // With a custom splash, slot 5 gets the text. Otherwise, when the window exists and the text is not
 // empty: line 2 takes line 1, line 1 takes the text, and a timed line (against the screen's own
 // clock) is added to LogLines. Every non-empty text is also kept (StartupScreenMessages), screen
