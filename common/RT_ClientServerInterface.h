@@ -866,6 +866,19 @@ struct IProductInfo : IInterface {
   ~IProductInfo() = default;
 };
 
+// A product's own splash screen, implemented by the product server's library and handed over by its
+// product information (IProductInfo::CustomSplash) as a plain interface: the host calls it by slot
+// and asks for no interface identifier.
+struct ICustomSplashScreen : IInterface {
+  virtual HRESULT ShowSplash(int32_t value) = 0;                                                  // 3
+  virtual HRESULT CloseSplash() = 0;                                                               // 4
+  virtual HRESULT ShowSplashMessage(const std::string& text) = 0;                                  // 5
+  virtual HRESULT SetSplashValue(const std::string& name, const std::string& value) = 0;           // 6
+
+ protected:
+  ~ICustomSplashScreen() = default;
+};
+
 // Translations of form texts and of texts used in code. Found and Exists are 32-bit Booleans.
 struct ITranslationManager : IInterface {
   static constexpr GUID IID = MakeGUID("{2038DE8B-31F8-43DF-9AC4-0975E54E1826}");

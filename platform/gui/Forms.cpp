@@ -149,7 +149,7 @@ bool TApplication::DoApplicationIdle() {
 }
 
 void TApplication::Idle(const TMsg&) {
-  if (DoApplicationIdle()) WaitMessage();
+  if (DoApplicationIdle() && !IdleWorkPending()) WaitMessage();
 }
 
 bool TApplication::IsKeyMsg(TMsg& msg) {
@@ -175,6 +175,16 @@ bool TApplication::HandleModalMessage() {
   if (!FQuitMet) return true;
   PostQuitMessage(ExitCode);
   return false;
+}
+
+void TApplication::AddIdleWorkQuery(std::function<bool()> query, const void* id) {
+  FIdleWorkQueries.emplace_back(id, std::move(query));
+}
+void TApplication::RemoveIdleWorkQuery(const void* id) {
+  std::erase_if(FIdleWorkQueries, [&](const auto& q) { return q.first == id; });
+}
+bool TApplication::IdleWorkPending() const {
+  return std::any_of(FIdleWorkQueries.begin(), FIdleWorkQueries.end(), [](const auto& q) { return q.second(); });
 }
 
 TApplicationEvents::TApplicationEvents(TComponent* owner) : TComponent(owner) { Application->FEvents.push_back(this); }

@@ -226,6 +226,12 @@ class TApplication : public TComponent {
   void CreateForm(TCustomForm* form);
   void HookMainWindow(TWindowHook hook, const void* id);
   void UnhookMainWindow(const void* id);
+  // Questions the loop asks after an idle pass whose handlers are done: while one answers true
+  // (posted commands or queued calls wait), the next idle pass follows at once instead of waiting
+  // for a message. Registered under an id, asked in registration order.
+  void AddIdleWorkQuery(std::function<bool()> query, const void* id);
+  void RemoveIdleWorkQuery(const void* id);
+  bool IdleWorkPending() const;
   void HandleException(::TObject* sender);
   void ShowException(const std::exception& e);
   std::string Title;
@@ -253,6 +259,7 @@ class TApplication : public TComponent {
   HWND FHandle = nullptr;
   TCustomForm* FMainForm = nullptr;
   std::vector<std::pair<const void*, TWindowHook>> FHooks;
+  std::vector<std::pair<const void*, std::function<bool()>>> FIdleWorkQueries;
 };
 
 // A component that receives the application's events while it exists.
