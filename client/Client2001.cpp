@@ -1,12 +1,18 @@
 #include "client/Client2001.h"
 
+#include "client/AsyncNotifications.h"
 #include "client/Client2001Interim.h"
 #include "client/ClientRegistry.h"
+#include "client/MainThreadQueue.h"
 #include "client/PLProcessLaunchers.h"
+#include "client/SmallClientServices.h"
+#include "client/StartupScreen.h"
 #include "client/ProductInfo.h"
 #include "client/ServerRecords.h"
 #include "client/StartupLogs.h"
+#include "bars/RibbonManager.h"
 #include "common/RT_ApiImports.h"
+#include "common/RT_OpenLink.h"
 #include "common/RT_ErrorInfo.h"
 #include "common/RT_Text.h"
 #include "common/Rt_Locations.h"
@@ -21,6 +27,9 @@
 #include "preferences/PluginsRegistry.h"
 #include "preferences/PreferenceMigration.h"
 #include "preferences/SystemPreferences.h"
+#include "gui/DocumentPreview.h"
+#include "gui/GUIManager.h"
+#include "vfs/DocumentDataCollections.h"
 #include "vfs/VFSManager.h"
 #include "xp/XPServices.h"
 
@@ -87,6 +96,10 @@ std::unique_ptr<fw::TTimer> MakeTimer(unsigned intervalMs, bool enabled, fw::TNo
 }
 
 }  // namespace
+
+// The ribbon layer's current context of a document window: its active view. Document windows come
+// with the main window; until then none has a context.
+IServerDocumentView* DocumentFormCurrentContext(TDocumentForm* /*form*/) { return nullptr; }
 
 TClientSingletonGuard::TClientSingletonGuard() {
   if (gClientInstance || ::GetClient()) throw Exception("Can't create another instance. This is a singleton.");
@@ -155,7 +168,7 @@ void TClient2001::RunStartup() {
   FSaveRAFFile = true;
   FDocumentPreviewManager = CreateDocumentPreviewManager();
   FDocumentPreviewHint = CreateDocumentPreviewHint();
-  FLabsManager = CreateLabsManager(this);
+  FLabsManager = std::make_unique<TLabsManager>();
   FAsynchronousNotifications = std::make_unique<TAsyncNotificationQueue>(
       [this](INotification* notification) { OleCheck(BroadcastNotification(notification)); });
   FFilesChangedOutside = false;
@@ -180,7 +193,7 @@ void TClient2001::RunStartup() {
     gCachedClientVersionBuild = LastVersionComponent(gCachedClientVersion);
     CreateClientCommands();
     FGUIManager = CreateGUIManager();
-    SetRibbonCurrentContextHook();
+    SetRibbonCurrentContextHook(&DocumentFormCurrentContext);
     StartSystemServers();
     if (IsFirstRun()) ImportPreviousVersionPreferencesAtStartup();
     if (ProductSupportsUIFeature("Panel_Favorites", false))
@@ -204,7 +217,7 @@ void TClient2001::RunStartup() {
     ShowStartupMessage("Opening last workspace");
     OpenLastWorkspace();
     ShowStartupMessage("Starting GUI manager");
-    GUIStartGUI(FGUIManager.Get());
+    if (ComPtr<IClientGUIManager> gui = FGUIManager.As<IClientGUIManager>()) OleCheck(gui->StartGUI());
     if (GetConnectWithKorvan() == eCWK_Connect && GetPortalSigninAtStartup() &&
         !ProductSupportsUIFeature("LoginViaWebUI", false)) {
       ComPtr<IZebKorvanPortal> portal;
@@ -268,10 +281,10 @@ void TClient2001::Teardown() {
   FTornDown = true;
   gClientDestroying = true;
   if (FActivationHooked && fw::Application) fw::Application->UnhookMainWindow(this);
-  FinalizeRibbonManager();
+  if (IRibbonManagerClient* ribbon = GetRibbonManagerClient()) ribbon->FinalizeAll();
   if (FGUIManager) {
     AddShutdownLogMessage("Finalize GUI Manager");
-    GUIFinalizeGUI(FGUIManager.Get());
+    if (ComPtr<IClientGUIManager> gui = FGUIManager.As<IClientGUIManager>()) gui->FinalizeGUI();
   }
   FChangedDirectoriesForReload.clear();
   FChangedDirectories.clear();
@@ -321,7 +334,7 @@ void TClient2001::StartSystemServers() {
   if (customSplash && !GetSystemPreferences().SuppressStartupScreen) {
     ComPtr<IInterface> splash;
     OleCheck(GetCustomSplash(splash.Put()));
-    UseCustomStartupSplash(splash.Get());
+    ShowStartupScreen(splash.As<ICustomSplashScreen>().Get());
     RefreshBuildVersion();
   }
   for (int i = 0; i < InstalledServers().NumServers(); ++i) {

@@ -27,6 +27,9 @@
 #include "common/RT_ServerImplementation.h"
 
 class TAsyncNotificationQueue;
+class TDocumentPreviewHint;
+class TDocumentPreviewManager;
+class TLabsManager;
 
 // The application object's own operations beyond IClient, used by the host's commands, the
 // hand-off reader and the changed-files watch. Every operation answers a status and lets no
@@ -41,8 +44,8 @@ class IInternalClient {
   virtual HRESULT SkipResourceAllocationSave() = 0;                                                  // 109
   virtual HRESULT SavePreferencesToFile(const std::string& path) = 0;                                // 110
   virtual const std::deque<std::string>& GetCommandsLog() = 0;                                       // 111
-  virtual IDocumentPreviewManager* GetDocumentPreviewManagerObject() = 0;                            // 112
-  virtual IDocumentPreviewHint* GetDocumentPreviewHintObject() = 0;                                  // 113
+  virtual TDocumentPreviewManager* GetDocumentPreviewManagerObject() = 0;                            // 112
+  virtual TDocumentPreviewHint* GetDocumentPreviewHintObject() = 0;                                  // 113
   virtual HRESULT RunExternalCommand(const std::string& processString, const std::string& parameters) = 0;  // 116
 
  protected:
@@ -75,8 +78,8 @@ class TClient2001 : private TClientSingletonGuard, public TClient, public IInter
   HRESULT SkipResourceAllocationSave() override;                                                     // 109
   HRESULT SavePreferencesToFile(const std::string& path) override;                                   // 110
   const std::deque<std::string>& GetCommandsLog() override { return CommandsLog(); }                 // 111
-  IDocumentPreviewManager* GetDocumentPreviewManagerObject() override { return FDocumentPreviewManager.Get(); }  // 112
-  IDocumentPreviewHint* GetDocumentPreviewHintObject() override { return FDocumentPreviewHint.Get(); }  // 113
+  TDocumentPreviewManager* GetDocumentPreviewManagerObject() override { return FDocumentPreviewManager.Get(); }  // 112
+  TDocumentPreviewHint* GetDocumentPreviewHintObject() override { return FDocumentPreviewHint.Get(); }  // 113
   HRESULT RunExternalCommand(const std::string& processString, const std::string& parameters) override;  // 116
 
   // The shut-down after the message loop: documents closed, "korvan.zeb.shutdown" broadcast, the
@@ -192,9 +195,9 @@ class TClient2001 : private TClientSingletonGuard, public TClient, public IInter
   std::unique_ptr<TAsyncNotificationQueue> FAsynchronousNotifications;
   std::vector<std::string> FLastActiveDocs;
   std::vector<std::string> FLastActiveKinds;
-  ComPtr<IDocumentPreviewManager> FDocumentPreviewManager;
-  ComPtr<IDocumentPreviewHint> FDocumentPreviewHint;
-  ComPtr<IInterface> FLabsManager;
+  ComPtr<TDocumentPreviewManager> FDocumentPreviewManager;
+  ComPtr<TDocumentPreviewHint> FDocumentPreviewHint;
+  std::unique_ptr<TLabsManager> FLabsManager;
   std::unique_ptr<fw::TTimer> FFileCheckTimer;
   bool FFilesChangedOutside = false;
   std::unique_ptr<fw::TTimer> FChangedDirectoriesTimer;

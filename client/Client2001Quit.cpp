@@ -2,7 +2,8 @@
 #include <filesystem>
 
 #include "client/Client2001.h"
-#include "client/Client2001Interim.h"
+#include "gui/GUIManager.h"
+#include "vfs/DocumentDataCollections.h"
 #include "client/ClientRegistry.h"
 #include "client/ResourceFiles.h"
 #include "client/ServerRecords.h"
@@ -83,18 +84,21 @@ void TClient2001::DoQuit() {
     askToStop("%Workfield%:CompileAbort", "ObjectKind=All|Quit=True");
 
     if (goingOn) {
-      GUIRememberOpenDocuments(FGUIManager.Get());
-      GUIStartBulkClose(FGUIManager.Get());
+      ComPtr<IClientGUIManager> gui = FGUIManager.As<IClientGUIManager>();
+      if (gui) {
+        OleCheck(gui->RememberOpenDocuments());
+        OleCheck(gui->StartBulkClose());
+      }
       bool found = false;
       std::string result;
       try {
         result = SendQuitStep("%Workfield%:CloseObject", "ObjectKind=All|Quit=True", found);
       } catch (...) {
-        GUIFinishBulkClose(FGUIManager.Get());
+        if (gui) gui->FinishBulkClose();
         throw;
       }
       goingOn = found && AsciiSameText(result, "True");
-      GUIFinishBulkClose(FGUIManager.Get());
+      if (gui) OleCheck(gui->FinishBulkClose());
     }
   } catch (...) {
     stop();
@@ -153,7 +157,10 @@ void TClient2001::SaveToolsLayoutAndResources() {
   if (GetSystemPreferences().AutosaveToolsLayout) {
     const std::string layout = GetUserToolsLayoutFileName();
     const std::string temporary = ChangeFileExtension(layout, "._TLT");
-    if (GUISaveWorkspaceLayout(FGUIManager.Get(), temporary)) ReplaceFilesWithTemporaries({layout}, {temporary});
+    int32_t saved = 0;
+    if (ComPtr<IClientGUIManager> gui = FGUIManager.As<IClientGUIManager>())
+      OleCheck(gui->SaveWorkspaceLayout(temporary, 1, 1, 1, saved));
+    if (saved) ReplaceFilesWithTemporaries({layout}, {temporary});
   }
   OleCheck(SaveUserResources(true));
 }

@@ -1,12 +1,12 @@
 #include "client/ProgramMain.h"
 
 #include <algorithm>
-#include <cfenv>
 #include <filesystem>
 #include <iostream>
 
 #include "client/Client2001.h"
 #include "client/Client2001Interim.h"
+#include "client/MainThreadQueue.h"
 #include "client/ClientRegistry.h"
 #include "client/ServerRecords.h"
 #include "client/ServerResources.h"
@@ -16,6 +16,7 @@
 #include "client/ResourceUpdates.h"
 #include "client/StartupLogs.h"
 #include "common/RT_ApiImports.h"
+#include "common/ThreadManager.h"
 #include "common/RT_Exceptions.h"
 #include "common/RT_SDKLibraries.h"
 #include "common/RT_Text.h"
@@ -28,6 +29,8 @@
 #include "platform/SystemInfo.h"
 #include "platform/gui/Winapi.h"
 #include "preferences/SystemPreferences.h"
+#include "preferences/TextEditorSearchSettings.h"
+#include "xp/XPServices.h"
 #include "vfs/VFSClientFiles.h"
 
 namespace fs = std::filesystem;
@@ -100,12 +103,6 @@ void EnsureSharedDataFolder() {
     AddStartupLogMessage("Cannot create the shared data folder: " + error);
 }
 
-void ResetFPUControl() {
-  std::fenv_t environment;
-  std::feholdexcept(&environment);
-  std::fesetround(FE_TONEAREST);
-}
-
 void ProgramMain(const std::vector<std::string>& arguments) {
   SetProgramArguments(arguments);
   InitializeProgramModules();
@@ -167,7 +164,7 @@ void ProgramMain(const std::vector<std::string>& arguments) {
     TerminateCurrentProcess(0);
   }
   AddShutdownLogMessage("Shutting down thread manager");
-  ShutdownThreadManager();
+  TThreadManager::Instance().Shutdown();
   AddShutdownLogMessage("ZEB.EXE Finalized");
   TerminateCurrentProcess(0);
 }

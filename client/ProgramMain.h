@@ -22,5 +22,3 @@ void AddDllSearchPaths();
 std::vector<std::string> FoldersWithLibraries(const std::string& parent, const std::string& skipped);
 // The shared data folder exists afterwards (no access rights are changed).
 void EnsureSharedDataFolder();
-// Floating-point: every exception masked, rounding to nearest.
-void ResetFPUControl();

@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "api/Api.h"
-#include "client/Client2001Interim.h"
+#include "client/AsyncNotifications.h"
 #include "common/Rt_Locations.h"
 #include "platform/AtomicFile.h"
 #include "preferences/SystemPreferences.h"

@@ -4,12 +4,16 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <thread>
 
 #include "platform/ChildProcess.h"
 #include "tests/platform/TestFolders.h"
 
+#ifndef ZEB_DEMO_SYSTEM_FOLDER
+#error "ZEB_DEMO_SYSTEM_FOLDER names the System folder of the demonstration installation"
+#endif
 #ifndef ZEB_PROGRAM_FILE
 #error "ZEB_PROGRAM_FILE names the built program"
 #endif
@@ -38,6 +42,22 @@ class Program : public ::testing::Test {
                                 "  EditorDescription = 'Product server'\nEnd\n");
     WriteSystemFile("Demo.Workfield", "[Workfield]\nImplementedBy=Prod\nProductName=Demo\nHRIDVersion=1.0\n");
   }
+  // The demonstration installation as the build lays it out.
+  void CopyDemonstrationInstallation() {
+    fs::copy(ZEB_DEMO_SYSTEM_FOLDER, FRoot / "inst/System", fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+  }
+  // The lines of a timing log in the user's data folder; empty when it is not there.
+  std::vector<std::string> LogLines(const std::string& name) const {
+    std::vector<std::string> lines;
+    for (const auto& entry : fs::recursive_directory_iterator(FRoot.Path()))
+      if (entry.path().filename() == name) {
+        std::ifstream in(entry.path());
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+      }
+    return lines;
+  }
+  // The message of a "T+: " line (after the two numbers' columns).
+  static std::string Message(const std::string& line) { return line.size() > 26 ? line.substr(26) : std::string(); }
   void SetTestMode() {
     WriteSystemFile("registry/machine.reg",
                     "Windows Registry Editor Version 5.00\n\n[HKEY_LOCAL_MACHINE\\Software\\Korvan\\TestMode]\n\n");
@@ -94,7 +114,7 @@ class Program : public ::testing::Test {
 };
 
 TEST_F(Program, ShutdownAfterStartEndsRightAfterTheStartAndSavesNothing) {
-  WriteInstallation();
+  CopyDemonstrationInstallation();
   for (const char* argument : {"ShutdownAfterStart", "/shutdownafterstart", "-ShutdownAfterStart"}) {
     Output.clear();
     Start({argument});
@@ -105,15 +125,38 @@ TEST_F(Program, ShutdownAfterStartEndsRightAfterTheStartAndSavesNothing) {
 }
 
 TEST_F(Program, ATerminationSignalQuitsThroughTheShutDown) {
-  WriteInstallation();
+  CopyDemonstrationInstallation();
   // Two switch characters: not the shut-down switch, the program keeps running.
-  Start({"--ShutdownAfterStart"}, {"ZEB_TEST_ANSWER_Prod_CloseObject=Result=True"});
+  Start({"--ShutdownAfterStart"});
   std::this_thread::sleep_for(std::chrono::milliseconds(1500));
   ASSERT_FALSE(FChild->HasEnded()) << Output;
   FChild->RequestEnd();
   EXPECT_EQ(Finish(), 0u) << Output;
   EXPECT_TRUE(UserFileExists("ZEB.RCS")) << Output;
   EXPECT_TRUE(UserFileExists("ZEB.RAF"));
+
+  const std::vector<std::string> startup = LogLines("ZEB_Startup.log");
+  ASSERT_GE(startup.size(), 3u);
+  EXPECT_EQ(startup[0].rfind("ZEB Startup Commenced At ", 0), 0u) << startup[0];
+  EXPECT_NE(startup[0].find(" on "), std::string::npos);
+  EXPECT_EQ(startup[1], std::string(55, '-'));
+  // The entry's steps, in order.
+  std::vector<std::string> steps;
+  for (size_t i = 2; i < startup.size(); ++i) {
+    EXPECT_EQ(startup[i].rfind("T+: ", 0), 0u) << startup[i];
+    const std::string message = Message(startup[i]);
+    for (const char* step : {"Name thread for debugging", "Acquiring startup mutex", "Cleanup NQ temp files",
+                             "Application.Initialize", "Before CreateClient", "Before Application.Run"})
+      if (message == step) steps.push_back(message);
+  }
+  EXPECT_EQ(steps, (std::vector<std::string>{"Name thread for debugging", "Acquiring startup mutex",
+                                             "Cleanup NQ temp files", "Application.Initialize", "Before CreateClient",
+                                             "Before Application.Run"}));
+  const std::vector<std::string> shutdown = LogLines("ZEB_Shutdown.log");
+  ASSERT_GE(shutdown.size(), 4u);
+  EXPECT_EQ(shutdown[0].rfind("ZEB Shutdown Commenced At ", 0), 0u) << shutdown[0];
+  EXPECT_EQ(Message(shutdown[shutdown.size() - 2]), "Shutting down thread manager");
+  EXPECT_EQ(Message(shutdown.back()), "ZEB.EXE Finalized");
 }
 
 TEST_F(Program, FatalStartErrorsShowTheirBoxAndEndWithOne) {
