@@ -32,8 +32,9 @@ class TDocumentPreviewManager;
 class TLabsManager;
 
 // The application object's own operations beyond IClient, used by the host's commands, the
-// hand-off reader and the changed-files watch. Every operation answers a status and lets no
-// exception out.
+// hand-off reader and the changed-files watch (host code only: it has no GUID and no server sees
+// it). The numbers continue IClient's operations; the IClient part is the object's own IClient.
+// Every operation that answers a status lets no exception out.
 class IInternalClient {
  public:
   virtual HRESULT Quit(int32_t exitCode) = 0;                                                        // 105
