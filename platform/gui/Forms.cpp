@@ -14,6 +14,7 @@
 #include "platform/DynamicLibrary.h"
 #include "platform/Screen.h"
 #include "platform/gui/GuiPrivate.h"
+#include "platform/gui/Hints.h"
 
 namespace gui {
 
@@ -75,6 +76,7 @@ void TApplication::Initialize() {
   }
   FillSystemColors();
   detail::HookRuntimeQueue();
+  InstallApplicationHints();  // the application's hints watch the mouse from now on
   // The runtime's view of the display and the keys comes from the layer from now on.
   SetScreenStateSource([] {
     TScreenState state;
