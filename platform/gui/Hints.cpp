@@ -37,9 +37,16 @@ void THintWindow::Dispatch(TMessage& msg) {
 }
 
 TRect THintWindow::CalcHintRect(int maxWidth, std::string_view hint, void* /*data*/) {
-  TRect r = Rect(0, 0, std::max(1, maxWidth), 0);
+  maxWidth = std::max(1, maxWidth);
   Canvas().SetFont(FFont);
-  DrawText(Canvas().Handle(), hint, r, DT_CALCRECT | DT_LEFT | DT_WORDBREAK | DT_NOPREFIX);
+  const HDC dc = Canvas().Handle();
+  TRect r = Rect(0, 0, 0, 0);
+  const bool oneLine = hint.find_first_of("\r\n") == std::string_view::npos;
+  if (oneLine) DrawText(dc, hint, r, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+  if (!oneLine || r.Width() > maxWidth) {
+    r = Rect(0, 0, maxWidth, 0);
+    DrawText(dc, hint, r, DT_CALCRECT | DT_LEFT | DT_WORDBREAK | DT_NOPREFIX);
+  }
   // Text inset by 2 on each side, inside a 1-pixel border.
   r.Right += 6;
   r.Bottom += 2;

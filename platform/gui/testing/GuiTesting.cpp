@@ -7,7 +7,9 @@
 #include <QtCore/QUrl>
 #include <QtGui/QDropEvent>
 #include <QtTest/QTest>
+#include <QtWidgets/QAbstractItemView>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QCompleter>
 #include <QtWidgets/QFileDialog>
 #include <QtWidgets/QLineEdit>
 
@@ -165,6 +167,8 @@ bool PressKeyInFileDialog(TDialogKey key) {
   QFileDialog* d = ShowingFileDialog();
   if (!d) return false;
   auto* edit = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+  // The name field's completion list would take the key first.
+  if (edit && edit->completer() && edit->completer()->popup()) edit->completer()->popup()->hide();
   QWidget* target = edit ? static_cast<QWidget*>(edit) : d;
   QTest::keyClick(target, key == TDialogKey::Enter ? Qt::Key_Return : Qt::Key_Escape);
   return true;
