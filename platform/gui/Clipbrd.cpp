@@ -82,6 +82,35 @@ HGLOBAL GlobalFromBytes(const std::vector<uint8_t>& bytes) {
   return h;
 }
 
+std::vector<uint8_t> Utf16TextBytes(std::string_view utf8) {
+  const std::u16string wide = Utf8ToUtf16(utf8);
+  std::vector<uint8_t> bytes((wide.size() + 1) * 2, 0);
+  for (std::size_t i = 0; i < wide.size(); ++i) {
+    bytes[2 * i] = static_cast<uint8_t>(wide[i] & 0xFF);
+    bytes[2 * i + 1] = static_cast<uint8_t>(wide[i] >> 8);
+  }
+  return bytes;
+}
+
+std::string TextOfUtf16Bytes(const std::vector<uint8_t>& bytes) {
+  std::u16string text;
+  for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
+    const char16_t u = static_cast<char16_t>(bytes[i] | (bytes[i + 1] << 8));
+    if (u == 0) break;
+    text += u;
+  }
+  return Utf16ToUtf8(text);
+}
+
+std::size_t CopyTextToBuffer(std::string_view text, char* buffer, std::size_t size) {
+  if (!buffer || size == 0) return 0;
+  std::size_t n = std::min(text.size(), size - 1);
+  while (n > 0 && n < text.size() && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
+  std::memcpy(buffer, text.data(), n);
+  buffer[n] = '\0';
+  return n;
+}
+
 std::vector<uint8_t> GlobalBytes(HGLOBAL mem) {
   std::lock_guard lock(gGlobalMutex);
   GlobalBlock* b = Blocks().Get(mem);
@@ -170,12 +199,8 @@ UINT RegisterClipboardFormat(std::string_view name) {
 
 int GetClipboardFormatName(UINT format, char* buffer, int size) {
   const std::optional<std::string> name = RegisteredName(format);
-  if (!name || !buffer || size <= 0) return 0;
-  std::size_t n = std::min(name->size(), static_cast<std::size_t>(size - 1));
-  while (n > 0 && n < name->size() && (static_cast<unsigned char>((*name)[n]) & 0xC0) == 0x80) --n;
-  std::memcpy(buffer, name->data(), n);
-  buffer[n] = '\0';
-  return static_cast<int>(n);
+  if (!name || size <= 0) return 0;
+  return static_cast<int>(CopyTextToBuffer(*name, buffer, static_cast<std::size_t>(size)));
 }
 
 // ---- Formats in mime data ---------------------------------------------------------------------
@@ -213,12 +238,7 @@ bool FormatFromMime(const QMimeData& mime, UINT format, std::vector<uint8_t>& ou
   switch (format) {
     case CF_UNICODETEXT: {
       if (!HasPlainText(mime)) return false;
-      const std::u16string text = mime.text().toStdU16String();
-      out.resize((text.size() + 1) * 2, 0);
-      for (std::size_t i = 0; i < text.size(); ++i) {
-        out[2 * i] = static_cast<uint8_t>(text[i] & 0xFF);
-        out[2 * i + 1] = static_cast<uint8_t>(text[i] >> 8);
-      }
+      out = Utf16TextBytes(mime.text().toStdString());
       return true;
     }
     case CF_TEXT: {
@@ -247,13 +267,7 @@ bool FormatFromMime(const QMimeData& mime, UINT format, std::vector<uint8_t>& ou
 void FormatToMime(QMimeData& mime, UINT format, const std::vector<uint8_t>& bytes) {
   switch (format) {
     case CF_UNICODETEXT: {
-      std::u16string text;
-      for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
-        const char16_t u = static_cast<char16_t>(bytes[i] | (bytes[i + 1] << 8));
-        if (u == 0) break;
-        text += u;
-      }
-      mime.setText(QString::fromStdU16String(text));
+      mime.setText(QString::fromStdString(TextOfUtf16Bytes(bytes)));
       return;
     }
     case CF_TEXT: {
@@ -530,24 +544,11 @@ void TClipboard::Adding() {
 bool TClipboard::HasFormat(UINT format) { return IsClipboardFormatAvailable(format) != 0; }
 
 std::string TClipboard::AsText() {
-  const std::vector<uint8_t> bytes = GetAsBytes(CF_UNICODETEXT);
-  std::u16string text;
-  for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
-    const char16_t u = static_cast<char16_t>(bytes[i] | (bytes[i + 1] << 8));
-    if (u == 0) break;
-    text += u;
-  }
-  return Utf16ToUtf8(text);
+  return TextOfUtf16Bytes(GetAsBytes(CF_UNICODETEXT));
 }
 
 void TClipboard::SetAsText(std::string_view text) {
-  const std::u16string wide = Utf8ToUtf16(text);
-  std::vector<uint8_t> bytes((wide.size() + 1) * 2, 0);
-  for (std::size_t i = 0; i < wide.size(); ++i) {
-    bytes[2 * i] = static_cast<uint8_t>(wide[i] & 0xFF);
-    bytes[2 * i + 1] = static_cast<uint8_t>(wide[i] >> 8);
-  }
-  SetAsBytes(CF_UNICODETEXT, bytes);
+  SetAsBytes(CF_UNICODETEXT, Utf16TextBytes(text));
 }
 
 std::vector<uint8_t> TClipboard::GetAsBytes(UINT format) {

@@ -25,12 +25,7 @@ UINT DragQueryFile(HDROP drop, UINT index, char* buffer, UINT size) {
   if (index >= names.size()) return 0;
   const std::string& name = names[index];
   if (!buffer) return static_cast<UINT>(name.size());
-  if (size == 0) return 0;
-  std::size_t n = std::min<std::size_t>(name.size(), size - 1);
-  while (n > 0 && n < name.size() && (static_cast<unsigned char>(name[n]) & 0xC0) == 0x80) --n;
-  std::memcpy(buffer, name.data(), n);
-  buffer[n] = '\0';
-  return static_cast<UINT>(n);
+  return static_cast<UINT>(CopyTextToBuffer(name, buffer, size));
 }
 
 std::string DragQueryFileString(HDROP drop, UINT index) {
