@@ -55,6 +55,7 @@ class TLayerFileDialog final : public QFileDialog {
   bool FolderMode = false;
   bool PathMustExist = false;
   QString Root;
+  QString ChosenFolder;  // the folder the picker was confirmed with
 
   QString TypedText() const {
     const auto* edit = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
@@ -65,12 +66,18 @@ class TLayerFileDialog final : public QFileDialog {
     const QStringList files = selectedFiles();
     const QString path = files.isEmpty() ? QString() : files.first();
     if (FolderMode) {
-      if (path.isEmpty() || !QFileInfo(path).isDir() || (!Root.isEmpty() && !IsInside(path, Root))) {
-        const QString typed = TypedText().isEmpty() ? path : TypedText();
-        ShowDialogError("\"" + typed.toStdString() + "\" is an invalid path");
+      // A typed path names the folder (relative to the one shown); without one, the selection.
+      const QString typed = TypedText().trimmed();
+      const QString folder = typed.isEmpty() ? path : QDir(directory()).absoluteFilePath(typed);
+      if (folder.isEmpty() || !QFileInfo(folder).isDir() || (!Root.isEmpty() && !IsInside(folder, Root))) {
+        ShowDialogError("\"" + (typed.isEmpty() ? folder : typed).toStdString() + "\" is an invalid path");
         return;
       }
-    } else if (PathMustExist && !path.isEmpty() && !QFileInfo(QFileInfo(path).absolutePath()).isDir()) {
+      ChosenFolder = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+      QDialog::accept();
+      return;
+    }
+    if (PathMustExist && !path.isEmpty() && !QFileInfo(QFileInfo(path).absolutePath()).isDir()) {
       ShowDialogError("The folder \"" + QFileInfo(path).absolutePath().toStdString() + "\" does not exist");
       return;
     }
@@ -215,16 +222,15 @@ bool TBrowseFolderDialog::Execute(HWND owner) {
   }
   if (!dialog.Root.isEmpty()) {
     QObject::connect(&dialog, &QFileDialog::directoryEntered, &dialog, [&dialog](const QString& dir) {
-      if (!IsInside(dir, dialog.Root)) dialog.setDirectory(dialog.Root);
+      // Browsing out of the root goes back to it; a path being typed is judged when confirmed.
+      if (!IsInside(dir, dialog.Root) && dialog.TypedText().isEmpty()) dialog.setDirectory(dialog.Root);
     });
   }
   if (!(Options & bfNewFolderButton))
     if (auto* button = dialog.findChild<QToolButton*>(QStringLiteral("newFolderButton"))) button->hide();
 
-  if (!RunModal(dialog, *this, owner)) return false;
-  const QStringList chosen = dialog.selectedFiles();
-  if (chosen.isEmpty()) return false;
-  Folder = Native(QFileInfo(chosen.first()).absoluteFilePath());
+  if (!RunModal(dialog, *this, owner) || dialog.ChosenFolder.isEmpty()) return false;
+  Folder = Native(dialog.ChosenFolder);
   return true;
 }
 

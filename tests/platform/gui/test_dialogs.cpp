@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/MessageBox.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/Forms.h"
 #include "platform/gui/testing/GuiTesting.h"
@@ -83,4 +84,27 @@ TEST_F(TDialogFixture, SaveDialogAddsTheDefaultExtensionAndFolderPickerGivesTheF
   Answer((dir / "sub").string(), test::TDialogKey::Enter, &answered);
   ASSERT_TRUE(folder.Execute());
   EXPECT_EQ(folder.Folder, (dir / "sub").string());
+}
+
+TEST_F(TDialogFixture, FolderPickerRefusesTypedPathsThatNameNoFolder) {
+  std::vector<std::string> shown;
+  SetMessageBoxBackEnd([&](const TMessageBoxRequest& r) {
+    shown.push_back(r.Message);
+    return mrOk;
+  });
+  const std::vector<std::string> typed{"missing", "board.PcbDoc"};  // relative to the root shown
+  TBrowseFolderDialog folder(nullptr);
+  folder.Root = dir.string();
+  bool stayedOpen = true;
+  PostCall([&] {
+    for (const std::string& t : typed)
+      stayedOpen = stayedOpen && test::TypeInFileDialog(t) && test::PressKeyInFileDialog(test::TDialogKey::Enter);
+    PostCall([&] { stayedOpen = stayedOpen && test::PressKeyInFileDialog(test::TDialogKey::Escape); });
+  });
+  EXPECT_FALSE(folder.Execute());
+  SetMessageBoxBackEnd(nullptr);
+  EXPECT_TRUE(stayedOpen);
+  ASSERT_EQ(shown.size(), typed.size());
+  for (std::size_t i = 0; i < typed.size(); ++i) EXPECT_EQ(shown[i], "\"" + typed[i] + "\" is an invalid path");
+  EXPECT_EQ(folder.Folder, "");
 }
