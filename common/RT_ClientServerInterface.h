@@ -24,6 +24,7 @@
 #include "common/RT_Exceptions.h"
 #include "common/RT_TextBuffer.h"
 #include "platform/ComBase.h"
+#include "platform/Geometry.h"
 #include "platform/Handles.h"
 
 // A failing status of an interface call, turned back into an exception by the caller.
@@ -788,6 +789,29 @@ struct IOptionsManager : IInterface {
   ~IOptionsManager() = default;
 };
 
+// The main-window services servers call (gui/GUIManager.h implements it). Booleans are 32-bit
+// (-1 true; any non-zero value counts as true). Later operations follow when their callers need them.
+struct IGUIManager : IInterface {
+  static constexpr GUID IID = MakeGUID("{A0686DF3-2C65-4875-947F-DE69A3B16E2A}");
+  // Launches the command the last key lookup found.
+  virtual HRESULT LaunchPendingProcessLauncher() = 0;                                           // 3
+  virtual HRESULT HandleKey(int32_t key, int32_t& handled) = 0;                                 // 4
+  virtual HRESULT FindKeyBinding(int32_t key, int32_t alt, int32_t shift, int32_t ctrl, int32_t& found) = 0;  // 5
+  // A WM_KEYDOWN or WM_SYSKEYDOWN message, the modifiers taken from its key data.
+  virtual HRESULT HandleKeyMessage(uint32_t message, uintptr_t wParam, intptr_t lParam, int32_t& handled) = 0;  // 6
+  virtual HRESULT PopupTreeAtCursor(const std::string& treeId) = 0;                             // 7
+  // The bars and floating windows over the screen rectangle become transparent.
+  virtual HRESULT BeginTransparency(const TRect& rect) = 0;                                     // 8
+  virtual HRESULT EndTransparency() = 0;                                                        // 9
+  virtual HRESULT UpdateTransparency() = 0;                                                     // 10
+  virtual HRESULT GetStatusBarText(int32_t index, std::string& text) = 0;                       // 11
+  // Index 0 and above sets that pane; -1 resets, -3 saves and -4 restores the status bars.
+  virtual HRESULT SetStatusBarText(int32_t index, const std::string& text) = 0;                 // 12
+
+ protected:
+  ~IGUIManager() = default;
+};
+
 // ---------------------------------------------------------------------------------------------
 // Interfaces whose operations the modules implementing them declare. Identity and parent only.
 
@@ -800,7 +824,6 @@ struct IOptionsManager : IInterface {
   }
 
 ZEB_DECLARE_INTERFACE_IDENTITY(IProcessLauncherInfo, "{B2E6F253-A514-44CB-8F13-BFE517660C63}");
-ZEB_DECLARE_INTERFACE_IDENTITY(IGUIManager, "{A0686DF3-2C65-4875-947F-DE69A3B16E2A}");
 ZEB_DECLARE_INTERFACE_IDENTITY(IBackForwardNavigator, "{DE0E2618-F336-4E4A-A2A0-6543B94B92CF}");
 ZEB_DECLARE_INTERFACE_IDENTITY(IDynamicHelpManager, "{3B983949-2AD2-44A5-A81B-A0A6EF3C7A6F}");
 ZEB_DECLARE_INTERFACE_IDENTITY(IPreviewImage, "{5D4A3088-DF77-400D-B6C1-E2A226EDD059}");
@@ -841,6 +864,19 @@ struct IProductInfo : IInterface {
 
  protected:
   ~IProductInfo() = default;
+};
+
+// A product's own splash screen, implemented by the product server's library and handed over by its
+// product information (IProductInfo::CustomSplash) as a plain interface: the host calls it by slot
+// and asks for no interface identifier.
+struct ICustomSplashScreen : IInterface {
+  virtual HRESULT ShowSplash(int32_t value) = 0;                                                  // 3
+  virtual HRESULT CloseSplash() = 0;                                                               // 4
+  virtual HRESULT ShowSplashMessage(const std::string& text) = 0;                                  // 5
+  virtual HRESULT SetSplashValue(const std::string& name, const std::string& value) = 0;           // 6
+
+ protected:
+  ~ICustomSplashScreen() = default;
 };
 
 // Translations of form texts and of texts used in code. Found and Exists are 32-bit Booleans.

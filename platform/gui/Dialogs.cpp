@@ -126,14 +126,9 @@ bool RunModal(TLayerFileDialog& dialog, TCommonDialog& component, HWND owner) {
     }
   }
 
-  std::vector<HWND> disabled;
-  for (HWND h : TopLevelWindowList()) {
-    Window* w = Win(h);
-    if (w && !w->messageOnly && (w->style & WS_VISIBLE) && !(w->style & WS_DISABLED)) {
-      EnableWindow(h, 0);
-      disabled.push_back(h);
-    }
-  }
+  ReleaseCapture();
+  const HWND previous = GetActiveWindow();
+  const std::vector<HWND> disabled = DisableTaskWindows(nullptr);
   bool quit = false;
   QTimer quitWatch;
   QObject::connect(&quitWatch, &QTimer::timeout, &dialog, [&] {
@@ -150,13 +145,12 @@ bool RunModal(TLayerFileDialog& dialog, TCommonDialog& component, HWND owner) {
     TForeignLoopScope scope;
     result = dialog.exec();
   } catch (...) {
-    for (HWND h : disabled) EnableWindow(h, 1);
+    EnableTaskWindows(disabled);
     throw;
   }
   quitWatch.stop();
-  for (HWND h : disabled) EnableWindow(h, 1);
-  if (owner && IsWindow(owner))
-    if (QWindow* q = OwnerNativeWindow(owner)) q->requestActivate();
+  EnableTaskWindows(disabled);
+  if (previous && IsWindow(previous) && IsWindowVisible(previous) && IsWindowEnabled(previous)) SetActiveWindow(previous);
   if (component.OnClose) component.OnClose(&component);
   return result == QDialog::Accepted && !quit;
 }

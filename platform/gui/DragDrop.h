@@ -8,13 +8,19 @@
 //   posts WM_DROPFILES with an HDROP in wParam that the window reads with DragQueryFile and frees
 //   with DragFinish.
 // The dragged data offers the clipboard's formats (platform/gui/Clipbrd.h); CF_HDROP names only
-// the dragged entries that are local files. Everything here runs on the main thread.
+// the dragged entries that are local files.
+//
+// The in-process drag of controls (TControl::BeginDrag) holds the mouse capture while it runs:
+// every mouse move asks the control under the mouse (DragOver: enter, move, leave), releasing the
+// left button drops on it when it accepted, the right button, Escape or losing the capture cancel.
+// Everything here runs on the main thread.
 #pragma once
 
 #include <string>
 
 #include "platform/ComBase.h"
 #include "platform/gui/Clipbrd.h"
+#include "platform/gui/Controls.h"
 
 namespace gui {
 
@@ -130,5 +136,31 @@ HRESULT RegisterDragDrop(HWND hwnd, IDropTarget* target);
 HRESULT RevokeDragDrop(HWND hwnd);
 // Holds (lock) or lets go of (unlock) a reference on the object for the system.
 HRESULT CoLockObjectExternal(IInterface* object, BOOL lock, BOOL lastUnlockReleases);
+
+// ---- The in-process drag ----------------------------------------------------------------------
+
+// What is dragged. The targets' DragOver and DragDrop get Source() as the source.
+class TDragObject : public ::TObject {
+ public:
+  ~TDragObject() override = default;
+  virtual ::TObject* Source() { return this; }
+  // Called when the drag ends, before the source's OnEndDrag.
+  virtual void Finished(::TObject* /*target*/, int /*x*/, int /*y*/, bool /*accepted*/) {}
+  TPoint DragPos;                  // screen coordinates of the mouse
+  TControl* DragTarget = nullptr;  // the control that accepts at DragPos (nil: none)
+};
+
+// A control being dragged: the source the targets see is the control.
+class TDragControlObject : public TDragObject {
+ public:
+  explicit TDragControlObject(TControl* control) : Control(control) {}
+  ::TObject* Source() override { return Control; }
+  TControl* Control;
+};
+
+// The drag under way (nil when none).
+TDragObject* DragObject();
+// The control under the screen point: the layer's windowed control there, or its graphic child.
+TControl* FindDragTarget(TPoint screenPos, bool allowDisabled);
 
 }  // namespace gui
