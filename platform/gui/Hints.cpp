@@ -29,7 +29,7 @@ void THintWindow::CreateParams(TCreateParams& params) {
 void THintWindow::Dispatch(TMessage& msg) {
   switch (msg.Msg) {
     case WM_NCHITTEST: msg.Result = HTTRANSPARENT; return;  // the mouse goes through
-    case WM_MOUSEACTIVATE: msg.Result = 3; return;          // MA_NOACTIVATE
+    case WM_MOUSEACTIVATE: msg.Result = MA_NOACTIVATE; return;
     case WM_ACTIVATE:
       return;
     default: TCustomControl::Dispatch(msg);
