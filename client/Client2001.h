@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -118,9 +119,9 @@ class TClient2001 : public TClient {
   // else answers 1 when OpenObjectFile gave a document. Every other case answers 0.
   int32_t HandleHandedOverText(const std::string& text, const std::function<void(int32_t)>& replyNow = {});
   // The commands waiting for the portal sign-in, oldest first.
-  const std::vector<TCommandInfo>& CommandsAfterLoggedIn() const { return FCommands_AfterLoggedIn; }
+  std::deque<std::unique_ptr<TCommandInfo>>& CommandsAfterLoggedIn() { return FCommands_AfterLoggedIn; }
 
  private:
-  std::vector<TCommandInfo> FCommands_AfterLoggedIn;
+  std::deque<std::unique_ptr<TCommandInfo>> FCommands_AfterLoggedIn;
   // ==== End of the command-line block ====
 };

@@ -119,7 +119,11 @@ HRESULT TClient2001::RunExternalCommand(const std::string& processString, const 
 
 void TClient2001::QueueCommand(const std::string& queueName, const std::string& processString,
                                const std::string& parameters) {
-  if (AsciiSameText(queueName, "AfterLoggedIn")) FCommands_AfterLoggedIn.push_back({processString, parameters});
+  if (!AsciiSameText(queueName, "AfterLoggedIn")) return;
+  auto command = std::make_unique<TCommandInfo>();
+  command->Command = processString;
+  command->Parameters = parameters;
+  FCommands_AfterLoggedIn.push_back(std::move(command));
 }
 
 int32_t TClient2001::HandleHandedOverText(const std::string& handedOver, const std::function<void(int32_t)>& replyNow) {

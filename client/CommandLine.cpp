@@ -17,22 +17,22 @@ bool EndsWithText(std::string_view text, std::string_view suffix) {
 
 }  // namespace
 
-int32_t GetStartupModeOf(const std::vector<std::string>& arguments) {
-  int32_t mode = arguments.empty() ? smNormal : smEmptyWorkspace;
+TStartupMode GetStartupModeOf(const std::vector<std::string>& arguments) {
+  TStartupMode mode = arguments.empty() ? TStartupMode::Normal : TStartupMode::EmptyWorkspace;
   for (const std::string& argument : arguments) {
     if (argument.compare(0, 2, "-S") != 0) continue;
     const std::string_view word = std::string_view(argument).substr(2);
     if (AsciiSameText(word, "Normal"))
-      mode = smNormal;
+      mode = TStartupMode::Normal;
     else if (AsciiSameText(word, "NoDocuments"))
-      mode = smNoDocuments;
+      mode = TStartupMode::NoDocuments;
     else if (AsciiSameText(word, "EmptyWorkspace"))
-      mode = smEmptyWorkspace;
+      mode = TStartupMode::EmptyWorkspace;
   }
   return mode;
 }
 
-int32_t GetStartupMode() { return GetStartupModeOf(GetProgramArguments()); }
+TStartupMode GetStartupMode() { return GetStartupModeOf(GetProgramArguments()); }
 
 bool IsCommandArgument(const std::string& argument) {
   return argument.size() > 2 && argument[0] == '-' && (argument[1] == 'R' || argument[1] == 'r') &&

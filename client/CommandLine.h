@@ -17,25 +17,24 @@
 #include <string>
 #include <vector>
 
-// Start modes.
-inline constexpr int32_t smNormal = 0;
-inline constexpr int32_t smNoDocuments = 1;
-inline constexpr int32_t smEmptyWorkspace = 2;
+// The start mode, with its number.
+enum class TStartupMode : int32_t { Normal = 0, NoDocuments = 1, EmptyWorkspace = 2 };
 
 // A command kept for later: its process string and parameter string.
-struct TCommandInfo {
+class TCommandInfo {
+ public:
   std::string Command;
   std::string Parameters;
 
   bool operator==(const TCommandInfo&) const = default;
 };
 
-// The start mode of these arguments: smEmptyWorkspace when there is any argument, smNormal when
-// there is none; every argument beginning with "-S" (case-sensitive) whose rest names a mode
-// without regard to case sets that mode, the last one winning; other "-S" texts are ignored.
-int32_t GetStartupModeOf(const std::vector<std::string>& arguments);
+// The start mode of these arguments: EmptyWorkspace when there is any argument, Normal when there
+// is none; every argument beginning with "-S" (case-sensitive) whose rest names a mode without
+// regard to case sets that mode, the last one winning; other "-S" texts are ignored.
+TStartupMode GetStartupModeOf(const std::vector<std::string>& arguments);
 // The start mode of the program's arguments.
-int32_t GetStartupMode();
+TStartupMode GetStartupMode();
 
 // A "-R" command argument: longer than 2 characters, "-" then "R" or "r", and no "INIPATH="
 // anywhere (without regard to case).

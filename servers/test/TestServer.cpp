@@ -17,23 +17,23 @@
 // Switches: ZEB_TEST_SERVER_OTHER_NAME (the module reports its name + "Renamed"),
 // ZEB_TEST_SERVER_SELF_START (the factory starts its own server), ZEB_TEST_SERVER_EXTRA_REFERENCE,
 // ZEB_TEST_SERVER_PLUGIN ("PluginFactory" instead of "ServerFactory"), ZEB_TEST_SERVER_NO_FACTORY
-// (neither), ZEB_TEST_SERVER_PRODUCT (also the seven exports of the product server),
-// ZEB_TEST_SERVER_RECORDER (a recording server, below).
-//
-// The recording server notes every command it is sent, in arrival order, as the process name, "("
-// the parameters and ")": through "Client:Trace" with "Recorded=" + that text and, when the
-// environment variable ZEB_RECORDER_FILE names a file, as one line appended to that file (so that a
-// test sees what another process ran). Then the command runs as above, except:
+// (neither), ZEB_TEST_SERVER_PRODUCT (also the seven exports of the product server).
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+// ZEB_TEST_SERVER_RECORDER makes the recording server: it notes every command it is sent, in
+// arrival order, as the process name, "(", the parameters and ")": through "Client:Trace" with
+// "Recorded=" + that text and, when the environment variable ZEB_RECORDER_FILE names a file, as
+// one line appended to that file (so that a test sees what another process ran). Then the command
+// runs as above, except:
 //   "OpenObject" with "FileName=" + path (the value unescaped: "{}" is "=", "[]" is "|"): an
 //     existing file whose name does not end in ".Refused" opens as a document of that file name,
 //     unless one is open already; other parameters open nothing;
 //   "Queue": the buffer becomes "Result=AddToQueue|Queue=AfterLoggedIn".
-#include <algorithm>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
-#include <string>
-#include <vector>
 
 #include "common/RT_AbstractObject.h"
 #include "common/RT_ApiImports.h"
@@ -244,6 +244,9 @@ class TTestServerModule : public TDispatchObject, public IServerModule {
                               });
 #ifdef ZEB_TEST_SERVER_RECORDER
     FLauncher.RegisterCommand("OpenObject", [this](IServerDocumentView*, TTextBuffer& p) { OpenFileCommand(p); }, {});
+    FLauncher.RegisterCommand("Queue", [](IServerDocumentView*, TTextBuffer& p) {
+      p.SetText("Result=AddToQueue|Queue=AfterLoggedIn");
+    }, {});
 #else
     FLauncher.RegisterCommand("OpenObject", [this](IServerDocumentView*, TTextBuffer& p) { AnswerCommand(p); }, {});
 #endif
@@ -257,11 +260,6 @@ class TTestServerModule : public TDispatchObject, public IServerModule {
       p.SetText(std::string("Started=") + FFactoryStart);
     }, {});
     FLauncher.RegisterCommand("ReleaseExtra", [this](IServerDocumentView*, TTextBuffer&) { FSelf.Reset(); }, {});
-#ifdef ZEB_TEST_SERVER_RECORDER
-    FLauncher.RegisterCommand("Queue", [](IServerDocumentView*, TTextBuffer& p) {
-      p.SetText("Result=AddToQueue|Queue=AfterLoggedIn");
-    }, {});
-#endif
   }
   ~TTestServerModule() override {
     for (const ComPtr<TTestDocument>& document : FDocuments) document->Detach();

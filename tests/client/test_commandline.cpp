@@ -13,15 +13,15 @@ using Strings = std::vector<std::string>;
 TEST(StartupMode, ArgumentsAndSwitches) {
   const struct {
     Strings Arguments;
-    int32_t Mode;
+    TStartupMode Mode;
   } cases[] = {
-      {{}, smNormal},
-      {{"b.txt"}, smEmptyWorkspace},
-      {{"-SNoDocuments"}, smNoDocuments},
-      {{"-snormal"}, smEmptyWorkspace},  // the "-S" is case-sensitive
-      {{"-SNormal", "b.txt"}, smNormal},
-      {{"-SNORMAL", "-SemptyWORKSPACE"}, smEmptyWorkspace},  // the last one wins
-      {{"-SNoDocuments", "-SBogus"}, smNoDocuments},          // other words are ignored
+      {{}, TStartupMode::Normal},
+      {{"b.txt"}, TStartupMode::EmptyWorkspace},
+      {{"-SNoDocuments"}, TStartupMode::NoDocuments},
+      {{"-snormal"}, TStartupMode::EmptyWorkspace},  // the "-S" is case-sensitive
+      {{"-SNormal", "b.txt"}, TStartupMode::Normal},
+      {{"-SNORMAL", "-SemptyWORKSPACE"}, TStartupMode::EmptyWorkspace},  // the last one wins
+      {{"-SNoDocuments", "-SBogus"}, TStartupMode::NoDocuments},          // other words are ignored
   };
   for (const auto& c : cases) {
     EXPECT_EQ(GetStartupModeOf(c.Arguments), c.Mode) << ::testing::PrintToString(c.Arguments);
@@ -83,11 +83,15 @@ TEST_F(CommandLine, OnlyAddressesOfUrlCommandsRun) {
 TEST_F(CommandLine, AnAnswerAddToQueueWaitsForTheSignIn) {
   SetProgramArguments({"-RRec:Queue(Y=2)"});
   Host().RunCommandLine();
-  EXPECT_EQ(Host().CommandsAfterLoggedIn(), (std::vector<TCommandInfo>{{"Rec:Queue", "Y=2"}}));
+  auto queued = [&] {
+    std::vector<TCommandInfo> commands;
+    for (const auto& command : Host().CommandsAfterLoggedIn()) commands.push_back(*command);
+    return commands;
+  };
+  EXPECT_EQ(queued(), (std::vector<TCommandInfo>{{"Rec:Queue", "Y=2"}}));
   Host().QueueCommand("Elsewhere", "Rec:Other", "");
   Host().QueueCommand("afterloggedin", "Rec:Later", "Z=3");
-  EXPECT_EQ(Host().CommandsAfterLoggedIn(),
-            (std::vector<TCommandInfo>{{"Rec:Queue", "Y=2"}, {"Rec:Later", "Z=3"}}));
+  EXPECT_EQ(queued(), (std::vector<TCommandInfo>{{"Rec:Queue", "Y=2"}, {"Rec:Later", "Z=3"}}));
 }
 
 TEST_F(CommandLine, ExternalCommandsGetRoomForTheirAnswer) {
