@@ -870,6 +870,15 @@ struct IPluginsRegistryItem : IInterface {
   // The folder the extension is installed in.
   virtual HRESULT GetPath(std::string& path) = 0;                                                  // 5
   virtual HRESULT GetStatus(TPluginsStatus& status) = 0;                                           // 6
+  // What the client registry changes and runs while it applies pending updates and removals.
+  virtual HRESULT SetPath(const std::string& path) = 0;                                            // 7
+  virtual HRESULT SetStatus(TPluginsStatus status) = 0;                                            // 8
+  virtual HRESULT GetTitle(std::string& title) = 0;                                                // 9
+  // Sets the status from the product's platform versions: psInvalid outside the extension's
+  // minimum and maximum versions, else psActive.
+  virtual HRESULT CheckPlatformCompatibility() = 0;                                                // 10
+  // Runs one action of the extension's "AutoRun.ini" (TPluginsAutoRunAction).
+  virtual HRESULT RunAutoRunAction(int32_t action) = 0;                                            // 11
 
  protected:
   ~IPluginsRegistryItem() = default;
@@ -1042,6 +1051,16 @@ inline constexpr const char* kPluginFactoryExport = "PluginFactory";
 enum TDocumentsBarGrouping : int32_t { dbgNone, dbgByDocKind, dbgByProject };
 enum TConfirmationOption : int32_t { coNever, coAskFirst, coAskIfModified, coAlways };
 enum TPluginsStatus : int32_t { psActive, psInactive, psNeedsUpgrade, psNeedsRemoval, psInvalid };
+// The actions of an extension's "AutoRun.ini" by index.
+enum TPluginsAutoRunAction : int32_t {
+  paInstall = 0,
+  paUninstall = 1,
+  paUpdate = 2,
+  paAfterInstall = 3,
+  paBeforeUninstall = 4,
+  paBeforeUpdate = 5,
+  paAfterUpdate = 6
+};
 
 // "None", "By Document Kind", "By Project". A value outside the enumeration raises EConvertError.
 std::string DocumentsBarGroupingToText(TDocumentsBarGrouping value);
