@@ -5,6 +5,7 @@
 #include "client/Client2001.h"
 #include "client/CommandLine.h"
 #include "common/RT_ErrorInfo.h"
+#include "common/RT_OpenLink.h"
 #include "common/RT_Text.h"
 #include "common/RT_TextBuffer.h"
 #include "common/Rt_Param.h"
@@ -20,21 +21,6 @@ constexpr size_t kExternalCommandBufferLength = 4096;
 constexpr size_t kExternalCommandAnswerRoom = 256;
 
 constexpr char kOpenObjectCommand[] = "%Workfield%:OpenObject";
-
-// TODO(OpenLink): replace with the runtime's OpenLink once it lands in common/. Until then the
-// address is mapped and handed to the navigation system, which runs its command; true when the
-// navigation system handled it.
-bool OpenLinkThroughNavigation(IClient& client, const std::string& address) {
-  ComPtr<INavigationSystem> navigation;
-  OleCheck(client.GetNavigationSystem(navigation.Put()));
-  if (!navigation) return false;
-  std::string mapped;
-  OleCheck(navigation->MapAddress(address, mapped));
-  ComPtr<IExternalForm> form;
-  bool handled = false;
-  OleCheck(navigation->Navigate(nullptr, mapped, form.Put(), handled));
-  return handled;
-}
 
 // A path that names an existing file is taken in its long form.
 std::string LongFormOf(const std::string& path) { return FileExists(path) ? GetLongPath(path) : path; }
@@ -57,7 +43,7 @@ void TClient2001::RunCommandLine() {
         continue;
       }
       if (IsZebProcessAddress(argument)) {
-        if (IsRunnableZebProcessAddress(argument)) OpenLinkThroughNavigation(*this, argument);
+        if (IsRunnableZebProcessAddress(argument)) OpenLink(argument);
         continue;
       }
       if (IsCommandArgument(argument)) commands.push_back(argument.substr(2));
@@ -145,7 +131,7 @@ int32_t TClient2001::HandleHandedOverText(const std::string& handedOver, const s
       RunExternalCommand(command.Command, command.Parameters);
       return 1;
     }
-    if (IsZebProcessAddress(text)) return IsRunnableZebProcessAddress(text) && OpenLinkThroughNavigation(*this, text) ? 1 : 0;
+    if (IsZebProcessAddress(text)) return IsRunnableZebProcessAddress(text) && OpenLink(text) ? 1 : 0;
     ComPtr<IServerDocument> document;
     return Succeeded(OpenObjectFile(text, document.Put())) && document ? 1 : 0;
   } catch (...) {
