@@ -1,7 +1,6 @@
 #include "client/Client2001.h"
 
 #include "client/AsyncNotifications.h"
-#include "client/Client2001Interim.h"
 #include "client/ClientRegistry.h"
 #include "client/MainThreadQueue.h"
 #include "client/PLProcessLaunchers.h"
@@ -286,6 +285,7 @@ void TClient2001::Teardown() {
     AddShutdownLogMessage("Finalize GUI Manager");
     if (ComPtr<IClientGUIManager> gui = FGUIManager.As<IClientGUIManager>()) gui->FinalizeGUI();
   }
+  FCommands_AfterLoggedIn.clear();
   FChangedDirectoriesForReload.clear();
   FChangedDirectories.clear();
   FModifiedDocsToReload.clear();

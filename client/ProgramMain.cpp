@@ -5,7 +5,7 @@
 #include <iostream>
 
 #include "client/Client2001.h"
-#include "client/Client2001Interim.h"
+#include "client/InstanceHandOff.h"
 #include "client/MainThreadQueue.h"
 #include "client/ClientRegistry.h"
 #include "client/ServerRecords.h"
@@ -144,6 +144,12 @@ void ProgramMain(const std::vector<std::string>& arguments) {
   }
 
   if (HasCommandLineSwitch("ShutdownAfterStart")) TerminateCurrentProcess(0);
+
+  // Later starts hand their argument to this instance from now on.
+  if (TClient2001* client = GetClient2001()) {
+    std::string error;
+    if (!StartInstanceHandOffReceiver(*client, error)) AddStartupLogMessage("No hand-off to this instance: " + error);
+  }
 
   startupMutex->Release();
   startupMutex.reset();

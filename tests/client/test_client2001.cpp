@@ -9,6 +9,7 @@
 #include "client/AsyncNotifications.h"
 #include "common/Rt_Locations.h"
 #include "platform/AtomicFile.h"
+#include "platform/SystemInfo.h"
 #include "preferences/SystemPreferences.h"
 #include "vfs/VFSManager.h"
 #include "tests/client/RoutingTestSupport.h"
@@ -27,8 +28,13 @@ bool HasPrefix(const Strings& lines, const std::string& prefix) {
 
 class Client2001 : public TRoutingTest {
  protected:
-  Client2001() { BindClientAPI_GetOptionsManager(&ClientAPI_GetOptionsManager); }
+  // An empty command line: the normal start mode, nothing to open.
+  Client2001() {
+    BindClientAPI_GetOptionsManager(&ClientAPI_GetOptionsManager);
+    SetProgramArguments({});
+  }
   ~Client2001() override {
+    ResetProgramArguments();
     TerminateRequested();
     GetSystemPreferences().AutosaveToolsLayout = true;
     BindClientAPI_GetOptionsManager(nullptr);
@@ -92,6 +98,13 @@ TEST_F(Client2001, TheStartUpStartsTheProductAndAsksForTheLastWorkspace) {
   client.IsInitialized(initialized);
   EXPECT_NE(initialized, 0);
   EXPECT_EQ(GetInternalClient(), static_cast<IInternalClient*>(&client));
+}
+
+TEST_F(Client2001, AnyArgumentStartsWithTheEmptyWorkspace) {
+  WriteInstallation();
+  SetProgramArguments({"-SEmptyWorkspace"});
+  StartFullClient();
+  EXPECT_TRUE(LoggedCommands().empty()) << "no last workspace";
 }
 
 TEST_F(Client2001, WithoutTheInstallationTheObjectStandsWithoutServersAndWritesNothing) {
