@@ -321,7 +321,8 @@ void FlushNative(Window& top, const QRegion& region) {
   QRegion r = region & QRect(QPoint(0, 0), size);
   if (r.isEmpty()) return;
   TSurface s = n->surface->ReadSurface();
-  const QImage image(s.bits, s.width, s.height, static_cast<qsizetype>(s.stride), QImage::Format_ARGB32_Premultiplied);
+  const QImage raw(s.bits, s.width, s.height, static_cast<qsizetype>(s.stride), QImage::Format_ARGB32_Premultiplied);
+  const QImage image = (top.exStyle & WS_EX_LAYERED) ? LayeredDisplayImage(top, raw) : raw;
   n->store->beginPaint(r);
   if (QPaintDevice* dev = n->store->paintDevice()) {
     QPainter p(dev);
@@ -361,6 +362,7 @@ static void EnsureNativeWindow(Window& w) {
     Window* ot = TopLevelOf(o);
     if (ot && ot->native && ot->native->window) q->setTransientParent(ot->native->window.get());
   }
+  if (w.exStyle & WS_EX_LAYERED) PrepareLayeredNative(w, *q);
   w.native->store = std::make_unique<QBackingStore>(q.get());
   w.native->window = std::move(q);
   if (w.windowRgn) w.native->window->setMask(*w.windowRgn);
@@ -452,6 +454,10 @@ void RunPaintPhase(HWND hTop) {
   const QRegion dirty = top->native->dirty;
   top->native->dirty = QRegion();
   if (!(top->style & WS_VISIBLE)) return;
+  if (ShowsLayeredPicture(*top)) {  // the picture of UpdateLayeredWindow: nothing to paint
+    FlushNative(*top, dirty);
+    return;
+  }
   PaintTree(hTop, dirty);
   if ((top = Win(hTop)) != nullptr) FlushNative(*top, dirty);
 }
@@ -547,6 +553,11 @@ static HWND DeepestChildAt(HWND h, QPoint surfacePoint) {
 static bool ResolveMouse(TMsg& m) {
   Window* top = Win(m.hwnd);
   if (!top) return false;
+  if (IsTransparentForInput(*top)) {  // clicks pass through to the window under the point
+    if (!(top = Win(InputTopLevelAt(m.pt)))) return false;
+    m.hwnd = top->self;
+    m.lParam = MAKELPARAM(m.pt.X - top->rect.Left, m.pt.Y - top->rect.Top);
+  }
   const QPoint sp(GET_X_LPARAM(m.lParam), GET_Y_LPARAM(m.lParam));
   HWND target = DeepestChildAt(m.hwnd, sp);
   Window* t = Win(target);
@@ -1076,6 +1087,7 @@ BOOL SetWindowPos(HWND hwnd, HWND after, int x, int y, int cx, int cy, UINT flag
   if (showing) w->style |= WS_VISIBLE;
   if (hiding) w->style &= ~WS_VISIBLE;
   if (IsTopLevel(*w) && w->native) {
+    if (w->exStyle & WS_EX_LAYERED) BeforeNativePlacement(*w, showing || ((moved || sized) && (w->style & WS_VISIBLE)));
     if (sized || (pos.flags & SWP_FRAMECHANGED)) ResizeSurface(*w);
     if (showing || (w->style & WS_VISIBLE && !w->native->shownNatively && !hiding)) {
       EnsureNativeWindow(*w);
