@@ -248,6 +248,16 @@ Window* OverlayWindow() {
   gOverlay = CreateWindowEx(WS_EX_LAYERED | WS_EX_TRANSPARENT | WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE,
                             "TScreenOverlay", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr);
   Window* o = Win(gOverlay);
+  // An overlay still holding pixels when the program ends keeps its native window: the window
+  // system may be gone by the time the window table is destroyed.
+  static struct TOverlayAtExit {
+    ~TOverlayAtExit() {
+      if (Window* w = Win(gOverlay); w && w->native) {
+        (void)w->native->store.release();
+        (void)w->native->window.release();
+      }
+    }
+  } atExit;
   LayeredState& st = StateOf(*o);
   st.overlay = true;
   st.mode = LayeredState::TMode::Picture;
@@ -270,11 +280,9 @@ void UpdateOverlay() {
         bottom = std::max(bottom, y);
       }
   }
-  if (right < 0) {
-    if (Window* o = Win(gOverlay); o && (o->style & WS_VISIBLE)) {
-      o->layered->picture.reset();
-      ShowWindow(gOverlay, SW_HIDE);
-    }
+  if (right < 0) {  // nothing held: the overlay goes
+    if (Win(gOverlay)) DestroyWindow(gOverlay);
+    gOverlay = nullptr;
     return;
   }
   const int w = right - left + 1, h = bottom - top + 1;

@@ -5,6 +5,7 @@
 
 #include "common/RT_Text.h"
 #include "platform/gui/Forms.h"
+#include "platform/gui/GuiPrivate.h"
 
 namespace gui {
 
@@ -380,6 +381,11 @@ bool TMenuTracker::OpenLevel(TMenuItem* parent, TPoint anchor, const TMenuLevel*
   if (!level->hwnd) return false;
   FLevels.push_back(std::move(level));
   ShowWindow(raw->hwnd, SW_SHOWNOACTIVATE);
+  // The first menu window takes the pointer, so that presses on other programs' windows reach
+  // the tracking too (they come as presses outside every menu).
+  if (FLevels.size() == 1)
+    if (detail::Window* w = detail::Win(raw->hwnd))
+      if (QWindow* q = detail::NativeWindowOf(*w)) q->setMouseGrabEnabled(true);
   return true;
 }
 
@@ -395,6 +401,7 @@ LRESULT TMenuTracker::WndProc(TMenuLevel* level, HWND hwnd, UINT msg, WPARAM wPa
   const bool live = std::any_of(FLevels.begin(), FLevels.end(), [&](const auto& l) { return l.get() == level; });
   switch (msg) {
     case WM_MOUSEACTIVATE: return kMaNoActivate;
+    case WM_NCHITTEST: return HTCLIENT;  // the pointer it holds counts everywhere
     case WM_ERASEBKGND: return 1;
     case WM_PAINT: {
       TPaintStruct ps;

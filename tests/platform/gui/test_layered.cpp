@@ -194,6 +194,5 @@ TEST(ScreenOverlay, HoldsWhatDiffersFromTheCompositionUntilItIsRestored) {
   DeleteObject(back);
   ReleaseDC(nullptr, screen);
   EXPECT_EQ(ScreenAt(125, 125), clWhite);
-  HWND top = GetTopWindow(nullptr);
-  EXPECT_FALSE(IsWindowVisible(top) && GetClassNameString(top) == "TScreenOverlay");
+  for (HWND h = GetTopWindow(nullptr); h; h = GetWindow(h, GW_HWNDNEXT)) EXPECT_NE(GetClassNameString(h), "TScreenOverlay");
 }

@@ -176,6 +176,46 @@ TEST(PopupMenus, OwnerDrawnItemsAreMeasuredAndDrawnByTheirEvents) {
   EXPECT_FALSE(states.empty());
 }
 
+TEST(PopupMenus, TheMouseOpensSubMenusAndChoosesEnabledItems) {
+  test::TMonitorOverride monitors({{Rect(0, 0, 1024, 768), Rect(0, 0, 1024, 768), true, 96}});
+  TMenuFixture f;
+  f.menu.OwnerDraw = true;
+  TMenuItem* a = f.Add(nullptr, "A");
+  f.Add(a, "A1");
+  f.Add(nullptr, "B", false);
+  f.Add(nullptr, "C");
+  for (TMenuItem* item : {a, a->Items(0), f.menu.Items()->Items(1), f.menu.Items()->Items(2)})
+    item->OnMeasureItem = [](::TObject*, TCanvas&, int& w, int& h) {
+      w = 100;
+      h = 30;
+    };
+  auto row = [](int i) { return TPoint{20, 3 + 30 * i + 15}; };
+  // At x = 700 the sub-menu fits on the right; at x = 850 it opens on the left of the menu.
+  for (int x : {700, 850}) {
+    TRect menuRect, subRect;
+    bool subAfterDisabled = false;
+    PostCall([&] {
+      HWND m = f.menu.MenuWindow(0);
+      GetWindowRect(m, menuRect);
+      test::MouseMove(m, row(0));
+      PostCall([&, m] {
+        GetWindowRect(f.menu.MenuWindow(1), subRect);
+        test::MouseClick(m, row(1));  // disabled: nothing happens
+        PostCall([&, m] {
+          subAfterDisabled = f.menu.IsTracking();
+          test::MouseClick(m, row(2));
+        });
+      });
+    });
+    f.menu.Popup(x, 100);
+    if (x == 700) EXPECT_EQ(subRect.Left, menuRect.Right - 3);
+    else EXPECT_EQ(subRect.Right, menuRect.Left + 3);
+    EXPECT_EQ(subRect.Top, menuRect.Top);
+    EXPECT_TRUE(subAfterDisabled);
+  }
+  EXPECT_EQ(f.log, (std::vector<std::string>{"enter", "exit", "click C", "enter", "exit", "click C"}));
+}
+
 TEST(MenuTexts, ShortcutsAndAccessKeys) {
   struct Case {
     TShortCut shortCut;
