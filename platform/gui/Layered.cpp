@@ -161,9 +161,9 @@ bool XCompositorRunning() {
   return owned;
 }
 
-// The screen under a window at its rectangle: on X a grab of the screen (where the window itself
-// showed there before, the screen it had under it then); elsewhere the composition of the
-// layer's windows under it.
+// The screen under a window at its rectangle: on X a grab of the screen; where the window itself
+// shows at that moment, the screen it had under it before, else the composition of the layer's
+// windows under it. Elsewhere the composition of the layer's windows under it.
 std::unique_ptr<GdiBitmap> TakeScreenUnder(Window& w) {
   const TRect r = w.rect;
   auto b = std::make_unique<GdiBitmap>(std::max(1, r.Width()), std::max(1, r.Height()), 32, false);
@@ -182,16 +182,42 @@ std::unique_ptr<GdiBitmap> TakeScreenUnder(Window& w) {
     for (int y = 0; y < std::min(d.height, image.height()); ++y)
       std::memcpy(d.Row(y), image.constScanLine(y), 4 * static_cast<std::size_t>(std::min(d.width, image.width())));
   }
+  QWindow* q = NativeWindowOf(w);
+  if (!q || !w.native->shownNatively) return b;
+  const QRect shown = q->geometry();  // where the window shows now
+  TRect self;
+  if (!IntersectRect(self, r, Rect(shown.left(), shown.top(), shown.right() + 1, shown.bottom() + 1))) return b;
   LayeredState& st = StateOf(w);
-  if (st.background && w.native && w.native->shownNatively) {
-    TSurface old = st.background->ReadSurface();
-    TRect both;
-    if (IntersectRect(both, r, st.backgroundRect))
-      for (int y = both.Top; y < both.Bottom; ++y)
-        for (int x = both.Left; x < both.Right; ++x)
-          d.Row(y - r.Top)[x - r.Left] = old.Row(y - st.backgroundRect.Top)[x - st.backgroundRect.Left];
-  }
+  std::unique_ptr<GdiBitmap> under;
+  std::optional<TSurface> old, composed;
+  if (st.background) old = st.background->ReadSurface();
+  for (int y = self.Top; y < self.Bottom; ++y)
+    for (int x = self.Left; x < self.Right; ++x) {
+      uint32_t& px = d.Row(y - r.Top)[x - r.Left];
+      if (old && st.backgroundRect.Contains(TPoint{x, y})) {
+        px = old->Row(y - st.backgroundRect.Top)[x - st.backgroundRect.Left];
+        continue;
+      }
+      if (!composed) {
+        under = std::make_unique<GdiBitmap>(d.width, d.height, 32, false);
+        ComposeWindows(*under, r.TopLeft(), w.self, false);
+        composed = under->ReadSurface();
+      }
+      px = composed->Row(y - r.Top)[x - r.Left];
+    }
   return b;
+}
+
+// A window whose translucency the layer blends itself keeps the screen under it.
+bool NeedsScreenUnder(const Window& w) {
+  const LayeredState* st = w.layered.get();
+  return st && !st->overlay && !st->alphaFormat && st->mode != LayeredState::TMode::Painted && !IsCompositionActive();
+}
+
+void RefreshScreenUnder(Window& w) {
+  LayeredState& st = StateOf(w);
+  st.background = TakeScreenUnder(w);
+  st.backgroundRect = w.rect;
 }
 
 // Gives the native window of a layered window the alpha buffer a compositor blends, recreating it
@@ -366,11 +392,10 @@ void PrepareLayeredNative(Window& top, QWindow& native) {
 }
 
 void BeforeNativePlacement(Window& top, bool placing) {
-  if (!placing) return;
-  LayeredState& st = StateOf(top);
-  if (st.overlay || st.alphaFormat || IsCompositionActive()) return;
-  st.background = TakeScreenUnder(top);
-  st.backgroundRect = top.rect;
+  if (!placing || !NeedsScreenUnder(top)) return;
+  RefreshScreenUnder(top);
+  // Shown at the new place before the window moves there.
+  if (top.native->shownNatively) FlushNative(top, QRegion(0, 0, top.native->surface->width, top.native->surface->height));
 }
 
 QImage LayeredDisplayImage(Window& top, const QImage& surface) {
@@ -471,6 +496,8 @@ BOOL UpdateLayeredWindowIndirect(HWND hwnd, const TUpdateLayeredWindowInfo* info
   const TPoint pos = info->pptDst ? *info->pptDst : w->rect.TopLeft();
   SetWindowPos(hwnd, nullptr, pos.X, pos.Y, size.cx, size.cy, SWP_NOZORDER | SWP_NOACTIVATE);
   if (!(w = LayeredTopLevel(hwnd))) return 0;
+  if (NeedsScreenUnder(*w) && (w->style & WS_VISIBLE) && (!st.background || st.backgroundRect != w->rect))
+    RefreshScreenUnder(*w);
   ShowPicture(*w);
   return 1;
 }
@@ -501,6 +528,8 @@ BOOL SetLayeredWindowAttributes(HWND hwnd, COLORREF key, BYTE alpha, DWORD flags
   st.attributeFlags = flags;
   st.picture.reset();
   EnsureLayeredNative(*w);
+  if (NeedsScreenUnder(*w) && (w->style & WS_VISIBLE) && (!st.background || st.backgroundRect != w->rect))
+    RefreshScreenUnder(*w);
   const QRegion whole(0, 0, w->native->surface->width, w->native->surface->height);
   if (hadPicture) InvalidateSurfaceRegion(w, whole);  // it paints again
   else FlushNative(*w, whole);
