@@ -8,7 +8,9 @@
 #include <xcb/xcb.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
+#include <functional>
 #include <set>
 
 #include "common/RT_Text.h"
@@ -339,6 +341,25 @@ void UpdateOverlay() {
   if ((o = Win(gOverlay)) != nullptr) ShowPicture(*o);
 }
 
+// Calls from other threads (fade threads redraw their windows) run on the main thread through a
+// hidden window made by the first call on the main thread.
+constexpr UINT kRunCall = WM_USER + 1;
+std::atomic<HWND> gMarshal{nullptr};
+
+void EnsureMarshalWindow() {
+  if (Win(gMarshal.load())) return;
+  gMarshal = AllocateHWnd([](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+    if (m == kRunCall) return (*reinterpret_cast<std::function<BOOL()>*>(l))();
+    return DefWindowProc(h, m, w, l);
+  });
+}
+
+BOOL RunOnMainThread(std::function<BOOL()> call) {
+  HWND marshal = gMarshal.load();
+  if (!marshal) return 0;  // nothing layered was ever set up on the main thread
+  return static_cast<BOOL>(SendMessage(marshal, kRunCall, 0, reinterpret_cast<LPARAM>(&call)));
+}
+
 std::set<std::string>& AbsentProcs() {
   static std::set<std::string> names;
   return names;
@@ -457,6 +478,8 @@ bool IsCompositionActive() {
 }
 
 BOOL UpdateLayeredWindowIndirect(HWND hwnd, const TUpdateLayeredWindowInfo* info) {
+  if (!IsMainThread()) return RunOnMainThread([&] { return UpdateLayeredWindowIndirect(hwnd, info); });
+  EnsureMarshalWindow();
   Window* w = LayeredTopLevel(hwnd);
   if (!w || !info || info->cbSize != sizeof(TUpdateLayeredWindowInfo)) return 0;
   if (info->dwFlags & ~(ULW_COLORKEY | ULW_ALPHA | ULW_OPAQUE | ULW_EX_NORESIZE)) return 0;
@@ -518,6 +541,8 @@ BOOL UpdateLayeredWindow(HWND hwnd, HDC hdcDst, const TPoint* pptDst, const TSiz
 }
 
 BOOL SetLayeredWindowAttributes(HWND hwnd, COLORREF key, BYTE alpha, DWORD flags) {
+  if (!IsMainThread()) return RunOnMainThread([&] { return SetLayeredWindowAttributes(hwnd, key, alpha, flags); });
+  EnsureMarshalWindow();
   Window* w = LayeredTopLevel(hwnd);
   if (!w || (flags & ~(LWA_COLORKEY | LWA_ALPHA))) return 0;
   LayeredState& st = StateOf(*w);

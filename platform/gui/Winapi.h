@@ -916,6 +916,9 @@ struct TUpdateLayeredWindowInfo {
 // SetLayeredWindowAttributes, for unknown flags, and with ULW_EX_NORESIZE for a size change.
 BOOL UpdateLayeredWindow(HWND hwnd, HDC hdcDst, const TPoint* pptDst, const TSize* psize, HDC hdcSrc,
                          const TPoint* pptSrc, COLORREF crKey, const TBlendFunction* pblend, DWORD flags);
+// These two and UpdateLayeredWindow may be called on other threads (fade threads redraw with
+// them): they run on the main thread, the caller waiting as for SendMessage, once any of them ran
+// on the main thread.
 BOOL UpdateLayeredWindowIndirect(HWND hwnd, const TUpdateLayeredWindowInfo* info);
 BOOL SetLayeredWindowAttributes(HWND hwnd, COLORREF key, BYTE alpha, DWORD flags);
 BOOL GetLayeredWindowAttributes(HWND hwnd, COLORREF* key, BYTE* alpha, DWORD* flags);

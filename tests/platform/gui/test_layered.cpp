@@ -3,6 +3,9 @@
 // through windows transparent for input, and the screen overlay of GetDC(0).
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include "platform/gui/ExtCtrls.h"
 #include "platform/gui/testing/GuiTesting.h"
 
@@ -120,6 +123,30 @@ TEST(LayeredWindows, PicturesComposeWithTheSystemsBlend) {
   EXPECT_FALSE(UpdateLayeredWindowIndirect(layered.hwnd, &info));
   info.psize = &size;
   EXPECT_TRUE(UpdateLayeredWindowIndirect(layered.hwnd, &info));
+}
+
+TEST(LayeredWindows, OtherThreadsRedrawThroughTheMainThread) {
+  TWhiteForm white;
+  TLayered layered(Bounds(150, 150, 2, 1));
+  ShowWindow(layered.hwnd, SW_SHOWNOACTIVATE);
+  TTwoPixels picture;
+  const TPoint src{0, 0};
+  const TSize size{2, 1};
+  const TBlendFunction opaque{AC_SRC_OVER, 0, 255, 0};
+  ASSERT_TRUE(UpdateLayeredWindow(layered.hwnd, nullptr, nullptr, &size, picture.bitmap.Canvas().Handle(), &src, 0,
+                                  &opaque, ULW_ALPHA));
+  EXPECT_EQ(ScreenAt(150, 150), RGB(100, 50, 20));
+  std::atomic<bool> done{false};
+  BOOL answer = 0;
+  std::thread fade([&] {
+    const TBlendFunction gone{AC_SRC_OVER, 0, 0, 0};
+    answer = UpdateLayeredWindow(layered.hwnd, nullptr, nullptr, nullptr, nullptr, nullptr, 0, &gone, ULW_ALPHA);
+    done = true;
+  });
+  while (!done) test::PumpPending();
+  fade.join();
+  EXPECT_TRUE(answer);
+  EXPECT_EQ(ScreenAt(150, 150), clWhite);
 }
 
 TEST(LayeredWindows, AttributesApplyToWhatTheWindowPaints) {
