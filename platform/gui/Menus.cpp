@@ -189,10 +189,25 @@ TMenu* TMenuItem::GetParentMenu() const {
 
 TCustomImageList* TMenuItem::GetImageList() const {
   for (const TMenuItem* p = FParent; p; p = p->FParent) {
-    if (p->SubMenuImages) return p->SubMenuImages;
+    if (p->FSubMenuImages) return p->FSubMenuImages;
   }
   TMenu* menu = GetParentMenu();
-  return menu ? menu->Images : nullptr;
+  return menu ? menu->Images() : nullptr;
+}
+
+// Points a field at an image list that tells `self` when it is freed.
+static void LinkImages(TComponent* self, TCustomImageList*& field, TCustomImageList* images) {
+  if (field == images) return;
+  if (field) field->RemoveFreeNotification(self);
+  field = images;
+  if (images) images->FreeNotification(self);
+}
+
+void TMenuItem::SetSubMenuImages(TCustomImageList* images) { LinkImages(this, FSubMenuImages, images); }
+
+void TMenuItem::Notification(TComponent* component, TOperation operation) {
+  TComponent::Notification(component, operation);
+  if (operation == TOperation::opRemove && component == FSubMenuImages) FSubMenuImages = nullptr;
 }
 
 void TMenuItem::Click() {
@@ -223,8 +238,10 @@ TMenuItem* TMenu::FindItemByShortCut(TShortCut shortCut) const {
 
 void TMenu::Notification(TComponent* component, TOperation operation) {
   TComponent::Notification(component, operation);
-  if (operation == TOperation::opRemove && component == Images) Images = nullptr;
+  if (operation == TOperation::opRemove && component == FImages) FImages = nullptr;
 }
+
+void TMenu::SetImages(TCustomImageList* images) { LinkImages(this, FImages, images); }
 
 // ---- Tracking -----------------------------------------------------------------------------------
 

@@ -80,8 +80,10 @@ class TMenuItem : public TComponent {
   TShortCut ShortCut = scNone;
   int ImageIndex = -1;
   std::string Hint;
-  // The images of the sub-items (nil: those of the parent item, then of the menu).
-  TCustomImageList* SubMenuImages = nullptr;
+  // The images of the sub-items (nil: those of the parent item, then of the menu; not owned).
+  TCustomImageList* SubMenuImages() const { return FSubMenuImages; }
+  void SetSubMenuImages(TCustomImageList* images);
+  void Notification(TComponent* component, TOperation operation) override;
 
   int Count() const { return static_cast<int>(FItems.size()); }
   TMenuItem* Items(int index) const { return FItems.at(static_cast<std::size_t>(index)); }
@@ -113,6 +115,7 @@ class TMenuItem : public TComponent {
   std::string FCaption;
   bool FChecked = false;
   std::vector<TMenuItem*> FItems;
+  TCustomImageList* FSubMenuImages = nullptr;
   TMenuItem* FParent = nullptr;
   TMenu* FMenu = nullptr;  // the root item's menu
 };
@@ -128,7 +131,9 @@ class TMenu : public TComponent {
   ~TMenu() override;
   std::string ClassName() const override { return "TMenu"; }
   TMenuItem* Items() const { return FItems.get(); }
-  TCustomImageList* Images = nullptr;
+  // The images of the items (not owned; forgotten when the list is freed).
+  TCustomImageList* Images() const { return FImages; }
+  void SetImages(TCustomImageList* images);
   // Every item is measured and drawn through its owner-draw events (each item's OnDrawItem or
   // OnAdvancedDrawItem is used also without it).
   bool OwnerDraw = false;
@@ -138,6 +143,7 @@ class TMenu : public TComponent {
 
  private:
   std::unique_ptr<TMenuItem> FItems;
+  TCustomImageList* FImages = nullptr;
 };
 
 enum class TPopupAlignment { paLeft, paRight, paCenter };

@@ -216,6 +216,41 @@ TEST(PopupMenus, TheMouseOpensSubMenusAndChoosesEnabledItems) {
   EXPECT_EQ(f.log, (std::vector<std::string>{"enter", "exit", "click C", "enter", "exit", "click C"}));
 }
 
+TEST(PopupMenus, ImagesAndChecksDrawInTheLeftColumn) {
+  TMenuFixture f;
+  auto* images = new TImageList(nullptr);
+  images->SetSize(16, 16);
+  TBitmap red(16, 16, TPixelFormat::pf24bit);
+  red.Canvas().Brush().SetColor(clRed);
+  red.Canvas().FillRect(Rect(0, 0, 16, 16));
+  images->Add(&red, nullptr);
+  f.menu.SetImages(images);
+  f.Add(nullptr, "&Image")->ImageIndex = 0;
+  f.Add(nullptr, "&Checked")->SetChecked(true);
+  f.Add(nullptr, "&Plain");
+  std::unique_ptr<TBitmap> image;
+  PostCall([&] {
+    image = test::GetWindowImage(f.menu.MenuWindow(0));
+    f.Keys({kEscape});
+  });
+  f.menu.Popup(200, 200);
+  ASSERT_TRUE(image);
+  // Rows of equal height below a border of 3: the image's middle in the first, ink in the second's
+  // left column, none in the third's.
+  const int rows = (image->Height() - 6) / 3;
+  auto inkIn = [&](int row) {
+    int ink = 0;
+    for (int y = 3 + row * rows; y < 3 + (row + 1) * rows; ++y)
+      for (int x = 3; x < 3 + 20; ++x) ink += static_cast<COLORREF>(test::PixelAt(*image, x, y)) == ColorToRGBValue(clMenuText);
+    return ink;
+  };
+  EXPECT_EQ(test::PixelAt(*image, 3 + 11, 3 + rows / 2), clRed);
+  EXPECT_GT(inkIn(1), 10);
+  EXPECT_EQ(inkIn(2), 0);
+  delete images;
+  EXPECT_EQ(f.menu.Images(), nullptr);
+}
+
 TEST(MenuTexts, ShortcutsAndAccessKeys) {
   struct Case {
     TShortCut shortCut;
