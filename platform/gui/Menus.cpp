@@ -300,6 +300,7 @@ class TMenuTracker {
   // The level and row under a screen point (row -1 on no item); false outside every menu.
   bool HitTest(TPoint sp, std::size_t& depth, int& row) const;
   LRESULT WndProc(TMenuLevel* level, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+  void GrabPointer();
 
   TPopupMenu& FMenu;
   HWND FOwner;
@@ -307,6 +308,7 @@ class TMenuTracker {
   std::vector<std::unique_ptr<TMenuLevel>> FLevels;
   TMenuItem* FChosen = nullptr;
   bool FDone = false;
+  bool FGrabTried = false;
 };
 
 namespace {
@@ -398,11 +400,6 @@ bool TMenuTracker::OpenLevel(TMenuItem* parent, TPoint anchor, const TMenuLevel*
   if (!level->hwnd) return false;
   FLevels.push_back(std::move(level));
   ShowWindow(raw->hwnd, SW_SHOWNOACTIVATE);
-  // The first menu window takes the pointer, so that presses on other programs' windows reach
-  // the tracking too (they come as presses outside every menu).
-  if (FLevels.size() == 1)
-    if (detail::Window* w = detail::Win(raw->hwnd))
-      if (QWindow* q = detail::NativeWindowOf(*w)) q->setMouseGrabEnabled(true);
   return true;
 }
 
@@ -649,9 +646,21 @@ bool TMenuTracker::HandleMouse(const TMsg& msg) {
   return true;
 }
 
+// The first menu window takes the pointer once it is on the screen, so that presses on other
+// programs' windows reach the tracking too (as presses outside every menu).
+void TMenuTracker::GrabPointer() {
+  if (FGrabTried || FLevels.empty()) return;
+  detail::Window* w = detail::Win(FLevels.front()->hwnd);
+  QWindow* q = w ? detail::NativeWindowOf(*w) : nullptr;
+  if (!q || !q->isExposed()) return;
+  FGrabTried = true;
+  q->setMouseGrabEnabled(true);
+}
+
 TMenuItem* TMenuTracker::Run() {
   while (!FDone && !FLevels.empty()) {
     if (!IsWindow(FOwner) && FOwner) break;
+    GrabPointer();
     TMsg msg;
     if (!PeekMessage(msg, nullptr, 0, 0, PM_REMOVE)) {
       WaitMessage();
