@@ -337,7 +337,10 @@ void UpdateOverlay() {
   o->layered->picture = std::move(picture);
   o->windowRgn = shape;
   if (QWindow* q = NativeWindowOf(*o)) q->setMask(shape);
-  SetWindowPos(gOverlay, HWND_TOPMOST, gView.virt.Left + left, gView.virt.Top + top, w, h, SWP_NOACTIVATE | SWP_SHOWWINDOW);
+  const std::vector<HWND> tops = TopLevelWindowList();
+  const UINT zorder = (!tops.empty() && tops.back() == gOverlay) ? SWP_NOZORDER : 0;  // raised only when needed
+  SetWindowPos(gOverlay, HWND_TOPMOST, gView.virt.Left + left, gView.virt.Top + top, w, h,
+               SWP_NOACTIVATE | SWP_SHOWWINDOW | zorder);
   if ((o = Win(gOverlay)) != nullptr) ShowPicture(*o);
 }
 
