@@ -99,7 +99,12 @@ TEST(LayeredWindows, PicturesComposeWithTheSystemsBlend) {
     EXPECT_EQ(ScreenAt(150, 150), c.first) << c.flags << " " << int(c.constantAlpha);
     EXPECT_EQ(ScreenAt(151, 150), c.second) << c.flags;
   }
+  ShowWindow(layered.hwnd, SW_HIDE);
+  ShowWindow(layered.hwnd, SW_SHOWNOACTIVATE);
+  InvalidateRect(layered.hwnd, nullptr, 1);
+  test::PumpPending();
   EXPECT_EQ(layered.paints, 0);  // the picture is the content
+  EXPECT_EQ(ScreenAt(150, 150), RGB(100, 50, 20));
   // Moving without a new picture keeps it.
   const TPoint moved{160, 150};
   ASSERT_TRUE(UpdateLayeredWindow(layered.hwnd, nullptr, &moved, nullptr, nullptr, nullptr, 0, nullptr, ULW_OPAQUE));
