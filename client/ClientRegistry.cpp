@@ -1,11 +1,163 @@
 #include "client/ClientRegistry.h"
 
+#include <algorithm>
 #include <filesystem>
 
+#include "client/CommandTrees.h"
+#include "client/ProductInfo.h"
+#include "client/ResourceAllocation.h"
+#include "client/ResourceCache.h"
+#include "client/ResourceFiles.h"
+#include "client/ResourceUpdates.h"
+#include "common/CommonFileUtils.h"
+#include "common/RT_ErrorInfo.h"
+#include "common/RT_Text.h"
 #include "common/Rt_Locations.h"
+#include "common/Rt_RuntimeUtils.h"
+#include "platform/Framework.h"
+#include "preferences/PluginsRegistry.h"
+#include "preferences/SystemPreferences.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kPlatformServer = "Client";
+constexpr const char* kDefaultWorkspaceManager = "Default_WorkspaceManager";
+constexpr const char* kDefaultEditorKind = "DefaultEditor";
+constexpr const char* kUserResourceFile = "ZEB.RCS";
+constexpr const char* kAllocationFile = "ZEB.RAF";
+
+bool IsInstallationFileName(const fs::path& path) { return SameText(path.extension().string(), ".ins"); }
+
+// The folder's entries in name order without regard to case (ties in byte order); nothing when it
+// cannot be listed.
+std::vector<fs::directory_entry> SortedEntries(const fs::path& folder) {
+  std::vector<fs::directory_entry> entries;
+  std::error_code error;
+  for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) entries.push_back(*it);
+  std::sort(entries.begin(), entries.end(), [](const fs::directory_entry& a, const fs::directory_entry& b) {
+    const std::string na = a.path().filename().string(), nb = b.path().filename().string();
+    const int c = CompareText(na, nb);
+    return c != 0 ? c < 0 : na < nb;
+  });
+  return entries;
+}
+
+void CollectInstallationFiles(const fs::path& folder, bool recursive, std::vector<std::string>& files) {
+  for (const fs::directory_entry& entry : SortedEntries(folder)) {
+    std::error_code error;
+    const fs::file_status own = entry.symlink_status(error);
+    if (error) continue;
+    if (recursive && fs::is_directory(own)) {
+      CollectInstallationFiles(entry.path(), true, files);
+      continue;
+    }
+    if (IsInstallationFileName(entry.path()) && fs::is_regular_file(entry.status(error)))
+      files.push_back(entry.path().string());
+  }
+}
+
+// The path without trailing separators, absolute and lexically normal.
+fs::path NormalFolderPath(const std::string& path) {
+  std::string text = path;
+  while (text.size() > 1 && (text.back() == '/' || text.back() == '\\')) text.pop_back();
+  std::error_code error;
+  const fs::path absolute = fs::absolute(fs::path(text), error);
+  return (error ? fs::path(text) : absolute).lexically_normal();
+}
+
+// True when the path names an entry directly inside the extensions folder that is not itself a
+// symbolic link (the folder need not exist).
+bool IsDirectExtensionFolder(const fs::path& path, const fs::path& extensions) {
+  const std::string name = path.filename().string();
+  if (name.empty() || name == "." || name == "..") return false;
+  std::error_code error;
+  const fs::path parent = fs::weakly_canonical(path.parent_path(), error);
+  if (error || parent != fs::weakly_canonical(extensions, error) || error) return false;
+  return !fs::is_symlink(fs::symlink_status(path, error));
+}
+
+bool EndsWithUpdateExtension(const fs::path& path) { return SameText(path.extension().string(), ".Update"); }
+
+bool FolderExists(const fs::path& path) {
+  std::error_code error;
+  return fs::is_directory(path, error);
+}
+
+std::string ItemText(IPluginsRegistryItem& item, HRESULT (IPluginsRegistryItem::*get)(std::string&)) {
+  std::string text;
+  OleCheck((item.*get)(text));
+  return text;
+}
+
+void TerminateApplication() {
+  if (fw::Application) fw::Application->Terminate();
+}
+
+std::string ProductImplementingServerName() {
+  TProductInfo* product = GetProductInfo();
+  return product ? product->ImplementingServerName() : std::string();
+}
+
+bool AppendUnique(std::vector<TServerRecord*>& list, TServerRecord* record) {
+  if (!record || std::find(list.begin(), list.end(), record) != list.end()) return false;
+  list.push_back(record);
+  return true;
+}
+
+// Appends the record's dependencies (ResourceDependencies, then UpdatingResourcesServers) that are
+// installed, not the record itself and not listed yet, each followed at once by its own.
+void AppendDependencies(std::vector<TServerRecord*>& list, const TServerRecord& record) {
+  TInstalledServers& servers = InstalledServers();
+  for (const std::vector<std::string>* names : {&record.ResourceDependencies, &record.UpdatingResourcesServers})
+    for (const std::string& name : *names) {
+      TServerRecord* other = servers.GetState_Editor_ByName(name);
+      if (other && other != &record && AppendUnique(list, other)) AppendDependencies(list, *other);
+    }
+}
+
+void ReadUserResourceFile(const std::string& path) {
+  std::error_code error;
+  if (path.empty() || !fs::is_regular_file(path, error)) return;
+  RegisterServerResourceClasses();
+  TRCSFile file(path);
+  file.Parse(false, false, TFileTokenizer::TMode::Normal, false);
+}
+
+}  // namespace
+
+std::vector<std::string> ListInstallationFiles(const std::string& folder, bool recursive) {
+  std::vector<std::string> files;
+  if (!folder.empty()) CollectInstallationFiles(fs::path(folder), recursive, files);
+  return files;
+}
+
+// ---- Construction ---------------------------------------------------------------------------------
+
+TClientRegistry::TClientRegistry() {
+  SetPlatformVersionQuery([](const std::string& platform, std::string& version) {
+    try {
+      TProductInfo* product = GetProductInfo();
+      return product && product->TryGetValue("Platforms", platform, version);
+    } catch (const std::exception&) {
+      return false;
+    }
+  });
+}
+
+TClientRegistry::~TClientRegistry() { SetPlatformVersionQuery({}); }
+
+IPluginsRegistry* TClientRegistry::PluginsRegistry() {
+  if (!FPluginsRegistry) FPluginsRegistry = CreatePluginsRegistry();
+  return FPluginsRegistry.Get();
+}
+
+void TClientRegistry::SetPluginsRegistry(IPluginsRegistry* registry) { FPluginsRegistry = registry; }
+
+// ---- Installation files ---------------------------------------------------------------------------
 
 std::string TClientRegistry::CompleteInstallationPath(const std::string& nameOrPath) {
-  namespace fs = std::filesystem;
   if (nameOrPath.find_first_of("/\\") != std::string::npos) {
     std::error_code error;
     const fs::path absolute = fs::absolute(fs::path(nameOrPath), error);
@@ -19,7 +171,17 @@ std::string TClientRegistry::CompleteInstallationPath(const std::string& nameOrP
 std::unique_ptr<TServerRecord> TClientRegistry::ReadInstallationFile(const std::string& nameOrPath,
                                                                      const TInsReadOptions& options) {
   const std::string path = CompleteInstallationPath(nameOrPath);
-  return ReadServerInsFile(path, path, options);
+  std::string fileToRead = path;
+  if (GetSystemPreferences().UseLocalizedResources) {
+    // The System folder itself (localised resources not in use) holds no localised copy.
+    const std::string folder = GetLocalizedResourcesFolder();
+    if (!folder.empty() && !IsSameFolder(folder, SpecialFolder_KorvanSystem())) {
+      const std::string localized = ResolveFileNameCase(folder + fs::path(path).filename().string());
+      std::error_code error;
+      if (fs::is_regular_file(localized, error)) fileToRead = localized;
+    }
+  }
+  return ReadServerInsFile(fileToRead, path, options);
 }
 
 TServerRecord* TClientRegistry::InstallServer(const std::string& nameOrPath, const TInsReadOptions& options) {
@@ -31,7 +193,328 @@ TServerRecord* TClientRegistry::InstallServer(std::unique_ptr<TServerRecord> rec
   return InstalledServers().AddServer(std::move(record));
 }
 
-TClientRegistry& ClientRegistry() {
-  static TClientRegistry registry;
-  return registry;
+std::string TClientRegistry::LocateInstallationFile(const std::string& name) const {
+  const bool tree = IsPrefFolderLayout();
+  const std::string folder = tree ? fs::path(GetProgramFolder()).parent_path().parent_path().string() + "/"
+                                  : SpecialFolder_KorvanSystem();
+  for (const std::string& file : ListInstallationFiles(folder, tree))
+    if (SameText(fs::path(file).filename().string(), name)) return file;
+  // Not an installation file by extension: looked for by name in the System folder itself.
+  const std::string direct = ResolveFileNameCase(SpecialFolder_KorvanSystem() + name);
+  std::error_code error;
+  return fs::is_regular_file(direct, error) ? direct : name;
 }
+
+bool TClientRegistry::InstallRequiredServer(const std::string& name, bool needsDefaultEditor, bool required) {
+  const std::string file = LocateInstallationFile(name);
+  std::error_code error;
+  bool result = false;
+  if (fs::is_regular_file(file, error)) {
+    TServerRecord* record = nullptr;
+    try {
+      record = InstallServer(file);
+    } catch (const std::exception&) {
+      record = nullptr;  // a broken installation file is a failed installation
+    }
+    if (!record) {
+      ShowErrorBox("Fatal error loading " + name + "! Application will now terminate.");
+      return false;
+    }
+    result = true;
+  } else {
+    if (required) ShowErrorBox("Fatal error: Cannot locate " + name + "! Application will now terminate.");
+    return false;
+  }
+  if (needsDefaultEditor && result && !InstalledServers().GetState_WindowKind_ByName(kDefaultEditorKind)) {
+    ShowErrorBox("Fatal error loading " + name + "! Could not find " + kDefaultEditorKind +
+                 " window kind definition. Application will now terminate.");
+    return false;
+  }
+  return result;
+}
+
+std::vector<std::unique_ptr<TServerRecord>> TClientRegistry::ReadFolderInstallationFiles(
+    const std::vector<std::string>& files) {
+  std::vector<std::unique_ptr<TServerRecord>> records;
+  for (const std::string& file : files) {
+    try {
+      if (std::unique_ptr<TServerRecord> record = ReadInstallationFile(file)) records.push_back(std::move(record));
+    } catch (const std::exception& e) {
+      ShowErrorBox("Error reading the installation file " + file + ": " + e.what());
+    }
+  }
+  return records;
+}
+
+void TClientRegistry::InstallAllServers() {
+  const bool tree = IsPrefFolderLayout();
+  const std::string folder = tree ? fs::path(GetProgramFolder()).parent_path().parent_path().string() + "/"
+                                  : SpecialFolder_KorvanSystem();
+  std::vector<std::unique_ptr<TServerRecord>> records = ReadFolderInstallationFiles(ListInstallationFiles(folder, tree));
+
+  IPluginsRegistry* registry = PluginsRegistry();
+  OleCheck(registry->Lock());
+  try {
+    int32_t count = 0;
+    OleCheck(registry->GetCount(count));
+    for (int32_t i = 0; i < count; ++i) {
+      ComPtr<IPluginsRegistryItem> item;
+      OleCheck(registry->GetItem(i, item.Put()));
+      if (!item) continue;
+      TPluginsStatus status = psActive;
+      OleCheck(item->GetStatus(status));
+      if (status != psActive) continue;
+      const std::string path = ItemText(*item, &IPluginsRegistryItem::GetPath);
+      if (!FolderExists(path)) continue;
+      for (auto& record : ReadFolderInstallationFiles(ListInstallationFiles(path, false)))
+        records.push_back(std::move(record));
+    }
+  } catch (...) {
+    registry->Unlock();
+    throw;
+  }
+  OleCheck(registry->Unlock());
+
+  const std::string implementing = ProductImplementingServerName();
+  if (!implementing.empty() && !SameText(implementing, kDefaultWorkspaceManager)) {
+    const auto last = std::find_if(records.rbegin(), records.rend(),
+                                   [](const auto& record) { return SameText(record->Name, kDefaultWorkspaceManager); });
+    if (last != records.rend()) records.erase(std::next(last).base());
+  }
+  TInstalledServers& servers = InstalledServers();
+  for (auto& record : records)
+    if (!servers.GetState_Editor_ByName(record->Name)) InstallServer(std::move(record));
+}
+
+// ---- Extensions -----------------------------------------------------------------------------------
+
+void TClientRegistry::ApplyPendingExtensionChanges() {
+  const std::string extensionsText = SpecialFolder_KorvanExtensions();
+  if (extensionsText.empty() || !FolderExists(extensionsText)) return;
+  const fs::path extensions = NormalFolderPath(extensionsText);
+  IPluginsRegistry* registry = PluginsRegistry();
+  bool changed = false;
+  int32_t count = 0;
+  OleCheck(registry->GetCount(count));
+  for (int32_t i = count - 1; i >= 0; --i) {
+    ComPtr<IPluginsRegistryItem> item;
+    OleCheck(registry->GetItem(i, item.Put()));
+    if (!item) continue;
+    const std::string pathText = ItemText(*item, &IPluginsRegistryItem::GetPath);
+    const fs::path folder = NormalFolderPath(pathText);
+    if (!FolderExists(folder)) {
+      OleCheck(registry->Remove(item.Get()));
+      changed = true;
+      continue;
+    }
+    TPluginsStatus status = psActive;
+    OleCheck(item->GetStatus(status));
+    const std::string title = ItemText(*item, &IPluginsRegistryItem::GetTitle);
+    switch (status) {
+      case psActive:
+      case psInvalid: {
+        OleCheck(item->CheckPlatformCompatibility());
+        TPluginsStatus now = status;
+        OleCheck(item->GetStatus(now));
+        changed = changed || now != status;
+        break;
+      }
+      case psNeedsUpgrade: {
+        const fs::path target = folder.parent_path() / folder.stem();
+        if (!EndsWithUpdateExtension(folder) || target == folder || !IsDirectExtensionFolder(folder, extensions) ||
+            !IsDirectExtensionFolder(target, extensions)) {
+          ShowErrorBox("Cannot update extension \"" + title + "\": its update folder \"" + folder.string() +
+                       "\" is not a \".Update\" folder inside the extensions folder.");
+          break;
+        }
+        if (FolderExists(target)) DeleteDirectoryTree(target.string(), true);
+        std::error_code error;
+        if (fs::exists(fs::symlink_status(target, error))) {
+          ShowErrorBox("Cannot delete folder \"" + target.string() + "\"\r\nFailed to update extension \"" + title +
+                       "\"");
+          break;
+        }
+        fs::rename(folder, target, error);
+        if (error) {
+          ShowErrorBox("Cannot move folder \"" + folder.string() + "\" to \"" + target.string() +
+                       "\"\r\nFailed to update extension \"" + title + "\"");
+          break;
+        }
+        OleCheck(item->SetStatus(psActive));
+        OleCheck(item->SetPath(target.string()));
+        OleCheck(item->RunAutoRunAction(paUpdate));
+        OleCheck(registry->AddOrReplace(item.Get()));
+        FPluginsToUpdate.push_back(item);
+        changed = true;
+        break;
+      }
+      case psNeedsRemoval: {
+        if (!IsDirectExtensionFolder(folder, extensions)) {
+          ShowErrorBox("Cannot remove extension \"" + title + "\": its folder \"" + folder.string() +
+                       "\" is not inside the extensions folder.");
+          break;
+        }
+        OleCheck(item->RunAutoRunAction(paUninstall));
+        OleCheck(registry->Remove(item.Get()));
+        DeleteDirectoryTree(folder.string(), true);
+        changed = true;
+        break;
+      }
+      default:
+        break;
+    }
+  }
+  if (changed) OleCheck(registry->Save());
+}
+
+void TClientRegistry::StartupComplete() {
+  std::vector<ComPtr<IPluginsRegistryItem>> items;
+  items.swap(FPluginsToUpdate);
+  for (const auto& item : items) OleCheck(item->RunAutoRunAction(paAfterUpdate));
+}
+
+// ---- Resources ------------------------------------------------------------------------------------
+
+std::vector<TServerRecord*> TClientRegistry::StartupLoadList() const {
+  TInstalledServers& servers = InstalledServers();
+  std::vector<TServerRecord*> list;
+  AppendUnique(list, servers.GetState_PlatformServer());  // a "ZEB.INS" without "Client" leaves it off
+  AppendUnique(list, servers.GetState_Editor_ByName("InstallationManager"));
+  TServerRecord* implementing = ImplementingServer();
+  if (implementing) list.push_back(implementing);
+  for (int i = 0; i < servers.NumServers(); ++i) {
+    TServerRecord* record = servers.GetServer(i);
+    if (record == implementing) continue;
+    if (record->SystemExtension || SameText(record->Name, "SCH") || SameText(record->Name, "PCB"))
+      list.push_back(record);
+  }
+  const size_t listed = list.size();
+  for (size_t i = 0; i < listed; ++i) AppendDependencies(list, *list[i]);
+  return list;
+}
+
+void TClientRegistry::LoadStartupResources() {
+  LoadResourcesWithCache(StartupLoadList());
+  InstallUserResources();
+  TResourceUpdate::ExecuteAllUpdates(true);
+  TResourceUpdate::ExecuteAllUpdates(false);
+}
+
+void TClientRegistry::LoadResourcesWithCache(const std::vector<TServerRecord*>& servers) {
+  RegisterServerResourceClasses();
+  std::vector<std::string> files;
+  files.reserve(servers.size());
+  for (const TServerRecord* record : servers) {
+    const std::string file = record->RCSFilePath();
+    // A server standing twice in the list has one cache entry.
+    if (std::find_if(files.begin(), files.end(), [&](const std::string& f) { return SameText(f, file); }) == files.end())
+      files.push_back(file);
+  }
+  const std::string cache = ResourcesCachePath();
+  if (ResourcesList().LoadResourcesCache(cache, files)) {
+    for (TServerRecord* record : servers) record->ResourcesLoaded = true;
+    return;
+  }
+  for (TServerRecord* record : servers) record->LoadResources();
+  ResourcesList().SaveResourcesCache(cache, files);
+}
+
+// ---- User files -----------------------------------------------------------------------------------
+
+std::string TClientRegistry::UserResourcePath() const {
+  return SpecialFolder_KorvanApplicationData() + "/" + kUserResourceFile;
+}
+
+std::string TClientRegistry::ResourceAllocationPath() const {
+  return SpecialFolder_KorvanApplicationData() + "/" + kAllocationFile;
+}
+
+std::string TClientRegistry::ResourcesCachePath() const { return ::ResourcesCachePath(); }
+
+bool TClientRegistry::SaveUserResources(const std::string& path, std::string* error) {
+  TRCSFile file(path);
+  CollectUserResourcesToSave(file.Resources());
+  return file.WriteFile({}, error);
+}
+
+bool TClientRegistry::SaveToIni(const std::string& userResourcePath, const std::string& allocationPath,
+                                bool writeAllocationFile, bool destroyAllResources, std::string* error) {
+  if (!FInstallationRead) {
+    if (error) *error = "The installation was not read, so the user resource files are left as they are";
+    return false;
+  }
+  bool ok = SaveUserResources(userResourcePath, error);
+  if (writeAllocationFile) {
+    std::string allocationError;
+    if (!WriteResourceAllocationFile(allocationPath, InstalledServers(), &allocationError)) {
+      if (error && ok) *error = allocationError;
+      ok = false;
+    }
+  }
+  if (destroyAllResources) TServerResource::DestroyAllInstances();
+  return ok;
+}
+
+void TClientRegistry::InstallUserResources() { ReadUserResourceFile(UserResourcePath()); }
+
+void TClientRegistry::RemoveNonSystemResources() { TServerResource::RemoveAllUserResources(); }
+
+void TClientRegistry::ImportUserRCS(const std::string& path) {
+  std::error_code error;
+  std::string file = path;
+  if (!fs::is_regular_file(file, error)) {
+    if (!file.empty() && file.back() != '/' && file.back() != '\\') file += "/";
+    file = ResolveFileNameCase(file + kUserResourceFile);
+  }
+  if (!fs::is_regular_file(file, error)) return;
+  RemoveNonSystemResources();
+  ReadUserResourceFile(file);
+}
+
+std::string TClientRegistry::SaveUserRCSForExport() {
+  const std::string folder = SpecialFolder_ExportPreferences();
+  if (folder.empty()) return {};
+  std::error_code error;
+  fs::create_directories(folder, error);
+  const std::string path = folder + kUserResourceFile;
+  return SaveUserResources(path) ? path : std::string();
+}
+
+// ---- Start-up -------------------------------------------------------------------------------------
+
+bool TClientRegistry::InitializeFromIni() {
+  FInstallationRead = false;
+  ApplyPendingExtensionChanges();
+  const bool platformInstalled = InstallRequiredServer("ZEB.INS", true, true);
+  InstallRequiredServer("ScriptingSystem.INS", false, false);
+  if (!platformInstalled) {
+    TerminateApplication();
+    return false;
+  }
+  InstallAllServers();
+  if (!ImplementingServer()) {
+    ShowErrorBox("Cannot find ProductInfo module");
+    return false;
+  }
+  LoadStartupResources();
+  ReadResourceAllocationFile(ResourceAllocationPath(), InstalledServers());
+  FInstallationRead = true;
+  return true;
+}
+
+// ---- The process-wide instance --------------------------------------------------------------------
+
+namespace {
+std::unique_ptr<TClientRegistry>& ClientRegistryInstance() {
+  static std::unique_ptr<TClientRegistry> instance;
+  return instance;
+}
+}  // namespace
+
+TClientRegistry& ClientRegistry() {
+  auto& instance = ClientRegistryInstance();
+  if (!instance) instance = std::make_unique<TClientRegistry>();
+  return *instance;
+}
+
+void ResetClientRegistry() { ClientRegistryInstance().reset(); }

@@ -5,6 +5,7 @@
 
 #include "client/HotKeyStrings.h"
 #include "client/PLProcessLaunchers.h"
+#include "client/ResourceCache.h"
 #include "client/ResourceUpdates.h"
 #include "common/RT_Numbers.h"
 #include "common/RT_Text.h"
@@ -118,6 +119,16 @@ bool TPLLink::SetFieldValue(std::string_view field, std::string_view value) {
 
 TServerResource* TPLLink::LinkedResource() const { return ResourceFromID(ProcessLauncherID); }
 
+void TPLLink::LoadFromResStream(TResStream& stream) {
+  TPLTreeNode::LoadFromResStream(stream);
+  ProcessLauncherID = stream.ReadString();
+}
+
+void TPLLink::SaveToResStream(TResStream& stream) const {
+  TPLTreeNode::SaveToResStream(stream);
+  stream.WriteString(ProcessLauncherID);
+}
+
 TProcessLauncher* TPLLink::ProcessLauncher() const { return TProcessLauncher::ProcessLauncherFromID(ProcessLauncherID); }
 
 void TPLLink::RestoreInstallationState() {
@@ -150,6 +161,80 @@ TPLTreeNode* TPLTreeSeparator::Replicate(std::string_view idSuffix, bool isSyste
 
 namespace {
 constexpr std::string_view kTreeFields[] = {"Caption", "Popup", "Image", "TopLevel", "PLID", "EmptyAction", "Columns", "Hint"};
+}
+
+// The record: base record; child count and one (bucket, index) pair per child; FCreatedCopies;
+// Caption, PopupKey, ImageFile, BuiltInCopyID, OriginalTreeId, ProcessLauncherID; EmptyAction;
+// TopLevel; ColumnCount; Hint.
+void TPLTree::LoadFromResStream(TResStream& stream) {
+  TPLTreeNode::LoadFromResStream(stream);
+  const int32_t count = stream.ReadInteger();
+  if (count < 0 || static_cast<int64_t>(count) * 8 > stream.BytesLeft())
+    throw EResCacheError("The resource cache holds a tree with " + std::to_string(count) + " children");
+  FChildIndexes.clear();
+  FChildIndexes.reserve(static_cast<size_t>(count));
+  for (int32_t i = 0; i < count; ++i) {
+    const int32_t bucket = stream.ReadInteger();
+    const int32_t index = stream.ReadInteger();
+    FChildIndexes.emplace_back(bucket, index);
+  }
+  FCreatedCopies = stream.ReadBoolean();
+  Caption = stream.ReadString();
+  PopupKey = stream.ReadString();
+  ImageFile = stream.ReadString();
+  BuiltInCopyID = stream.ReadString();
+  OriginalTreeId = stream.ReadString();
+  ProcessLauncherID = stream.ReadString();
+  const int32_t emptyAction = stream.ReadInteger();
+  if (emptyAction < 0 || emptyAction > static_cast<int32_t>(TEmptyAction::eDisableOnEmpty))
+    throw EResCacheError("The resource cache holds an unknown empty action " + std::to_string(emptyAction));
+  EmptyAction = static_cast<TEmptyAction>(emptyAction);
+  TopLevel = stream.ReadBoolean();
+  ColumnCount = stream.ReadInteger();
+  Hint = stream.ReadString();
+}
+
+void TPLTree::SaveToResStream(TResStream& stream) const {
+  TPLTreeNode::SaveToResStream(stream);
+  const TResourcesList& registry = ResourcesList();
+  std::vector<std::pair<int, int>> pairs;
+  pairs.reserve(Container.size());
+  for (const TPLTreeNode* child : Container) {
+    int bucket = 0, index = -1;
+    if (child) registry.GetResourceIndexFromID(child->ID(), bucket, index);
+    if (index >= 0) pairs.emplace_back(bucket, index);
+  }
+  stream.WriteInteger(static_cast<int32_t>(pairs.size()));
+  for (const auto& [bucket, index] : pairs) {
+    stream.WriteInteger(bucket);
+    stream.WriteInteger(index);
+  }
+  stream.WriteBoolean(FCreatedCopies);
+  stream.WriteString(Caption);
+  stream.WriteString(PopupKey);
+  stream.WriteString(ImageFile);
+  stream.WriteString(BuiltInCopyID);
+  stream.WriteString(OriginalTreeId);
+  stream.WriteString(ProcessLauncherID);
+  stream.WriteInteger(static_cast<int32_t>(EmptyAction));
+  stream.WriteBoolean(TopLevel);
+  stream.WriteInteger(ColumnCount);
+  stream.WriteString(Hint);
+}
+
+void TPLTree::ResolveChildIDs() {
+  THashStringList& hash = ResourcesList().HashList();
+  Container.clear();
+  Container.reserve(FChildIndexes.size());
+  for (const auto& [bucket, index] : FChildIndexes) {
+    if (bucket < 0 || bucket >= THashStringList::BucketCount) continue;
+    const TFastStringList& list = hash.GetHashStrings(bucket);
+    if (index < 0 || index >= list.Count()) continue;
+    if (auto* node = dynamic_cast<TPLTreeNode*>(static_cast<TServerResource*>(list.Objects(index))))
+      Container.push_back(node);
+  }
+  FChildIndexes.clear();
+  FChildIndexes.shrink_to_fit();
 }
 
 TServerResource* TPLTree::Create(std::string_view preferredID, bool isSystemResource) const {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "client/FormActions.h"
@@ -38,6 +39,10 @@ class TPLLink : public TPLTreeNode {
   // The linked launcher's answer (false without one).
   bool ChangedFromInstallation() const override;
   TPLTreeNode* Replicate(std::string_view idSuffix, bool isSystem, bool copyHotkeys) const override;
+
+  // The cache record: the base record and "PLID".
+  void LoadFromResStream(TResStream& stream) override;
+  void SaveToResStream(TResStream& stream) const override;
 
   // The registered resource named by "PLID", nil when none.
   TServerResource* LinkedResource() const;
@@ -133,6 +138,16 @@ class TPLTree : public TPLTreeNode {
   void Update_RemoveAllLinksTo(const TServerResource& launcher);
 
   bool CreatedCopies() const { return FCreatedCopies; }
+
+  // ---- The resource cache ----
+  // The record keeps the children as (bucket, index) pairs until ResolveChildIDs binds them.
+  void LoadFromResStream(TResStream& stream) override;
+  void SaveToResStream(TResStream& stream) const override;
+  // Turns the pairs read from the cache into children (pairs that name no node are skipped) and
+  // drops them.
+  void ResolveChildIDs();
+  // The children named by position while the cache is read.
+  std::vector<std::pair<int32_t, int32_t>> FChildIndexes;
 
   std::string Caption;
   std::string PopupKey;   // field "Popup"

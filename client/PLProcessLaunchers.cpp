@@ -5,6 +5,7 @@
 
 #include "bars/BarItemLinks.h"
 #include "client/HotKeyStrings.h"
+#include "client/ResourceCache.h"
 #include "client/ServerRecords.h"
 #include "common/RT_ApiImports.h"
 #include "common/RT_ClientServerInterface.h"
@@ -88,6 +89,57 @@ void TPLShortCut::SetText(std::string_view text) {
 }
 
 // ---- TProcessLauncher -----------------------------------------------------------------------------
+
+void TPLShortCut::Assign(std::string text, int32_t key, int16_t shift) {
+  FText = std::move(text);
+  FKey = key;
+  FShift = shift;
+}
+
+// ---- The cache record -----------------------------------------------------------------------------
+
+void TProcessLauncher::LoadFromResStream(TResStream& stream) {
+  TServerResource::LoadFromResStream(stream);
+  std::string text;
+  int32_t key = 0;
+  int16_t shift = 0;
+  stream.ReadShortcut(text, key, shift);
+  FShortcut1->Assign(std::move(text), key, shift);
+  stream.ReadShortcut(text, key, shift);
+  FShortcut2->Assign(std::move(text), key, shift);
+  FServer = stream.ReadString();
+  FCommand = stream.ReadString();
+  FBasePL = stream.ReadString();
+  FIsDynamic = stream.ReadBoolean();
+  SetCaptionText(stream.ReadString());
+  Parameters = stream.ReadString();
+  SetDescriptionText(stream.ReadString());
+  ImageFile = stream.ReadString();
+  SetEditorWidthValue(stream.ReadInteger());
+  EditorKind = stream.ReadString();
+  DefaultEnabled = stream.ReadBoolean();
+  DefaultVisible = stream.ReadBoolean();
+  DefaultChecked = stream.ReadBoolean();
+}
+
+void TProcessLauncher::SaveToResStream(TResStream& stream) const {
+  TServerResource::SaveToResStream(stream);
+  stream.WriteShortcut(FShortcut1->Text(), FShortcut1->Key(), FShortcut1->Shift());
+  stream.WriteShortcut(FShortcut2->Text(), FShortcut2->Key(), FShortcut2->Shift());
+  stream.WriteString(FServer);
+  stream.WriteString(FCommand);
+  stream.WriteString(FBasePL);
+  stream.WriteBoolean(FIsDynamic);
+  stream.WriteString(FResCaption);
+  stream.WriteString(Parameters);
+  stream.WriteString(FResDescription);
+  stream.WriteString(ImageFile);
+  stream.WriteInteger(FResEditorWidth);
+  stream.WriteString(EditorKind);
+  stream.WriteBoolean(DefaultEnabled);
+  stream.WriteBoolean(DefaultVisible);
+  stream.WriteBoolean(DefaultChecked);
+}
 
 TProcessLauncher::TProcessLauncher(std::string_view preferredID, bool isSystemResource)
     : TServerResource(preferredID, isSystemResource),
@@ -196,14 +248,21 @@ void TProcessLauncher::CopyFromBase(const TProcessLauncher& base) {
   FIsDynamic = base.FIsDynamic;
 }
 
+namespace {
+// Every placeholder is written between percent signs: a text without one stays as it is.
+std::string ExpandedText(const std::string& text) {
+  return text.find('%') == std::string::npos ? text : ExpandProductNamePlaceholders(text);
+}
+}  // namespace
+
 void TProcessLauncher::SetCaptionText(const std::string& caption) {
   FResCaption = caption;
-  Caption = ExpandProductNamePlaceholders(caption);
+  Caption = ExpandedText(caption);
 }
 
 void TProcessLauncher::SetDescriptionText(const std::string& description) {
   FResDescription = description;
-  Description = ExpandProductNamePlaceholders(description);
+  Description = ExpandedText(description);
 }
 
 void TProcessLauncher::SetEditorWidthValue(int32_t width) {

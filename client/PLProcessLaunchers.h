@@ -35,6 +35,8 @@ class TPLShortCut {
   const std::string& Text() const { return FText; }
   // Stores the text and parses it; a text that names no key leaves the key -1 (never matches).
   void SetText(std::string_view text);
+  // Text, key and modifier set as a cache stored them (no parsing).
+  void Assign(std::string text, int32_t key, int16_t shift);
   int32_t Key() const { return FKey; }
   int16_t Shift() const { return FShift; }
 
@@ -76,6 +78,10 @@ class TProcessLauncher : public TServerResource {
   void GetFieldValues(std::vector<std::string>& values) const override;
   // Every field of the table; a successful set ends with Changed.
   bool SetFieldValue(std::string_view field, std::string_view value) override;
+  // The cache record: the base record, both shortcuts, the command, base launcher, dynamic flag,
+  // captions, parameters, description, image, editor width and kind, and the default states.
+  void LoadFromResStream(TResStream& stream) override;
+  void SaveToResStream(TResStream& stream) const override;
 
   // ---- The command ----
   const std::string& Server() const { return FServer; }

@@ -5,6 +5,7 @@
 
 #include "client/CommandTrees.h"
 #include "client/PLProcessLaunchers.h"
+#include "client/ResourceUpdates.h"
 #include "common/RT_Text.h"
 #include "common/Rt_EDMS.h"
 #include "common/rt_FileUtil.h"
@@ -113,10 +114,13 @@ bool TRCSFile::IsClassName(const std::string& text) const {
 void TRCSFile::Parse(bool systemResources, bool errorsToConsole, TFileTokenizer::TMode mode, bool ignoreErrors) {
   FIsSystemResources = systemResources;
   FEndOfText = false;
-  try {
-    if (TFileTokenizer::ReadFileBytes(FPath).starts_with(kByteOrderMark)) mode = TFileTokenizer::TMode::Unicode;
-  } catch (const Exception&) {
-    // The tokenizer reports a file it cannot read.
+  {
+    // Only the first bytes are looked at; the tokenizer reads the whole file (and reports a file it
+    // cannot read).
+    std::ifstream in(FPath, std::ios::binary);
+    std::string head(sizeof(kByteOrderMark) - 1, '\0');
+    if (in && in.read(head.data(), static_cast<std::streamsize>(head.size())) && head == kByteOrderMark)
+      mode = TFileTokenizer::TMode::Unicode;
   }
   TFileTokenizer tokenizer(FPath, mode);
   tokenizer.ErrorsToConsole = errorsToConsole;
@@ -233,6 +237,13 @@ bool TRCSFile::WriteFile(const std::string& fileName, std::string* error) {
   const std::string ansi = Utf8ToAnsi(text);
   const std::string bytes = AnsiToUtf8(ansi) == text ? ansi : kByteOrderMark + text;
   return SaveThroughTemporary(ChangeFileExtension(target, ".$$$"), target, bytes, error);
+}
+
+void RegisterServerResourceClasses() {
+  // Each binding only sets the class table's factory, so repeating them is harmless.
+  RegisterProcessLauncherClasses();
+  RegisterCommandTreeClasses();
+  RegisterResourceUpdateClasses();
 }
 
 void CollectUserResourcesToSave(std::vector<TServerResource*>& resources) {

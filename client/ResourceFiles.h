@@ -63,6 +63,10 @@ class TRCSFile {
   std::vector<std::string> FClassNames;
 };
 
+// Binds every resource class of the class table ("PL", "PLRepeat", the tree classes and the
+// updates). Idempotent.
+void RegisterServerResourceClasses();
+
 // The user resources to save, in this order: every user tree that is top-level, every user launcher,
 // every user update, each group in registration order.
 void CollectUserResourcesToSave(std::vector<TServerResource*>& resources);

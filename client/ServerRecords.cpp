@@ -4,7 +4,11 @@
 #include <filesystem>
 #include <new>
 
+#include "client/CommandTrees.h"
+#include "client/PLProcessLaunchers.h"
 #include "client/ProductInfo.h"
+#include "client/ResourceFiles.h"
+#include "client/ResourceUpdates.h"
 #include "common/RT_Classes.h"
 #include "common/RT_Exceptions.h"
 #include "common/RT_Text.h"
@@ -12,6 +16,7 @@
 #include "common/Rt_RuntimeUtils.h"
 #include "gui/GUIIconLibrary.h"
 #include "platform/DynamicLibrary.h"
+#include "preferences/SystemPreferences.h"
 
 namespace {
 
@@ -137,6 +142,17 @@ std::string TrimText(std::string_view text) {
   while (!text.empty() && static_cast<unsigned char>(text.front()) <= ' ') text.remove_prefix(1);
   while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ') text.remove_suffix(1);
   return std::string(text);
+}
+
+bool IsSameFolder(const std::string& a, const std::string& b) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  const auto normal = [&](const std::string& path) {
+    std::string text = fs::absolute(path, error).lexically_normal().string();
+    while (text.size() > 1 && text.back() == '/') text.pop_back();
+    return text;
+  };
+  return normal(a) == normal(b);
 }
 
 std::string ResolveFileNameCase(const std::string& path) {
@@ -566,11 +582,69 @@ bool TServerRecord::IsDocumentWizard() const {
                      [](const auto& command) { return SameText(command->OriginalId, "RUNDOCUMENTWIZARD"); });
 }
 
-std::string TServerRecord::RCSFilePath() const {
+std::string TServerRecord::ResolveRCSFilePath(bool& unicode) const {
+  unicode = false;
   if (InsPath.empty()) return {};
   std::filesystem::path path(InsPath);
   path.replace_extension(".RCS");
-  return ResolveFileNameCase(path.string());
+  const std::string installed = ResolveFileNameCase(path.string());
+  if (GetSystemPreferences().UseLocalizedResources) {
+    const std::string name = path.filename().string();
+    const std::string serverFolder = path.parent_path().string() + "/";
+    // A folder that is the installation file's own holds no localised copy.
+    for (const std::string& folder : {GetLocalizedResourcesFolder(), GetServerLocalizedResourcesFolder(serverFolder)}) {
+      if (folder.empty() || IsSameFolder(folder, serverFolder)) continue;
+      const std::string localized = ResolveFileNameCase(folder + name);
+      std::error_code error;
+      if (std::filesystem::is_regular_file(localized, error)) {
+        unicode = true;
+        return localized;
+      }
+    }
+  }
+  return installed;
+}
+
+std::string TServerRecord::RCSFilePath() const {
+  bool unicode = false;
+  return ResolveRCSFilePath(unicode);
+}
+
+void TServerRecord::LoadResources() {
+  if (ResourcesLoaded) return;
+  LoadOwnResources();
+  ProcessLoadedResources();
+}
+
+void TServerRecord::LoadOwnResources() {
+  if (ResourcesLoaded) return;
+  ResourcesLoaded = true;
+  RegisterServerResourceClasses();
+  TInstalledServers& servers = InstalledServers();
+  const auto loadNamed = [&](const std::vector<std::string>& names) {
+    // The list may grow while servers load (installation on demand), so it is walked by index.
+    for (size_t i = 0; i < names.size(); ++i) {
+      TServerRecord* other = servers.GetState_Editor_ByName(names[i]);
+      if (other && other != this) other->LoadOwnResources();
+    }
+  };
+  loadNamed(ResourceDependencies);
+  bool unicode = false;
+  const std::string file = ResolveRCSFilePath(unicode);
+  std::error_code error;
+  if (!file.empty() && std::filesystem::is_regular_file(file, error)) {
+    TRCSFile rcs(file);
+    rcs.Parse(true, false, unicode ? TFileTokenizer::TMode::Unicode : TFileTokenizer::TMode::Normal, false);
+  }
+  loadNamed(UpdatingResourcesServers);
+  for (const auto& kind : FWindowKinds) {
+    TServerWindowKind::TBarList bars;
+    kind->GetAvailableBars(bars);
+    for (const auto& [barID, type] : bars) {
+      if (type == btHotkeyTable) continue;
+      if (TPLTree* tree = TPLTree::PLTreeFromID(barID)) tree->CreateBuiltInCopy();
+    }
+  }
 }
 
 void TServerRecord::SetupIcons() const {
@@ -742,7 +816,10 @@ TDocumentOptionsSet* TInstalledServers::GetOptionsSet(int index) const {
 }
 
 void TInstalledServers::LoadAllResources() {
-  for (const auto& record : FServers) record->LoadResources();
+  // By index: loading may install servers named by update entries.
+  for (size_t i = 0; i < FServers.size(); ++i) FServers[i]->LoadOwnResources();
+  RegisterServerResourceClasses();
+  ProcessLoadedResources();
 }
 
 // ---- The process-wide registry -------------------------------------------------------------------

@@ -31,6 +31,9 @@ std::string TrimText(std::string_view text);
 // The path when that file exists, else an existing file of the same folder whose name differs
 // from the path's only in case, else the path unchanged.
 std::string ResolveFileNameCase(const std::string& path);
+// True when both paths name the same folder once made absolute and normal (trailing separators
+// ignored, links not resolved).
+bool IsSameFolder(const std::string& a, const std::string& b);
 // Splits a process string at its first ":" into server and process name; without ":" the server is
 // "Client" and the whole text is the process name.
 void SplitProcessString(std::string_view processString, std::string& serverName, std::string& processName);
@@ -327,11 +330,23 @@ class TServerRecord : public TDispatchObjectNoRef, public IServerRecord {
   bool GetState_ServerFileExist() const;
   // True when one command has the process name "RUNDOCUMENTWIZARD" (any case).
   bool IsDocumentWizard() const;
-  // The installation path with the extension ".RCS", or an existing file in the same folder whose
-  // name differs from that only in case; empty without an installation path.
+  // The server's resource file: with the localised-resources preference on, the installation
+  // file's name with ".RCS" in the localised resources folder, else in the server's own localised
+  // folder, when such a file exists (unicode set: it is read in the tokenizer's Unicode mode);
+  // otherwise the installation path with the extension ".RCS" (unicode clear). Names match folder
+  // entries without regard to case, the entry's own case is kept. Empty without an installation path.
+  std::string ResolveRCSFilePath(bool& unicode) const;
+  // ResolveRCSFilePath without its flag.
   std::string RCSFilePath() const;
-  // Marks the resources loaded; reading the resource file comes with the resource files.
-  void LoadResources() { ResourcesLoaded = true; }
+  // Once: LoadOwnResources, then the order after resource files are read (ProcessLoadedResources
+  // of client/CommandTrees.h). Nothing when the resources are loaded already.
+  void LoadResources();
+  // Once per server (the loaded mark is set first, so cycles end): the installed servers named in
+  // ResourceDependencies load their own resources first; the server's resource file is read as
+  // system resources; then the servers named in UpdatingResourcesServers load theirs; then every
+  // available bar of each window kind that is a command tree and no hotkey table gets its built-in
+  // copy. A missing resource file is no error.
+  void LoadOwnResources();
   // Registers every window kind's icon (kind name, icon name, library path) with the icon library;
   // a kind whose name is already registered is skipped (the first kind of a name keeps the icon).
   void SetupIcons() const;
@@ -441,7 +456,8 @@ class TInstalledServers {
   int NumWindowKinds() const { return static_cast<int>(FWindowKinds.size()); }
   int GetOptionsSetCount() const { return static_cast<int>(FOptionsSets.size()); }
 
-  // Marks every server's resources loaded; reading the resource files comes with them.
+  // LoadOwnResources for every installed server in name order, then the order after resource files
+  // are read once (ProcessLoadedResources).
   void LoadAllResources();
 
  private:

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "client/ResourceCache.h"
 #include "common/RT_Exceptions.h"
 #include "common/RT_Text.h"
 
@@ -95,13 +96,24 @@ bool TServerResource::ChangedFromInstallation() const {
 
 void TServerResource::Expand(std::vector<TServerResource*>&) {}
 
-// No stream object can exist before the resource cache brings TResStream and its record layout.
-void TServerResource::LoadFromResStream(TResStream&) {
-  throw Exception("Resources cannot be read from the resource cache in this build");
+// The base record: FID, FPreferredID, SourceFile, IsSystemResource, IsDynamicResource. Only a
+// resource that is not registered yet takes an ID from the cache.
+void TServerResource::LoadFromResStream(TResStream& stream) {
+  if (!FID.empty()) throw EResCacheError("The registered resource \"" + FID + "\" cannot be read from the cache");
+  FID = stream.ReadString();
+  FPreferredID = stream.ReadString();
+  SourceFile = stream.ReadString();
+  IsSystemResource = stream.ReadBoolean();
+  IsDynamicResource = stream.ReadBoolean();
+  if (FID.empty()) throw EResCacheError("The resource cache holds a resource without an ID");
 }
 
-void TServerResource::SaveToResStream(TResStream&) const {
-  throw Exception("Resources cannot be written to the resource cache in this build");
+void TServerResource::SaveToResStream(TResStream& stream) const {
+  stream.WriteString(FID);
+  stream.WriteString(FPreferredID);
+  stream.WriteString(SourceFile);
+  stream.WriteBoolean(IsSystemResource);
+  stream.WriteBoolean(IsDynamicResource);
 }
 
 bool TServerResource::AddOwnedResource(TServerResource* resource) {

@@ -209,6 +209,19 @@ class TResourcesList {
   // The hash list itself, for the resource cache, which names resources by (bucket, index).
   THashStringList& HashList() { return FHashList; }
 
+  // ---- The resource cache (client/ResourceCache.h) ----
+  // Loads the cache file when it matches exactly these resource files (paths compared without
+  // regard to case; each file's current time and size equal to the stored ones; none missing, none
+  // extra) and the registry holds no resources yet. True when it was valid and is now loaded. A file
+  // that is missing, does not match or is damaged in any way answers false and leaves the registry
+  // as it was (everything loaded so far is freed again).
+  bool LoadResourcesCache(const std::string& fileName, const std::vector<std::string>& resourceFiles);
+  // The same for a cache already read into a stream (from its position).
+  bool LoadResourcesCache(TResStream& stream, const std::vector<std::string>& resourceFiles);
+  // Writes the cache for these resource files and every registered resource through a temporary
+  // beside the file. False when it could not be written (the old file then stays, or no file).
+  bool SaveResourcesCache(const std::string& fileName, const std::vector<std::string>& resourceFiles);
+
  private:
   friend class TServerResource;
   // Takes the resource out of both lists when it is there.

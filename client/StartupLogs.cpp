@@ -1,11 +1,36 @@
 #include "client/StartupLogs.h"
 
+#include <chrono>
+#include <fstream>
+
+#include "common/RT_MemoryStream.h"
+#include "common/Rt_Locations.h"
+#include "common/Rt_RuntimeUtils.h"
+#include "platform/AtomicFile.h"
+
 namespace {
 
+// One timing log: its messages in memory, and once created its file and clock.
+struct TTimingLog {
+  std::vector<std::string> Messages;
+  std::string Path;
+  TTimingLogClock Clock;
+
+  void Create(const char* fileName, const std::string& title) {
+    const std::string path = LogFilePath(fileName);
+    WriteLogLines(path, {FormatLogTimeLine(title), LogSeparatorLine()});
+    Path = path;
+    Clock.Reset(LogTickCount());
+  }
+  void Add(const std::string& text) {
+    Messages.push_back(text);
+    if (!Path.empty()) AppendLogLine(Path, Clock.Line(text, LogTickCount()));
+  }
+};
+
 struct TStartupLogs {
-  std::vector<std::string> Startup;
-  std::vector<std::string> Shutdown;
-  std::vector<std::string> Screen;
+  TTimingLog Startup;
+  TTimingLog Shutdown;
 };
 
 TStartupLogs& Logs() {
@@ -13,18 +38,74 @@ TStartupLogs& Logs() {
   return logs;
 }
 
-}  // namespace
-
-void AddStartupLogMessage(const std::string& text) { Logs().Startup.push_back(text); }
-
-void AddShutdownLogMessage(const std::string& text) { Logs().Shutdown.push_back(text); }
-
-void ShowStartupMessage(const std::string& text) {
-  if (!text.empty()) Logs().Screen.push_back(text);
+std::string PaddedNumber(uint64_t value) {
+  std::string text = std::to_string(value);
+  if (text.size() < static_cast<std::size_t>(kTimingColumnWidth)) text.resize(kTimingColumnWidth, ' ');
+  return text;
 }
 
-const std::vector<std::string>& StartupLogMessages() { return Logs().Startup; }
-const std::vector<std::string>& ShutdownLogMessages() { return Logs().Shutdown; }
-const std::vector<std::string>& StartupScreenMessages() { return Logs().Screen; }
+uint64_t Distance(uint64_t a, uint64_t b) { return a > b ? a - b : b - a; }
 
-void ClearStartupLogs() { Logs() = TStartupLogs{}; }
+}  // namespace
+
+std::string FormatTimingLogLine(uint64_t sinceLastMs, uint64_t sinceStartMs, const std::string& message) {
+  return "T+: " + PaddedNumber(sinceLastMs) + " " + PaddedNumber(sinceStartMs) + " " + message;
+}
+
+std::string FormatLogTimeLine(const std::string& title) {
+  return title + " At " + GetCurrentTimeText() + " on " + GetCurrentDateText();
+}
+
+const std::string& LogSeparatorLine() {
+  static const std::string line(55, '-');
+  return line;
+}
+
+uint64_t LogTickCount() {
+  using namespace std::chrono;
+  return static_cast<uint64_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+void TTimingLogClock::Reset(uint64_t now) { StartTick = LastTick = now; }
+
+std::string TTimingLogClock::Line(const std::string& message, uint64_t now) {
+  std::string line = FormatTimingLogLine(Distance(now, LastTick), Distance(now, StartTick), message);
+  LastTick = now;
+  return line;
+}
+
+std::string LogFilePath(const std::string& fileName) {
+  const std::string folder = SpecialFolder_KorvanLocalApplicationData();
+  if (folder.empty()) throw EFCreateError("Cannot create file \"" + fileName + "\": the local application data folder is unknown");
+  return folder + "/" + fileName;
+}
+
+void WriteLogLines(const std::string& path, const std::vector<std::string>& lines) {
+  std::string bytes;
+  for (const std::string& line : lines) bytes += line + "\n";
+  std::string error;
+  if (!ReplaceFileAtomically(path, bytes, 0644, error)) throw EFCreateError("Cannot create file \"" + path + "\". " + error);
+}
+
+void AppendLogLine(const std::string& path, const std::string& line) {
+  std::ofstream file(path, std::ios::binary | std::ios::app);
+  if (file) file << line << '\n';
+  file.close();
+  if (file.fail()) throw EFCreateError("Cannot write file \"" + path + "\"");
+}
+
+void CreateStartupLog() { Logs().Startup.Create(kStartupLogFileName, "ZEB Startup Commenced"); }
+void AddStartupLogMessage(const std::string& text) { Logs().Startup.Add(text); }
+void CreateShutdownLog() { Logs().Shutdown.Create(kShutdownLogFileName, "ZEB Shutdown Commenced"); }
+void AddShutdownLogMessage(const std::string& text) { Logs().Shutdown.Add(text); }
+
+std::string StartupLogPath() { return Logs().Startup.Path; }
+std::string ShutdownLogPath() { return Logs().Shutdown.Path; }
+
+const std::vector<std::string>& StartupLogMessages() { return Logs().Startup.Messages; }
+const std::vector<std::string>& ShutdownLogMessages() { return Logs().Shutdown.Messages; }
+
+void ClearStartupLogs() {
+  Logs() = TStartupLogs{};
+  ClearStartupScreenMessages();
+}

@@ -1,23 +1,65 @@
-// The messages of the start-up and shut-down logs and of the start-up screen, kept in memory in the
-// order they came until the timing logs and the start-up screen show and write them. One seam for
-// every writer: the application object's server start and stop, the document opening, and the
-// client API's message exports once they exist. Main thread.
+// The start-up and shut-down timing logs. Until CreateStartupLog (CreateShutdownLog) has made its
+// file, that log's messages are only kept in memory (tests and the steps before the log exists);
+// from then on every message is also written as one timed line to "ZEB_Startup.log"
+// ("ZEB_Shutdown.log") in SpecialFolder_KorvanLocalApplicationData, the file opened for appending
+// and closed again for each line so that a crash leaves every line written so far. A file that
+// cannot be written raises EFCreateError in the caller. Messages are kept in memory in every case,
+// in the order they came. Main thread.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
+#include "client/StartupScreen.h"
+
+inline constexpr const char* kStartupLogFileName = "ZEB_Startup.log";
+inline constexpr const char* kShutdownLogFileName = "ZEB_Shutdown.log";
+inline constexpr int kTimingColumnWidth = 10;
+
+// "T+: " + sinceLastMs + " " + sinceStartMs + " " + message, each number in decimal padded with
+// blanks on the right to 10 characters (a longer number is not cut).
+std::string FormatTimingLogLine(uint64_t sinceLastMs, uint64_t sinceStartMs, const std::string& message);
+// title + " At " + the local time + " on " + the local date, in the user's time and short date
+// formats ("ZEB Startup Commenced At 09:12:01 on 12/16/26").
+std::string FormatLogTimeLine(const std::string& title);
+// The line of 55 "-" under a header.
+const std::string& LogSeparatorLine();
+// Milliseconds of the monotonic clock.
+uint64_t LogTickCount();
+
+// The path of a log file in SpecialFolder_KorvanLocalApplicationData (created when missing);
+// EFCreateError when that folder is unknown.
+std::string LogFilePath(const std::string& fileName);
+// Writes the lines as the file's whole new content / appends one line to it (each followed by a
+// line break), closing the file again; EFCreateError naming the file when that fails.
+void WriteLogLines(const std::string& path, const std::vector<std::string>& lines);
+void AppendLogLine(const std::string& path, const std::string& line);
+
+// The two tick counts of a timing log: its creation and its last line. Line moves the last one.
+struct TTimingLogClock {
+  uint64_t StartTick = 0;
+  uint64_t LastTick = 0;
+  void Reset(uint64_t now);
+  // The timed line of the message for `now`; both differences are absolute values.
+  std::string Line(const std::string& message, uint64_t now);
+};
+
+// Creates the file anew with "ZEB Startup Commenced At ..." and the separator, and starts its clock.
+void CreateStartupLog();
 // The start-up log ("Starting server ..." and the like).
 void AddStartupLogMessage(const std::string& text);
+// Creates the file anew with "ZEB Shutdown Commenced At ..." and the separator, and starts its clock.
+void CreateShutdownLog();
 // The shut-down log ("Unload Server: ..." and the like).
 void AddShutdownLogMessage(const std::string& text);
-// A progress message of the start-up screen ("Loading Document ..." and the like); an empty text is
-// not shown and not kept.
-void ShowStartupMessage(const std::string& text);
+// The files' paths; empty while the log has not been created.
+std::string StartupLogPath();
+std::string ShutdownLogPath();
 
-// What has been kept so far, oldest first.
+// What has been kept so far, oldest first (the start-up screen's messages: StartupScreen.h).
 const std::vector<std::string>& StartupLogMessages();
 const std::vector<std::string>& ShutdownLogMessages();
-const std::vector<std::string>& StartupScreenMessages();
-// Forgets everything kept (for tests, and once the logs have been written).
+// Forgets everything kept and stops writing the files (for tests, and once the logs are written);
+// the start-up screen's kept messages too.
 void ClearStartupLogs();

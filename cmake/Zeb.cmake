@@ -57,3 +57,20 @@ function(zeb_export_vfs_api target)
   target_link_libraries(${target} PRIVATE zeb_vfs_exports)
   set_target_properties(${target} PROPERTIES ENABLE_EXPORTS ON)
 endfunction()
+
+# The runnable demonstration installation laid out in the build tree: the program in
+# ZEB_INSTALLATION_DIR, the installation files, the server libraries beside their INS files and the
+# late-binding stand-ins in its System folder (install/CMakeLists.txt fills it).
+set(ZEB_INSTALLATION_DIR ${CMAKE_BINARY_DIR}/install)
+set(ZEB_INSTALLATION_SYSTEM_DIR ${ZEB_INSTALLATION_DIR}/System)
+
+# Builds the program target into the installation folder.
+function(zeb_installation_program target)
+  set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${ZEB_INSTALLATION_DIR})
+endfunction()
+
+# Builds a server library into the installation's System folder, named as its INS file's
+# "EditorExePath" maps (Foo.dll is found as Foo.so).
+function(zeb_installation_server target)
+  set_target_properties(${target} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${ZEB_INSTALLATION_SYSTEM_DIR})
+endfunction()

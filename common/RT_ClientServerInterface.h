@@ -24,6 +24,7 @@
 #include "common/RT_Exceptions.h"
 #include "common/RT_TextBuffer.h"
 #include "platform/ComBase.h"
+#include "platform/Geometry.h"
 #include "platform/Handles.h"
 
 // A failing status of an interface call, turned back into an exception by the caller.
@@ -788,6 +789,29 @@ struct IOptionsManager : IInterface {
   ~IOptionsManager() = default;
 };
 
+// The main-window services servers call (gui/GUIManager.h implements it). Booleans are 32-bit
+// (-1 true; any non-zero value counts as true). Later operations follow when their callers need them.
+struct IGUIManager : IInterface {
+  static constexpr GUID IID = MakeGUID("{A0686DF3-2C65-4875-947F-DE69A3B16E2A}");
+  // Launches the command the last key lookup found.
+  virtual HRESULT LaunchPendingProcessLauncher() = 0;                                           // 3
+  virtual HRESULT HandleKey(int32_t key, int32_t& handled) = 0;                                 // 4
+  virtual HRESULT FindKeyBinding(int32_t key, int32_t alt, int32_t shift, int32_t ctrl, int32_t& found) = 0;  // 5
+  // A WM_KEYDOWN or WM_SYSKEYDOWN message, the modifiers taken from its key data.
+  virtual HRESULT HandleKeyMessage(uint32_t message, uintptr_t wParam, intptr_t lParam, int32_t& handled) = 0;  // 6
+  virtual HRESULT PopupTreeAtCursor(const std::string& treeId) = 0;                             // 7
+  // The bars and floating windows over the screen rectangle become transparent.
+  virtual HRESULT BeginTransparency(const TRect& rect) = 0;                                     // 8
+  virtual HRESULT EndTransparency() = 0;                                                        // 9
+  virtual HRESULT UpdateTransparency() = 0;                                                     // 10
+  virtual HRESULT GetStatusBarText(int32_t index, std::string& text) = 0;                       // 11
+  // Index 0 and above sets that pane; -1 resets, -3 saves and -4 restores the status bars.
+  virtual HRESULT SetStatusBarText(int32_t index, const std::string& text) = 0;                 // 12
+
+ protected:
+  ~IGUIManager() = default;
+};
+
 // ---------------------------------------------------------------------------------------------
 // Interfaces whose operations the modules implementing them declare. Identity and parent only.
 
@@ -800,7 +824,6 @@ struct IOptionsManager : IInterface {
   }
 
 ZEB_DECLARE_INTERFACE_IDENTITY(IProcessLauncherInfo, "{B2E6F253-A514-44CB-8F13-BFE517660C63}");
-ZEB_DECLARE_INTERFACE_IDENTITY(IGUIManager, "{A0686DF3-2C65-4875-947F-DE69A3B16E2A}");
 ZEB_DECLARE_INTERFACE_IDENTITY(IBackForwardNavigator, "{DE0E2618-F336-4E4A-A2A0-6543B94B92CF}");
 ZEB_DECLARE_INTERFACE_IDENTITY(IDynamicHelpManager, "{3B983949-2AD2-44A5-A81B-A0A6EF3C7A6F}");
 ZEB_DECLARE_INTERFACE_IDENTITY(IPreviewImage, "{5D4A3088-DF77-400D-B6C1-E2A226EDD059}");
@@ -843,6 +866,19 @@ struct IProductInfo : IInterface {
   ~IProductInfo() = default;
 };
 
+// A product's own splash screen, implemented by the product server's library and handed over by its
+// product information (IProductInfo::CustomSplash) as a plain interface: the host calls it by slot
+// and asks for no interface identifier.
+struct ICustomSplashScreen : IInterface {
+  virtual HRESULT ShowSplash(int32_t value) = 0;                                                  // 3
+  virtual HRESULT CloseSplash() = 0;                                                               // 4
+  virtual HRESULT ShowSplashMessage(const std::string& text) = 0;                                  // 5
+  virtual HRESULT SetSplashValue(const std::string& name, const std::string& value) = 0;           // 6
+
+ protected:
+  ~ICustomSplashScreen() = default;
+};
+
 // Translations of form texts and of texts used in code. Found and Exists are 32-bit Booleans.
 struct ITranslationManager : IInterface {
   static constexpr GUID IID = MakeGUID("{2038DE8B-31F8-43DF-9AC4-0975E54E1826}");
@@ -870,6 +906,15 @@ struct IPluginsRegistryItem : IInterface {
   // The folder the extension is installed in.
   virtual HRESULT GetPath(std::string& path) = 0;                                                  // 5
   virtual HRESULT GetStatus(TPluginsStatus& status) = 0;                                           // 6
+  // What the client registry changes and runs while it applies pending updates and removals.
+  virtual HRESULT SetPath(const std::string& path) = 0;                                            // 7
+  virtual HRESULT SetStatus(TPluginsStatus status) = 0;                                            // 8
+  virtual HRESULT GetTitle(std::string& title) = 0;                                                // 9
+  // Sets the status from the product's platform versions: psInvalid outside the extension's
+  // minimum and maximum versions, else psActive.
+  virtual HRESULT CheckPlatformCompatibility() = 0;                                                // 10
+  // Runs one action of the extension's "AutoRun.ini" (TPluginsAutoRunAction).
+  virtual HRESULT RunAutoRunAction(int32_t action) = 0;                                            // 11
 
  protected:
   ~IPluginsRegistryItem() = default;
@@ -1042,6 +1087,16 @@ inline constexpr const char* kPluginFactoryExport = "PluginFactory";
 enum TDocumentsBarGrouping : int32_t { dbgNone, dbgByDocKind, dbgByProject };
 enum TConfirmationOption : int32_t { coNever, coAskFirst, coAskIfModified, coAlways };
 enum TPluginsStatus : int32_t { psActive, psInactive, psNeedsUpgrade, psNeedsRemoval, psInvalid };
+// The actions of an extension's "AutoRun.ini" by index.
+enum TPluginsAutoRunAction : int32_t {
+  paInstall = 0,
+  paUninstall = 1,
+  paUpdate = 2,
+  paAfterInstall = 3,
+  paBeforeUninstall = 4,
+  paBeforeUpdate = 5,
+  paAfterUpdate = 6
+};
 
 // "None", "By Document Kind", "By Project". A value outside the enumeration raises EConvertError.
 std::string DocumentsBarGroupingToText(TDocumentsBarGrouping value);

@@ -42,6 +42,12 @@ class EInvalidAccessToObject : public Exception {
   using Exception::Exception;
 };
 
+// A thread was used against its rules (a main-thread operation called from another thread).
+class EThread : public Exception {
+ public:
+  using Exception::Exception;
+};
+
 // A silent abort: unwinds to the nearest handler, which shows nothing.
 class EAbort : public Exception {
  public:

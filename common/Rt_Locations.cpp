@@ -579,6 +579,10 @@ std::string SpecialFolder_KorvanLocalApplicationData() {
   return CreatedFolder(SpecialFolder_LocalApplicationData(), GetApplicationFolderName());
 }
 
+std::string SpecialFolder_KorvanUserCache() {
+  return CreatedFolder(SpecialFolder_UserCache(), GetApplicationFolderName());
+}
+
 std::string SpecialFolder_KorvanQuilletApplicationData() {
   return CreatedFolder(SpecialFolder_KorvanApplicationData(), "Quillet");
 }

@@ -89,6 +89,9 @@ std::string SpecialFolder_KorvanApplicationData();
 std::string SpecialFolder_KorvanAllUserApplicationData();
 // The same under SpecialFolder_LocalApplicationData(); created; no trailing separator.
 std::string SpecialFolder_KorvanLocalApplicationData();
+// The same under SpecialFolder_UserCache(): the user's own cache of this installation; created; no
+// trailing separator.
+std::string SpecialFolder_KorvanUserCache();
 // SpecialFolder_KorvanApplicationData() + "/Quillet"; created; no trailing separator.
 std::string SpecialFolder_KorvanQuilletApplicationData();
 // "DocumentsInstallPath" of the preference location without a trailing separator when not empty;

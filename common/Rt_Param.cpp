@@ -331,3 +331,21 @@ std::string EscapeParameterValue(std::string_view text) {
 }
 
 uint64_t ParameterCacheParseCount() { return LookupCache().parses; }
+
+std::string UnescapeParameterValue(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    const std::string_view pair = text.substr(i, 2);
+    if (pair == "{}") {
+      out += '=';
+      ++i;
+    } else if (pair == "[]") {
+      out += '|';
+      ++i;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}

@@ -132,6 +132,9 @@ void SetParameterValueInString(std::string& text, std::string_view name, std::st
 
 // "|" becomes "[]", then "=" becomes "{}", so that the text can stand as a value.
 std::string EscapeParameterValue(std::string_view text);
+// The reverse, read left to right: "{}" becomes "=" and "[]" becomes "|". A text that held "{}" or
+// "[]" before it was escaped cannot be told apart and comes back with "=" or "|" there.
+std::string UnescapeParameterValue(std::string_view text);
 
 // How often this thread's lookup cache has parsed a text (for diagnostics and tests).
 uint64_t ParameterCacheParseCount();

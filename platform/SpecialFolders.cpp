@@ -109,6 +109,11 @@ std::string SpecialFolder_LocalApplicationData() {
   return v.empty() ? UnderHome(".local/share") : v;
 }
 
+std::string SpecialFolder_UserCache() {
+  std::string v = AbsoluteEnvPath("XDG_CACHE_HOME");
+  return v.empty() ? UnderHome(".cache") : v;
+}
+
 std::string SpecialFolder_Desktop() { return UserFolder("XDG_DESKTOP_DIR", "Desktop"); }
 std::string SpecialFolder_MyDocuments() { return UserFolder("XDG_DOCUMENTS_DIR", "Documents"); }
 std::string SpecialFolder_CommonDocumnetTemplates() { return UserFolder("XDG_TEMPLATES_DIR", "Templates"); }

@@ -2,7 +2,7 @@
 //
 // Each function answers an absolute path without a trailing "/", or an empty text when the folder
 // has no meaning here. Nothing is created. The answers are worked out on every call from the
-// environment (HOME, XDG_CONFIG_HOME, XDG_DATA_HOME, TMPDIR and the user's "user-dirs.dirs"), so
+// environment (HOME, XDG_CONFIG_HOME, XDG_DATA_HOME, XDG_CACHE_HOME, TMPDIR and the user's "user-dirs.dirs"), so
 // tests point them at temporary folders by setting those variables.
 #pragma once
 
@@ -16,6 +16,8 @@ std::string GetHomeFolder();
 std::string SpecialFolder_ApplicationData();
 // Local application data: $XDG_DATA_HOME when absolute, else ~/.local/share.
 std::string SpecialFolder_LocalApplicationData();
+// The user's cache folder: $XDG_CACHE_HOME when absolute, else ~/.cache.
+std::string SpecialFolder_UserCache();
 
 // The XDG user folders as "user-dirs.dirs" in the configuration folder names them
 // (XDG_DESKTOP_DIR, XDG_DOCUMENTS_DIR, XDG_TEMPLATES_DIR); else ~/Desktop, ~/Documents, ~/Templates.

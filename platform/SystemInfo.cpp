@@ -176,3 +176,5 @@ std::string FormatCurrentDateText() { return FormatNow("%x"); }
 std::string FormatCurrentTimeText() { return FormatNow("%X"); }
 
 bool IsMainThread() { return ::gettid() == ::getpid(); }
+uint32_t GetCurrentThreadId() { return static_cast<uint32_t>(::gettid()); }
+uint32_t GetMainThreadId() { return static_cast<uint32_t>(::getpid()); }

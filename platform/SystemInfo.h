@@ -28,6 +28,9 @@ HMODULE GetProgramModuleHandle();
 
 // True on the process's first thread (the one that ran the program's entry).
 bool IsMainThread();
+// The system's number of the calling thread, and that of the process's first thread.
+uint32_t GetCurrentThreadId();
+uint32_t GetMainThreadId();
 
 // The user's locale (LC_ALL, else LC_MESSAGES, else LANG: "language[_TERRITORY][.codeset][@modifier]")
 // as a Windows locale identifier: the language and territory when the table knows them, else the

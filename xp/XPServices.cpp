@@ -3,6 +3,8 @@
 #include <map>
 #include <vector>
 
+#include "platform/FloatingPoint.h"
+
 namespace {
 
 struct TStatusPanes {
@@ -40,3 +42,5 @@ std::string GetStatusBarText(int index) {
 // Part of the form text-height scaling (xp/edits/XPFormScaling.h), kept here for the runtime.
 int GetImageScaleMode() { return 0; }
 
+
+void ResetFPUControl() { ResetFloatingPointControl(); }

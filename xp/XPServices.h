@@ -1,5 +1,5 @@
 // What the runtime asks of the control library beyond its controls: the status bar's pane texts,
-// the image scale and the system version test.
+// the image scale, the system version test and the floating-point set-up.
 //
 // Until the GUI manager shows them, the status bar is a store of pane texts kept in this module.
 #pragma once
@@ -19,3 +19,7 @@ int GetImageScaleMode();
 // Windows 7 or later by the layer's system version (10.0): true. Defined with the drawing and string
 // utilities (xp/XPUtils.h).
 bool IsWindows7OrLater();
+
+// Masks every floating-point exception, sets 64-bit extended precision and rounding to nearest;
+// the program entry calls it once.
+void ResetFPUControl();

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "common/RT_Numbers.h"
+#include "common/RT_Text.h"
 #include "platform/gui/Forms.h"
 
 namespace gui {
@@ -15,7 +16,7 @@ std::map<HWND, TWinControl*>& ControlsByHandle() {
   static std::map<HWND, TWinControl*> m;
   return m;
 }
-TWinControl* gFocused = nullptr;
+TControl* gCaptureControl = nullptr;  // a graphic control whose parent holds the capture for it
 
 TCustomForm* ParentFormOf(TControl* c) {
   while (c && c->Parent()) c = c->Parent();
@@ -34,6 +35,48 @@ TShiftState KeysToShiftState(WPARAM keys) {
   return s;
 }
 
+TShiftState KeyDataToShiftState(LPARAM keyData) {
+  TShiftState s;
+  if (GetKeyState(VK_SHIFT) < 0) s.Include(ssShift);
+  if (GetKeyState(VK_CONTROL) < 0) s.Include(ssCtrl);
+  if (keyData & AltMask) s.Include(ssAlt);
+  return s;
+}
+
+bool IsAccel(WORD key, std::string_view caption) {
+  for (std::size_t i = 0; i + 1 < caption.size(); ++i) {
+    if (caption[i] != '&') continue;
+    if (caption[i + 1] == '&') {
+      ++i;
+      continue;
+    }
+    std::size_t n = 1;
+    while (i + 1 + n < caption.size() && (static_cast<unsigned char>(caption[i + 1 + n]) & 0xC0) == 0x80) ++n;
+    const std::u16string unit(1, static_cast<char16_t>(key));
+    return SameText(std::string(caption.substr(i + 1, n)), Utf16ToUtf8(unit));
+  }
+  return false;
+}
+
+TControl* GetCaptureControl() {
+  TWinControl* holder = FindControl(GetCapture());
+  if (!holder) return nullptr;
+  if (gCaptureControl && gCaptureControl->Parent() == holder) return gCaptureControl;
+  return holder;
+}
+
+void SetCaptureControl(TControl* control) {
+  ReleaseCapture();
+  gCaptureControl = nullptr;
+  if (!control) return;
+  if (auto* w = dynamic_cast<TWinControl*>(control)) {
+    SetCapture(w->Handle());
+  } else if (control->Parent()) {
+    SetCapture(control->Parent()->Handle());
+    gCaptureControl = control;
+  }
+}
+
 TWinControl* FindControl(HWND hwnd) {
   auto it = ControlsByHandle().find(hwnd);
   return it == ControlsByHandle().end() ? nullptr : it->second;
@@ -47,6 +90,7 @@ TControl::TControl(TComponent* owner) : TComponent(owner) {
 }
 
 TControl::~TControl() {
+  if (gCaptureControl == this) SetCaptureControl(nullptr);
   if (FParent) FParent->RemoveControl(this);
 }
 
@@ -161,8 +205,14 @@ LRESULT TControl::Perform(UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 void TControl::WndProc(TMessage& m) {
+  if (!(ControlStyle & csDoubleClicks)) {
+    // Without double clicks a second press is a press.
+    if (m.Msg == WM_LBUTTONDBLCLK || m.Msg == WM_RBUTTONDBLCLK || m.Msg == WM_MBUTTONDBLCLK) m.Msg -= 2;
+  }
   switch (m.Msg) {
     case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+      if (ControlStyle & csCaptureMouse) SetMouseCapture(true);
       ControlState |= csLButtonDown;
       if (ControlStyle & csClickEvents) ControlState |= csClicked;
       break;
@@ -181,9 +231,24 @@ void TControl::Dispatch(TMessage& m) {
     case WM_LBUTTONDOWN: MouseDown(TMouseButton::mbLeft, shift, m.XPos(), m.YPos()); return;
     case WM_RBUTTONDOWN: MouseDown(TMouseButton::mbRight, shift, m.XPos(), m.YPos()); return;
     case WM_MBUTTONDOWN: MouseDown(TMouseButton::mbMiddle, shift, m.XPos(), m.YPos()); return;
+    case WM_LBUTTONDBLCLK: {
+      TShiftState s = shift;
+      s.Include(ssDouble);
+      if (ControlStyle & csClickEvents) DblClick();
+      MouseDown(TMouseButton::mbLeft, s, m.XPos(), m.YPos());
+      return;
+    }
+    case WM_RBUTTONDBLCLK:
+    case WM_MBUTTONDBLCLK: {
+      TShiftState s = shift;
+      s.Include(ssDouble);
+      MouseDown(m.Msg == WM_RBUTTONDBLCLK ? TMouseButton::mbRight : TMouseButton::mbMiddle, s, m.XPos(), m.YPos());
+      return;
+    }
     case WM_LBUTTONUP: {
       const bool clicked = (ControlState & csClicked) != 0;
       ControlState &= ~csClicked;
+      if (ControlStyle & csCaptureMouse) SetMouseCapture(false);
       MouseUp(TMouseButton::mbLeft, shift, m.XPos(), m.YPos());
       if (clicked && ClientRect().Contains({m.XPos(), m.YPos()})) Click();
       return;
@@ -269,6 +334,13 @@ void TControl::ChangeScale(int M, int D) {
 void TControl::Click() {
   if (OnClick) OnClick(this);
 }
+void TControl::DblClick() {
+  if (OnDblClick) OnDblClick(this);
+}
+bool TControl::MouseCapture() { return GetCaptureControl() == this; }
+void TControl::SetMouseCapture(bool value) {
+  if (MouseCapture() != value) SetCaptureControl(value ? this : nullptr);
+}
 void TControl::MouseDown(TMouseButton b, TShiftState s, int x, int y) {
   if (OnMouseDown) OnMouseDown(this, b, s, x, y);
 }
@@ -288,7 +360,7 @@ TWinControl::TWinControl(TComponent* owner) : TControl(owner) { FDefWndProc = De
 
 TWinControl::~TWinControl() {
   Destroying();
-  if (gFocused == this) gFocused = nullptr;
+  if (TCustomForm* form = GetParentForm(this); form && form != this) form->DefocusControl(this);
   while (!FControls.empty()) {
     TControl* c = FControls.back();
     RemoveControl(c);
@@ -416,15 +488,15 @@ void TWinControl::UpdateBounds() {
 
 void TWinControl::UpdateShowing() {
   const bool showing = FVisible && (FParent ? FParent->FShowing : true);
-  if (showing) {
-    HandleNeeded();
-    if (!FShowing) {
-      FShowing = true;
-      ShowWindow(FHandle, FParent ? SW_SHOWNOACTIVATE : SW_SHOW);
+  if (showing) HandleNeeded();
+  if (FHandle && showing != FShowing) {
+    FShowing = showing;
+    try {
+      Perform(CM_SHOWINGCHANGED, 0, 0);
+    } catch (...) {
+      FShowing = !showing;
+      throw;
     }
-  } else if (FShowing) {
-    FShowing = false;
-    if (FHandle) ShowWindow(FHandle, SW_HIDE);
   }
   for (TControl* c : FControls)
     if (auto* w = dynamic_cast<TWinControl*>(c)) w->UpdateShowing();
@@ -454,7 +526,7 @@ void TWinControl::RemoveControl(TControl* c) {
   Perform(CM_CONTROLCHANGE, reinterpret_cast<WPARAM>(c), 0);
   auto* w = dynamic_cast<TWinControl*>(c);
   if (w) {
-    if (gFocused == w || (gFocused && w->FHandle && IsChild(w->FHandle, gFocused->FHandle))) gFocused = nullptr;
+    if (TCustomForm* form = GetParentForm(this)) form->DefocusControl(w);
     w->DestroyHandle();
     std::erase(FTabList, w);
   } else {
@@ -520,14 +592,77 @@ bool TWinControl::CanFocus() {
     if (!c->FVisible || !c->FEnabled) return false;
   return true;
 }
-bool TWinControl::Focused() { return gFocused == this; }
+bool TWinControl::Focused() { return FHandle && FHandle == GetFocus(); }
 void TWinControl::SetFocus() {
   if (!CanFocus()) throw EInvalidOperation("Cannot focus a disabled or invisible window");
-  if (gFocused == this) return;
-  TWinControl* old = gFocused;
-  gFocused = this;
-  if (old && old->FHandle) SendMessage(old->FHandle, WM_KILLFOCUS, reinterpret_cast<WPARAM>(Handle()), 0);
-  SendMessage(Handle(), WM_SETFOCUS, old ? reinterpret_cast<WPARAM>(old->FHandle) : 0, 0);
+  if (TCustomForm* form = GetParentForm(this)) form->FocusControl(this);
+  else gui::SetFocus(Handle());
+}
+void TWinControl::SelectNext(TWinControl* current, bool goForward, bool checkTabStop) {
+  if (TWinControl* next = FindNextControl(current, goForward, checkTabStop, !checkTabStop)) next->SetFocus();
+}
+bool TWinControl::ContainsControl(TControl* control) {
+  for (TControl* c = control; c; c = c->Parent())
+    if (c == this) return true;
+  return false;
+}
+void TWinControl::Broadcast(TMessage& m) {
+  const std::vector<TControl*> controls = FControls;
+  for (TControl* c : controls) {
+    if (std::find(FControls.begin(), FControls.end(), c) == FControls.end()) continue;
+    c->WindowProc(m);
+    if (m.Result != 0) return;
+  }
+}
+void TWinControl::SetParentWindow(HWND owner) {
+  if (owner == FParentWindow) return;
+  FParentWindow = owner;
+  if (!FParent) RecreateWnd();
+}
+void TWinControl::ApplyShowing() {
+  if (FHandle) ShowWindow(FHandle, FShowing ? (FParent ? SW_SHOWNOACTIVATE : SW_SHOW) : SW_HIDE);
+}
+bool TWinControl::DoKeyDown(TMessage& m) {
+  TCustomForm* form = GetParentForm(this);
+  if (form && form != this && form->KeyPreview && form->DoKeyDown(m)) return true;
+  if (ControlStyle & csNoStdEvents) return false;
+  WORD key = static_cast<WORD>(m.WParam);
+  KeyDown(key, KeyDataToShiftState(m.LParam));
+  m.WParam = key;
+  return key == 0;
+}
+bool TWinControl::DoKeyUp(TMessage& m) {
+  TCustomForm* form = GetParentForm(this);
+  if (form && form != this && form->KeyPreview && form->DoKeyUp(m)) return true;
+  if (ControlStyle & csNoStdEvents) return false;
+  WORD key = static_cast<WORD>(m.WParam);
+  KeyUp(key, KeyDataToShiftState(m.LParam));
+  m.WParam = key;
+  return key == 0;
+}
+bool TWinControl::DoKeyPress(TMessage& m) {
+  TCustomForm* form = GetParentForm(this);
+  if (form && form != this && form->KeyPreview && form->DoKeyPress(m)) return true;
+  if (ControlStyle & csNoStdEvents) return false;
+  char16_t key = static_cast<char16_t>(m.WParam);
+  KeyPress(key);
+  m.WParam = key;
+  return key == 0;
+}
+void TWinControl::KeyDown(WORD& key, TShiftState shift) {
+  if (OnKeyDown) OnKeyDown(this, key, shift);
+}
+void TWinControl::KeyUp(WORD& key, TShiftState shift) {
+  if (OnKeyUp) OnKeyUp(this, key, shift);
+}
+void TWinControl::KeyPress(char16_t& key) {
+  if (OnKeyPress) OnKeyPress(this, key);
+}
+void TWinControl::DoEnter() {
+  if (OnEnter) OnEnter(this);
+}
+void TWinControl::DoExit() {
+  if (OnExit) OnExit(this);
 }
 
 void TWinControl::SetBounds(int left, int top, int width, int height) {
@@ -634,14 +769,66 @@ void TWinControl::AlignControls(TControl*, TRect& r) {
 }
 
 void TWinControl::WndProc(TMessage& m) {
-  // Mouse messages over a graphic child go to it, in its own coordinates.
+  switch (m.Msg) {
+    case WM_SETFOCUS:
+      // The form learns of its new focused control first (CM_EXIT and CM_ENTER).
+      if (TCustomForm* form = GetParentForm(this); form && !form->SetFocusedControl(this)) return;
+      break;
+    case WM_KILLFOCUS:
+      if (ControlState & csFocusing) return;
+      break;
+    case WM_CAPTURECHANGED:
+      if (gCaptureControl && gCaptureControl->Parent() == this) gCaptureControl = nullptr;
+      break;
+    default:
+      break;
+  }
+  // Mouse messages over a graphic child go to it, in its own coordinates; while this window holds
+  // the capture, only to the graphic child it holds it for.
   if (m.Msg >= WM_MOUSEFIRST && m.Msg < WM_MOUSEWHEEL) {
-    if (TControl* c = ControlAtPos({m.XPos(), m.YPos()}, false)) {
+    TControl* c = nullptr;
+    if (FHandle && GetCapture() == FHandle) {
+      if (gCaptureControl && gCaptureControl->Parent() == this) c = gCaptureControl;
+    } else {
+      c = ControlAtPos({m.XPos(), m.YPos()}, false);
+    }
+    if (c) {
       m.Result = c->Perform(m.Msg, m.WParam, MAKELPARAM(m.XPos() - c->Left(), m.YPos() - c->Top()));
       return;
     }
   }
   TControl::WndProc(m);
+}
+
+// The key path of a windowed control: CM_CHILDKEY up the parents, then dialog keys (Tab, arrows,
+// Enter, Escape) that neither CM_WANTSPECIALKEY nor WM_GETDLGCODE claims go to the form as
+// CM_DIALOGKEY; characters the control does not want go to the form as CM_DIALOGCHAR. A nonzero
+// result consumes the key; otherwise the key message itself follows.
+static bool HandleNotifiedKey(TWinControl& c, TMessage& m) {
+  TCustomForm* form = GetParentForm(&c);
+  switch (m.Msg) {
+    case CN_KEYDOWN:
+    case CN_SYSKEYDOWN: {
+      if (c.IsDesigning()) return false;
+      if (c.Perform(CM_CHILDKEY, m.WParam, reinterpret_cast<LPARAM>(&c)) != 0) return true;
+      LRESULT mask = 0;
+      switch (m.WParam) {
+        case VK_TAB: mask = DLGC_WANTTAB; break;
+        case VK_LEFT: case VK_RIGHT: case VK_UP: case VK_DOWN: mask = DLGC_WANTARROWS; break;
+        case VK_RETURN: case VK_EXECUTE: case VK_ESCAPE: case VK_CANCEL: mask = DLGC_WANTALLKEYS; break;
+        default: break;
+      }
+      return mask != 0 && c.Perform(CM_WANTSPECIALKEY, m.WParam, 0) == 0 && (c.Perform(WM_GETDLGCODE, 0, 0) & mask) == 0 &&
+             form && form->Perform(CM_DIALOGKEY, m.WParam, m.LParam) != 0;
+    }
+    case CN_CHAR:
+      return !c.IsDesigning() && (c.Perform(WM_GETDLGCODE, 0, 0) & DLGC_WANTCHARS) == 0 && form &&
+             form->Perform(CM_DIALOGCHAR, m.WParam, m.LParam) != 0;
+    case CN_SYSCHAR:
+      return !c.IsDesigning() && form && form->Perform(CM_DIALOGCHAR, m.WParam, m.LParam) != 0;
+    default:
+      return false;
+  }
 }
 
 void TWinControl::Dispatch(TMessage& m) {
@@ -689,6 +876,39 @@ void TWinControl::Dispatch(TMessage& m) {
       return;
     case CM_ENABLEDCHANGED:
       Invalidate();
+      return;
+    case CN_KEYDOWN:
+    case CN_SYSKEYDOWN:
+    case CN_CHAR:
+    case CN_SYSCHAR:
+      m.Result = HandleNotifiedKey(*this, m) ? 1 : 0;
+      return;
+    case CM_CHILDKEY:
+      if (FParent) FParent->WindowProc(m);
+      return;
+    case CM_DIALOGKEY:
+    case CM_DIALOGCHAR:
+      Broadcast(m);
+      return;
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+      if (!DoKeyDown(m)) DefaultHandler(m);
+      return;
+    case WM_KEYUP:
+    case WM_SYSKEYUP:
+      if (!DoKeyUp(m)) DefaultHandler(m);
+      return;
+    case WM_CHAR:
+      if (!DoKeyPress(m)) DefaultHandler(m);
+      return;
+    case CM_ENTER:
+      DoEnter();
+      return;
+    case CM_EXIT:
+      DoExit();
+      return;
+    case CM_SHOWINGCHANGED:
+      ApplyShowing();
       return;
     default:
       TControl::Dispatch(m);

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/Screen.h"
@@ -62,6 +63,10 @@ using ::ssRight;
 using ::ssMiddle;
 using ::ssDouble;
 TShiftState KeysToShiftState(WPARAM keys);
+// The shift state of a key message: Alt from its key data, Shift and Ctrl from GetKeyState.
+TShiftState KeyDataToShiftState(LPARAM keyData);
+// True when the caption marks `key` (a UTF-16 unit, any case) as its access key with a single "&".
+bool IsAccel(WORD key, std::string_view caption);
 
 using TCursor = int;
 constexpr TCursor crDefault = 0, crArrow = -2, crCross = -3, crIBeam = -4, crSizeNESW = -6, crSizeNS = -7,
@@ -70,6 +75,9 @@ constexpr TCursor crDefault = 0, crArrow = -2, crCross = -3, crIBeam = -4, crSiz
 using TMouseEvent = std::function<void(::TObject* sender, TMouseButton button, TShiftState shift, int x, int y)>;
 using TMouseMoveEvent = std::function<void(::TObject* sender, TShiftState shift, int x, int y)>;
 using TWndMethod = std::function<void(TMessage&)>;
+// A key event: setting the key to 0 consumes it.
+using TKeyEvent = std::function<void(::TObject* sender, WORD& key, TShiftState shift)>;
+using TKeyPressEvent = std::function<void(::TObject* sender, char16_t& key)>;
 
 struct TCreateParams {
   std::string Caption;
@@ -157,9 +165,16 @@ class TControl : public TComponent {
   // Scales position, size and font by M / D.
   virtual void ChangeScale(int M, int D);
   virtual void Click();
+  virtual void DblClick();
   bool IsDesigning() const { return (FComponentState & csDesigning) != 0; }
+  // Holding the mouse capture: a windowed control holds it with its handle, a graphic control
+  // through its parent's handle (see SetCaptureControl). A control with csCaptureMouse takes it on
+  // a left press and gives it up on the release.
+  bool MouseCapture();
+  void SetMouseCapture(bool value);
 
   TNotifyEvent OnClick;
+  TNotifyEvent OnDblClick;
   TNotifyEvent OnResize;
   TMouseEvent OnMouseDown;
   TMouseEvent OnMouseUp;
@@ -217,8 +232,34 @@ class TWinControl : public TControl {
   int BorderWidth() const { return FBorderWidth; }
   void SetBorderWidth(int w);
   bool CanFocus();
+  // Holding the keyboard focus (GetFocus is its handle).
   bool Focused();
+  // Focuses the control through its form (which activates); raises for a control that cannot
+  // take the focus.
   virtual void SetFocus();
+  // Focuses the next (or previous) control in the tab order after `current`, wrapping around:
+  // with checkTabStop only tab stops, without it only children of this control.
+  void SelectNext(TWinControl* current, bool goForward, bool checkTabStop);
+  bool ContainsControl(TControl* control);
+  // Sends the message to every child control in turn until one answers with a nonzero result.
+  void Broadcast(TMessage& msg);
+  // The owner window of a control without parent (a form's owner).
+  HWND ParentWindow() const { return FParentWindow; }
+  void SetParentWindow(HWND owner);
+  // Whether the control's window is shown (visible here and in every parent).
+  bool Showing() const { return FShowing; }
+  // Shows or hides the window as Showing says: the default handling of CM_SHOWINGCHANGED.
+  void ApplyShowing();
+  // The key messages: a form with KeyPreview sees them before its controls; true when consumed.
+  bool DoKeyDown(TMessage& msg);
+  bool DoKeyUp(TMessage& msg);
+  bool DoKeyPress(TMessage& msg);
+
+  TKeyEvent OnKeyDown;
+  TKeyEvent OnKeyUp;
+  TKeyPressEvent OnKeyPress;
+  TNotifyEvent OnEnter;
+  TNotifyEvent OnExit;
 
   void SetBounds(int left, int top, int width, int height) override;
   TRect ClientRect() override;
@@ -248,6 +289,11 @@ class TWinControl : public TControl {
   virtual void DestroyWnd();
   virtual void CreateWindowHandle(const TCreateParams& params);
   virtual void PaintWindow(HDC dc);
+  virtual void KeyDown(WORD& key, TShiftState shift);
+  virtual void KeyUp(WORD& key, TShiftState shift);
+  virtual void KeyPress(char16_t& key);
+  virtual void DoEnter();
+  virtual void DoExit();
   virtual void AlignControls(TControl* control, TRect& rect);
   // The part of the client area that aligned children fill (inset by BorderWidth here).
   virtual void AdjustClientRect(TRect& rect);
@@ -321,5 +367,11 @@ class TImageList : public TCustomImageList {
 
 // The windowed control whose handle it is (nil for a window the layer's controls do not own).
 TWinControl* FindControl(HWND hwnd);
+
+// The control holding the mouse capture: a graphic control whose parent's handle holds it for it,
+// or the windowed control of the capturing handle; nil when the capture is elsewhere or free.
+TControl* GetCaptureControl();
+// Gives the capture to the control (nil releases it).
+void SetCaptureControl(TControl* control);
 
 }  // namespace gui

@@ -91,16 +91,9 @@ void TApplication::Initialize() {
     }
     return state;
   });
-  SetKeyStateSource([](int key) {
-    const Qt::KeyboardModifiers mods = QGuiApplication::queryKeyboardModifiers();
-    switch (key) {
-      case ::VK_SHIFT: return mods.testFlag(Qt::ShiftModifier);
-      case ::VK_CONTROL: return mods.testFlag(Qt::ControlModifier);
-      case ::VK_MENU: return mods.testFlag(Qt::AltModifier);
-      default: return false;
-    }
-  });
+  SetKeyStateSource([](int key) { return GetKeyState(key) < 0; });
   FHandle = AllocateHWnd([this](HWND h, UINT m, WPARAM w, LPARAM l) { return WndProc(h, m, w, l); });
+  detail::SetMessagePreprocessor([this](TMsg& msg) { return PreprocessMessage(msg); });
   FInitialized = true;
 }
 
@@ -133,11 +126,10 @@ bool TApplication::ProcessMessage(TMsg& msg) {
   if (msg.message == WM_QUIT) {
     ExitCode = static_cast<int>(msg.wParam);
     FTerminated = true;
+    FQuitMet = true;
     return true;
   }
-  bool handled = false;
-  if (OnMessage) OnMessage(msg, handled);
-  if (!handled) {
+  if (!PreprocessMessage(msg)) {
     TranslateMessage(msg);
     DispatchMessage(msg);
   }
@@ -157,7 +149,42 @@ bool TApplication::DoApplicationIdle() {
 }
 
 void TApplication::Idle(const TMsg&) {
-  if (DoApplicationIdle() && !FTerminated) WaitMessage();
+  if (DoApplicationIdle() && !IdleWorkPending()) WaitMessage();
+}
+
+bool TApplication::IsKeyMsg(TMsg& msg) {
+  switch (msg.message) {
+    case WM_KEYDOWN: case WM_KEYUP: case WM_CHAR: case WM_SYSKEYDOWN: case WM_SYSKEYUP: case WM_SYSCHAR: break;
+    default: return false;
+  }
+  HWND h = msg.hwnd;
+  TWinControl* control = FindControl(h);
+  if (!control && (GetWindowLong(h, GWL_STYLE) & WS_CHILD)) control = FindControl(GetParent(h));
+  return control && control->Perform(CN_BASE + msg.message, msg.wParam, msg.lParam) != 0;
+}
+
+bool TApplication::PreprocessMessage(TMsg& msg) {
+  bool handled = false;
+  if (OnMessage) OnMessage(msg, handled);
+  return handled || IsKeyMsg(msg);
+}
+
+bool TApplication::HandleModalMessage() {
+  FQuitMet = false;
+  HandleMessage();
+  if (!FQuitMet) return true;
+  PostQuitMessage(ExitCode);
+  return false;
+}
+
+void TApplication::AddIdleWorkQuery(std::function<bool()> query, const void* id) {
+  FIdleWorkQueries.emplace_back(id, std::move(query));
+}
+void TApplication::RemoveIdleWorkQuery(const void* id) {
+  std::erase_if(FIdleWorkQueries, [&](const auto& q) { return q.first == id; });
+}
+bool TApplication::IdleWorkPending() const {
+  return std::any_of(FIdleWorkQueries.begin(), FIdleWorkQueries.end(), [](const auto& q) { return q.second(); });
 }
 
 TApplicationEvents::TApplicationEvents(TComponent* owner) : TComponent(owner) { Application->FEvents.push_back(this); }
@@ -207,6 +234,9 @@ void TApplication::ProcessMessages() {
 void TApplication::Run() {
   if (FMainForm && !FMainForm->Visible()) FMainForm->Show();
   while (!FTerminated) HandleMessage();
+  // A loop inside that met the quit posted it again for this one: it ends here.
+  TMsg msg;
+  PeekMessage(msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE | PM_NOYIELD);
 }
 
 void TApplication::Terminate() { PostQuitMessage(0); }
@@ -466,21 +496,63 @@ void TCustomForm::Release() {
   PostMessage(Application->Handle(), CM_RELEASE, reinterpret_cast<WPARAM>(this), 0);
 }
 
+namespace {
+
+// The visible, enabled top-level windows other than `except`, disabled for a modal loop.
+std::vector<HWND> DisableTaskWindows(HWND except) {
+  std::vector<HWND> disabled;
+  for (HWND h : detail::TopLevelWindowList()) {
+    if (h == except || !IsWindowVisible(h) || !IsWindowEnabled(h)) continue;
+    EnableWindow(h, 0);
+    disabled.push_back(h);
+  }
+  return disabled;
+}
+
+void EnableTaskWindows(const std::vector<HWND>& windows) {
+  for (HWND h : windows)
+    if (IsWindow(h)) EnableWindow(h, 1);
+}
+
+std::vector<std::pair<const void*, TShowingChangedHook>>& ShowingChangedHooks() {
+  static std::vector<std::pair<const void*, TShowingChangedHook>> hooks;
+  return hooks;
+}
+
+}  // namespace
+
+void AddShowingChangedHook(const void* id, TShowingChangedHook hook) {
+  if (hook) ShowingChangedHooks().emplace_back(id, std::move(hook));
+}
+void RemoveShowingChangedHook(const void* id) {
+  std::erase_if(ShowingChangedHooks(), [&](const auto& h) { return h.first == id; });
+}
+
 int TCustomForm::ShowModal() {
-  if (FVisible || (FFormState & fsModal)) throw EInvalidOperation("Cannot make a visible window modal");
+  if (FVisible || (FFormState & fsModal) || !FEnabled) throw EInvalidOperation("Cannot make a visible window modal");
+  SetCaptureControl(nullptr);
+  ReleaseCapture();
+  const HWND previous = GetActiveWindow();
+  HandleNeeded();
   FFormState |= fsModal;
   FModalResult = mrNone;
+  const std::vector<HWND> disabled = DisableTaskWindows(FHandle);
+  auto finish = [&] {
+    Hide();
+    EnableTaskWindows(disabled);
+    if (previous && previous != FHandle && IsWindow(previous) && IsWindowVisible(previous) && IsWindowEnabled(previous))
+      SetActiveWindow(previous);
+    FFormState &= ~fsModal;
+  };
   try {
     Show();
+    if (FHandle && IsWindowVisible(FHandle) && GetActiveWindow() != FHandle) SetActiveWindow(FHandle);
     while (FModalResult == mrNone) {
-      Application->HandleMessage();
-      if (Application->Terminated()) {
-        // The loop meets the end of the application: it ends and passes the quit on.
-        FModalResult = mrCancel;
-        PostQuitMessage(Application->ExitCode);
+      if (!Application->HandleModalMessage()) {
+        FModalResult = mrCancel;  // the loop meets the end of the application
         break;
       }
-      if (FModalResult != mrNone && !Application->Terminated()) {
+      if (FModalResult != mrNone) {
         if (!CloseQuery()) {
           FModalResult = mrNone;
           continue;
@@ -491,13 +563,55 @@ int TCustomForm::ShowModal() {
       }
     }
   } catch (...) {
-    FFormState &= ~fsModal;
+    finish();
     throw;
   }
   const int result = FModalResult;
-  Hide();
-  FFormState &= ~fsModal;
+  finish();
   return result;
+}
+
+void TCustomForm::FocusControl(TWinControl* control) {
+  if (control && (control == this || GetParentForm(control) != this)) control = nullptr;
+  if (control) ActiveControl = control;
+  if (!HandleAllocated() || !IsWindowVisible(FHandle)) return;
+  gui::SetFocus(control ? control->Handle() : FHandle);
+}
+
+void TCustomForm::SetWindowFocus() {
+  TWinControl* target = ActiveControl && ActiveControl->CanFocus() ? ActiveControl : nullptr;
+  HWND h = target ? target->Handle() : FHandle;
+  if (h && GetFocus() != h) gui::SetFocus(h);
+}
+
+bool TCustomForm::SetFocusedControl(TWinControl* control) {
+  if (!control || (control != this && GetParentForm(control) != this)) return false;
+  if (control != this) ActiveControl = control;
+  TWinControl* left = FEntered ? FEntered : this;
+  while (left && left != this && !left->ContainsControl(control)) {
+    TWinControl* up = left->Parent();
+    FEntered = up;
+    left->Perform(CM_EXIT, 0, 0);
+    left = up;
+  }
+  if (!left) left = this;
+  std::vector<TWinControl*> entering;
+  for (TWinControl* c = control; c && c != left; c = c->Parent()) entering.push_back(c);
+  for (auto it = entering.rbegin(); it != entering.rend(); ++it) {
+    FEntered = *it;
+    (*it)->Perform(CM_ENTER, 0, 0);
+  }
+  FEntered = control == this ? nullptr : control;
+  return true;
+}
+
+void TCustomForm::DefocusControl(TWinControl* control) {
+  if (!control) return;
+  if (ActiveControl && control->ContainsControl(ActiveControl)) ActiveControl = nullptr;
+  if (FEntered && control->ContainsControl(FEntered)) FEntered = control->Parent() == this ? nullptr : control->Parent();
+  if (control->HandleAllocated() && (GetFocus() == control->Handle() || IsChild(control->Handle(), GetFocus())) &&
+      HandleAllocated() && IsWindowVisible(FHandle))
+    gui::SetFocus(FHandle);
 }
 
 void TCustomForm::Paint() {
@@ -520,10 +634,39 @@ void TCustomForm::Dispatch(TMessage& m) {
       break;
     case WM_ACTIVATE:
       if (LOWORD(m.WParam) != WA_INACTIVE) {
+        FActive = true;
         Screen->SetActiveForm(this);
+        if (!ActiveControl) ActiveControl = FindNextControl(nullptr, true, true, false);
+        SetWindowFocus();
         if (OnActivate) OnActivate(this);
-      } else if (OnDeactivate) {
-        OnDeactivate(this);
+      } else {
+        FActive = false;
+        if (OnDeactivate) OnDeactivate(this);
+      }
+      break;
+    case CM_SHOWINGCHANGED: {
+      const auto hooks = ShowingChangedHooks();
+      for (auto it = hooks.rbegin(); it != hooks.rend(); ++it)
+        if (it->second(*this)) return;
+      ApplyShowing();
+      return;
+    }
+    case CM_DIALOGKEY:
+      if (GetKeyState(VK_MENU) >= 0) {
+        switch (m.WParam) {
+          case VK_TAB:
+            if (GetKeyState(VK_CONTROL) < 0) break;
+            SelectNext(ActiveControl, GetKeyState(VK_SHIFT) >= 0, true);
+            m.Result = 1;
+            return;
+          case VK_LEFT: case VK_RIGHT: case VK_UP: case VK_DOWN:
+            if (!ActiveControl || !ActiveControl->Parent()) break;
+            ActiveControl->Parent()->SelectNext(ActiveControl, m.WParam == VK_RIGHT || m.WParam == VK_DOWN, false);
+            m.Result = 1;
+            return;
+          default:
+            break;
+        }
       }
       break;
     case WM_SYSCOLORCHANGE:

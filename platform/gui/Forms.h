@@ -29,7 +29,8 @@ using ::mrNo;
 using ::mrNone;
 using ::mrOk;
 using ::mrYes;
-constexpr TModalResult mrAbort = 3, mrRetry = 4, mrIgnore = 5, mrAll = 8, mrNoToAll = 9, mrYesToAll = 10, mrClose = 11;
+constexpr TModalResult mrAbort = 3, mrRetry = 4, mrIgnore = 5, mrClose = 8, mrHelp = 9, mrTryAgain = 10,
+                       mrContinue = 11, mrAll = 12, mrNoToAll = 13, mrYesToAll = 14;
 
 using TCloseEvent = std::function<void(::TObject* sender, TCloseAction& action)>;
 using TCloseQueryEvent = std::function<void(::TObject* sender, bool& canClose)>;
@@ -60,9 +61,20 @@ class TCustomForm : public TWinControl {
   void SetTextHeight(int h) { FTextHeight = h; }
   int PixelsPerInch = 96;
 
-  // Shows the form and runs messages until ModalResult is set or the application ends (a WM_QUIT
-  // ends the loop and is posted again); answers the modal result.
+  // Releases the mouse capture, disables the other visible top-level windows, shows and activates
+  // the form and handles messages until ModalResult is set (a WM_QUIT ends the loop with mrCancel
+  // and is posted again); then hides it, enables the windows again and activates the window that
+  // was active before. Answers the modal result.
   virtual int ShowModal();
+  bool Active() const { return FActive; }
+  // Makes the control the form's active control and gives it the focus when the form is showing.
+  void FocusControl(TWinControl* control);
+  // A control of this form took the focus: CM_EXIT goes to the controls it left, from the one
+  // entered last up to (not including) the common parent, then CM_ENTER to those it enters, down to
+  // the control. False refuses the focus.
+  bool SetFocusedControl(TWinControl* control);
+  // The control leaves the form (destroyed or removed): the form forgets it and what it holds.
+  void DefocusControl(TWinControl* control);
   // The close protocol: CloseQuery, OnClose with its action (hide, free through Release, minimise);
   // a modal form gets mrCancel; closing the main form ends the application.
   void Close();
@@ -91,7 +103,10 @@ class TCustomForm : public TWinControl {
   virtual void DoHide();
   virtual void DoClose(TCloseAction& action);
   void PlaceOnFirstShow();
+  void SetWindowFocus();
   std::unique_ptr<TCanvas> FCanvas;
+  TWinControl* FEntered = nullptr;  // the control CM_ENTER went to last
+  bool FActive = false;
   TFormBorderStyle FBorderStyle = TFormBorderStyle::bsSizeable;
   TBorderIcons FBorderIcons = biSystemMenu | biMinimize | biMaximize;
   TFormStyle FFormStyle = TFormStyle::fsNormal;
@@ -106,6 +121,13 @@ class TForm : public TCustomForm {
   using TCustomForm::TCustomForm;
   std::string ClassName() const override { return "TForm"; }
 };
+
+// Runs when any form is about to be shown or hidden (Showing() tells which), newest hook first.
+// Answering true takes the showing over: the layer then leaves the window as it is, and the hook
+// shows it (ApplyShowing, at its own place) or keeps it hidden.
+using TShowingChangedHook = std::function<bool(TCustomForm& form)>;
+void AddShowingChangedHook(const void* id, TShowingChangedHook hook);
+void RemoveShowingChangedHook(const void* id);
 
 class TMonitor {
  public:
@@ -185,6 +207,9 @@ class TApplication : public TComponent {
   // Handles one message, or runs the idle handling and waits when there is none (never with a
   // clock that moves by hand).
   void HandleMessage();
+  // One step of a modal or custom loop: HandleMessage. False when the step met WM_QUIT: the loop
+  // ends, and the quit has been posted again for the loop around it.
+  bool HandleModalMessage();
   // One idle pass on request: the application's idle event, then that of every TApplicationEvents
   // in creation order; answers whether they are done. Never waits.
   bool DoApplicationIdle();
@@ -201,6 +226,12 @@ class TApplication : public TComponent {
   void CreateForm(TCustomForm* form);
   void HookMainWindow(TWindowHook hook, const void* id);
   void UnhookMainWindow(const void* id);
+  // Questions the loop asks after an idle pass whose handlers are done: while one answers true
+  // (posted commands or queued calls wait), the next idle pass follows at once instead of waiting
+  // for a message. Registered under an id, asked in registration order.
+  void AddIdleWorkQuery(std::function<bool()> query, const void* id);
+  void RemoveIdleWorkQuery(const void* id);
+  bool IdleWorkPending() const;
   void HandleException(::TObject* sender);
   void ShowException(const std::exception& e);
   std::string Title;
@@ -215,6 +246,11 @@ class TApplication : public TComponent {
  private:
   friend class TApplicationEvents;
   bool ProcessMessage(TMsg& msg);
+  // OnMessage, then the key path: keys go first to the control of their window as CN_
+  // notifications (the dialog keys). True when the message has been handled.
+  bool PreprocessMessage(TMsg& msg);
+  bool IsKeyMsg(TMsg& msg);
+  bool FQuitMet = false;
   void Idle(const TMsg& msg);
   std::vector<class TApplicationEvents*> FEvents;
   LRESULT WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
@@ -223,6 +259,7 @@ class TApplication : public TComponent {
   HWND FHandle = nullptr;
   TCustomForm* FMainForm = nullptr;
   std::vector<std::pair<const void*, TWindowHook>> FHooks;
+  std::vector<std::pair<const void*, std::function<bool()>>> FIdleWorkQueries;
 };
 
 // A component that receives the application's events while it exists.

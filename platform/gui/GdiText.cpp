@@ -341,7 +341,7 @@ int DrawText(HDC hdc, std::string_view text, TRect& rect, UINT format) {
   if (format & DT_CALCRECT) {
     int maxw = 0;
     for (const QString& l : lines) maxw = std::max(maxw, fm.horizontalAdvance(l));
-    if (!(format & DT_WORDBREAK) || maxw > width || s.isEmpty()) rect.Right = rect.Left + maxw;
+    rect.Right = rect.Left + maxw;  // wrapped text narrower than the rectangle narrows it, as the system does
     rect.Bottom = rect.Top + height;
     return height;
   }

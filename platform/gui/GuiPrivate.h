@@ -279,6 +279,13 @@ std::vector<HWND> TopLevelWindowList();
 // ---- Queue and pump -----------------------------------------------------------------------------
 
 void PostInput(const TMsg& msg);
+// The one table between Qt's keys and the virtual key codes (letters, digits and function keys by
+// their ranges); 0 when a key has no code.
+int VirtualKeyFromQt(int qtKey, bool keypad);
+int QtKeyFromVirtualKey(int vk);
+// The layer's private message for native activation changes (wParam 1: the window became Qt's
+// focus window, 0: it lost it).
+constexpr UINT LM_NATIVEACTIVATE = 0x7F01;
 void WakePump();
 // Marks a Qt loop of its own (QtWidgets dialogs) as running: the layer's queue is then dispatched
 // from Qt's loop through posted events.
@@ -295,8 +302,11 @@ void RunPaintPhase(HWND top);
 bool AnyPendingPaint();
 uint64_t NowMs();
 std::optional<uint64_t> NextTimerDue();
-// Dispatches everything pending without waiting (the fake clock's Advance).
+// Dispatches everything pending without waiting (the fake clock's Advance), each message through
+// the preprocessor first (the application's OnMessage and key path; true: handled).
 void DrainQueue();
+using TMessagePreprocessor = std::function<bool(TMsg&)>;
+void SetMessagePreprocessor(TMessagePreprocessor preprocessor);
 void EnsureApplication();
 // Makes posts to the runtime's message-only windows wake the layer's pump.
 void HookRuntimeQueue();

@@ -11,24 +11,18 @@ namespace gui {
 
 namespace {
 
-// Virtual-key codes the menus use.
-constexpr WPARAM kVkBack = 0x08, kVkTab = 0x09, kVkReturn = 0x0D, kVkMenu = 0x12, kVkEscape = 0x1B,
-                 kVkSpace = 0x20, kVkPrior = 0x21, kVkNext = 0x22, kVkEnd = 0x23, kVkHome = 0x24, kVkLeft = 0x25,
-                 kVkUp = 0x26, kVkRight = 0x27, kVkDown = 0x28, kVkInsert = 0x2D, kVkDelete = 0x2E, kVkF1 = 0x70;
-constexpr LRESULT kMaNoActivate = 3;
-
 struct KeyName {
   WORD key;
   const char* name;
 };
-constexpr KeyName kKeyNames[] = {{kVkBack, "BkSp"}, {kVkTab, "Tab"},      {kVkEscape, "Esc"},   {kVkReturn, "Enter"},
-                                 {kVkSpace, "Space"}, {kVkPrior, "PgUp"}, {kVkNext, "PgDn"},    {kVkEnd, "End"},
-                                 {kVkHome, "Home"},   {kVkLeft, "Left"},  {kVkUp, "Up"},        {kVkRight, "Right"},
-                                 {kVkDown, "Down"},   {kVkInsert, "Ins"}, {kVkDelete, "Del"}};
+constexpr KeyName kKeyNames[] = {{VK_BACK, "BkSp"}, {VK_TAB, "Tab"},      {VK_ESCAPE, "Esc"},   {VK_RETURN, "Enter"},
+                                 {VK_SPACE, "Space"}, {VK_PRIOR, "PgUp"}, {VK_NEXT, "PgDn"},    {VK_END, "End"},
+                                 {VK_HOME, "Home"},   {VK_LEFT, "Left"},  {VK_UP, "Up"},        {VK_RIGHT, "Right"},
+                                 {VK_DOWN, "Down"},   {VK_INSERT, "Ins"}, {VK_DELETE, "Del"}};
 
 std::string KeyText(WORD key) {
   if ((key >= 'A' && key <= 'Z') || (key >= '0' && key <= '9')) return std::string(1, static_cast<char>(key));
-  if (key >= kVkF1 && key < kVkF1 + 24) return "F" + std::to_string(key - kVkF1 + 1);
+  if (key >= VK_F1 && key <= VK_F24) return "F" + std::to_string(key - VK_F1 + 1);
   for (const KeyName& k : kKeyNames)
     if (k.key == key) return k.name;
   return {};
@@ -300,7 +294,7 @@ class TMenuTracker {
   // The level and row under a screen point (row -1 on no item); false outside every menu.
   bool HitTest(TPoint sp, std::size_t& depth, int& row) const;
   LRESULT WndProc(TMenuLevel* level, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
-  void GrabPointer();
+  void TakeCapture();
 
   TPopupMenu& FMenu;
   HWND FOwner;
@@ -308,7 +302,7 @@ class TMenuTracker {
   std::vector<std::unique_ptr<TMenuLevel>> FLevels;
   TMenuItem* FChosen = nullptr;
   bool FDone = false;
-  bool FGrabTried = false;
+  bool FCaptured = false;
 };
 
 namespace {
@@ -414,7 +408,7 @@ void TMenuTracker::CloseFrom(std::size_t depth) {
 LRESULT TMenuTracker::WndProc(TMenuLevel* level, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   const bool live = std::any_of(FLevels.begin(), FLevels.end(), [&](const auto& l) { return l.get() == level; });
   switch (msg) {
-    case WM_MOUSEACTIVATE: return kMaNoActivate;
+    case WM_MOUSEACTIVATE: return MA_NOACTIVATE;
     case WM_NCHITTEST: return HTCLIENT;  // the pointer it holds counts everywhere
     case WM_ERASEBKGND: return 1;
     case WM_PAINT: {
@@ -424,8 +418,11 @@ LRESULT TMenuTracker::WndProc(TMenuLevel* level, HWND hwnd, UINT msg, WPARAM wPa
       EndPaint(hwnd, ps);
       return 0;
     }
-    case WM_CANCELMODE:
+    case WM_CANCELMODE:  // the application lost the activation
       Cancel();
+      return 0;
+    case WM_CAPTURECHANGED:  // another window took the mouse
+      if (FCaptured) Cancel();
       return 0;
     default: return DefWindowProc(hwnd, msg, wParam, lParam);
   }
@@ -565,25 +562,25 @@ bool TMenuTracker::HandleKey(WPARAM key) {
   const std::size_t depth = FLevels.size() - 1;
   TMenuLevel& level = *FLevels.back();
   switch (key) {
-    case kVkDown: Step(1); return true;
-    case kVkUp: Step(-1); return true;
-    case kVkHome: Step(2); return true;
-    case kVkEnd: Step(-2); return true;
-    case kVkRight:
+    case VK_DOWN: Step(1); return true;
+    case VK_UP: Step(-1); return true;
+    case VK_HOME: Step(2); return true;
+    case VK_END: Step(-2); return true;
+    case VK_RIGHT:
       if (level.hot >= 0 && HasSubMenu(level.items[static_cast<std::size_t>(level.hot)])) Activate(depth, level.hot, true);
       return true;
-    case kVkLeft:
+    case VK_LEFT:
       if (depth > 0) CloseFrom(depth);
       return true;
-    case kVkEscape:
+    case VK_ESCAPE:
       if (depth > 0) CloseFrom(depth);
       else Cancel();
       return true;
-    case kVkReturn:
-    case kVkSpace:
+    case VK_RETURN:
+    case VK_SPACE:
       Activate(depth, level.hot, true);
       return true;
-    case kVkMenu:
+    case VK_MENU:
       Cancel();
       return true;
     default: return false;
@@ -646,21 +643,21 @@ bool TMenuTracker::HandleMouse(const TMsg& msg) {
   return true;
 }
 
-// The first menu window takes the pointer once it is on the screen, so that presses on other
-// programs' windows reach the tracking too (as presses outside every menu).
-void TMenuTracker::GrabPointer() {
-  if (FGrabTried || FLevels.empty()) return;
+// The first menu window takes the mouse capture once it is on the screen (its native window can
+// grab the pointer only then): every press, on other programs' windows too, reaches the tracking.
+void TMenuTracker::TakeCapture() {
+  if (FCaptured || FLevels.empty()) return;
   detail::Window* w = detail::Win(FLevels.front()->hwnd);
   QWindow* q = w ? detail::NativeWindowOf(*w) : nullptr;
   if (!q || !q->isExposed()) return;
-  FGrabTried = true;
-  q->setMouseGrabEnabled(true);
+  FCaptured = true;
+  SetCapture(FLevels.front()->hwnd);
 }
 
 TMenuItem* TMenuTracker::Run() {
   while (!FDone && !FLevels.empty()) {
     if (!IsWindow(FOwner) && FOwner) break;
-    GrabPointer();
+    TakeCapture();
     TMsg msg;
     if (!PeekMessage(msg, nullptr, 0, 0, PM_REMOVE)) {
       WaitMessage();
@@ -676,7 +673,7 @@ TMenuItem* TMenuTracker::Run() {
       continue;
     }
     if (msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN) {
-      HandleKey(msg.wParam);
+      if (!HandleKey(msg.wParam)) TranslateMessage(msg);  // letters come back as characters
       continue;
     }
     if (msg.message == WM_CHAR || msg.message == WM_SYSCHAR) {
@@ -686,6 +683,10 @@ TMenuItem* TMenuTracker::Run() {
     if (msg.message >= WM_KEYFIRST && msg.message <= WM_KEYLAST) continue;  // key releases
     TranslateMessage(msg);
     DispatchMessage(msg);
+  }
+  if (FCaptured) {
+    FCaptured = false;
+    if (!FLevels.empty() && GetCapture() == FLevels.front()->hwnd) ReleaseCapture();
   }
   CloseFrom(0);
   return FDone ? FChosen : nullptr;

@@ -104,13 +104,19 @@ void TLabel::Dispatch(TMessage& m) {
     Invalidate();
     return;
   }
+  if (m.Msg == CM_DIALOGCHAR && FocusControl && FEnabled && ShowAccelChar && IsAccel(static_cast<WORD>(m.WParam), FText) &&
+      FocusControl->CanFocus()) {
+    FocusControl->SetFocus();
+    m.Result = 1;
+    return;
+  }
   TGraphicControl::Dispatch(m);
 }
 
 // ---- TButton ----
 
 TButton::TButton(TComponent* owner) : TWinControl(owner) {
-  ControlStyle = csSetCaption | csDoubleClicks | csOpaque;
+  ControlStyle = csSetCaption | csCaptureMouse | csOpaque;
   FWidth = 75;
   FHeight = 25;
   TabStop = true;
@@ -131,6 +137,7 @@ void TButton::Click() {
 }
 void TButton::MouseDown(TMouseButton b, TShiftState s, int x, int y) {
   if (b == TMouseButton::mbLeft && FEnabled) {
+    if (!Focused() && CanFocus()) SetFocus();
     FDown = true;
     Invalidate();
   }
@@ -180,9 +187,42 @@ void TButton::PaintWindow(HDC dc) {
     DrawFocusRect(dc, Rect(r.Left + 3, r.Top + 3, r.Right - 3, r.Bottom - 3));
   }
 }
+bool TButton::IsActiveButton() {
+  if (Focused()) return true;
+  return FDefault && !dynamic_cast<TButton*>(FindControl(GetFocus()));
+}
+void TButton::KeyUp(WORD& key, TShiftState shift) {
+  TWinControl::KeyUp(key, shift);
+  if (key == VK_SPACE && Focused()) {
+    key = 0;
+    Click();
+  }
+}
 void TButton::Dispatch(TMessage& m) {
   switch (m.Msg) {
     case WM_ERASEBKGND: m.Result = 1; return;
+    case WM_GETDLGCODE:
+      m.Result = DLGC_BUTTON | (IsActiveButton() ? DLGC_DEFPUSHBUTTON : DLGC_UNDEFPUSHBUTTON);
+      return;
+    case CM_DIALOGKEY:
+      if (((m.WParam == VK_RETURN && IsActiveButton()) || (m.WParam == VK_ESCAPE && Cancel)) &&
+          KeyDataToShiftState(m.LParam) == TShiftState{} && CanFocus()) {
+        Click();
+        m.Result = 1;
+        return;
+      }
+      break;
+    case CM_DIALOGCHAR:
+      if (IsAccel(static_cast<WORD>(m.WParam), FText) && CanFocus()) {
+        Click();
+        m.Result = 1;
+        return;
+      }
+      break;
+    case CM_ENTER:
+    case CM_EXIT:
+      Invalidate();  // the default frame follows the focused button
+      break;
     case WM_SETFOCUS:
     case WM_KILLFOCUS: Invalidate(); break;
     default: break;

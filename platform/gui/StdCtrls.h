@@ -39,8 +39,10 @@ class TLabel : public TGraphicControl {
   bool FTransparent = false;
 };
 
-// A push button with the classic face; Default and Cancel mark the buttons that Enter and Escape
-// press (key routing comes with the dialog keys); a click sets the form's ModalResult.
+// A push button with the classic face: it takes the focus when pressed, clicks on Space, on its
+// access key and, as the form's dialog keys, on Enter while it is the active button (focused, or
+// the Default one while no button has the focus) and on Escape when it is the Cancel button; a
+// click sets the form's ModalResult.
 class TButton : public TWinControl {
  public:
   explicit TButton(TComponent* owner);
@@ -50,6 +52,8 @@ class TButton : public TWinControl {
   bool Cancel = false;
   TModalResult ModalResult = mrNone;
   bool Down() const { return FDown; }
+  // Focused, or the default button while the focus is on no button.
+  bool IsActiveButton();
   void Click() override;
   void Dispatch(TMessage& msg) override;
 
@@ -58,6 +62,7 @@ class TButton : public TWinControl {
   void PaintWindow(HDC dc) override;
   void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
   void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
+  void KeyUp(WORD& key, TShiftState shift) override;
   bool FDefault = false;
   bool FDown = false;
 };

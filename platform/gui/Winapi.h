@@ -312,6 +312,153 @@ BOOL IsChild(HWND parent, HWND hwnd);
 HWND AllocateHWnd(TWindowProc proc);
 void DeallocateHWnd(HWND hwnd);
 
+// ---- Input: focus, activation, capture, keys, caret, input method ------------------------------
+
+// The keyboard focus. SetFocus sends WM_KILLFOCUS (wParam: the new focus) to the window losing it,
+// then WM_SETFOCUS (wParam: the old focus) to the window gaining it, activating its top-level window
+// first. Answers the previous focus; 0 (and nothing changes) for a stale or disabled window.
+// SetFocus(0) removes the focus.
+HWND SetFocus(HWND hwnd);
+HWND GetFocus();
+// Activation of top-level windows: the window losing it gets WM_CANCELMODE at the capture holder,
+// WM_NCACTIVATE (0) and WM_ACTIVATE (WA_INACTIVE), the new one WM_NCACTIVATE (1) and WM_ACTIVATE
+// (WA_ACTIVE or WA_CLICKACTIVE, lParam the other window); WM_ACTIVATEAPP goes to every top-level
+// window when the process gains or loses the active window. Answers the previous active window;
+// 0 for a stale, hidden, child or disabled window.
+HWND SetActiveWindow(HWND hwnd);
+HWND GetActiveWindow();
+BOOL SetForegroundWindow(HWND hwnd);
+HWND GetForegroundWindow();
+// WM_MOUSEACTIVATE answers
+constexpr LRESULT MA_ACTIVATE = 1;
+constexpr LRESULT MA_ACTIVATEANDEAT = 2;
+constexpr LRESULT MA_NOACTIVATE = 3;
+constexpr LRESULT MA_NOACTIVATEANDEAT = 4;
+
+// The mouse capture: every mouse message goes to the capturing window in its client coordinates,
+// wherever the pointer is (its native window grabs the pointer where the platform allows).
+// Taking or releasing it sends WM_CAPTURECHANGED (lParam: the new holder) to the window losing it.
+// SetCapture answers the previous holder.
+HWND SetCapture(HWND hwnd);
+BOOL ReleaseCapture();
+HWND GetCapture();
+
+// Virtual key codes.
+constexpr int VK_LBUTTON = 0x01;
+constexpr int VK_RBUTTON = 0x02;
+constexpr int VK_CANCEL = 0x03;
+constexpr int VK_MBUTTON = 0x04;
+constexpr int VK_BACK = 0x08;
+constexpr int VK_TAB = 0x09;
+constexpr int VK_CLEAR = 0x0C;
+constexpr int VK_RETURN = 0x0D;
+using ::VK_SHIFT;    // 0x10, platform/Screen.h
+using ::VK_CONTROL;  // 0x11
+using ::VK_MENU;     // 0x12, Alt
+constexpr int VK_PAUSE = 0x13;
+constexpr int VK_CAPITAL = 0x14;
+constexpr int VK_ESCAPE = 0x1B;
+constexpr int VK_SPACE = 0x20;
+constexpr int VK_PRIOR = 0x21;
+constexpr int VK_NEXT = 0x22;
+constexpr int VK_END = 0x23;
+constexpr int VK_HOME = 0x24;
+constexpr int VK_LEFT = 0x25;
+constexpr int VK_UP = 0x26;
+constexpr int VK_RIGHT = 0x27;
+constexpr int VK_DOWN = 0x28;
+constexpr int VK_SELECT = 0x29;
+constexpr int VK_PRINT = 0x2A;
+constexpr int VK_EXECUTE = 0x2B;
+constexpr int VK_SNAPSHOT = 0x2C;
+constexpr int VK_INSERT = 0x2D;
+constexpr int VK_DELETE = 0x2E;
+constexpr int VK_HELP = 0x2F;
+// '0'..'9' and 'A'..'Z' are their own codes.
+constexpr int VK_LWIN = 0x5B;
+constexpr int VK_RWIN = 0x5C;
+constexpr int VK_APPS = 0x5D;
+constexpr int VK_NUMPAD0 = 0x60;
+constexpr int VK_MULTIPLY = 0x6A;
+constexpr int VK_ADD = 0x6B;
+constexpr int VK_SEPARATOR = 0x6C;
+constexpr int VK_SUBTRACT = 0x6D;
+constexpr int VK_DECIMAL = 0x6E;
+constexpr int VK_DIVIDE = 0x6F;
+constexpr int VK_F1 = 0x70;
+constexpr int VK_F24 = 0x87;
+constexpr int VK_NUMLOCK = 0x90;
+constexpr int VK_SCROLL = 0x91;
+constexpr int VK_LSHIFT = 0xA0;
+constexpr int VK_RSHIFT = 0xA1;
+constexpr int VK_LCONTROL = 0xA2;
+constexpr int VK_RCONTROL = 0xA3;
+constexpr int VK_LMENU = 0xA4;
+constexpr int VK_RMENU = 0xA5;
+constexpr int VK_OEM_1 = 0xBA;       // ;:
+constexpr int VK_OEM_PLUS = 0xBB;    // =+
+constexpr int VK_OEM_COMMA = 0xBC;
+constexpr int VK_OEM_MINUS = 0xBD;
+constexpr int VK_OEM_PERIOD = 0xBE;
+constexpr int VK_OEM_2 = 0xBF;       // /?
+constexpr int VK_OEM_3 = 0xC0;       // `~
+constexpr int VK_OEM_4 = 0xDB;       // [{
+constexpr int VK_OEM_5 = 0xDC;       // \|
+constexpr int VK_OEM_6 = 0xDD;       // ]}
+constexpr int VK_OEM_7 = 0xDE;       // '"
+using SHORT = int16_t;
+// The state of a key as of the input message last retrieved: the high bit (negative) while it is
+// down, the low bit toggled at each press. Mouse buttons are VK_LBUTTON, VK_RBUTTON, VK_MBUTTON.
+SHORT GetKeyState(int vk);
+// The same, read now (the layer knows no later state than its input).
+SHORT GetAsyncKeyState(int vk);
+// Key message lParam: repeat count in bits 0-15, bit 24 extended key, bit 29 Alt down (context),
+// bit 30 previous state down, bit 31 released.
+constexpr LPARAM AltMask = 0x20000000;
+
+// WM_GETDLGCODE answers.
+constexpr LRESULT DLGC_WANTARROWS = 0x0001;
+constexpr LRESULT DLGC_WANTTAB = 0x0002;
+constexpr LRESULT DLGC_WANTALLKEYS = 0x0004;
+constexpr LRESULT DLGC_WANTMESSAGE = 0x0004;
+constexpr LRESULT DLGC_HASSETSEL = 0x0008;
+constexpr LRESULT DLGC_DEFPUSHBUTTON = 0x0010;
+constexpr LRESULT DLGC_UNDEFPUSHBUTTON = 0x0020;
+constexpr LRESULT DLGC_RADIOBUTTON = 0x0040;
+constexpr LRESULT DLGC_WANTCHARS = 0x0080;
+constexpr LRESULT DLGC_STATIC = 0x0100;
+constexpr LRESULT DLGC_BUTTON = 0x2000;
+
+// WM_MOUSEWHEEL: the high word of wParam is the signed distance in units of WHEEL_DELTA; lParam
+// holds the screen point.
+constexpr int WHEEL_DELTA = 120;
+constexpr int GET_WHEEL_DELTA_WPARAM(WPARAM w) { return static_cast<int16_t>(HIWORD(w)); }
+
+// The caret: one per process, owned by a window, drawn by the layer over the window's surface
+// (inverted, blinking). A caret starts hidden; ShowCaret and HideCaret nest.
+BOOL CreateCaret(HWND hwnd, HBITMAP bitmap, int width, int height);
+BOOL DestroyCaret();
+BOOL ShowCaret(HWND hwnd);
+BOOL HideCaret(HWND hwnd);
+BOOL SetCaretPos(int x, int y);  // client coordinates of the owner
+BOOL GetCaretPos(TPoint& p);
+UINT GetCaretBlinkTime();
+BOOL SetCaretBlinkTime(UINT ms);
+
+// The input method: a commit arrives as WM_IME_COMPOSITION with GCS_RESULTSTR; its text is read
+// with ImmGetCompositionString while that message is handled. DefWindowProc turns an unhandled
+// commit into one WM_CHAR per UTF-16 unit.
+struct HIMC__;
+using HIMC = HIMC__*;
+constexpr LPARAM GCS_COMPSTR = 0x0008;
+constexpr LPARAM GCS_RESULTSTR = 0x0800;
+HIMC ImmGetContext(HWND hwnd);
+BOOL ImmReleaseContext(HWND hwnd, HIMC context);
+// Copies the UTF-16 text (no terminator) into the buffer of `bufferBytes` bytes, whole units only;
+// answers the bytes copied, or with a nil buffer or size 0 the bytes needed; a negative value for
+// an index the layer does not hold.
+LONG ImmGetCompositionString(HIMC context, DWORD index, void* buffer, DWORD bufferBytes);
+
 // ---- Painting ---------------------------------------------------------------------------------
 
 struct TPaintStruct {

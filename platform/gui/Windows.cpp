@@ -3,6 +3,7 @@
 
 #include <QtGui/QMouseEvent>
 #include <QtGui/QWheelEvent>
+#include <QtGui/QInputMethodEvent>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPalette>
 
@@ -59,8 +60,15 @@ std::atomic<TLayerClock*> gClock{&gSteadyClock};
 
 // ---- Queue ----
 struct QueueEntry {
+  QueueEntry() = default;
+  QueueEntry(const TMsg& m, bool mouse = false, bool key = false, bool seen = false)
+      : msg(m), rawMouse(mouse), rawKey(key), hooked(seen) {}
   TMsg msg;
   bool rawMouse = false;  // hwnd is the top-level window, lParam the surface point
+  bool rawKey = false;    // hwnd is the native window's; the key goes to the focus when retrieved
+  bool hooked = false;    // the input hooks have seen it
+  bool imeResult = false; // WM_IME_COMPOSITION carrying the next text of gImeResults
+  std::u16string text;    // the characters a key-down gives through TranslateMessage
 };
 struct SentItem {
   HWND hwnd;
@@ -105,6 +113,39 @@ uintptr_t gNextHook = 1;
 std::vector<TMonitorDescription> gMonitorOverride;
 
 TPoint gCursorPos;
+
+// ---- Input state ----
+HWND gFocus = nullptr;
+HWND gActive = nullptr;
+HWND gCapture = nullptr;
+uint8_t gKeyState[256] = {};  // 0x80 down, 0x01 toggled
+struct LastDown {
+  HWND hwnd = nullptr;
+  UINT msg = 0;
+  DWORD time = 0;
+  TPoint pt;
+};
+LastDown gLastDown;
+// The key-down last retrieved and the characters TranslateMessage makes of it.
+struct LastKey {
+  TMsg msg;
+  std::u16string text;
+};
+LastKey gLastKey;
+std::deque<std::u16string> gImeResults;  // committed texts waiting for their message
+std::u16string gImeCurrent;              // the text of the WM_IME_COMPOSITION last retrieved
+
+// ---- Caret ----
+struct Caret {
+  HWND owner = nullptr;
+  int width = 1, height = 1;
+  TPoint pos;
+  int hideLevel = 1;  // shown at 0
+  bool blinkOn = true;
+};
+std::optional<Caret> gCaret;
+UINT gCaretBlinkTime = 530;
+QTimer* gCaretTimer = nullptr;
 
 LRESULT CallProc(Window* w, UINT msg, WPARAM wp, LPARAM lp) {
   if (!w || !w->proc) return 0;
@@ -242,16 +283,37 @@ class TLayerWindow final : public QWindow {
         return true;
       }
       case QEvent::KeyPress:
-      case QEvent::KeyRelease: {
-        auto* ke = static_cast<QKeyEvent*>(e);
-        const bool down = e->type() == QEvent::KeyPress;
-        TMsg msg{FHwnd, down ? WM_KEYDOWN : WM_KEYUP, static_cast<WPARAM>(MapKey(ke->key())), 1, 0, {}};
-        if (msg.wParam) PostInput(msg);
-        if (down)
-          for (char16_t u : ke->text().toStdU16String())
-            if (u >= 32 || u == 8 || u == 9 || u == 13 || u == 27) PostInput(TMsg{FHwnd, WM_CHAR, u, 1, 0, {}});
+      case QEvent::KeyRelease:
+        QueueKey(static_cast<QKeyEvent*>(e), e->type() == QEvent::KeyPress);
+        return true;
+      case QEvent::InputMethodQuery: {
+        auto* q = static_cast<QInputMethodQueryEvent*>(e);
+        if (q->queries() & Qt::ImEnabled) q->setValue(Qt::ImEnabled, true);
+        if (q->queries() & Qt::ImCursorRectangle) q->setValue(Qt::ImCursorRectangle, CaretRectInWindow());
+        q->accept();
         return true;
       }
+      case QEvent::InputMethod: {
+        auto* ie = static_cast<QInputMethodEvent*>(e);
+        const std::u16string commit = ie->commitString().toStdU16String();
+        if (!commit.empty()) {
+          {
+            std::lock_guard lock(gQueueMutex);
+            gImeResults.push_back(commit);
+            QueueEntry entry{TMsg{FHwnd, WM_IME_COMPOSITION, 0, GCS_RESULTSTR, static_cast<DWORD>(NowMs()), gCursorPos}};
+            entry.rawKey = true;
+            entry.imeResult = true;
+            gPosted.push_back(std::move(entry));
+          }
+          WakePump();
+        }
+        ie->accept();
+        return true;
+      }
+      case QEvent::FocusIn:
+      case QEvent::FocusOut:
+        PostInput(TMsg{FHwnd, LM_NATIVEACTIVATE, e->type() == QEvent::FocusIn ? 1u : 0u, 0, 0, {}});
+        return QWindow::event(e);
       case QEvent::Move:
       case QEvent::Resize:
         if (!FSettingGeometry) {
@@ -267,32 +329,39 @@ class TLayerWindow final : public QWindow {
   }
 
  private:
-  static int MapKey(int key) {
-    if (key >= Qt::Key_A && key <= Qt::Key_Z) return 'A' + (key - Qt::Key_A);
-    if (key >= Qt::Key_0 && key <= Qt::Key_9) return '0' + (key - Qt::Key_0);
-    if (key >= Qt::Key_F1 && key <= Qt::Key_F24) return 0x70 + (key - Qt::Key_F1);
-    switch (key) {
-      case Qt::Key_Backspace: return 0x08;
-      case Qt::Key_Tab: case Qt::Key_Backtab: return 0x09;
-      case Qt::Key_Return: case Qt::Key_Enter: return 0x0D;
-      case Qt::Key_Shift: return 0x10;
-      case Qt::Key_Control: return 0x11;
-      case Qt::Key_Alt: return 0x12;
-      case Qt::Key_Escape: return 0x1B;
-      case Qt::Key_Space: return 0x20;
-      case Qt::Key_PageUp: return 0x21;
-      case Qt::Key_PageDown: return 0x22;
-      case Qt::Key_End: return 0x23;
-      case Qt::Key_Home: return 0x24;
-      case Qt::Key_Left: return 0x25;
-      case Qt::Key_Up: return 0x26;
-      case Qt::Key_Right: return 0x27;
-      case Qt::Key_Down: return 0x28;
-      case Qt::Key_Insert: return 0x2D;
-      case Qt::Key_Delete: return 0x2E;
-      default: return 0;
+  // A key press or release as the system gives it: WM_SYSKEYDOWN / WM_SYSKEYUP while Alt is held
+  // without Ctrl (and for Alt and F10 themselves); the characters follow through TranslateMessage.
+  void QueueKey(QKeyEvent* ke, bool down) {
+    const Qt::KeyboardModifiers mods = ke->modifiers();
+    const int vk = VirtualKeyFromQt(ke->key(), mods.testFlag(Qt::KeypadModifier));
+    const bool alt = mods.testFlag(Qt::AltModifier) && !mods.testFlag(Qt::ControlModifier);
+    std::u16string text;
+    if (down)
+      for (char16_t u : ke->text().toStdU16String())
+        if (u >= 32 || u == 8 || u == 9 || u == 13 || u == 27 || (u >= 1 && u <= 26 && mods.testFlag(Qt::ControlModifier)))
+          text.push_back(u);
+    {
+      std::lock_guard lock(gQueueMutex);
+      const DWORD now = static_cast<DWORD>(NowMs());
+      if (vk == 0) {
+        // No key code (a character of the keyboard layout only): its characters alone.
+        for (char16_t u : text) gPosted.push_back({TMsg{FHwnd, alt ? WM_SYSCHAR : WM_CHAR, u, 1, now, gCursorPos}, false, true});
+      } else {
+        const bool sys = alt || vk == VK_MENU || vk == VK_F1 + 9;
+        LPARAM data = 1;
+        if (alt) data |= AltMask;
+        if (!down) data |= LPARAM{1} << 30 | LPARAM{1} << 31;
+        else if (ke->isAutoRepeat()) data |= LPARAM{1} << 30;
+        const UINT msg = down ? (sys ? WM_SYSKEYDOWN : WM_KEYDOWN) : (sys ? WM_SYSKEYUP : WM_KEYUP);
+        QueueEntry entry{TMsg{FHwnd, msg, static_cast<WPARAM>(vk), data, now, gCursorPos}};
+        entry.rawKey = true;
+        entry.text = std::move(text);
+        gPosted.push_back(std::move(entry));
+      }
     }
+    WakePump();
   }
+  QRect CaretRectInWindow() const;
   void QueueMouse(UINT m, QPoint p, Qt::MouseButtons buttons, Qt::KeyboardModifiers mods, int wheel) {
     WPARAM keys = 0;
     if (buttons & Qt::LeftButton) keys |= MK_LBUTTON;
@@ -313,6 +382,94 @@ class TLayerWindow final : public QWindow {
 
 QWindow* NativeWindowOf(const Window& top) { return top.native ? top.native->window.get() : nullptr; }
 
+// ---- Keys ----
+
+namespace {
+struct TKeyMapping {
+  int qt;
+  int vk;
+};
+constexpr TKeyMapping kKeyTable[] = {
+    {Qt::Key_Backspace, VK_BACK},     {Qt::Key_Tab, VK_TAB},           {Qt::Key_Backtab, VK_TAB},
+    {Qt::Key_Clear, VK_CLEAR},        {Qt::Key_Return, VK_RETURN},     {Qt::Key_Enter, VK_RETURN},
+    {Qt::Key_Shift, VK_SHIFT},        {Qt::Key_Control, VK_CONTROL},   {Qt::Key_Alt, VK_MENU},
+    {Qt::Key_AltGr, VK_RMENU},        {Qt::Key_Pause, VK_PAUSE},       {Qt::Key_CapsLock, VK_CAPITAL},
+    {Qt::Key_Escape, VK_ESCAPE},      {Qt::Key_Space, VK_SPACE},       {Qt::Key_PageUp, VK_PRIOR},
+    {Qt::Key_PageDown, VK_NEXT},      {Qt::Key_End, VK_END},           {Qt::Key_Home, VK_HOME},
+    {Qt::Key_Left, VK_LEFT},          {Qt::Key_Up, VK_UP},             {Qt::Key_Right, VK_RIGHT},
+    {Qt::Key_Down, VK_DOWN},          {Qt::Key_Select, VK_SELECT},     {Qt::Key_Print, VK_SNAPSHOT},
+    {Qt::Key_Execute, VK_EXECUTE},    {Qt::Key_Insert, VK_INSERT},     {Qt::Key_Delete, VK_DELETE},
+    {Qt::Key_Help, VK_HELP},          {Qt::Key_Meta, VK_LWIN},         {Qt::Key_Super_L, VK_LWIN},
+    {Qt::Key_Super_R, VK_RWIN},       {Qt::Key_Menu, VK_APPS},         {Qt::Key_NumLock, VK_NUMLOCK},
+    {Qt::Key_ScrollLock, VK_SCROLL},  {Qt::Key_Semicolon, VK_OEM_1},   {Qt::Key_Colon, VK_OEM_1},
+    {Qt::Key_Equal, VK_OEM_PLUS},     {Qt::Key_Plus, VK_OEM_PLUS},     {Qt::Key_Comma, VK_OEM_COMMA},
+    {Qt::Key_Less, VK_OEM_COMMA},     {Qt::Key_Minus, VK_OEM_MINUS},   {Qt::Key_Underscore, VK_OEM_MINUS},
+    {Qt::Key_Period, VK_OEM_PERIOD},  {Qt::Key_Greater, VK_OEM_PERIOD}, {Qt::Key_Slash, VK_OEM_2},
+    {Qt::Key_Question, VK_OEM_2},     {Qt::Key_QuoteLeft, VK_OEM_3},   {Qt::Key_AsciiTilde, VK_OEM_3},
+    {Qt::Key_BracketLeft, VK_OEM_4},  {Qt::Key_BraceLeft, VK_OEM_4},   {Qt::Key_Backslash, VK_OEM_5},
+    {Qt::Key_Bar, VK_OEM_5},          {Qt::Key_BracketRight, VK_OEM_6}, {Qt::Key_BraceRight, VK_OEM_6},
+    {Qt::Key_Apostrophe, VK_OEM_7},   {Qt::Key_QuoteDbl, VK_OEM_7},
+};
+constexpr TKeyMapping kKeypadTable[] = {
+    {Qt::Key_Asterisk, VK_MULTIPLY}, {Qt::Key_Plus, VK_ADD}, {Qt::Key_Minus, VK_SUBTRACT},
+    {Qt::Key_Period, VK_DECIMAL},    {Qt::Key_Comma, VK_SEPARATOR}, {Qt::Key_Slash, VK_DIVIDE},
+};
+}  // namespace
+
+int VirtualKeyFromQt(int key, bool keypad) {
+  if (key >= Qt::Key_A && key <= Qt::Key_Z) return 'A' + (key - Qt::Key_A);
+  if (key >= Qt::Key_0 && key <= Qt::Key_9) return (keypad ? VK_NUMPAD0 : '0') + (key - Qt::Key_0);
+  if (key >= Qt::Key_F1 && key <= Qt::Key_F24) return VK_F1 + (key - Qt::Key_F1);
+  if (keypad)
+    for (const TKeyMapping& m : kKeypadTable)
+      if (m.qt == key) return m.vk;
+  for (const TKeyMapping& m : kKeyTable)
+    if (m.qt == key) return m.vk;
+  return 0;
+}
+
+int QtKeyFromVirtualKey(int vk) {
+  if (vk >= 'A' && vk <= 'Z') return Qt::Key_A + (vk - 'A');
+  if (vk >= '0' && vk <= '9') return Qt::Key_0 + (vk - '0');
+  if (vk >= VK_NUMPAD0 && vk <= VK_NUMPAD0 + 9) return Qt::Key_0 + (vk - VK_NUMPAD0);
+  if (vk >= VK_F1 && vk <= VK_F24) return Qt::Key_F1 + (vk - VK_F1);
+  for (const TKeyMapping& m : kKeypadTable)
+    if (m.vk == vk) return m.qt;
+  for (const TKeyMapping& m : kKeyTable)
+    if (m.vk == vk) return m.qt;
+  return 0;
+}
+
+// ---- Caret drawing ----
+
+// The caret rectangle in the surface of its owner's top-level window (empty when hidden).
+static QRect CaretRectInSurface(const Window& top) {
+  if (!gCaret || gCaret->hideLevel > 0) return {};
+  Window* owner = Win(gCaret->owner);
+  if (!owner || TopLevelOf(owner) != &top) return {};
+  const TRect cr = ClientRectInSurface(*owner);
+  return QRect(cr.Left + gCaret->pos.X, cr.Top + gCaret->pos.Y, gCaret->width, gCaret->height) &
+         VisibleRegion(*owner, true).boundingRect();
+}
+
+QRect TLayerWindow::CaretRectInWindow() const {
+  detail::Window* w = Win(FHwnd);
+  if (!w || !gCaret) return {};
+  detail::Window* owner = Win(gCaret->owner);
+  if (!owner || TopLevelOf(owner) != w) return {};
+  const TRect cr = ClientRectInSurface(*owner);
+  return QRect(cr.Left + gCaret->pos.X, cr.Top + gCaret->pos.Y, gCaret->width, gCaret->height);
+}
+
+static void FlushCaret() {
+  if (!gCaret) return;
+  Window* owner = Win(gCaret->owner);
+  Window* top = owner ? TopLevelOf(owner) : nullptr;
+  if (!top) return;
+  const TRect cr = ClientRectInSurface(*owner);
+  FlushNative(*top, QRegion(cr.Left + gCaret->pos.X, cr.Top + gCaret->pos.Y, gCaret->width, gCaret->height));
+}
+
 void FlushNative(Window& top, const QRegion& region) {
   NativeWindow* n = top.native.get();
   if (!n || !n->window || !n->shownNatively || !n->window->isExposed()) return;
@@ -328,6 +485,13 @@ void FlushNative(Window& top, const QRegion& region) {
     QPainter p(dev);
     p.setCompositionMode(QPainter::CompositionMode_Source);
     for (const QRect& rc : r) p.drawImage(rc, image, rc);
+    // The caret is drawn over what is flushed, never into the surface.
+    const QRect caret = gCaret && gCaret->blinkOn ? CaretRectInSurface(top) & r.boundingRect() : QRect();
+    if (!caret.isEmpty()) {
+      p.setClipRegion(r);
+      p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+      p.fillRect(caret, Qt::white);
+    }
   }
   n->store->endPaint();
   n->store->flush(r);
@@ -548,36 +712,241 @@ static HWND DeepestChildAt(HWND h, QPoint surfacePoint) {
   }
 }
 
-// Turns raw mouse input into the message of the window under the point: client messages in client
-// coordinates, non-client messages with the hit-test code and screen coordinates.
+// ---- Focus, activation, capture ----
+
+// Enabled here and in every parent (a disabled window disables what it holds).
+static bool IsEnabledChain(const Window* w) {
+  for (; w; w = Win(w->parent))
+    if (w->style & WS_DISABLED) return false;
+  return true;
+}
+
+static bool CanActivate(const Window& w) {
+  return IsTopLevel(w) && !w.messageOnly && w.native && (w.style & WS_VISIBLE) && !(w.style & WS_DISABLED) &&
+         !w.destroying;
+}
+
+static void SendActivateApp(bool active) {
+  const std::vector<HWND> tops = TopLevels();
+  for (HWND h : tops)
+    if (Window* w = Win(h); w && !w->destroying) CallProc(w, WM_ACTIVATEAPP, active ? 1 : 0, 0);
+}
+
+// Makes the top-level window (or none) the active one; `native` asks the platform to activate its
+// native window too.
+static HWND ActivateInternal(HWND hwnd, WPARAM how, bool native) {
+  const HWND old = gActive;
+  if (old == hwnd) return old;
+  gActive = hwnd;
+  if (old && gCapture) SendMessage(gCapture, WM_CANCELMODE, 0, 0);
+  if (Window* o = Win(old); o && !o->destroying) {
+    SendMessage(old, WM_NCACTIVATE, 0, reinterpret_cast<LPARAM>(hwnd));
+    SendMessage(old, WM_ACTIVATE, WA_INACTIVE, reinterpret_cast<LPARAM>(hwnd));
+  }
+  if (!old || !hwnd) SendActivateApp(hwnd != nullptr);
+  if (gActive == hwnd && Win(hwnd)) {
+    if (native) {
+      Window* w = Win(hwnd);
+      if (w->native && w->native->window && w->native->shownNatively) w->native->window->requestActivate();
+    }
+    SendMessage(hwnd, WM_NCACTIVATE, 1, reinterpret_cast<LPARAM>(old));
+    SendMessage(hwnd, WM_ACTIVATE, how, reinterpret_cast<LPARAM>(old));
+  }
+  // The focus lies in the active window or nowhere.
+  if (gFocus && (!gActive || GetAncestorRoot(gFocus) != gActive)) {
+    const HWND lost = gFocus;
+    gFocus = nullptr;
+    SendMessage(lost, WM_KILLFOCUS, 0, 0);
+  }
+  return old;
+}
+
+// The window that becomes active when `leaving` is hidden or destroyed: its owner, else the
+// topmost window that can be active.
+static HWND NextActiveWindow(HWND leaving) {
+  Window* w = Win(leaving);
+  if (w && w->owner) {
+    Window* o = TopLevelOf(Win(w->owner));
+    if (o && o->self != leaving && CanActivate(*o)) return o->self;
+  }
+  const std::vector<HWND>& tops = TopLevels();
+  for (auto it = tops.rbegin(); it != tops.rend(); ++it) {
+    Window* t = Win(*it);
+    if (!t || *it == leaving || t->owner == leaving || !CanActivate(*t) || (t->exStyle & (WS_EX_NOACTIVATE | WS_EX_TOOLWINDOW)))
+      continue;
+    return *it;
+  }
+  return nullptr;
+}
+
+// A top-level window leaves the screen: activation moves on, a focus or capture inside it goes.
+static void WindowLeaving(HWND hwnd, bool destroying) {
+  if (gCapture && (gCapture == hwnd || IsChild(hwnd, gCapture))) {
+    if (destroying) gCapture = nullptr;
+    else ReleaseCapture();
+  }
+  Window* w = Win(hwnd);
+  if (!w) return;
+  if (IsTopLevel(*w) && gActive == hwnd) ActivateInternal(NextActiveWindow(hwnd), WA_ACTIVE, true);
+  if (gFocus && (gFocus == hwnd || IsChild(hwnd, gFocus))) {
+    if (destroying || IsTopLevel(*w)) {
+      const HWND lost = gFocus;
+      gFocus = nullptr;
+      SendMessage(lost, WM_KILLFOCUS, 0, 0);
+    } else {
+      SetFocus(GetAncestorRoot(hwnd));  // a hidden child hands the focus to its form
+    }
+  }
+  if (destroying && gCaret && (gCaret->owner == hwnd || IsChild(hwnd, gCaret->owner))) DestroyCaret();
+}
+
+// The window of the point for mouse input: the deepest visible, enabled window under it whose
+// hit test does not pass the point on.
+static HWND HitWindow(TMsg& m, LRESULT& hit) {
+  const QPoint sp(GET_X_LPARAM(m.lParam), GET_Y_LPARAM(m.lParam));
+  HWND target = DeepestChildAt(m.hwnd, sp);
+  Window* t = Win(target);
+  if (!t || !IsEnabledChain(t)) return nullptr;
+  hit = SendMessage(target, WM_NCHITTEST, 0, MAKELPARAM(m.pt.X, m.pt.Y));
+  if (!Win(target) || hit == HTTRANSPARENT || hit == HTNOWHERE) return nullptr;
+  return target;
+}
+
+// The layer's own double clicks: a second press of the same button on the same window within the
+// double-click time and distance.
+static void ApplyDoubleClick(TMsg& m) {
+  const bool clientDown = m.message == WM_LBUTTONDOWN || m.message == WM_RBUTTONDOWN || m.message == WM_MBUTTONDOWN;
+  const bool ncDown = m.message == WM_NCLBUTTONDOWN || m.message == WM_NCRBUTTONDOWN || m.message == WM_NCMBUTTONDOWN;
+  if (!clientDown && !ncDown) return;
+  const bool again = gLastDown.hwnd == m.hwnd && gLastDown.msg == m.message && m.time - gLastDown.time <= GetDoubleClickTime() &&
+                     std::abs(m.pt.X - gLastDown.pt.X) <= GetSystemMetrics(SM_CXDOUBLECLK) / 2 &&
+                     std::abs(m.pt.Y - gLastDown.pt.Y) <= GetSystemMetrics(SM_CYDOUBLECLK) / 2;
+  if (again) {
+    m.message += 2;  // ...BUTTONDOWN → ...BUTTONDBLCLK
+    gLastDown = LastDown{};
+  } else {
+    gLastDown = LastDown{m.hwnd, m.message, m.time, m.pt};
+  }
+}
+
+// Turns raw mouse input into the message of its window: the capture holder's in its client
+// coordinates; else the window under the point, client messages in client coordinates and
+// non-client messages with the hit-test code and screen coordinates; the wheel to the focus.
+// A press in an inactive window activates it as its WM_MOUSEACTIVATE answer says.
 static bool ResolveMouse(TMsg& m) {
   Window* top = Win(m.hwnd);
   if (!top) return false;
+  if (m.message == WM_MOUSEWHEEL) {
+    HWND target = gFocus && IsEnabledChain(Win(gFocus)) ? gFocus : nullptr;
+    LRESULT hit = HTCLIENT;
+    if (!target && !(gCapture && Win(gCapture))) target = HitWindow(m, hit);
+    if (!target) target = gCapture;
+    if (!target || !Win(target)) return false;
+    m.hwnd = target;
+    m.lParam = MAKELPARAM(m.pt.X, m.pt.Y);
+    return true;
+  }
+  if (gCapture && Win(gCapture)) {
+    TPoint p = m.pt;
+    ScreenToClient(gCapture, p);
+    m.hwnd = gCapture;
+    m.lParam = MAKELPARAM(p.X, p.Y);
+    ApplyDoubleClick(m);
+    return true;
+  }
   if (IsTransparentForInput(*top)) {  // clicks pass through to the window under the point
     if (!(top = Win(InputTopLevelAt(m.pt)))) return false;
     m.hwnd = top->self;
     m.lParam = MAKELPARAM(m.pt.X - top->rect.Left, m.pt.Y - top->rect.Top);
   }
-  const QPoint sp(GET_X_LPARAM(m.lParam), GET_Y_LPARAM(m.lParam));
-  HWND target = DeepestChildAt(m.hwnd, sp);
-  Window* t = Win(target);
-  if (!t || (t->style & WS_DISABLED)) return false;
-  const LRESULT hit = SendMessage(target, WM_NCHITTEST, 0, MAKELPARAM(m.pt.X, m.pt.Y));
-  if (!Win(target) || hit == HTTRANSPARENT || hit == HTNOWHERE) return false;
-  m.hwnd = target;
-  if (m.message == WM_MOUSEWHEEL) {
-    m.lParam = MAKELPARAM(m.pt.X, m.pt.Y);
-    return true;
+  LRESULT hit = HTNOWHERE;
+  HWND target = HitWindow(m, hit);
+  if (!target) return false;
+  const bool press = m.message == WM_LBUTTONDOWN || m.message == WM_RBUTTONDOWN || m.message == WM_MBUTTONDOWN;
+  if (press && (top = Win(m.hwnd)) && gActive != m.hwnd && !top->messageOnly && !(top->exStyle & WS_EX_NOACTIVATE)) {
+    const LRESULT answer = SendMessage(target, WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(m.hwnd), MAKELPARAM(hit, m.message));
+    if (answer != MA_NOACTIVATE && answer != MA_NOACTIVATEANDEAT && Win(m.hwnd) && CanActivate(*Win(m.hwnd)))
+      ActivateInternal(m.hwnd, WA_CLICKACTIVE, true);
+    if (answer == MA_ACTIVATEANDEAT || answer == MA_NOACTIVATEANDEAT || !Win(target)) return false;
   }
+  m.hwnd = target;
   if (hit == HTCLIENT) {
     const TRect cr = ClientRectInSurface(*Win(target));
+    const QPoint sp(GET_X_LPARAM(m.lParam), GET_Y_LPARAM(m.lParam));
     m.lParam = MAKELPARAM(sp.x() - cr.Left, sp.y() - cr.Top);
   } else {
     m.message = m.message - WM_MOUSEMOVE + WM_NCMOUSEMOVE;
     m.wParam = static_cast<WPARAM>(hit);
     m.lParam = MAKELPARAM(m.pt.X, m.pt.Y);
   }
+  ApplyDoubleClick(m);
   return true;
+}
+
+// Keys go to the focus, else to the active window; nowhere while that is disabled.
+static bool ResolveKey(TMsg& m) {
+  HWND target = gFocus && Win(gFocus) ? gFocus : (gActive && Win(gActive) ? gActive : nullptr);
+  if (!target) target = Win(m.hwnd) && !Win(m.hwnd)->messageOnly ? m.hwnd : nullptr;
+  if (!target || !IsEnabledChain(Win(target))) return false;
+  m.hwnd = target;
+  return true;
+}
+
+// What retrieving an input message changes: the key state, the key TranslateMessage works on and
+// the input method's text.
+static void NoteRetrieved(const QueueEntry& e) {
+  const TMsg& m = e.msg;
+  switch (m.message) {
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+      if (m.wParam < 256) {
+        if (!(gKeyState[m.wParam] & 0x80)) gKeyState[m.wParam] ^= 0x01;
+        gKeyState[m.wParam] |= 0x80;
+      }
+      gLastKey = LastKey{m, e.text};
+      break;
+    case WM_KEYUP:
+    case WM_SYSKEYUP:
+      if (m.wParam < 256) gKeyState[m.wParam] &= ~0x80;
+      break;
+    case WM_IME_COMPOSITION:
+      if (e.imeResult) {
+        std::lock_guard lock(gQueueMutex);
+        if (!gImeResults.empty()) {
+          gImeCurrent = std::move(gImeResults.front());
+          gImeResults.pop_front();
+        }
+      }
+      break;
+    default:
+      if ((m.message >= WM_MOUSEFIRST && m.message <= WM_MOUSELAST) ||
+          (m.message >= WM_NCMOUSEMOVE && m.message <= WM_NCMBUTTONDBLCLK)) {
+        const WPARAM keys = m.message >= WM_MOUSEFIRST ? m.wParam : 0;
+        auto set = [](int vk, bool down) {
+          if (down && !(gKeyState[vk] & 0x80)) gKeyState[vk] ^= 0x01;
+          gKeyState[vk] = down ? (gKeyState[vk] | 0x80) : (gKeyState[vk] & ~0x80);
+        };
+        if (m.message >= WM_MOUSEFIRST) {
+          set(VK_LBUTTON, keys & MK_LBUTTON);
+          set(VK_RBUTTON, keys & MK_RBUTTON);
+          set(VK_MBUTTON, keys & MK_MBUTTON);
+          set(VK_SHIFT, keys & MK_SHIFT);
+          set(VK_CONTROL, keys & MK_CONTROL);
+        }
+      }
+      break;
+  }
+}
+
+// Puts character messages at the front of the queue, in order, so that they come next.
+static void QueueCharsFirst(HWND hwnd, UINT msg, const std::u16string& text, LPARAM data) {
+  {
+    std::lock_guard lock(gQueueMutex);
+    const DWORD now = static_cast<DWORD>(NowMs());
+    for (auto it = text.rbegin(); it != text.rend(); ++it)
+      gPosted.push_front({TMsg{hwnd, msg, static_cast<WPARAM>(*it), data, now, gCursorPos}, false, false, true});
+  }
+  WakePump();
 }
 
 static void UpdateTimers() {
@@ -652,38 +1021,56 @@ static bool PeekInternal(TMsg& out, HWND hwnd, UINT fmin, UINT fmax, UINT remove
   for (;;) {
     bool found = false;
     QueueEntry entry;
+    std::size_t index = 0;
     {
       std::lock_guard lock(gQueueMutex);
       for (auto it = gPosted.begin(); it != gPosted.end(); ++it) {
-        const bool match = it->rawMouse ? (!hwnd || hwnd == it->msg.hwnd || IsChild(hwnd, it->msg.hwnd))
-                                        : MatchesFilter(it->msg, hwnd, fmin, fmax);
+        const bool raw = it->rawMouse || it->rawKey;
+        const bool match = raw ? true : MatchesFilter(it->msg, hwnd, fmin, fmax);
         if (!match) continue;
         entry = *it;
         found = true;
-        if ((remove & PM_REMOVE) || it->rawMouse) gPosted.erase(it);
+        index = static_cast<std::size_t>(it - gPosted.begin());
+        if ((remove & PM_REMOVE) || raw) gPosted.erase(it);
         break;
       }
     }
     if (!found) break;
     TMsg m = entry.msg;
-    if (entry.rawMouse) {
-      if (!ResolveMouse(m)) continue;
-      if (!MatchesFilter(m, hwnd, fmin, fmax)) continue;
-      TMouseHookStruct mh{m.pt, m.hwnd, HTCLIENT};
-      if (CallHooks(WH_MOUSE, HC_ACTION, m.message, reinterpret_cast<LPARAM>(&mh))) continue;
-      if (!(remove & PM_REMOVE)) {
+    if (entry.rawMouse || entry.rawKey) {
+      // Raw input finds its window now, with the focus, capture and windows of this moment; the
+      // hooks see it once. It goes back in its place as a plain entry unless it is taken.
+      if (!(entry.rawMouse ? ResolveMouse(m) : ResolveKey(m))) continue;
+      if (entry.rawMouse) {
+        TMouseHookStruct mh{m.pt, m.hwnd, HTCLIENT};
+        if (CallHooks(WH_MOUSE, HC_ACTION, m.message, reinterpret_cast<LPARAM>(&mh))) continue;
+      } else if (m.message >= WM_KEYDOWN && m.message <= WM_SYSKEYUP && m.message != WM_CHAR && m.message != WM_SYSCHAR) {
+        if (CallHooks(WH_KEYBOARD, HC_ACTION, m.wParam, m.lParam)) continue;
+      }
+      entry.msg = m;
+      entry.rawMouse = entry.rawKey = false;
+      entry.hooked = true;
+      if (!((remove & PM_REMOVE) && MatchesFilter(m, hwnd, fmin, fmax))) {
         std::lock_guard lock(gQueueMutex);
-        gPosted.push_front({m, false});
+        gPosted.insert(gPosted.begin() + static_cast<std::ptrdiff_t>(std::min(index, gPosted.size())), entry);
+        continue;
       }
     } else if (m.hwnd && !Win(m.hwnd)) {
       if (!(remove & PM_REMOVE)) {
         std::lock_guard lock(gQueueMutex);
-        std::erase_if(gPosted, [&](const QueueEntry& e) { return !e.rawMouse && e.msg.hwnd == m.hwnd; });
+        std::erase_if(gPosted, [&](const QueueEntry& e) { return !e.rawMouse && !e.rawKey && e.msg.hwnd == m.hwnd; });
       }
       continue;  // posted to a window destroyed since
-    } else if (m.message >= WM_KEYFIRST && m.message <= WM_KEYLAST) {
-      if (CallHooks(WH_KEYBOARD, HC_ACTION, m.wParam, m.lParam)) continue;
+    } else if (!entry.hooked && m.message >= WM_KEYFIRST && m.message <= WM_KEYLAST) {
+      if (CallHooks(WH_KEYBOARD, HC_ACTION, m.wParam, m.lParam)) {
+        if (!(remove & PM_REMOVE)) {
+          std::lock_guard lock(gQueueMutex);
+          if (index < gPosted.size()) gPosted.erase(gPosted.begin() + static_cast<std::ptrdiff_t>(index));
+        }
+        continue;
+      }
     }
+    if (remove & PM_REMOVE) NoteRetrieved(entry);
     out = m;
     gLastMessageTime = m.time;
     CallHooks(WH_GETMESSAGE, HC_ACTION, remove & PM_REMOVE, reinterpret_cast<LPARAM>(&out));
@@ -725,12 +1112,19 @@ static bool PeekInternal(TMsg& out, HWND hwnd, UINT fmin, UINT fmax, UINT remove
   return false;
 }
 
+static TMessagePreprocessor gPreprocessor;
+void SetMessagePreprocessor(TMessagePreprocessor preprocessor) { gPreprocessor = std::move(preprocessor); }
+
 void DrainQueue() {
   TMsg msg;
   while (PeekInternal(msg, nullptr, 0, 0, PM_REMOVE)) {
     if (msg.message == WM_QUIT) {
       PostQuitMessage(static_cast<int>(msg.wParam));
       return;
+    }
+    if (gPreprocessor) {
+      const TMessagePreprocessor pre = gPreprocessor;
+      if (pre(msg)) continue;
     }
     TranslateMessage(msg);
     DispatchMessage(msg);
@@ -855,7 +1249,19 @@ BOOL GetMessage(TMsg& msg, HWND hwnd, UINT fmin, UINT fmax) {
   }
 }
 
-BOOL TranslateMessage(const TMsg&) { return 0; }  // characters come with the key input already
+// A key-down retrieved last gives its characters: WM_CHAR (WM_SYSCHAR for a system key) per UTF-16
+// unit, next in the queue.
+BOOL TranslateMessage(const TMsg& msg) {
+  if (msg.message != WM_KEYDOWN && msg.message != WM_SYSKEYDOWN) return 0;
+  const TMsg& k = gLastKey.msg;
+  if (gLastKey.text.empty() || k.hwnd != msg.hwnd || k.message != msg.message || k.wParam != msg.wParam ||
+      k.lParam != msg.lParam || k.time != msg.time)
+    return 0;
+  const std::u16string text = std::move(gLastKey.text);
+  gLastKey = LastKey{};
+  QueueCharsFirst(msg.hwnd, msg.message == WM_SYSKEYDOWN ? WM_SYSCHAR : WM_CHAR, text, msg.lParam);
+  return 1;
+}
 
 LRESULT DispatchMessage(const TMsg& msg) {
   if (msg.message == WM_TIMER) {
@@ -865,6 +1271,22 @@ LRESULT DispatchMessage(const TMsg& msg) {
         proc(msg.hwnd, WM_TIMER, msg.wParam, msg.time);
         return 0;
       }
+  }
+  if (msg.message == LM_NATIVEACTIVATE) {
+    // The platform moved its focus: follow it when it still holds, and only to a window that may
+    // be active (a disabled one keeps the active window where it is).
+    Window* w = Win(msg.hwnd);
+    QWindow* focus = QGuiApplication::focusWindow();
+    if (msg.wParam) {
+      // A window that never takes activation (menus, notifications) does not take it from the
+      // platform either; the offscreen platform activates every window it shows.
+      if (w && focus && focus == NativeWindowOf(*w) && gActive != msg.hwnd && CanActivate(*w) &&
+          !(w->exStyle & WS_EX_NOACTIVATE))
+        ActivateInternal(msg.hwnd, WA_ACTIVE, false);
+    } else if (gActive == msg.hwnd && !focus) {
+      ActivateInternal(nullptr, WA_INACTIVE, false);
+    }
+    return 0;
   }
   if (msg.message == LM_NATIVEGEOMETRY) {
     Window* w = Win(msg.hwnd);
@@ -990,6 +1412,8 @@ BOOL DestroyWindow(HWND hwnd) {
     if (Window* o = Win(t); o && o->owner == hwnd) DestroyWindow(t);
   if ((w = Win(hwnd)) == nullptr) return 1;
   if (w->style & WS_VISIBLE) InvalidateWindowArea(*w);
+  WindowLeaving(hwnd, true);
+  if ((w = Win(hwnd)) == nullptr) return 1;
   CallProc(w, WM_DESTROY, 0, 0);
   if ((w = Win(hwnd)) == nullptr) return 1;
   const std::vector<HWND> children = w->children;
@@ -1022,6 +1446,12 @@ BOOL EnableWindow(HWND hwnd, BOOL enable) {
   if (!w) return 0;
   const BOOL wasDisabled = (w->style & WS_DISABLED) != 0;
   if (!!enable == !wasDisabled) return wasDisabled;
+  if (!enable) {
+    // A disabled window gives up the mouse and the keyboard.
+    if (gCapture && (gCapture == hwnd || IsChild(hwnd, gCapture))) SendMessage(gCapture, WM_CANCELMODE, 0, 0);
+    if (gFocus && (gFocus == hwnd || IsChild(hwnd, gFocus))) SetFocus(nullptr);
+    if (!(w = Win(hwnd))) return wasDisabled;
+  }
   if (enable) w->style &= ~WS_DISABLED; else w->style |= WS_DISABLED;
   CallProc(w, WM_ENABLE, enable ? 1 : 0, 0);
   return wasDisabled;
@@ -1065,6 +1495,12 @@ BOOL SetWindowPos(HWND hwnd, HWND after, int x, int y, int cx, int cy, UINT flag
   const bool zorder = !(pos.flags & SWP_NOZORDER);
   const bool showing = (pos.flags & SWP_SHOWWINDOW) && !(w->style & WS_VISIBLE);
   const bool hiding = (pos.flags & SWP_HIDEWINDOW) && (w->style & WS_VISIBLE);
+  if (hiding) {
+    w->style &= ~WS_VISIBLE;  // no longer a candidate for the activation that moves on
+    WindowLeaving(hwnd, false);
+    if (!(w = Win(hwnd))) return 0;
+    w->style |= WS_VISIBLE;
+  }
   if (w->style & WS_VISIBLE && (moved || sized || zorder || hiding || (pos.flags & SWP_FRAMECHANGED)) && !IsTopLevel(*w))
     InvalidateWindowArea(*w);
   w->rect = newRect;
@@ -1112,6 +1548,9 @@ BOOL SetWindowPos(HWND hwnd, HWND after, int x, int y, int cx, int cy, UINT flag
       w->native->window->hide();
       w->native->shownNatively = false;
     }
+    if (showing && !(pos.flags & SWP_NOACTIVATE) && CanActivate(*w) && !(w->exStyle & WS_EX_NOACTIVATE))
+      ActivateInternal(hwnd, WA_ACTIVE, false);
+    if (!(w = Win(hwnd))) return 0;
   } else if (w->style & WS_VISIBLE && !(pos.flags & SWP_NOREDRAW)) {
     InvalidateWindowArea(*w);
   }
@@ -1551,7 +1990,22 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_CLOSE:
       DestroyWindow(hwnd);
       return 0;
-    case WM_MOUSEACTIVATE: return 1;
+    case WM_MOUSEACTIVATE:
+      if (w->parent) {
+        if (const LRESULT r = SendMessage(w->parent, WM_MOUSEACTIVATE, wParam, lParam)) return r;
+      }
+      return MA_ACTIVATE;
+    case WM_MOUSEWHEEL:
+      return w->parent ? SendMessage(w->parent, msg, wParam, lParam) : 0;
+    case WM_ACTIVATE:
+      if (LOWORD(wParam) != WA_INACTIVE && gFocus != hwnd && !IsChild(hwnd, gFocus)) SetFocus(hwnd);
+      return 0;
+    case WM_CANCELMODE:
+      if (gCapture == hwnd) ReleaseCapture();
+      return 0;
+    case WM_IME_COMPOSITION:
+      if (lParam & GCS_RESULTSTR) QueueCharsFirst(hwnd, WM_CHAR, gImeCurrent, 1);
+      return 0;
     case WM_SETCURSOR: return 0;
     default: return 0;
   }
@@ -1848,5 +2302,178 @@ BOOL GetCursorPos(TPoint& p) {
   return 1;
 }
 
+
+// ---- Focus, activation, capture ----
+
+HWND SetFocus(HWND hwnd) {
+  const HWND old = gFocus;
+  if (!hwnd) {
+    if (old) {
+      gFocus = nullptr;
+      SendMessage(old, WM_KILLFOCUS, 0, 0);
+    }
+    return old;
+  }
+  Window* w = Win(hwnd);
+  if (!w || w->messageOnly || w->destroying || !IsEnabledChain(w)) return nullptr;
+  if (old == hwnd) return old;
+  Window* top = TopLevelOf(w);
+  if (top->self != gActive && CanActivate(*top)) ActivateInternal(top->self, WA_ACTIVE, true);
+  if (!Win(hwnd)) return nullptr;
+  const HWND previous = gFocus;  // activation may have moved it already
+  if (previous == hwnd) return old;
+  gFocus = hwnd;
+  if (previous && Win(previous)) SendMessage(previous, WM_KILLFOCUS, reinterpret_cast<WPARAM>(hwnd), 0);
+  if (gFocus == hwnd && Win(hwnd)) SendMessage(hwnd, WM_SETFOCUS, reinterpret_cast<WPARAM>(previous), 0);
+  return old;
+}
+
+HWND GetFocus() { return Win(gFocus) ? gFocus : nullptr; }
+
+HWND SetActiveWindow(HWND hwnd) {
+  if (!hwnd) return ActivateInternal(nullptr, WA_INACTIVE, false);
+  Window* w = Win(hwnd);
+  if (!w || !CanActivate(*w)) return nullptr;
+  return ActivateInternal(hwnd, WA_ACTIVE, true);
+}
+HWND GetActiveWindow() { return Win(gActive) ? gActive : nullptr; }
+BOOL SetForegroundWindow(HWND hwnd) {
+  Window* t = TopLevelOf(Win(hwnd));
+  if (!t || !CanActivate(*t)) return 0;
+  ActivateInternal(t->self, WA_ACTIVE, true);
+  return 1;
+}
+HWND GetForegroundWindow() { return GetActiveWindow(); }
+
+static void GrabPointer(HWND hwnd, bool grab) {
+  Window* t = TopLevelOf(Win(hwnd));
+  // Only X grabs the pointer for a window; other platforms say they cannot.
+  if (t && t->native && t->native->window && t->native->shownNatively && QGuiApplication::platformName() == "xcb")
+    t->native->window->setMouseGrabEnabled(grab);
+}
+
+HWND SetCapture(HWND hwnd) {
+  const HWND old = gCapture;
+  if (!Win(hwnd) || old == hwnd) return old;
+  gCapture = hwnd;
+  if (old && GetAncestorRoot(old) != GetAncestorRoot(hwnd)) GrabPointer(old, false);
+  GrabPointer(hwnd, true);
+  if (Win(old)) SendMessage(old, WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(hwnd));
+  return Win(old) ? old : nullptr;
+}
+BOOL ReleaseCapture() {
+  const HWND old = gCapture;
+  if (!old) return 1;
+  gCapture = nullptr;
+  GrabPointer(old, false);
+  if (Win(old)) SendMessage(old, WM_CAPTURECHANGED, 0, 0);
+  return 1;
+}
+HWND GetCapture() { return Win(gCapture) ? gCapture : nullptr; }
+
+SHORT GetKeyState(int vk) {
+  if (vk < 0 || vk > 255) return 0;
+  const uint8_t v = gKeyState[vk];
+  return static_cast<SHORT>(((v & 0x80) ? 0x8000 : 0) | (v & 0x01));
+}
+SHORT GetAsyncKeyState(int vk) { return GetKeyState(vk); }
+
+// ---- Caret ----
+
+static void RestartCaretBlink() {
+  if (!QCoreApplication::instance()) return;
+  if (!gCaretTimer) {
+    gCaretTimer = new QTimer(QCoreApplication::instance());
+    QObject::connect(gCaretTimer, &QTimer::timeout, [] {
+      if (!gCaret || gCaret->hideLevel > 0) return;
+      gCaret->blinkOn = !gCaret->blinkOn;
+      FlushCaret();
+    });
+  }
+  if (gCaret && gCaret->hideLevel == 0 && gCaretBlinkTime > 0) gCaretTimer->start(static_cast<int>(gCaretBlinkTime));
+  else gCaretTimer->stop();
+}
+
+BOOL CreateCaret(HWND hwnd, HBITMAP bitmap, int width, int height) {
+  if (!Win(hwnd)) return 0;
+  DestroyCaret();
+  Caret c;
+  c.owner = hwnd;
+  if (GdiBitmap* b = Bitmap(bitmap)) {
+    width = b->width;
+    height = b->height;
+  }
+  c.width = std::max(1, width ? width : GetSystemMetrics(SM_CXBORDER));
+  c.height = std::max(1, height ? height : GetSystemMetrics(SM_CYBORDER));
+  gCaret = c;
+  return 1;
+}
+BOOL DestroyCaret() {
+  if (!gCaret) return 0;
+  const bool shown = gCaret->hideLevel == 0;
+  if (shown) {
+    gCaret->blinkOn = false;
+    FlushCaret();
+  }
+  gCaret.reset();
+  RestartCaretBlink();
+  return 1;
+}
+BOOL ShowCaret(HWND hwnd) {
+  if (!gCaret || (hwnd && hwnd != gCaret->owner) || gCaret->hideLevel == 0) return 0;
+  if (--gCaret->hideLevel == 0) {
+    gCaret->blinkOn = true;
+    FlushCaret();
+  }
+  RestartCaretBlink();
+  return 1;
+}
+BOOL HideCaret(HWND hwnd) {
+  if (!gCaret || (hwnd && hwnd != gCaret->owner)) return 0;
+  if (gCaret->hideLevel++ == 0) FlushCaret();  // hidden now: the flush takes it away
+  RestartCaretBlink();
+  return 1;
+}
+BOOL SetCaretPos(int x, int y) {
+  if (!gCaret) return 0;
+  const bool shown = gCaret->hideLevel == 0;
+  if (shown) {
+    gCaret->blinkOn = false;
+    FlushCaret();
+  }
+  gCaret->pos = {x, y};
+  if (shown) {
+    gCaret->blinkOn = true;
+    FlushCaret();
+    RestartCaretBlink();
+  }
+  return 1;
+}
+BOOL GetCaretPos(TPoint& p) {
+  if (!gCaret) return 0;
+  p = gCaret->pos;
+  return 1;
+}
+UINT GetCaretBlinkTime() { return gCaretBlinkTime; }
+BOOL SetCaretBlinkTime(UINT ms) {
+  gCaretBlinkTime = ms;
+  RestartCaretBlink();
+  return 1;
+}
+
+// ---- Input method ----
+
+HIMC ImmGetContext(HWND hwnd) { return Win(hwnd) ? reinterpret_cast<HIMC>(hwnd) : nullptr; }
+BOOL ImmReleaseContext(HWND, HIMC context) { return context ? 1 : 0; }
+LONG ImmGetCompositionString(HIMC context, DWORD index, void* buffer, DWORD bufferBytes) {
+  if (!context) return -1;
+  if (index == static_cast<DWORD>(GCS_COMPSTR)) return 0;  // the platform draws the composition itself
+  if (index != static_cast<DWORD>(GCS_RESULTSTR)) return -1;
+  const DWORD needed = static_cast<DWORD>(gImeCurrent.size() * sizeof(char16_t));
+  if (!buffer || bufferBytes == 0) return static_cast<LONG>(needed);
+  const DWORD n = std::min(needed, bufferBytes - bufferBytes % static_cast<DWORD>(sizeof(char16_t)));
+  std::memcpy(buffer, gImeCurrent.data(), n);
+  return static_cast<LONG>(n);
+}
 
 }  // namespace gui

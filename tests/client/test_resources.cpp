@@ -177,7 +177,9 @@ TEST_F(Resources, ClassTable) {
   EXPECT_EQ(tree->ID(), "T1");
   EXPECT_FALSE(tree->IsSystemResource);
   EXPECT_EQ(TServerResource::CreateServerResource("M", true, "Menu"), nullptr);
-  EXPECT_EQ(TServerResource::CreateServerResource("L", true, "LinkRepeat"), nullptr) << "a class not built yet";
+  const TServerResourceFactory linkRepeat = SetServerResourceFactory("LinkRepeat", nullptr);
+  EXPECT_EQ(TServerResource::CreateServerResource("L", true, "LinkRepeat"), nullptr) << "a name without a class";
+  SetServerResourceFactory("LinkRepeat", linkRepeat);
   EXPECT_EQ(ResourcesList().GetCount(), 1);
   EXPECT_THROW(SetServerResourceFactory("Menu", NewServerResource<TTestTree>), EListError);
 

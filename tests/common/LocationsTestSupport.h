@@ -141,6 +141,11 @@ class TFakeExtension : public IPluginsRegistryItem {
   HRESULT GetGuid(std::string& guid) override { return guid.clear(), S_OK; }
   HRESULT GetPath(std::string& path) override { return path = FPath, S_OK; }
   HRESULT GetStatus(TPluginsStatus& status) override { return status = FStatus, S_OK; }
+  HRESULT SetPath(const std::string& path) override { return FPath = path, S_OK; }
+  HRESULT SetStatus(TPluginsStatus status) override { return FStatus = status, S_OK; }
+  HRESULT GetTitle(std::string& title) override { return title = FPath, S_OK; }
+  HRESULT CheckPlatformCompatibility() override { return S_OK; }
+  HRESULT RunAutoRunAction(int32_t) override { return S_OK; }
 
  private:
   std::string FPath;

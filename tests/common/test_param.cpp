@@ -306,6 +306,15 @@ TEST(ParameterStrings, EscapeParameterValue) {
   std::string value;
   EXPECT_TRUE(GetParameterValueFromString(text, "Document1", value));
   EXPECT_EQ(value, "/tmp/a{}b[]c.txt");
+  EXPECT_EQ(UnescapeParameterValue(value), "/tmp/a=b|c.txt");
+}
+
+TEST(ParameterStrings, UnescapeReversesTheEscape) {
+  for (const char* text : {"", "a|b=c", "||==", "{|}", "[=]", "}{", "][", "/a b/{x}.txt"}) {
+    EXPECT_EQ(UnescapeParameterValue(EscapeParameterValue(text)), text) << text;
+  }
+  // A pair that was in the text before escaping cannot be told apart.
+  EXPECT_EQ(UnescapeParameterValue(EscapeParameterValue("a{}b")), "a=b");
 }
 
 }  // namespace

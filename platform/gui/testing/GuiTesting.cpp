@@ -3,6 +3,8 @@
 
 #include <QtCore/QEventLoop>
 #include <QtCore/QTimer>
+#include <QtGui/QInputMethodEvent>
+#include <QtGui/QWheelEvent>
 #include <QtTest/QTest>
 
 #include <gtest/gtest.h>
@@ -113,6 +115,59 @@ void MouseClick(HWND hwnd, TPoint p) { Mouse(hwnd, p, 0); }
 void MousePress(HWND hwnd, TPoint p) { Mouse(hwnd, p, 1); }
 void MouseRelease(HWND hwnd, TPoint p) { Mouse(hwnd, p, 2); }
 void MouseMove(HWND hwnd, TPoint p) { Mouse(hwnd, p, 3); }
+
+static Qt::KeyboardModifiers Modifiers(TShiftState shift) {
+  Qt::KeyboardModifiers m;
+  if (shift.Contains(ssShift)) m |= Qt::ShiftModifier;
+  if (shift.Contains(ssCtrl)) m |= Qt::ControlModifier;
+  if (shift.Contains(ssAlt)) m |= Qt::AltModifier;
+  return m;
+}
+
+static void Key(HWND hwnd, int vk, TShiftState shift, int kind) {
+  QPoint offset;
+  QWindow* q = NativeOf(hwnd, offset);
+  const auto key = static_cast<Qt::Key>(detail::QtKeyFromVirtualKey(vk));
+  if (!q || !key) return;
+  switch (kind) {
+    case 0: QTest::keyClick(q, key, Modifiers(shift)); break;
+    case 1: QTest::keyPress(q, key, Modifiers(shift)); break;
+    default: QTest::keyRelease(q, key, Modifiers(shift)); break;
+  }
+}
+void KeyClick(HWND hwnd, int vk, TShiftState shift) { Key(hwnd, vk, shift, 0); }
+void KeyPress(HWND hwnd, int vk, TShiftState shift) { Key(hwnd, vk, shift, 1); }
+void KeyRelease(HWND hwnd, int vk, TShiftState shift) { Key(hwnd, vk, shift, 2); }
+
+void TypeText(HWND hwnd, std::string_view utf8) {
+  QPoint offset;
+  if (QWindow* q = NativeOf(hwnd, offset))
+    for (QChar c : QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())))
+      QTest::sendKeyEvent(QTest::Click, q, static_cast<Qt::Key>(c.toUpper().unicode()), QString(c), Qt::NoModifier);
+}
+
+void CommitInputMethodText(HWND hwnd, std::string_view utf8) {
+  QPoint offset;
+  if (QWindow* q = NativeOf(hwnd, offset)) {
+    QInputMethodEvent e;
+    e.setCommitString(QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())));
+    QCoreApplication::sendEvent(q, &e);
+  }
+}
+
+void MouseWheel(HWND hwnd, TPoint p, int delta) {
+  QPoint offset;
+  if (QWindow* q = NativeOf(hwnd, offset)) {
+    const QPointF pos = offset + QPoint(p.X, p.Y);
+    QWheelEvent e(pos, q->mapToGlobal(pos), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(q, &e);
+  }
+}
+
+void RightClick(HWND hwnd, TPoint p) {
+  QPoint offset;
+  if (QWindow* q = NativeOf(hwnd, offset)) QTest::mouseClick(q, Qt::RightButton, Qt::NoModifier, offset + QPoint(p.X, p.Y));
+}
 
 void RunForeignLoop(int ms) {
   detail::TForeignLoopScope scope;

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "platform/gui/Forms.h"
@@ -50,6 +51,19 @@ void MouseClick(HWND hwnd, TPoint clientPoint);
 void MousePress(HWND hwnd, TPoint clientPoint);
 void MouseRelease(HWND hwnd, TPoint clientPoint);
 void MouseMove(HWND hwnd, TPoint clientPoint);
+
+// Keys through the native window of the control's top-level window (the layer routes them to the
+// focus): a virtual key pressed and released with Shift, Ctrl and Alt of `shift` held; text typed
+// character by character; an input-method commit of the text.
+void KeyClick(HWND hwnd, int vk, TShiftState shift = {});
+void KeyPress(HWND hwnd, int vk, TShiftState shift = {});
+void KeyRelease(HWND hwnd, int vk, TShiftState shift = {});
+void TypeText(HWND hwnd, std::string_view utf8);
+void CommitInputMethodText(HWND hwnd, std::string_view utf8);
+// The wheel over a client point, in units of WHEEL_DELTA per notch.
+void MouseWheel(HWND hwnd, TPoint clientPoint, int delta);
+// The right button.
+void RightClick(HWND hwnd, TPoint clientPoint);
 
 // Runs a Qt loop of its own (as the system's dialogs do) for `ms` milliseconds of real time, with
 // the layer's queue dispatched from it.

@@ -10,8 +10,6 @@ using namespace gui;
 
 namespace {
 
-constexpr WPARAM kDown = 0x28, kRight = 0x27, kReturn = 0x0D, kEscape = 0x1B;
-
 // A form with a panel, a popup menu bound to it, and a log of what happened in order.
 struct TMenuFixture {
   TForm form{nullptr};
@@ -45,8 +43,8 @@ struct TMenuFixture {
     (parent ? parent : menu.Items())->Add(item);
     return item;
   }
-  void Keys(std::initializer_list<WPARAM> keys) {
-    for (WPARAM k : keys) PostMessage(form.Handle(), WM_KEYDOWN, k, 0);
+  void Keys(std::initializer_list<int> keys) {
+    for (int k : keys) test::KeyClick(form.Handle(), k);
   }
 };
 
@@ -65,7 +63,7 @@ TEST(PopupMenus, OpenInsideTheWorkAreaFlippedLeftOrUp) {
     TRect r;
     PostCall([&] {
       GetWindowRect(f.menu.MenuWindow(0), r);
-      PostMessage(f.form.Handle(), WM_KEYDOWN, kEscape, 0);
+      f.Keys({VK_ESCAPE});
     });
     f.menu.Popup(c.at.X, c.at.Y);
     EXPECT_EQ(c.right ? r.Right : r.Left, c.at.X) << c.at.X << "," << c.at.Y;
@@ -87,16 +85,16 @@ TEST(PopupMenus, KeysChooseTheItemAndItsClickRunsAfterClosing) {
   f.Add(nullptr, "Save &As");
   f.Add(nullptr, "&Settings");
   f.Add(nullptr, "E&xit");
-  f.Keys({kDown, kDown, kReturn});
+  f.Keys({VK_DOWN, VK_DOWN, VK_RETURN});
   f.menu.Popup(400, 300);
   EXPECT_EQ(f.log, (std::vector<std::string>{"enter", "exit", "click Save &As"}));
   // Several items share the letter "s": it moves between them; a letter of its own chooses.
   f.log.clear();
-  PostMessage(f.form.Handle(), WM_CHAR, 's', 0);
-  PostMessage(f.form.Handle(), WM_CHAR, 's', 0);
-  f.Keys({kReturn});
+  test::TypeText(f.form.Handle(), "s");
+  test::TypeText(f.form.Handle(), "s");
+  f.Keys({VK_RETURN});
   f.menu.Popup(400, 300);
-  PostMessage(f.form.Handle(), WM_CHAR, 'X', 0);
+  test::TypeText(f.form.Handle(), "X");
   f.menu.Popup(400, 300);
   EXPECT_EQ(f.log, (std::vector<std::string>{"enter", "exit", "click &Settings", "enter", "exit", "click E&xit"}));
 }
@@ -109,16 +107,16 @@ TEST(PopupMenus, SubMenusOpenByKeyAndLetterAndEscapeClosesOneLevel) {
   f.Add(nullptr, "&Edit");
   // Down to File, Right opens it at New, Escape closes only the sub-menu, Down to Edit, Enter.
   HWND sub = nullptr;
-  f.Keys({kDown, kRight});
+  f.Keys({VK_DOWN, VK_RIGHT});
   PostCall([&] {
     sub = f.menu.MenuWindow(1);
-    f.Keys({kEscape, kDown, kReturn});
+    f.Keys({VK_ESCAPE, VK_DOWN, VK_RETURN});
   });
   f.menu.Popup(200, 200);
   EXPECT_NE(sub, nullptr);
   // Letters: F opens the sub-menu, C chooses in it.
-  PostMessage(f.form.Handle(), WM_CHAR, 'f', 0);
-  PostMessage(f.form.Handle(), WM_CHAR, 'c', 0);
+  test::TypeText(f.form.Handle(), "f");
+  test::TypeText(f.form.Handle(), "c");
   f.menu.Popup(200, 200);
   EXPECT_EQ(f.log, (std::vector<std::string>{"enter", "exit", "click &Edit", "enter", "exit", "click &Close"}));
 }
@@ -161,11 +159,11 @@ TEST(PopupMenus, OwnerDrawnItemsAreMeasuredAndDrawnByTheirEvents) {
   }
   TRect bounds;
   std::unique_ptr<TBitmap> image;
-  f.Keys({kDown});
+  f.Keys({VK_DOWN});
   PostCall([&] {
     GetWindowRect(f.menu.MenuWindow(0), bounds);
     image = test::GetWindowImage(f.menu.MenuWindow(0));
-    f.Keys({kEscape});
+    f.Keys({VK_ESCAPE});
   });
   f.menu.Popup(200, 200);
   EXPECT_EQ(bounds.Width(), 120 + 6);
@@ -231,7 +229,7 @@ TEST(PopupMenus, ImagesAndChecksDrawInTheLeftColumn) {
   std::unique_ptr<TBitmap> image;
   PostCall([&] {
     image = test::GetWindowImage(f.menu.MenuWindow(0));
-    f.Keys({kEscape});
+    f.Keys({VK_ESCAPE});
   });
   f.menu.Popup(200, 200);
   ASSERT_TRUE(image);

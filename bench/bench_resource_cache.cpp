@@ -1,0 +1,124 @@
+// Loading the servers' command resources: 200 generated resource files, each with a hundred
+// launchers, a menu, a toolbar and a hotkey table of links, one tree copy and one system update,
+// read from text (parse and the post-load routine into an emptied registry) and from the binary
+// resource cache written from them. Both cases report resources per second.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "client/CommandTrees.h"
+#include "client/ResourceCache.h"
+#include "client/ResourceFiles.h"
+#include "client/ServerResources.h"
+
+namespace {
+
+constexpr int kServers = 200;
+constexpr int kLaunchers = 100;
+
+std::string ResourceFile(const std::string& server) {
+  std::string text;
+  for (int i = 0; i < kLaunchers; ++i) {
+    const std::string n = std::to_string(i);
+    text += "PL " + server + "_PL" + n + " Command='" + server + ":Command" + n + "' Caption='&Command " + n +
+            "' Params='Mode=" + n + "|Kind=All' Image='Cmd" + n + ".bmp' Description='Runs command " + n + "'" +
+            (i < 12 ? " Shortcut1='Ctrl+F" + std::to_string(i + 1) + "'" : std::string()) + " End\r\n";
+  }
+  const auto tree = [&](const std::string& id, const std::string& caption, int from, int count) {
+    std::string t = "Tree " + server + "_" + id + " Caption='" + caption + "' TopLevel='True'\r\n";
+    for (int i = from; i < from + count; ++i) {
+      t += "    Link " + server + "_" + id + "_" + std::to_string(i) + " PLID='" + server + "_PL" +
+           std::to_string(i) + "'  End\r\n";
+      if (i % 10 == 9) t += "    Separator " + server + "_" + id + "_S" + std::to_string(i) + "  End\r\n";
+    }
+    return t + "End\r\n";
+  };
+  text += tree("Menu", "&File", 0, 60);
+  text += tree("Toolbar", "Tools", 20, 30);
+  text += tree("Keys", "Keys", 0, 12);
+  text += "Tree " + server + "_Bar TopLevel='True'\r\n    TreeCopy " + server + "_Copy OriginalID='" + server +
+          "_Menu' IDSuffix='_Copy'  End\r\nEnd\r\n";
+  text += "Change " + server + "_Rename TargetID='" + server + "_PL0' Field0='Caption' Value0='&Open'  End\r\n";
+  return text;
+}
+
+class TGeneratedResources {
+ public:
+  TGeneratedResources() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "zeb-bench-rcsXXXXXX").string();
+    if (!::mkdtemp(pattern.data())) throw std::runtime_error("cannot create a temporary folder");
+    FFolder = pattern;
+    for (int s = 0; s < kServers; ++s) {
+      const std::string server = "Srv" + std::to_string(s);
+      const std::string path = FFolder + "/" + server + ".RCS";
+      std::ofstream(path, std::ios::binary) << ResourceFile(server);
+      FPaths.push_back(path);
+    }
+    RegisterServerResourceClasses();
+  }
+  ~TGeneratedResources() {
+    ResourcesList().DeleteAll();
+    std::error_code error;
+    std::filesystem::remove_all(FFolder, error);
+  }
+  const std::vector<std::string>& Paths() const { return FPaths; }
+  std::string CachePath() const { return FFolder + "/resources.cache"; }
+
+  void LoadFromText() const {
+    for (const std::string& path : FPaths) TRCSFile(path).Parse(true, false, TFileTokenizer::TMode::Normal, false);
+    ProcessLoadedResources();
+  }
+
+ private:
+  std::string FFolder;
+  std::vector<std::string> FPaths;
+};
+
+void BM_LoadResources_FromText(benchmark::State& state) {
+  const TGeneratedResources resources;
+  int64_t loaded = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    ResourcesList().DeleteAll();
+    state.ResumeTiming();
+    resources.LoadFromText();
+    loaded = ResourcesList().GetCount();
+  }
+  state.SetItemsProcessed(state.iterations() * loaded);
+  state.counters["resources"] = static_cast<double>(loaded);
+}
+
+void BM_LoadResources_FromCache(benchmark::State& state) {
+  const TGeneratedResources resources;
+  ResourcesList().DeleteAll();
+  resources.LoadFromText();
+  if (!ResourcesList().SaveResourcesCache(resources.CachePath(), resources.Paths())) {
+    state.SkipWithError("the cache could not be written");
+    return;
+  }
+  int64_t loaded = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    ResourcesList().DeleteAll();
+    state.ResumeTiming();
+    if (!ResourcesList().LoadResourcesCache(resources.CachePath(), resources.Paths())) {
+      state.SkipWithError("the cache was refused");
+      return;
+    }
+    loaded = ResourcesList().GetCount();
+  }
+  state.SetItemsProcessed(state.iterations() * loaded);
+  state.counters["resources"] = static_cast<double>(loaded);
+}
+
+BENCHMARK(BM_LoadResources_FromText)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadResources_FromCache)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,376 @@
+#include "client/ResourceCache.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <typeinfo>
+
+#include "client/CommandTrees.h"
+#include "client/PLProcessLaunchers.h"
+#include "client/ResourceFiles.h"
+#include "client/ServerResources.h"
+#include "common/RT_Text.h"
+#include "common/Rt_Locations.h"
+#include "platform/NativeFiles.h"
+
+namespace {
+
+constexpr uint16_t kUtf16CodePage = 1200;
+constexpr uint16_t kUtf16CharSize = 2;
+constexpr int32_t kConstantRefCount = -1;
+
+}  // namespace
+
+// ---- TResStream -----------------------------------------------------------------------------------
+
+void TResStream::Reserve(int64_t size) {
+  if (size <= Capacity()) return;
+  const int64_t steps = (size + kCapacityStep - 1) / kCapacityStep;
+  FData.reserve(static_cast<size_t>(steps * kCapacityStep));
+}
+
+void TResStream::SetSize(int64_t newSize) {
+  if (newSize < 0) throw EStreamError("A stream size cannot be negative");
+  Reserve(newSize);
+  FData.resize(static_cast<size_t>(newSize));
+  if (FPosition > newSize) FPosition = newSize;
+}
+
+int64_t TResStream::Read(void* buffer, int64_t count) {
+  const int64_t n = std::clamp<int64_t>(BytesLeft(), 0, std::max<int64_t>(count, 0));
+  if (n > 0) std::memcpy(buffer, FData.data() + FPosition, static_cast<size_t>(n));
+  FPosition += n;
+  return n;
+}
+
+int64_t TResStream::Write(const void* buffer, int64_t count) {
+  if (count <= 0) return 0;
+  const int64_t end = FPosition + count;
+  if (end > Size()) SetSize(end);
+  std::memcpy(FData.data() + FPosition, buffer, static_cast<size_t>(count));
+  FPosition = end;
+  return count;
+}
+
+int64_t TResStream::Seek(int64_t offset, TSeekOrigin origin) {
+  const int64_t base = origin == soBeginning ? 0 : origin == soCurrent ? FPosition : Size();
+  const int64_t position = base + offset;
+  if (position < 0) throw EStreamError("A stream position cannot lie before the start");
+  FPosition = position;
+  return FPosition;
+}
+
+bool TResStream::LoadFromFile(const std::string& fileName) {
+  // One read straight into the stream's memory.
+  std::ifstream in(fileName, std::ios::binary | std::ios::ate);
+  if (!in) return false;
+  const std::streamoff size = in.tellg();
+  if (size < 0 || !in.seekg(0)) return false;
+  FPosition = 0;
+  FData.clear();
+  Reserve(size);
+  FData.resize(static_cast<size_t>(size));
+  if (size > 0 && !in.read(reinterpret_cast<char*>(FData.data()), size)) {
+    FData.clear();
+    return false;
+  }
+  return true;
+}
+
+void TResStream::SetBytes(std::string_view bytes) {
+  FData.clear();
+  FPosition = 0;
+  Reserve(static_cast<int64_t>(bytes.size()));
+  FData.assign(bytes.begin(), bytes.end());
+}
+
+void TResStream::Need(int64_t count) const {
+  if (count < 0 || count > BytesLeft())
+    throw EResCacheError("The resource cache ends inside an item at byte " + std::to_string(FPosition));
+}
+
+void TResStream::Append(const void* data, size_t count) {
+  if (FPosition != Size()) {
+    Write(data, static_cast<int64_t>(count));
+    return;
+  }
+  Reserve(Size() + static_cast<int64_t>(count));
+  const auto* bytes = static_cast<const uint8_t*>(data);
+  FData.insert(FData.end(), bytes, bytes + count);
+  FPosition = Size();
+}
+
+bool TResStream::ReadBoolean() {
+  Need(1);
+  const uint8_t value = FData[static_cast<size_t>(FPosition++)];
+  if (value > 1) throw EResCacheError("The resource cache holds a Boolean that is neither 0 nor 1");
+  return value == 1;
+}
+
+uint32_t TResStream::ReadDWord() {
+  Need(4);
+  const uint8_t* p = FData.data() + FPosition;
+  FPosition += 4;
+  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
+         static_cast<uint32_t>(p[3]) << 24;
+}
+
+int32_t TResStream::ReadInteger() { return static_cast<int32_t>(ReadDWord()); }
+
+int16_t TResStream::ReadWord() {
+  Need(2);
+  const uint8_t* p = FData.data() + FPosition;
+  FPosition += 2;
+  return static_cast<int16_t>(static_cast<uint16_t>(p[0] | p[1] << 8));
+}
+
+std::string TResStream::ReadString() {
+  Need(4);
+  const uint16_t codePage = static_cast<uint16_t>(ReadWord());
+  const uint16_t charSize = static_cast<uint16_t>(ReadWord());
+  if (codePage == 0 && charSize == 0) return {};
+  if (codePage != kUtf16CodePage || charSize != kUtf16CharSize)
+    throw EResCacheError("The resource cache holds a text that is not UTF-16");
+  ReadInteger();  // the reference count, written as -1
+  const int32_t length = ReadInteger();
+  if (length <= 0) throw EResCacheError("The resource cache holds a text of length " + std::to_string(length));
+  const int64_t bytes = (static_cast<int64_t>(length) + 1) * 2;
+  Need(bytes);
+  const uint8_t* p = FData.data() + FPosition;
+  if (p[2 * length] != 0 || p[2 * length + 1] != 0)
+    throw EResCacheError("The resource cache holds a text without its closing zero");
+  FPosition += bytes;
+  // Most texts are ASCII: they become UTF-8 without going through a wide string.
+  std::string ascii(static_cast<size_t>(length), '\0');
+  for (int32_t i = 0; i < length; ++i) {
+    if (p[2 * i + 1] != 0 || p[2 * i] >= 0x80) {
+      std::u16string text(static_cast<size_t>(length), u'\0');
+      for (int32_t j = 0; j < length; ++j)
+        text[static_cast<size_t>(j)] = static_cast<char16_t>(p[2 * j] | p[2 * j + 1] << 8);
+      return Utf16ToUtf8(text);
+    }
+    ascii[static_cast<size_t>(i)] = static_cast<char>(p[2 * i]);
+  }
+  return ascii;
+}
+
+void TResStream::ReadShortcut(std::string& text, int32_t& key, int16_t& shift) {
+  text = ReadString();
+  key = ReadInteger();
+  shift = ReadWord();
+}
+
+void TResStream::WriteBoolean(bool value) {
+  const uint8_t byte = value ? 1 : 0;
+  Append(&byte, 1);
+}
+
+void TResStream::WriteDWord(uint32_t value) {
+  const uint8_t bytes[4] = {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8),
+                            static_cast<uint8_t>(value >> 16), static_cast<uint8_t>(value >> 24)};
+  Append(bytes, 4);
+}
+
+void TResStream::WriteInteger(int32_t value) { WriteDWord(static_cast<uint32_t>(value)); }
+
+void TResStream::WriteWord(int16_t value) {
+  const uint16_t v = static_cast<uint16_t>(value);
+  const uint8_t bytes[2] = {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8)};
+  Append(bytes, 2);
+}
+
+void TResStream::WriteString(std::string_view text) {
+  if (text.empty()) {
+    WriteInteger(0);
+    return;
+  }
+  const std::u16string wide = Utf8ToUtf16(text);
+  WriteWord(static_cast<int16_t>(kUtf16CodePage));
+  WriteWord(static_cast<int16_t>(kUtf16CharSize));
+  WriteInteger(kConstantRefCount);
+  WriteInteger(static_cast<int32_t>(wide.size()));
+  if (FPosition != Size()) SetSize(FPosition);  // texts are only ever appended
+  Reserve(Size() + static_cast<int64_t>(wide.size() + 1) * 2);
+  for (const char16_t c : wide) {
+    FData.push_back(static_cast<uint8_t>(c));
+    FData.push_back(static_cast<uint8_t>(c >> 8));
+  }
+  FData.push_back(0);
+  FData.push_back(0);
+  FPosition = Size();
+}
+
+void TResStream::WriteShortcut(std::string_view text, int32_t key, int16_t shift) {
+  WriteString(text);
+  WriteInteger(key);
+  WriteWord(shift);
+}
+
+// ---- Files ----------------------------------------------------------------------------------------
+
+TResCacheFileStamp ResCacheFileStamp(const std::string& path) {
+  platform_files::TFileInfo info;
+  if (path.empty() || !platform_files::GetFileInfo(path, info) || info.IsFolder) return {};
+  // 100 ns intervals since 1601-01-01: 11,644,473,600 seconds lie between that day and 1970-01-01.
+  const uint64_t time = static_cast<uint64_t>(info.Modified.Seconds + 11644473600LL) * 10000000ULL +
+                        static_cast<uint64_t>(info.Modified.Nanoseconds / 100);
+  const uint64_t size = static_cast<uint64_t>(info.Size);
+  return {static_cast<uint32_t>(time), static_cast<uint32_t>(time >> 32), static_cast<uint32_t>(size),
+          static_cast<uint32_t>(size >> 32)};
+}
+
+std::string ResourcesCachePath() {
+  const std::string folder = SpecialFolder_KorvanUserCache();
+  return folder.empty() ? std::string() : folder + "/" + std::string(kResourcesCacheFileName);
+}
+
+// ---- TResourcesList: the cache file ---------------------------------------------------------------
+
+namespace {
+
+TResCacheKind CacheKindOf(const TServerResource& resource) {
+  if (!resource.IsSystemResource) return rckOther;  // the cache never holds user resources
+  const std::type_info& type = typeid(resource);
+  if (type == typeid(TProcessLauncher)) return rckProcessLauncher;
+  if (type == typeid(TPLTreeSeparator)) return rckSeparator;
+  if (type == typeid(TPLLink)) return rckLink;
+  if (type == typeid(TPLTree)) return rckTree;
+  return rckOther;
+}
+
+TServerResource* NewCachedResource(int32_t kind) {
+  switch (kind) {
+    case rckProcessLauncher: return new TProcessLauncher({}, true);
+    case rckSeparator: return new TPLTreeSeparator({}, true);
+    case rckLink: return new TPLLink({}, true);
+    case rckTree: return new TPLTree({}, true);
+    default: throw EResCacheError("The resource cache holds the unknown kind " + std::to_string(kind));
+  }
+}
+
+void WriteCacheEntries(TResStream& stream, const std::vector<std::string>& resourceFiles) {
+  stream.WriteString(kResourcesCacheHeader);
+  stream.WriteInteger(static_cast<int32_t>(resourceFiles.size()));
+  for (const std::string& path : resourceFiles) {
+    const TResCacheFileStamp stamp = ResCacheFileStamp(path);
+    stream.WriteString(path);
+    stream.WriteDWord(stamp.TimeLow);
+    stream.WriteDWord(stamp.TimeHigh);
+    stream.WriteDWord(stamp.SizeLow);
+    stream.WriteDWord(stamp.SizeHigh);
+  }
+}
+
+// Checks the header and the server entries against the resource files as they are now.
+void CheckCacheEntries(TResStream& stream, const std::vector<std::string>& resourceFiles) {
+  if (stream.ReadString() != kResourcesCacheHeader) throw EResCacheError("The resource cache has another header");
+  std::vector<std::string> expected = resourceFiles;
+  const int32_t count = stream.ReadInteger();
+  if (count < 0) throw EResCacheError("The resource cache holds a negative server count");
+  for (int32_t i = 0; i < count; ++i) {
+    const std::string path = stream.ReadString();
+    TResCacheFileStamp stored;
+    stored.TimeLow = stream.ReadDWord();
+    stored.TimeHigh = stream.ReadDWord();
+    stored.SizeLow = stream.ReadDWord();
+    stored.SizeHigh = stream.ReadDWord();
+    const auto at = std::find_if(expected.begin(), expected.end(),
+                                 [&](const std::string& file) { return SameText(file, path); });
+    if (at == expected.end()) throw EResCacheError("The resource cache holds the unlisted file " + path);
+    if (!(ResCacheFileStamp(*at) == stored)) throw EResCacheError("The resource file " + path + " has changed");
+    expected.erase(at);
+  }
+  if (!expected.empty()) throw EResCacheError("The resource cache lacks the file " + expected.front());
+}
+
+}  // namespace
+
+bool TResourcesList::LoadResourcesCache(const std::string& fileName, const std::vector<std::string>& resourceFiles) {
+  if (!FList.empty() || FHashList.Count() != 0) return false;  // positions only make sense in an empty registry
+  TResStream stream;
+  if (fileName.empty() || !stream.LoadFromFile(fileName)) return false;
+  return LoadResourcesCache(stream, resourceFiles);
+}
+
+bool TResourcesList::LoadResourcesCache(TResStream& stream, const std::vector<std::string>& resourceFiles) {
+  if (!FList.empty() || FHashList.Count() != 0) return false;
+  std::vector<TPLTree*> trees;
+  try {
+    CheckCacheEntries(stream, resourceFiles);
+    for (int bucket = 0; bucket < THashStringList::BucketCount; ++bucket) {
+      TFastStringList& list = FHashList.GetHashStrings(bucket);
+      for (int32_t kind = stream.ReadInteger(); kind != rckEnd; kind = stream.ReadInteger()) {
+        std::unique_ptr<TServerResource> resource;
+        std::string id;
+        if (kind == rckOther) {
+          id = stream.ReadString();
+          if (id.empty()) throw EResCacheError("The resource cache holds an empty ID");
+        } else {
+          resource.reset(NewCachedResource(kind));
+          resource->LoadFromResStream(stream);
+          id = resource->ID();
+        }
+        // The ID must belong in this bucket and come after the bucket's last ID.
+        int ownBucket = 0, present = 0;
+        FHashList.GetKeyIndex(id, ownBucket, present);
+        int place = 0;
+        if (ownBucket != bucket || present >= 0 || list.Find(id, place) || place != list.Count())
+          throw EResCacheError("The resource cache holds the ID " + id + " out of its place");
+        if (resource) {
+          if (kind == rckTree) trees.push_back(static_cast<TPLTree*>(resource.get()));
+          FList.push_back(resource.get());
+        }
+        list.AddObject(id, resource.release());
+      }
+    }
+    if (stream.BytesLeft() != 0) throw EResCacheError("The resource cache goes on after its last bucket");
+    for (TPLTree* tree : trees)
+      for (const auto& [bucket, index] : tree->FChildIndexes)
+        if (bucket < 0 || bucket >= THashStringList::BucketCount || index < 0 ||
+            index >= FHashList.GetHashStrings(bucket).Count())
+          throw EResCacheError("The resource cache names a child outside the registry");
+    for (TPLTree* tree : trees) tree->ResolveChildIDs();
+    return true;
+  } catch (...) {
+    // Whatever was loaded is freed again: the registry was empty before.
+    DeleteAll();
+    return false;
+  }
+}
+
+bool TResourcesList::SaveResourcesCache(const std::string& fileName, const std::vector<std::string>& resourceFiles) {
+  if (fileName.empty()) return false;
+  try {
+    TResStream stream;
+    WriteCacheEntries(stream, resourceFiles);
+    for (int bucket = 0; bucket < THashStringList::BucketCount; ++bucket) {
+      const TFastStringList& list = FHashList.GetHashStrings(bucket);
+      for (int i = 0; i < list.Count(); ++i) {
+        const auto* resource = static_cast<const TServerResource*>(list.Objects(i));
+        const TResCacheKind kind = resource ? CacheKindOf(*resource) : rckOther;
+        stream.WriteInteger(kind);
+        if (kind == rckOther)
+          stream.WriteString(list.Strings(i));
+        else
+          resource->SaveToResStream(stream);
+      }
+      stream.WriteInteger(rckEnd);
+    }
+    // A temporary that cannot take the file's place is deleted; the old file stays.
+    const std::string temporary = ChangeFileExtension(fileName, ".$$$");
+    std::string error;
+    if (!WriteTemporaryFile(temporary, stream.Bytes(), error)) {
+      std::remove(temporary.c_str());
+      return false;
+    }
+    if (std::rename(temporary.c_str(), fileName.c_str()) != 0) {
+      std::remove(temporary.c_str());
+      return false;
+    }
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
+}

@@ -1,0 +1,5 @@
+#include "client/SmallClientServices.h"
+
+ComPtr<ISaveLoadLayout> CreateLayoutSaveLoadManager() {
+  return ComPtr<ISaveLoadLayout>(NewInstance<TManageLayout_SaveLoad>());
+}

@@ -1,0 +1,271 @@
+// The demonstration product server "DemoText": it implements the product (the descriptor's
+// "ImplementedBy" and the feature "Workfield" of its installation file), so the host's
+// "%Workfield%" commands reach it, and it edits plain-text files as documents of the window kind
+// "TEXT".
+//
+// Commands:
+//   "OpenObject"  "ObjectKind=LastWorkspace": there is no workspace to restore; nothing happens.
+//                 "FileName=<path>" (the path escaped as a parameter value): the file is opened
+//                 through the host (OpenAndShowDocument with the kind "TEXT"), so the host's
+//                 FindOpenDocument finds it; a file already open is shown again. A file that cannot
+//                 be read fails the command with a message naming it, and nothing is opened.
+//   "CloseObject" "ObjectKind=All" (with or without "Quit=True"): closes every document of the
+//                 server through the host and answers "Result=True"; while a document holds changes
+//                 not saved, nothing is closed and the answer is "Result=False".
+// Any other command or object kind does nothing (the host's own "Result" rules then apply).
+//
+// A document keeps the file's bytes; saving writes them back through a temporary file that
+// replaces the target, so a failed save leaves the old file whole.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "common/RT_AbstractObject.h"
+#include "common/RT_ClientServerInterface.h"
+#include "common/RT_ErrorInfo.h"
+#include "common/RT_ServerImplementation.h"
+#include "common/RT_Text.h"
+#include "common/Rt_Param.h"
+#include "platform/AtomicFile.h"
+#include "platform/DynamicLibrary.h"
+
+namespace {
+
+constexpr const char* kServerName = "DemoText";
+constexpr const char* kDocumentKind = "TEXT";
+
+void LibraryMarker() {}
+
+template <class T>
+HRESULT NilOut(T** out) {
+  if (!out) return E_POINTER;
+  *out = nullptr;
+  return S_OK;
+}
+
+template <class T>
+HRESULT Answer(T& out, T value) {
+  out = std::move(value);
+  return S_OK;
+}
+
+class TDemoTextModule;
+
+class TTextDocument : public TReferencedObject, public IServerDocument {
+  ZEB_CLASS(TTextDocument, TReferencedObject, IServerDocument)
+
+ public:
+  TTextDocument(TDemoTextModule* module, std::string fileName) : FModule(module), FFileName(std::move(fileName)) {}
+
+  const std::string& Text() const { return FText; }
+  bool Modified() const { return FModified; }
+  void Detach() { FModule = nullptr; }
+
+  HRESULT AddView(IServerDocumentView*) override { return S_OK; }
+  HRESULT SetModified(bool modified) override { return Answer(FModified, modified); }
+  HRESULT SetIsShown(bool shown) override { return Answer(FShown, shown); }
+  HRESULT SetBeingClosed(bool beingClosed) override { return Answer(FBeingClosed, beingClosed); }
+  HRESULT Focus() override { return S_OK; }
+  // Reads the whole file; a file that cannot be read loads nothing and fails with its reason.
+  HRESULT DoFileLoad(bool& loaded) override {
+    loaded = false;
+    return SafeCall([&] {
+      std::string bytes, error;
+      if (!ReadWholeFile(FFileName, bytes, error)) throw Exception(error);
+      FText = std::move(bytes);
+      FModified = false;
+      loaded = true;
+    });
+  }
+  // Writes the text to the file (this document's own when the name is empty).
+  HRESULT DoFileSave(const std::string& fileName, bool& saved) override {
+    saved = false;
+    return SafeCall([&] {
+      const std::string target = fileName.empty() ? FFileName : fileName;
+      std::string error;
+      if (!ReplaceFileAtomically(target, FText, 0644, error)) throw Exception(error);
+      if (target == FFileName) FModified = false;
+      saved = true;
+    });
+  }
+  HRESULT SupportsReload(bool& supported) override { return Answer(supported, true); }
+  HRESULT GetCanClose(bool& canClose) override { return Answer(canClose, !FModified); }
+  HRESULT GetCount(int32_t& viewCount) override { return Answer(viewCount, 0); }
+  HRESULT GetFileName(std::string& fileName) override { return Answer(fileName, FFileName); }
+  HRESULT SetFileName(const std::string& fileName, std::string& answer) override {
+    FFileName = fileName;
+    answer = fileName;
+    return S_OK;
+  }
+  HRESULT GetKind(std::string& kind) override { return Answer(kind, std::string(kDocumentKind)); }
+  HRESULT GetModified(bool& modified) override { return Answer(modified, FModified); }
+  HRESULT GetIsShown(bool& shown) override { return Answer(shown, FShown); }
+  HRESULT GetBeingClosed(bool& beingClosed) override { return Answer(beingClosed, FBeingClosed); }
+  HRESULT GetFileModifiedDate(TDateTime& date) override { return Answer(date, TDateTime(0)); }
+  HRESULT UpdateModifiedDate() override { return S_OK; }
+  HRESULT GetServerModule(IServerModule** module) override;
+  HRESULT GetView(int32_t, IServerDocumentView** view) override { return NilOut(view); }
+  HRESULT GetViewByName(const std::string&, IServerDocumentView** view) override { return NilOut(view); }
+  HRESULT NotifyViews(INotification*) override { return S_OK; }
+  HRESULT GetSupportsOwnSave(bool& supported) override { return Answer(supported, false); }
+  HRESULT GetContextHelpTopicName(std::string& topic) override { return Answer(topic, std::string()); }
+  HRESULT SetFileModifiedDate(TDateTime) override { return S_OK; }
+  HRESULT WarnIfOwnedByOther(int32_t, bool& owned) override { return Answer(owned, false); }
+  HRESULT AcquireFileOwnership() override { return S_OK; }
+  HRESULT ReleaseFileOwnership() override { return S_OK; }
+  HRESULT ReleaseDataFileHandle() override { return S_OK; }
+  HRESULT AcquireDataFileHandle() override { return S_OK; }
+  HRESULT OwnsFile(bool& owns) override { return Answer(owns, true); }
+  HRESULT DoSafeFileSave(const std::string& fileName, bool& saved) override { return DoFileSave(fileName, saved); }
+  HRESULT DoSafeChangeFileNameAndSave(const std::string& newName, const std::string&, bool& saved) override {
+    std::string answer;
+    SetFileName(newName, answer);
+    return DoFileSave(newName, saved);
+  }
+  // Plain text offers no snippets.
+  HRESULT CreateSnippetFile(IServerDocumentView*, const std::string&, int32_t, bool, bool& created) override {
+    return Answer(created, false);
+  }
+  HRESULT ZoomSnippetContents() override { return S_OK; }
+  HRESULT GetSnippetView(IServerDocumentView** view) override { return NilOut(view); }
+  HRESULT PlaceSnippet(const std::string&, IServerDocumentView*) override { return S_OK; }
+  HRESULT CanPlaceSnippet(const std::string&, bool& canPlace) override { return Answer(canPlace, false); }
+  HRESULT CanCreateSnippet(IServerDocumentView*, int32_t, bool, bool& canCreate) override {
+    return Answer(canCreate, false);
+  }
+  HRESULT DocumentDirectoryChanged() override { return S_OK; }
+  HRESULT GetDocumentModifiedDate(TDateTime& date) override { return Answer(date, TDateTime(0)); }
+
+ private:
+  TDemoTextModule* FModule;  // the module owns its documents
+  std::string FFileName;
+  std::string FText;
+  bool FModified = false;
+  bool FShown = false;
+  bool FBeingClosed = false;
+};
+
+class TDemoTextModule : public TDispatchObject, public IServerModule {
+  ZEB_CLASS(TDemoTextModule, TDispatchObject, IServerModule)
+
+ public:
+  explicit TDemoTextModule(IClient* client) : FClient(client), FLauncher(kServerName) {
+    FLauncher.RegisterCommand("OpenObject", [this](IServerDocumentView*, TTextBuffer& p) { OpenObject(p); }, {});
+    FLauncher.RegisterCommand("CloseObject", [this](IServerDocumentView*, TTextBuffer& p) { CloseObject(p); }, {});
+  }
+  ~TDemoTextModule() override {
+    for (const ComPtr<TTextDocument>& document : FDocuments) document->Detach();
+  }
+
+  HRESULT ApplicationIdle() override { return S_OK; }
+  HRESULT ReceiveNotification(INotification*) override { return S_OK; }
+  HRESULT CreateDocument(const std::string& kind, const std::string& fileName, IServerDocument** document) override {
+    return CreateDocumentShowOrHide(kind, fileName, true, document);
+  }
+  HRESULT DestroyDocument(IServerDocument* document) override {
+    std::erase_if(FDocuments, [&](const ComPtr<TTextDocument>& d) {
+      if (static_cast<IServerDocument*>(d.Get()) != document) return false;
+      d->Detach();
+      return true;
+    });
+    return S_OK;
+  }
+  HRESULT GetClient(IClient** client) override {
+    FClient.CopyTo(client);
+    return S_OK;
+  }
+  HRESULT GetCommandLauncher(ICommandLauncher** launcher) override {
+    *launcher = &FLauncher;
+    return S_OK;
+  }
+  HRESULT GetDocumentCount(int32_t& count) override { return Answer(count, static_cast<int32_t>(FDocuments.size())); }
+  HRESULT GetDocuments(int32_t index, IServerDocument** document) override {
+    if (NilOut(document) != S_OK) return E_POINTER;
+    if (index < 0 || index >= static_cast<int32_t>(FDocuments.size())) return E_INVALIDARG;
+    *document = FDocuments[static_cast<size_t>(index)].Get();
+    (*document)->AddRef();
+    return S_OK;
+  }
+  HRESULT GetHandle(HMODULE& handle) override {
+    return Answer(handle, GetModuleHandleOf(reinterpret_cast<const void*>(&LibraryMarker)));
+  }
+  HRESULT GetModuleName(std::string& name) override { return Answer(name, std::string(kServerName)); }
+  HRESULT GetProcessControl(IProcessControl** control) override {
+    *control = &FControl;
+    return S_OK;
+  }
+  HRESULT GetViewCount(int32_t& count) override { return Answer(count, 0); }
+  HRESULT GetViews(int32_t, IServerView** view) override {
+    NilOut(view);
+    return E_INVALIDARG;
+  }
+  HRESULT CreateOptionsView(const std::string&, IDocumentOptionsView** view) override { return NilOut(view); }
+  HRESULT CreateServerView(const std::string&, IServerView** view) override { return NilOut(view); }
+  HRESULT CreateServerDocView(const std::string&, IServerDocument*, IServerDocumentView** view) override {
+    return NilOut(view);
+  }
+  HRESULT RemoveServerView(IServerView*) override { return S_OK; }
+  HRESULT AddServerView(IServerView*) override { return S_OK; }
+  // Documents of the kind "TEXT" only; any other kind gives none.
+  HRESULT CreateDocumentShowOrHide(const std::string& kind, const std::string& fileName, bool,
+                                   IServerDocument** document) override {
+    if (NilOut(document) != S_OK) return E_POINTER;
+    if (!AsciiSameText(kind, kDocumentKind)) return S_OK;
+    ComPtr<TTextDocument> created(NewInstance<TTextDocument>(this, fileName));
+    FDocuments.push_back(created);
+    *document = created.Get();
+    (*document)->AddRef();
+    return S_OK;
+  }
+
+ private:
+  void OpenObject(TTextBuffer& parameters) {
+    std::string escaped;
+    if (!GetParameterValueFromString(parameters.Text(), "FileName", escaped)) return;  // LastWorkspace and others
+    const std::string path = UnescapeParameterValue(escaped);
+    if (path.empty()) throw Exception("OpenObject was given an empty file name");
+    std::string bytes, error;
+    if (!ReadWholeFile(path, bytes, error)) throw Exception(error);
+    ComPtr<IServerDocument> document;
+    OleCheck(FClient->OpenAndShowDocument(kDocumentKind, path, document.Put()));
+    if (!document) throw Exception("The host opened no document for " + path);
+    OleCheck(FClient->ShowDocument(document.Get()));
+  }
+
+  void CloseObject(TTextBuffer& parameters) {
+    std::string kind;
+    GetParameterValueFromString(parameters.Text(), "ObjectKind", kind);
+    if (!AsciiSameText(kind, "All")) return;
+    const bool unsaved = std::any_of(FDocuments.begin(), FDocuments.end(),
+                                     [](const ComPtr<TTextDocument>& d) { return d->Modified(); });
+    if (unsaved) {
+      parameters.SetText("Result=False");
+      return;
+    }
+    const std::vector<ComPtr<TTextDocument>> documents = FDocuments;
+    for (const ComPtr<TTextDocument>& document : documents) OleCheck(FClient->CloseDocument(document.Get()));
+    parameters.SetText("Result=True");
+  }
+
+  ComPtr<IClient> FClient;
+  TCommandLauncher FLauncher;
+  TProcessControl FControl;
+  std::vector<ComPtr<TTextDocument>> FDocuments;
+};
+
+HRESULT TTextDocument::GetServerModule(IServerModule** module) {
+  if (NilOut(module) != S_OK) return E_POINTER;
+  *module = FModule;
+  if (FModule) FModule->AddRef();
+  return S_OK;
+}
+
+}  // namespace
+
+extern "C" ZEB_EXPORT IServerModule* ServerFactory(IClient* client) {
+  if (!client) return nullptr;
+  // This library's copy of the runtime reaches the host through the client it was given.
+  SetClient(client);
+  ComPtr<TDemoTextModule> module(NewInstance<TDemoTextModule>(client));
+  return static_cast<IServerModule*>(module.Detach());
+}

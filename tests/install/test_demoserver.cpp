@@ -1,0 +1,116 @@
+// The demonstration product server, started by the application object from the laid-out
+// installation and driven through "%Workfield%" commands.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+
+#include "client/Client2001.h"
+#include "client/ServerResources.h"
+#include "client/StartupLogs.h"
+#include "common/RT_ApiImports.h"
+#include "common/Rt_Param.h"
+#include "tests/install/InstallationTestSupport.h"
+
+namespace {
+
+class DemoServer : public TInstallationTest {
+ protected:
+  DemoServer() {
+    EXPECT_NE(ClientRegistry().InstallServer("ZEB"), nullptr);
+    EXPECT_NE(ClientRegistry().InstallServer("DemoText"), nullptr);
+    FClient = std::make_unique<TClient2001>();
+  }
+  ~DemoServer() override {
+    FClient.reset();
+    TServerResource::DestroyAllInstances();
+    ClearStartupLogs();
+    UnbindProductServerLibrary();
+  }
+
+  HRESULT Send(const std::string& processString, const std::string& parameters, std::string& answer) {
+    TTextBuffer buffer(4096, parameters);
+    const HRESULT status = FClient->SendCommand(processString, buffer, nullptr);
+    answer = buffer.Text();
+    return status;
+  }
+  std::string OpenFile(const std::string& path) {
+    std::string answer;
+    EXPECT_EQ(Send("%Workfield%:OpenObject", "FileName=" + EscapeParameterValue(path), answer), S_OK) << path;
+    return answer;
+  }
+  ComPtr<IServerDocument> Find(const std::string& path) {
+    ComPtr<IServerDocument> document;
+    EXPECT_EQ(FClient->FindOpenDocument(path, document.Put()), S_OK);
+    return document;
+  }
+  int32_t DocumentCount() {
+    IServerModule* module = FClient->RunningServerByName("DemoText");
+    int32_t count = 0;
+    if (module) module->GetDocumentCount(count);
+    return count;
+  }
+  std::string WriteText(const std::string& name, const std::string& text) {
+    const std::string path = SystemFolder() + "../" + name;
+    std::ofstream(path, std::ios::binary) << text;
+    return path;
+  }
+
+  std::unique_ptr<TClient2001> FClient;
+};
+
+TEST_F(DemoServer, OpensTextFilesTheHostFindsAndClosesThemAll) {
+  // "=" and "|" in the path travel escaped.
+  const std::string first = WriteText("a=b|c.txt", "first");
+  const std::string second = WriteText("second.txt", "second");
+  OpenFile(first);
+  OpenFile(second);
+  OpenFile(first);  // already open: shown again, not opened twice
+  EXPECT_EQ(DocumentCount(), 2);
+  ComPtr<IServerDocument> document = Find(first);
+  ASSERT_TRUE(document);
+  std::string kind;
+  document->GetKind(kind);
+  EXPECT_EQ(kind, "TEXT");
+  document.Reset();
+
+  std::string answer;
+  ASSERT_EQ(Send("%Workfield%:CloseObject", "ObjectKind=All|Quit=True", answer), S_OK);
+  EXPECT_EQ(answer, "Result=True");
+  EXPECT_FALSE(Find(first));
+  EXPECT_FALSE(Find(second));
+  EXPECT_EQ(DocumentCount(), 0);
+}
+
+TEST_F(DemoServer, TheLastWorkspaceHasNothingToRestore) {
+  std::string answer;
+  ASSERT_EQ(Send("%Workfield%:OpenObject", "ObjectKind=LastWorkspace", answer), S_OK);
+  EXPECT_EQ(answer, "ObjectKind=LastWorkspace");
+  EXPECT_EQ(DocumentCount(), 0);
+  // Closing with nothing open succeeds too.
+  ASSERT_EQ(Send("%Workfield%:CloseObject", "ObjectKind=All|Quit=True", answer), S_OK);
+  EXPECT_EQ(answer, "Result=True");
+}
+
+TEST_F(DemoServer, AFileThatCannotBeReadOpensNothing) {
+  const std::string missing = SystemFolder() + "../missing.txt";
+  std::string answer;
+  EXPECT_TRUE(Failed(Send("%Workfield%:OpenObject", "FileName=" + EscapeParameterValue(missing), answer)));
+  EXPECT_FALSE(Find(missing));
+  EXPECT_EQ(DocumentCount(), 0);
+}
+
+TEST_F(DemoServer, UnsavedChangesKeepTheDocumentsOpen) {
+  const std::string path = WriteText("changed.txt", "text");
+  OpenFile(path);
+  ComPtr<IServerDocument> document = Find(path);
+  ASSERT_TRUE(document);
+  document->SetModified(true);
+  std::string answer;
+  ASSERT_EQ(Send("%Workfield%:CloseObject", "ObjectKind=All|Quit=True", answer), S_OK);
+  EXPECT_EQ(answer, "Result=False");
+  EXPECT_TRUE(Find(path));
+  document->SetModified(false);
+}
+
+}  // namespace

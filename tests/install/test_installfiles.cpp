@@ -1,0 +1,59 @@
+// The files of the demonstration installation, read back by the host's own readers.
+#include <gtest/gtest.h>
+
+#include "client/CommandTrees.h"
+#include "client/PLProcessLaunchers.h"
+#include "client/ResourceFiles.h"
+#include "client/ResourceUpdates.h"
+#include "tests/install/InstallationTestSupport.h"
+
+namespace {
+
+using InstallationFiles = TInstallationTest;
+
+TEST_F(InstallationFiles, TheServersAndTheProductDescriptorRead) {
+  TServerRecord* client = ClientRegistry().InstallServer("ZEB");
+  ASSERT_NE(client, nullptr);
+  EXPECT_EQ(client->Name, "Client");
+  EXPECT_NE(client->GetState_WindowKindByName("DefaultEditor"), nullptr);
+
+  TServerRecord* demo = ClientRegistry().InstallServer("DemoText");
+  ASSERT_NE(demo, nullptr) << "the library lies beside its installation file";
+  EXPECT_EQ(demo->Name, "DemoText");
+  EXPECT_TRUE(demo->ImplementsFeature("Workfield"));
+  EXPECT_NE(demo->GetState_WindowKindByName("TEXT"), nullptr);
+  EXPECT_NE(demo->GetCommandByID("OpenObject"), nullptr);
+  EXPECT_NE(demo->GetCommandByID("CloseObject"), nullptr);
+
+  TProductInfo* product = GetProductInfo();
+  ASSERT_NE(product, nullptr);
+  EXPECT_EQ(ImplementingServer(), demo);
+  EXPECT_EQ(product->ProductName(), "Zeb Demonstration");
+  EXPECT_EQ(product->HRIDVersion(), "1.0");
+  EXPECT_TRUE(Dialogs.Shown.empty()) << Dialogs.Shown.front();
+  EXPECT_TRUE(Boxes.empty());
+}
+
+TEST_F(InstallationFiles, TheResourceFileReadsWithoutErrors) {
+  RegisterProcessLauncherClasses();
+  RegisterCommandTreeClasses();
+  RegisterResourceUpdateClasses();
+  TServerRecord* demo = ClientRegistry().InstallServer("DemoText");
+  ASSERT_NE(demo, nullptr);
+  TRCSFile file(demo->RCSFilePath());
+  file.Parse(true, false, TFileTokenizer::TMode::Normal, false);
+  EXPECT_TRUE(Dialogs.Shown.empty()) << Dialogs.Shown.front();
+  ASSERT_EQ(file.Resources().size(), 3u);
+
+  auto* closeAll = dynamic_cast<TProcessLauncher*>(TServerResource::ResourceFromID("PL_DemoText_CloseAll"));
+  ASSERT_NE(closeAll, nullptr);
+  EXPECT_EQ(closeAll->ServerCommand(), "DemoText:CloseObject");
+  EXPECT_EQ(closeAll->Parameters, "ObjectKind=All");
+  auto* menu = dynamic_cast<TPLTree*>(TServerResource::ResourceFromID("DemoTextMenu"));
+  ASSERT_NE(menu, nullptr);
+  EXPECT_TRUE(menu->TopLevel);
+  EXPECT_EQ(menu->NumOwnedResources(), 3);
+  TServerResource::DestroyAllInstances();
+}
+
+}  // namespace
