@@ -11,10 +11,14 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "client/CommandLine.h"
 #include "common/RT_ClientImplementation.h"
 #include "common/RT_ServerImplementation.h"
 
@@ -87,4 +91,37 @@ class TClient2001 : public TClient {
   std::optional<std::string> FPlatformVersion;
   std::optional<std::string> FBuildText;
   std::optional<std::string> FProductName;
+
+  // ==== Command line, commands from outside and the hand-off reader (Client2001CommandLine.cpp) ====
+ public:
+  // Handles every program argument in order: an existing file (through the virtual file system) is
+  // opened (OpenObjectFile); a runnable "ZEB://" address runs its command; a "ZebProcess://"
+  // address whose text before "?" ends with "_URL" is opened as a link, any other is ignored; a
+  // "-R" argument is kept; everything else is left to others. Then each kept "-R" command runs, in
+  // order (RunExternalCommand). A failing argument does not stop the others.
+  void RunCommandLine();
+  // The file's long form when it exists; when it exists through the virtual file system,
+  // "%Workfield%:OpenObject" is sent with "FileName=" + the escaped path and the answer is the open
+  // document of that file (nil when none); a missing path sends nothing and answers nil.
+  HRESULT OpenObjectFile(const std::string& path, IServerDocument** document);                       // 107
+  // The same existence rule; then the document kind of the path (content sniffed), the document
+  // opened and shown (OpenAndShowDocument) and, when there is one, shown (ShowDocument).
+  HRESULT OpenAndShowDocumentFile(const std::string& path, IServerDocument** document);              // 106
+  // Sends the command at once with the parameters in a buffer of 4096 characters (the parameters'
+  // length + 256 when that is more) and the current view as context; an answer with
+  // "Result=AddToQueue" and a "Queue" queues the command with the parameters as they were given.
+  HRESULT RunExternalCommand(const std::string& processString, const std::string& parameters);      // 116
+  // Only the queue "AfterLoggedIn" (any case) exists; a command for any other queue is dropped.
+  void QueueCommand(const std::string& queueName, const std::string& processString, const std::string& parameters);
+  // A text handed over by a later start, handled like one argument: a runnable "ZEB://" address
+  // or a "-R" text answers 1 at once (through replyNow, when given) and then runs; a "ZebProcess://"
+  // address answers 1 when it was opened (only those ending in "_URL" before "?" are); anything
+  // else answers 1 when OpenObjectFile gave a document. Every other case answers 0.
+  int32_t HandleHandedOverText(const std::string& text, const std::function<void(int32_t)>& replyNow = {});
+  // The commands waiting for the portal sign-in, oldest first.
+  std::deque<std::unique_ptr<TCommandInfo>>& CommandsAfterLoggedIn() { return FCommands_AfterLoggedIn; }
+
+ private:
+  std::deque<std::unique_ptr<TCommandInfo>> FCommands_AfterLoggedIn;
+  // ==== End of the command-line block ====
 };

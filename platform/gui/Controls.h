@@ -79,6 +79,17 @@ using TWndMethod = std::function<void(TMessage&)>;
 using TKeyEvent = std::function<void(::TObject* sender, WORD& key, TShiftState shift)>;
 using TKeyPressEvent = std::function<void(::TObject* sender, char16_t& key)>;
 
+// ---- The in-process drag (built in platform/gui/DragDrop.cpp) ----
+class TDragObject;
+class TControl;
+enum class TDragMode { dmManual, dmAutomatic };
+enum class TDragState { dsDragEnter, dsDragLeave, dsDragMove };
+using TDragOverEvent =
+    std::function<void(::TObject* sender, ::TObject* source, int x, int y, TDragState state, bool& accept)>;
+using TDragDropEvent = std::function<void(::TObject* sender, ::TObject* source, int x, int y)>;
+using TStartDragEvent = std::function<void(::TObject* sender, TDragObject*& dragObject)>;
+using TEndDragEvent = std::function<void(::TObject* sender, ::TObject* target, int x, int y)>;
+
 struct TCreateParams {
   std::string Caption;
   DWORD Style = 0;
@@ -179,6 +190,28 @@ class TControl : public TComponent {
   TMouseEvent OnMouseDown;
   TMouseEvent OnMouseUp;
   TMouseMoveEvent OnMouseMove;
+
+  // ---- The in-process drag (built in platform/gui/DragDrop.cpp) ----
+  // dmAutomatic: a left press on the control starts a drag (instead of reaching the control).
+  TDragMode DragMode = TDragMode::dmManual;
+  TDragOverEvent OnDragOver;
+  TDragDropEvent OnDragDrop;
+  TStartDragEvent OnStartDrag;
+  TEndDragEvent OnEndDrag;
+  // Starts a drag of the control: at once, or when the mouse has moved `threshold` pixels (-1: the
+  // system's drag distance) with the button down. The mouse is captured until the drag ends.
+  void BeginDrag(bool immediate, int threshold = -1);
+  // Ends the control's drag: dropped on the target when `drop` and the target accepts.
+  void EndDrag(bool drop);
+  bool Dragging() const;
+  // Asked while a drag moves over the control (client coordinates); OnDragOver answers.
+  virtual void DragOver(::TObject* source, int x, int y, TDragState state, bool& accept);
+  // A drag the control accepted was dropped on it; OnDragDrop runs.
+  virtual void DragDrop(::TObject* source, int x, int y);
+  // OnStartDrag may give the drag object (else the control is dragged); OnEndDrag gets the target
+  // (nil when cancelled or refused) and the point in its client coordinates.
+  virtual void DoStartDrag(TDragObject*& dragObject);
+  virtual void DoEndDrag(::TObject* target, int x, int y);
 
  protected:
   virtual void MouseDown(TMouseButton button, TShiftState shift, int x, int y);

@@ -14,6 +14,7 @@
 #include "platform/DynamicLibrary.h"
 #include "platform/Screen.h"
 #include "platform/gui/GuiPrivate.h"
+#include "platform/gui/Hints.h"
 
 namespace gui {
 
@@ -75,6 +76,8 @@ void TApplication::Initialize() {
   }
   FillSystemColors();
   detail::HookRuntimeQueue();
+  InstallApplicationHints();  // the application's hints watch the mouse from now on
+  detail::InstallAutomaticDrag();
   // The runtime's view of the display and the keys comes from the layer from now on.
   SetScreenStateSource([] {
     TScreenState state;
@@ -496,7 +499,7 @@ void TCustomForm::Release() {
   PostMessage(Application->Handle(), CM_RELEASE, reinterpret_cast<WPARAM>(this), 0);
 }
 
-namespace {
+namespace detail {
 
 // The visible, enabled top-level windows other than `except`, disabled for a modal loop.
 std::vector<HWND> DisableTaskWindows(HWND except) {
@@ -513,6 +516,10 @@ void EnableTaskWindows(const std::vector<HWND>& windows) {
   for (HWND h : windows)
     if (IsWindow(h)) EnableWindow(h, 1);
 }
+
+}  // namespace detail
+
+namespace {
 
 std::vector<std::pair<const void*, TShowingChangedHook>>& ShowingChangedHooks() {
   static std::vector<std::pair<const void*, TShowingChangedHook>> hooks;
@@ -536,10 +543,10 @@ int TCustomForm::ShowModal() {
   HandleNeeded();
   FFormState |= fsModal;
   FModalResult = mrNone;
-  const std::vector<HWND> disabled = DisableTaskWindows(FHandle);
+  const std::vector<HWND> disabled = detail::DisableTaskWindows(FHandle);
   auto finish = [&] {
     Hide();
-    EnableTaskWindows(disabled);
+    detail::EnableTaskWindows(disabled);
     if (previous && previous != FHandle && IsWindow(previous) && IsWindowVisible(previous) && IsWindowEnabled(previous))
       SetActiveWindow(previous);
     FFormState &= ~fsModal;

@@ -310,6 +310,12 @@ void SetMessagePreprocessor(TMessagePreprocessor preprocessor);
 void EnsureApplication();
 // Makes posts to the runtime's message-only windows wake the layer's pump.
 void HookRuntimeQueue();
+// A left press on a control whose DragMode is dmAutomatic starts its drag (installed at start).
+void InstallAutomaticDrag();
+// Modal loops: the visible, enabled top-level windows other than `except` are disabled meanwhile,
+// and enabled again afterwards (those still there).
+std::vector<HWND> DisableTaskWindows(HWND except);
+void EnableTaskWindows(const std::vector<HWND>& windows);
 int ScreenPixelsPerInch();
 
 // ---- Layered windows, the screen overlay and the screen DC (Layered.cpp) -----------------------

@@ -23,12 +23,25 @@
 #include <string>
 #include <vector>
 
+// ZEB_TEST_SERVER_RECORDER makes the recording server: it notes every command it is sent, in
+// arrival order, as the process name, "(", the parameters and ")": through "Client:Trace" with
+// "Recorded=" + that text and, when the environment variable ZEB_RECORDER_FILE names a file, as
+// one line appended to that file (so that a test sees what another process ran). Then the command
+// runs as above, except:
+//   "OpenObject" with "FileName=" + path (the value unescaped: "{}" is "=", "[]" is "|"): an
+//     existing file whose name does not end in ".Refused" opens as a document of that file name,
+//     unless one is open already; other parameters open nothing;
+//   "Queue": the buffer becomes "Result=AddToQueue|Queue=AfterLoggedIn".
+#include <cstdlib>
+#include <fstream>
+
 #include "common/RT_AbstractObject.h"
 #include "common/RT_ApiImports.h"
 #include "common/RT_ClientServerInterface.h"
 #include "common/RT_ErrorInfo.h"
 #include "common/RT_Text.h"
 #include "common/RT_ServerImplementation.h"
+#include "common/Rt_Param.h"
 #include "platform/DynamicLibrary.h"
 
 namespace {
@@ -192,6 +205,27 @@ class TTestDocument : public TReferencedObject, public IServerDocument {
   bool FBeingClosed = false;
 };
 
+#ifdef ZEB_TEST_SERVER_RECORDER
+// Notes every command, then has the module's own launcher run it.
+class TRecordingLauncher : public TDispatchObjectNoRef, public ICommandLauncher {
+  ZEB_CLASS(TRecordingLauncher, TDispatchObjectNoRef, ICommandLauncher)
+
+ public:
+  TRecordingLauncher(TTestServerModule& module, ICommandLauncher& inner) : FModule(module), FInner(inner) {}
+
+  HRESULT LaunchCommand(const std::string& commandId, TTextBuffer& parameters, IServerDocumentView* context) override;
+  HRESULT GetCommandState(const std::string& commandId, TTextBuffer& parameters, IServerDocumentView* context,
+                          int32_t& enabled, int32_t& checked, int32_t& visible, TTextBuffer& caption,
+                          TTextBuffer& imageFile) override {
+    return FInner.GetCommandState(commandId, parameters, context, enabled, checked, visible, caption, imageFile);
+  }
+
+ private:
+  TTestServerModule& FModule;
+  ICommandLauncher& FInner;
+};
+#endif
+
 class TTestServerModule : public TDispatchObject, public IServerModule {
   ZEB_CLASS(TTestServerModule, TDispatchObject, IServerModule)
 
@@ -208,7 +242,14 @@ class TTestServerModule : public TDispatchObject, public IServerModule {
                                 image.SetText("answer.bmp");
                                 p.SetText("State=Extra");
                               });
+#ifdef ZEB_TEST_SERVER_RECORDER
+    FLauncher.RegisterCommand("OpenObject", [this](IServerDocumentView*, TTextBuffer& p) { OpenFileCommand(p); }, {});
+    FLauncher.RegisterCommand("Queue", [](IServerDocumentView*, TTextBuffer& p) {
+      p.SetText("Result=AddToQueue|Queue=AfterLoggedIn");
+    }, {});
+#else
     FLauncher.RegisterCommand("OpenObject", [this](IServerDocumentView*, TTextBuffer& p) { AnswerCommand(p); }, {});
+#endif
     FLauncher.RegisterCommand("Raise", [this](IServerDocumentView*, TTextBuffer&) {
       throw Exception("Raised by " + FName);
     }, {});
@@ -246,7 +287,11 @@ class TTestServerModule : public TDispatchObject, public IServerModule {
     return S_OK;
   }
   HRESULT GetCommandLauncher(ICommandLauncher** launcher) override {
+#ifdef ZEB_TEST_SERVER_RECORDER
+    *launcher = &FRecorder;
+#else
     *launcher = &FLauncher;
+#endif
     return S_OK;
   }
   HRESULT GetDocumentCount(int32_t& count) override {
@@ -311,10 +356,35 @@ class TTestServerModule : public TDispatchObject, public IServerModule {
   void AnswerCommand(TTextBuffer& parameters) {
     parameters.SetText("Server=" + FName + "|Received=" + parameters.Text());
   }
+#ifdef ZEB_TEST_SERVER_RECORDER
+  void OpenFileCommand(TTextBuffer& parameters) {
+    std::string file;
+    if (!GetParameterValueFromString(parameters.Text(), "FileName", file)) return;
+    auto replaceAll = [&](const std::string& from, const std::string& to) {
+      for (size_t at = file.find(from); at != std::string::npos; at = file.find(from, at + to.size()))
+        file.replace(at, from.size(), to);
+    };
+    replaceAll("{}", "=");
+    replaceAll("[]", "|");
+    constexpr std::string_view kRefused = ".Refused";
+    if (!std::filesystem::is_regular_file(file) ||
+        (file.size() >= kRefused.size() && AsciiSameText(std::string_view(file).substr(file.size() - kRefused.size()), kRefused)))
+      return;
+    for (const ComPtr<TTestDocument>& document : FDocuments) {
+      std::string name;
+      document->GetFileName(name);
+      if (name == file) return;
+    }
+    FDocuments.push_back(ComPtr<TTestDocument>(NewInstance<TTestDocument>(this, "Text", file)));
+  }
+#endif
 
   ComPtr<IClient> FClient;
   std::string FName;
   TCommandLauncher FLauncher;
+#ifdef ZEB_TEST_SERVER_RECORDER
+  TRecordingLauncher FRecorder{*this, FLauncher};
+#endif
   TProcessControl FControl;
   std::vector<ComPtr<TTestDocument>> FDocuments;
   ComPtr<IServerModule> FSelf;
@@ -332,6 +402,19 @@ HRESULT TTestDocument::ReleaseFileOwnership() {
   if (FModule) Trace(FModule->Client(), "Released=" + FFileName);
   return S_OK;
 }
+
+#ifdef ZEB_TEST_SERVER_RECORDER
+HRESULT TRecordingLauncher::LaunchCommand(const std::string& commandId, TTextBuffer& parameters,
+                                          IServerDocumentView* context) {
+  const std::string line = commandId + "(" + parameters.Text() + ")";
+  if (const char* file = std::getenv("ZEB_RECORDER_FILE"); file && *file) {
+    std::ofstream out(file, std::ios::app | std::ios::binary);
+    out << line << "\n";
+  }
+  Trace(FModule.Client(), "Recorded=" + line);
+  return FInner.LaunchCommand(commandId, parameters, context);
+}
+#endif
 
 HRESULT TTestDocument::GetServerModule(IServerModule** module) {
   *module = FModule;

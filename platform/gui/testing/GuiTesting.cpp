@@ -3,9 +3,17 @@
 
 #include <QtCore/QEventLoop>
 #include <QtCore/QTimer>
+#include <QtCore/QMimeData>
+#include <QtCore/QUrl>
+#include <QtGui/QDropEvent>
 #include <QtGui/QInputMethodEvent>
 #include <QtGui/QWheelEvent>
 #include <QtTest/QTest>
+#include <QtWidgets/QAbstractItemView>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QCompleter>
+#include <QtWidgets/QFileDialog>
+#include <QtWidgets/QLineEdit>
 
 #include <gtest/gtest.h>
 
@@ -13,6 +21,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/gui/DragDrop.h"
 #include "platform/gui/GuiPrivate.h"
 
 namespace gui::test {
@@ -115,6 +124,57 @@ void MouseClick(HWND hwnd, TPoint p) { Mouse(hwnd, p, 0); }
 void MousePress(HWND hwnd, TPoint p) { Mouse(hwnd, p, 1); }
 void MouseRelease(HWND hwnd, TPoint p) { Mouse(hwnd, p, 2); }
 void MouseMove(HWND hwnd, TPoint p) { Mouse(hwnd, p, 3); }
+
+DWORD DropUrls(HWND hwnd, TPoint p, const std::vector<std::string>& urls) {
+  QPoint offset;
+  QWindow* q = NativeOf(hwnd, offset);
+  if (!q) return DROPEFFECT_NONE;
+  const QPoint pos = offset + QPoint(p.X, p.Y);
+  QMimeData mime;
+  QList<QUrl> list;
+  for (const std::string& u : urls) list.push_back(QUrl(QString::fromStdString(u)));
+  mime.setUrls(list);
+  const Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
+  QDragEnterEvent enter(pos, actions, &mime, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(q, &enter);
+  QDragMoveEvent move(pos, actions, &mime, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(q, &move);
+  QDropEvent drop(QPointF(pos), actions, &mime, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(q, &drop);
+  if (!drop.isAccepted()) return DROPEFFECT_NONE;
+  switch (drop.dropAction()) {
+    case Qt::CopyAction: return DROPEFFECT_COPY;
+    case Qt::MoveAction: return DROPEFFECT_MOVE;
+    case Qt::LinkAction: return DROPEFFECT_LINK;
+    default: return DROPEFFECT_NONE;
+  }
+}
+
+static QFileDialog* ShowingFileDialog() {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* d = qobject_cast<QFileDialog*>(w); d && d->isVisible()) return d;
+  return nullptr;
+}
+
+bool TypeInFileDialog(std::string_view text) {
+  QFileDialog* d = ShowingFileDialog();
+  auto* edit = d ? d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")) : nullptr;
+  if (!edit) return false;
+  edit->clear();
+  QTest::keyClicks(edit, QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+  return true;
+}
+
+bool PressKeyInFileDialog(TDialogKey key) {
+  QFileDialog* d = ShowingFileDialog();
+  if (!d) return false;
+  auto* edit = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+  // The name field's completion list would take the key first.
+  if (edit && edit->completer() && edit->completer()->popup()) edit->completer()->popup()->hide();
+  QWidget* target = edit ? static_cast<QWidget*>(edit) : d;
+  QTest::keyClick(target, key == TDialogKey::Enter ? Qt::Key_Return : Qt::Key_Escape);
+  return true;
+}
 
 static Qt::KeyboardModifiers Modifiers(TShiftState shift) {
   Qt::KeyboardModifiers m;

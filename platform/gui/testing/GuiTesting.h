@@ -9,6 +9,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -68,6 +69,17 @@ void RightClick(HWND hwnd, TPoint clientPoint);
 // Runs a Qt loop of its own (as the system's dialogs do) for `ms` milliseconds of real time, with
 // the layer's queue dispatched from it.
 void RunForeignLoop(int ms);
+
+// Drags data from the desktop onto the control's client point and drops it there (enter, move,
+// drop on its native window): the URLs ("file:///tmp/a.txt", "https://...") make the file list.
+// Answers the effect the drop took (DROPEFFECT_...; 0 when refused).
+DWORD DropUrls(HWND hwnd, TPoint clientPoint, const std::vector<std::string>& urls);
+
+// The file dialog that runs (the system's file and folder dialogs): typing into its name field,
+// and a key on it. False when no file dialog shows.
+enum class TDialogKey { Enter, Escape };
+bool TypeInFileDialog(std::string_view text);
+bool PressKeyInFileDialog(TDialogKey key);
 
 // Replaces the monitors the layer reports; the destructor restores the screens'.
 class TMonitorOverride {

@@ -1,0 +1,140 @@
+// TClient2001: the command line, commands from outside the program and the reader of a text handed
+// over by a later start.
+#include <limits>
+
+#include "client/Client2001.h"
+#include "client/CommandLine.h"
+#include "common/RT_ErrorInfo.h"
+#include "common/RT_OpenLink.h"
+#include "common/RT_Text.h"
+#include "common/RT_TextBuffer.h"
+#include "common/Rt_Param.h"
+#include "common/rt_FileUtil.h"
+#include "platform/SystemInfo.h"
+#include "vfs/VFSRoutines.h"
+
+namespace {
+
+// The answer buffer of a command run from outside holds this many characters at least.
+constexpr size_t kExternalCommandBufferLength = 4096;
+// ... and this many beyond longer parameters.
+constexpr size_t kExternalCommandAnswerRoom = 256;
+
+constexpr char kOpenObjectCommand[] = "%Workfield%:OpenObject";
+
+// A path that names an existing file is taken in its long form.
+std::string LongFormOf(const std::string& path) { return FileExists(path) ? GetLongPath(path) : path; }
+
+}  // namespace
+
+void TClient2001::RunCommandLine() {
+  std::vector<std::string> commands;
+  for (const std::string& argument : GetProgramArguments()) {
+    try {
+      if (VFS_FileExists(argument)) {
+        ComPtr<IServerDocument> document;
+        OpenObjectFile(argument, document.Put());
+        continue;
+      }
+      std::string processText, parameterText;
+      bool runnable = false;
+      if (Succeeded(GetZebUrlCommandData(argument, processText, parameterText, runnable)) && runnable) {
+        RunExternalCommand(processText, parameterText);
+        continue;
+      }
+      if (IsZebProcessAddress(argument)) {
+        if (IsRunnableZebProcessAddress(argument)) OpenLink(argument);
+        continue;
+      }
+      if (IsCommandArgument(argument)) commands.push_back(argument.substr(2));
+    } catch (...) {
+      // The failure has been reported where it happened; the next argument is handled.
+    }
+  }
+  // "-R" commands run after every file and address.
+  for (const std::string& text : commands) {
+    const TCommandInfo command = SplitCommandArgumentText(text);
+    RunExternalCommand(command.Command, command.Parameters);
+  }
+}
+
+HRESULT TClient2001::OpenObjectFile(const std::string& path, IServerDocument** document) {
+  return SafeCallInterface(document, [&]() -> ComPtr<IServerDocument> {
+    const std::string file = LongFormOf(path);
+    if (!VFS_FileExists(file)) return nullptr;
+    // The path travels as one parameter value, whatever "|" or "=" it holds.
+    const std::string parameters = "FileName=" + EscapeParameterValue(file);
+    TTextBuffer buffer(static_cast<int32_t>(Utf8Length(parameters)) + 1, parameters);
+    // A failing open reports through its own status; the answer is whatever document is open now.
+    SendCommand(kOpenObjectCommand, buffer, nullptr);
+    ComPtr<IServerDocument> open;
+    OleCheck(FindOpenDocument(file, open.Put()));
+    return open;
+  });
+}
+
+HRESULT TClient2001::OpenAndShowDocumentFile(const std::string& path, IServerDocument** document) {
+  return SafeCallInterface(document, [&]() -> ComPtr<IServerDocument> {
+    const std::string file = LongFormOf(path);
+    if (!VFS_FileExists(file)) return nullptr;
+    std::string kind;
+    OleCheck(GetDocumentKind(file, true, kind));
+    ComPtr<IServerDocument> opened;
+    OleCheck(OpenAndShowDocument(kind, file, opened.Put()));
+    if (opened) OleCheck(ShowDocument(opened.Get()));
+    return opened;
+  });
+}
+
+HRESULT TClient2001::RunExternalCommand(const std::string& processString, const std::string& parameters) {
+  return SafeCall([&] {
+    const size_t length = Utf8Length(parameters);
+    if (length > static_cast<size_t>(std::numeric_limits<int32_t>::max()) - kExternalCommandAnswerRoom)
+      throw Exception("The parameters of " + processString + " are too long to be sent");
+    const size_t capacity = std::max(kExternalCommandBufferLength, length + kExternalCommandAnswerRoom);
+    TTextBuffer buffer(static_cast<int32_t>(capacity), parameters);
+    ComPtr<IServerDocumentView> view;
+    OleCheck(GetCurrentView(view.Put()));
+    OleCheck(SendCommand(processString, buffer, view.Get()));
+    std::string result, queue;
+    if (GetParameterValueFromString(buffer.Text(), "Result", result) && AsciiSameText(result, "AddToQueue") &&
+        GetParameterValueFromString(buffer.Text(), "Queue", queue))
+      QueueCommand(queue, processString, parameters);
+  });
+}
+
+void TClient2001::QueueCommand(const std::string& queueName, const std::string& processString,
+                               const std::string& parameters) {
+  if (!AsciiSameText(queueName, "AfterLoggedIn")) return;
+  auto command = std::make_unique<TCommandInfo>();
+  command->Command = processString;
+  command->Parameters = parameters;
+  FCommands_AfterLoggedIn.push_back(std::move(command));
+}
+
+int32_t TClient2001::HandleHandedOverText(const std::string& handedOver, const std::function<void(int32_t)>& replyNow) {
+  auto handledNow = [&] {
+    if (replyNow) replyNow(1);
+  };
+  try {
+    const std::string text = LongFormOf(handedOver);
+    std::string processText, parameterText;
+    bool runnable = false;
+    if (Succeeded(GetZebUrlCommandData(text, processText, parameterText, runnable)) && runnable) {
+      handledNow();
+      RunExternalCommand(processText, parameterText);
+      return 1;
+    }
+    if (IsCommandArgument(text)) {
+      const TCommandInfo command = SplitCommandArgumentText(text.substr(2));
+      handledNow();
+      RunExternalCommand(command.Command, command.Parameters);
+      return 1;
+    }
+    if (IsZebProcessAddress(text)) return IsRunnableZebProcessAddress(text) && OpenLink(text) ? 1 : 0;
+    ComPtr<IServerDocument> document;
+    return Succeeded(OpenObjectFile(text, document.Put())) && document ? 1 : 0;
+  } catch (...) {
+    return 0;
+  }
+}

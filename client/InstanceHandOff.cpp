@@ -1,0 +1,154 @@
+#include "client/InstanceHandOff.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "client/Client2001.h"
+#include "client/ProductInfo.h"
+#include "common/RT_Text.h"
+#include "common/Rt_RuntimeUtils.h"
+#include "gui/InstanceReceiver.h"
+#include "platform/InstanceMessages.h"
+#include "platform/NamedObjects.h"
+#include "platform/SystemInfo.h"
+
+namespace {
+
+// The query and the protocol message are answered at once by a running instance; one that does not
+// answer within this time is taken for none. The hand-over itself may open a document first.
+constexpr int kInstanceAnswerTimeoutMs = 5000;
+
+std::unique_ptr<TSharedMemory>& KeptMapping() {
+  static std::unique_ptr<TSharedMemory> mapping;
+  return mapping;
+}
+
+// Set once the search of the hand-off found a running instance.
+bool& InstanceFound() {
+  static bool found = false;
+  return found;
+}
+
+struct TRunningInstance {
+  TInstanceAddress Address;
+  int64_t Answer = 0;
+};
+
+// The first instance, in socket name order, that answers the query with the ready or busy code.
+std::optional<TRunningInstance> FindRunningInstance() {
+  std::vector<TInstanceAddress> instances = ListOtherInstances();
+  std::sort(instances.begin(), instances.end(),
+            [](const TInstanceAddress& a, const TInstanceAddress& b) { return a.SocketPath < b.SocketPath; });
+  for (const TInstanceAddress& instance : instances) {
+    int64_t answer = 0;
+    std::string error;
+    if (!SendInstanceMessage(instance, InstanceQueryMessage, 0, 0, answer, error, kInstanceAnswerTimeoutMs)) continue;
+    if (answer == kInstanceReady || answer == kInstanceBusy) {
+      InstanceFound() = true;
+      return TRunningInstance{instance, answer};
+    }
+  }
+  return std::nullopt;
+}
+
+bool Send(const TInstanceAddress& to, uint32_t msg, int64_t& answer, int timeoutMs) {
+  std::string error;
+  return SendInstanceMessage(to, msg, 0, 0, answer, error, timeoutMs);
+}
+
+void BringToFront(const TInstanceAddress& to) {
+  int64_t answer = 0;
+  Send(to, InstanceBringToFrontMessage, answer, kInstanceAnswerTimeoutMs);
+}
+
+std::string ProductNameForMessage() {
+  try {
+    const TProductInfo* info = GetProductInfo();
+    return info ? info->ProductName() : std::string();
+  } catch (...) {
+    // A broken descriptor leaves the name out; the message still goes out.
+    return {};
+  }
+}
+
+}  // namespace
+
+bool CreateInstanceControlMapping() {
+  if (KeptMapping()) return false;
+  auto mapping = std::make_unique<TSharedMemory>();
+  if (!mapping->Create(kInstanceControlMappingName, kInstanceControlMappingSize)) return false;
+  const bool created = !mapping->AlreadyExisted();
+  KeptMapping() = std::move(mapping);
+  return created;
+}
+
+void ReleaseInstanceControlMapping() {
+  KeptMapping().reset();
+  InstanceFound() = false;
+}
+
+bool WriteInstanceHandOverText(const std::string& text) {
+  std::u16string units = Utf8ToUtf16(text);
+  if (units.size() > kMaxHandOverTextLength) return false;
+  TSharedMemory mapping;
+  if (!mapping.Open(kInstanceControlMappingName)) return false;
+  const size_t bytes = (units.size() + 1) * sizeof(char16_t);
+  if (mapping.Size() < bytes) return false;
+  units.push_back(u'\0');
+  std::memcpy(mapping.Data(), units.data(), bytes);
+  return true;
+}
+
+std::string ReadInstanceHandOverText() {
+  TSharedMemory mapping;
+  if (!mapping.Open(kInstanceControlMappingName)) return {};
+  const size_t count = std::min(mapping.Size(), kInstanceControlMappingSize) / sizeof(char16_t);
+  std::u16string units(count, u'\0');
+  std::memcpy(units.data(), mapping.Data(), count * sizeof(char16_t));
+  if (const size_t zero = units.find(u'\0'); zero != std::u16string::npos) units.resize(zero);
+  return Utf16ToUtf8(units);
+}
+
+std::string InstanceBusyMessage(const std::string& productName) {
+  return "There is another instance of " + productName + " running, but it is busy at the moment.\r\n" +
+         "Cannot proceed with the request. Please try again later.";
+}
+
+bool HandOverToRunningInstance() {
+  if (CreateInstanceControlMapping()) return false;
+  const std::vector<std::string> arguments = GetProgramArguments();
+  if (arguments.size() != 1) return false;
+  // An argument that does not fit the mapping is not handed over in part.
+  if (Utf8ToUtf16(arguments[0]).size() > kMaxHandOverTextLength) return false;
+
+  const std::optional<TRunningInstance> running = FindRunningInstance();
+  if (!running) return false;
+  if (running->Answer == kInstanceBusy) {
+    ShowInformationBox(InstanceBusyMessage(ProductNameForMessage()));
+    BringToFront(running->Address);
+    return true;
+  }
+  if (!WriteInstanceHandOverText(arguments[0])) return false;
+  BringToFront(running->Address);
+  int64_t protocol = 0;
+  if (!Send(running->Address, InstanceProtocolMessage, protocol, kInstanceAnswerTimeoutMs)) return false;
+  int64_t handled = 0;
+  const bool answered = Send(running->Address, InstanceHandOverMessage, handled, -1);
+  if (protocol == 0) return true;
+  return answered && handled == 1;
+}
+
+bool IsOtherInstanceRunning() {
+  if (CreateInstanceControlMapping()) return false;
+  if (InstanceFound()) return true;
+  return FindRunningInstance().has_value();
+}
+
+bool StartInstanceHandOffReceiver(TClient2001& client, std::string& error) {
+  return StartInstanceReceiver(
+      [&client](const TInstanceReply& replyNow) { return client.HandleHandedOverText(ReadInstanceHandOverText(), replyNow); },
+      error);
+}

@@ -1,0 +1,57 @@
+#include "platform/InstanceListener.h"
+
+#include <poll.h>
+#include <sys/eventfd.h>
+
+#include "platform/Messages.h"
+#include "platform/PosixFd.h"
+
+namespace {
+
+// Sent by the watcher: handle the requests waiting now.
+constexpr uint32_t kHandlePendingRequests = WM_USER + 0x3E0;
+
+}  // namespace
+
+bool TInstanceListener::Start(TInstanceHandler handler, std::string& error) {
+  if (Listening()) return true;
+  TUniqueFd stop(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+  if (!stop.Valid()) {
+    error = SystemErrorText("Cannot create the wake-up of the instance listener");
+    return false;
+  }
+  if (!FReceiver.Open(error)) return false;
+  FReceiver.SetHandler(std::move(handler));
+  FWindow = AllocateMessageWindow([this](HWND wnd, uint32_t msg, WPARAM wParam, LPARAM lParam) -> LRESULT {
+    if (msg != kHandlePendingRequests) return DefWindowProc(wnd, msg, wParam, lParam);
+    FReceiver.ProcessPending();
+    return 0;
+  });
+  FStopFd = stop.Release();
+  FWatcher = std::thread([this] { Watch(); });
+  return true;
+}
+
+void TInstanceListener::Stop() {
+  if (FWatcher.joinable()) {
+    const uint64_t one = 1;
+    (void)!::write(FStopFd, &one, sizeof one);
+    // Releases a watcher that waits for the pump.
+    DeallocateMessageWindow(FWindow);
+    FWatcher.join();
+  }
+  FWindow = 0;
+  if (FStopFd >= 0) ::close(FStopFd);
+  FStopFd = -1;
+  FReceiver.Close();
+}
+
+void TInstanceListener::Watch() {
+  for (;;) {
+    pollfd waits[2] = {{FStopFd, POLLIN, 0}, {FReceiver.Fd(), POLLIN, 0}};
+    if (RetryOnEintr([&] { return ::poll(waits, 2, -1); }) < 0) return;
+    if (waits[0].revents != 0) return;
+    if (waits[1].revents & (POLLERR | POLLNVAL)) return;
+    if (waits[1].revents & POLLIN) SendMessage(FWindow, kHandlePendingRequests, 0, 0);
+  }
+}

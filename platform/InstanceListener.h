@@ -1,0 +1,41 @@
+// Serves this instance's receiving end (platform/InstanceMessages.h) on the thread that starts it.
+//
+// A watcher thread waits until a sender connects and then sends a message to a message-only window
+// of the starting thread (platform/Messages.h); that thread's message pump (the application's loop,
+// a modal loop, or any PeekMessage) handles every waiting request there. So handlers run on the
+// starting thread, between its other messages, also while a modal loop runs. The watcher waits for
+// the pump before it looks again.
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "platform/Handles.h"
+#include "platform/InstanceMessages.h"
+
+class TInstanceListener {
+ public:
+  TInstanceListener() = default;
+  TInstanceListener(const TInstanceListener&) = delete;
+  TInstanceListener& operator=(const TInstanceListener&) = delete;
+  ~TInstanceListener() { Stop(); }
+
+  // Opens the receiving end and starts watching; false with a message when the end cannot be
+  // opened (already listening counts as success and keeps the first handler).
+  bool Start(TInstanceHandler handler, std::string& error);
+  // On the starting thread: stops watching and closes the receiving end. A request being handled
+  // at that moment finishes first.
+  void Stop();
+  bool Listening() const { return FReceiver.IsOpen(); }
+  const std::string& SocketPath() const { return FReceiver.SocketPath(); }
+
+ private:
+  void Watch();
+
+  TInstanceReceiver FReceiver;
+  HWND FWindow = 0;
+  int FStopFd = -1;
+  std::thread FWatcher;
+};

@@ -1,0 +1,162 @@
+// The command line: start modes, "-R" commands, command addresses, the after-login queue and the
+// reader of a handed-over text, with the recording test server.
+#include <gtest/gtest.h>
+
+#include "client/CommandLine.h"
+#include "platform/SystemInfo.h"
+#include "tests/client/CommandLineTestSupport.h"
+
+namespace {
+
+using Strings = std::vector<std::string>;
+
+TEST(StartupMode, ArgumentsAndSwitches) {
+  const struct {
+    Strings Arguments;
+    TStartupMode Mode;
+  } cases[] = {
+      {{}, TStartupMode::Normal},
+      {{"b.txt"}, TStartupMode::EmptyWorkspace},
+      {{"-SNoDocuments"}, TStartupMode::NoDocuments},
+      {{"-snormal"}, TStartupMode::EmptyWorkspace},  // the "-S" is case-sensitive
+      {{"-SNormal", "b.txt"}, TStartupMode::Normal},
+      {{"-SNORMAL", "-SemptyWORKSPACE"}, TStartupMode::EmptyWorkspace},  // the last one wins
+      {{"-SNoDocuments", "-SBogus"}, TStartupMode::NoDocuments},          // other words are ignored
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(GetStartupModeOf(c.Arguments), c.Mode) << ::testing::PrintToString(c.Arguments);
+    SetProgramArguments(c.Arguments);
+    EXPECT_EQ(GetStartupMode(), c.Mode);
+  }
+  ResetProgramArguments();
+}
+
+TEST(CommandArguments, RecognisedAndSplit) {
+  const struct {
+    std::string Argument;
+    bool IsCommand;
+    TCommandInfo Split;
+  } cases[] = {
+      {"-RRec:A(X=1)", true, {"Rec:A", "X=1"}},
+      {"-rrec:B", true, {"rec:B", ""}},
+      {"-RRec:C(X=(1)", true, {"Rec:C", "X=(1"}},  // split at the first "(", one ")" dropped at the end
+      {"-RRec:D(X=1", true, {"Rec:D", "X=1"}},     // no closing ")": everything after "("
+      {"-RRec:E(X=1))", true, {"Rec:E", "X=1)"}},
+      {"-R", false, {}},
+      {"-RRec:F(IniPath=/x)", false, {}},
+      {"/RRec:G", false, {}},
+      {"-SNormal", false, {}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(IsCommandArgument(c.Argument), c.IsCommand) << c.Argument;
+    if (c.IsCommand) {
+      EXPECT_EQ(SplitCommandArgumentText(c.Argument.substr(2)), c.Split) << c.Argument;
+    }
+  }
+}
+
+TEST(CommandArguments, ZebProcessAddressesFromOutside) {
+  EXPECT_TRUE(IsRunnableZebProcessAddress("ZebProcess://Rec:Go_URL"));
+  EXPECT_TRUE(IsRunnableZebProcessAddress("zebprocess://Rec:Go_url?Target=a_URL"));
+  EXPECT_FALSE(IsRunnableZebProcessAddress("ZebProcess://Rec:Do"));
+  EXPECT_FALSE(IsRunnableZebProcessAddress("ZebProcess://Rec:Do?X=_URL")) << "only the text before \"?\" counts";
+  EXPECT_FALSE(IsRunnableZebProcessAddress("Zeb://Rec:Go_URL"));
+}
+
+class CommandLine : public TCommandLineTest {};
+
+TEST_F(CommandLine, FilesOpenFirstThenCommandsInOrder) {
+  const std::string file = MakeFile("b.txt");
+  SetProgramArguments({"-RRec:A(X=1)", "-Rrec:B", "-R", "-SNormal", "INIPATH=/nowhere", "missing.txt", file});
+  Host().RunCommandLine();
+  EXPECT_EQ(Recorded(), (Strings{OpenObjectOf(file), "A(X=1)", "B()"}));
+  EXPECT_TRUE(IsOpen(file));
+}
+
+TEST_F(CommandLine, OnlyAddressesOfUrlCommandsRun) {
+  SetProgramArguments({"ZEB://Rec:Do_URL?P=a/b", "ZEB://Rec:Do", "ZebProcess://Rec:Do", "ZebProcess://Rec:Go_URL?Q=1"});
+  Host().RunCommandLine();
+  EXPECT_EQ(Recorded(), Strings{"Do_URL(P=ab)"});
+  EXPECT_EQ(Host().Navigation.Navigated, Strings{"ZebProcess://Rec:Go_URL?Q=1"});
+}
+
+TEST_F(CommandLine, AnAnswerAddToQueueWaitsForTheSignIn) {
+  SetProgramArguments({"-RRec:Queue(Y=2)"});
+  Host().RunCommandLine();
+  auto queued = [&] {
+    std::vector<TCommandInfo> commands;
+    for (const auto& command : Host().CommandsAfterLoggedIn()) commands.push_back(*command);
+    return commands;
+  };
+  EXPECT_EQ(queued(), (std::vector<TCommandInfo>{{"Rec:Queue", "Y=2"}}));
+  Host().QueueCommand("Elsewhere", "Rec:Other", "");
+  Host().QueueCommand("afterloggedin", "Rec:Later", "Z=3");
+  EXPECT_EQ(queued(), (std::vector<TCommandInfo>{{"Rec:Queue", "Y=2"}, {"Rec:Later", "Z=3"}}));
+}
+
+TEST_F(CommandLine, ExternalCommandsGetRoomForTheirAnswer) {
+  std::vector<int32_t> capacities;
+  Host().ClientCommandLauncher().RegisterCommand(
+      "Probe", [&](IServerDocumentView*, TTextBuffer& p) { capacities.push_back(p.Capacity()); }, {});
+  EXPECT_EQ(Host().RunExternalCommand("Client:Probe", "X=1"), S_OK);
+  EXPECT_EQ(Host().RunExternalCommand("Client:Probe", std::string(5000, 'x')), S_OK);
+  EXPECT_EQ(capacities, (std::vector<int32_t>{4096, 5256}));
+}
+
+TEST_F(CommandLine, OpeningAFileEscapesItsPathAndFindsTheDocument) {
+  const std::string file = MakeFile("a|b=c.txt");
+  ComPtr<IServerDocument> document;
+  ASSERT_EQ(Host().OpenObjectFile(file, document.Put()), S_OK);
+  ASSERT_NE(document, nullptr);
+  std::string name;
+  document->GetFileName(name);
+  EXPECT_EQ(name, file);
+  EXPECT_EQ(Recorded(), Strings{OpenObjectOf(file)});
+  EXPECT_NE(OpenObjectOf(file).find("a[]b{}c.txt"), std::string::npos);
+
+  // A missing file or a folder sends nothing; a file the server refuses gives no document.
+  Traces.clear();
+  EXPECT_EQ(Host().OpenObjectFile(file + ".missing", document.Put()), S_OK);
+  EXPECT_EQ(document, nullptr);
+  EXPECT_EQ(Host().OpenObjectFile(SystemFolder(), document.Put()), S_OK);
+  EXPECT_EQ(document, nullptr);
+  EXPECT_EQ(Recorded(), Strings{});
+  const std::string refused = MakeFile("c.Refused");
+  EXPECT_EQ(Host().OpenObjectFile(refused, document.Put()), S_OK);
+  EXPECT_EQ(document, nullptr);
+  EXPECT_EQ(Recorded(), Strings{OpenObjectOf(refused)});
+}
+
+TEST_F(CommandLine, AHandedOverTextIsHandledLikeOneArgument) {
+  const std::string file = MakeFile("h.txt");
+  const std::string refused = MakeFile("h.Refused");
+  const struct {
+    std::string Text;
+    int32_t Answer;
+    bool AnsweredFirst;  // the sender is released before the command runs
+    Strings Recorded;
+  } cases[] = {
+      {"ZEB://Rec:Do_URL?P=a/b", 1, true, {"Do_URL(P=ab)"}},
+      {"-rRec:A(X=1)", 1, true, {"A(X=1)"}},
+      {"ZEB://Rec:Do", 0, false, {}},
+      {"ZebProcess://Rec:Do", 0, false, {}},
+      {"ZebProcess://Rec:Go_URL", 1, false, {}},
+      {file, 1, false, {OpenObjectOf(file)}},
+      {refused, 0, false, {OpenObjectOf(refused)}},
+      {"-RRec:A(INIPATH=x)", 0, false, {}},  // taken for a file name, and there is none
+      {"-R", 0, false, {}},
+      {"", 0, false, {}},
+  };
+  for (const auto& c : cases) {
+    Traces.clear();
+    const int32_t answer = Host().HandleHandedOverText(c.Text, [&](int32_t early) {
+      Traces.push_back("Replied=" + std::to_string(early));
+    });
+    EXPECT_EQ(answer, c.Answer) << c.Text;
+    EXPECT_EQ(Recorded(), c.Recorded) << c.Text;
+    EXPECT_EQ(!Traces.empty() && Traces.front() == "Replied=1", c.AnsweredFirst) << c.Text;
+  }
+  EXPECT_EQ(Host().Navigation.Navigated, Strings{"ZebProcess://Rec:Go_URL"});
+}
+
+}  // namespace

@@ -1,0 +1,69 @@
+// The instance listener: requests are handled on the thread that started it, from its pump.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "platform/InstanceListener.h"
+#include "platform/Messages.h"
+#include "tests/platform/ProcessTestSupport.h"
+
+namespace {
+
+TInstanceAddress Self(const TInstanceListener& listener) {
+  return {static_cast<int>(::getpid()), listener.SocketPath()};
+}
+
+TEST(InstanceListener, RequestsAreHandledOnTheStartingThreadFromItsPump) {
+  TPrivateRuntimeDir runtime;
+  TInstanceListener listener;
+  std::thread::id handledOn;
+  std::string error;
+  ASSERT_TRUE(listener.Start(
+      [&](TInstanceRequest& request) -> int64_t {
+        handledOn = std::this_thread::get_id();
+        return request.Msg + 1;
+      },
+      error))
+      << error;
+  std::atomic<bool> done{false};
+  int64_t answer = 0;
+  bool sent = false;
+  std::thread sender([&] {
+    std::string sendError;
+    sent = SendInstanceMessage(Self(listener), 41, 0, 0, answer, sendError, 5000);
+    done = true;
+  });
+  while (!done) {
+    WaitMessage(20);
+    DispatchPostedMessages();
+  }
+  sender.join();
+  EXPECT_TRUE(sent);
+  EXPECT_EQ(answer, 42);
+  EXPECT_EQ(handledOn, std::this_thread::get_id());
+  listener.Stop();
+  EXPECT_FALSE(listener.Listening());
+}
+
+TEST(InstanceListener, StopsWhileARequestWaitsForThePump) {
+  TPrivateRuntimeDir runtime;
+  TInstanceListener listener;
+  std::atomic<int> calls{0};
+  std::string error;
+  ASSERT_TRUE(listener.Start([&](TInstanceRequest&) -> int64_t { return ++calls; }, error)) << error;
+  bool sent = true;
+  std::thread sender([&, to = Self(listener)] {
+    int64_t answer = 0;
+    std::string sendError;
+    sent = SendInstanceMessage(to, 1, 0, 0, answer, sendError, 3000);
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the watcher now waits for the pump
+  listener.Stop();
+  sender.join();
+  EXPECT_FALSE(sent) << "the request was never handled";
+  EXPECT_EQ(calls, 0);
+}
+
+}  // namespace
