@@ -267,7 +267,7 @@ DC* GetDCRecord(HDC h) { return DCs().Get(h); }
 GdiBitmap* DC::Target() const {
   switch (kind) {
     case DCKind::Memory: return Bitmap(st.bitmap);
-    case DCKind::Screen: return screen;
+    case DCKind::Screen: return ScreenViewTarget();
     case DCKind::Window: {
       Window* w = Win(hwnd);
       Window* top = w ? TopLevelOf(w) : nullptr;
@@ -314,53 +314,14 @@ HDC NewWindowDC(HWND hwnd, bool wholeWindow, const QRegion& visible, const TPoin
   dc->visible = visible;
   if (!hwnd) {
     dc->kind = DCKind::Screen;
-    TRect virt;
-    dc->screenOwned = ComposeScreenBitmap(virt);
-    dc->screen = dc->screenOwned.get();
+    const TRect virt = VirtualScreenRect();
     dc->origin = TPoint{-virt.Left, -virt.Top};
     dc->visibleAll = true;
+    AcquireScreenView();
   } else {
     dc->kind = DCKind::Window;
   }
   return reinterpret_cast<HDC>(DCs().Add(std::move(dc)));
-}
-
-std::unique_ptr<GdiBitmap> ComposeScreenBitmap(TRect& virt) {
-  virt = Bounds(GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN),
-                GetSystemMetrics(SM_CXVIRTUALSCREEN), GetSystemMetrics(SM_CYVIRTUALSCREEN));
-  auto b = std::make_unique<GdiBitmap>(virt.Width(), virt.Height(), 32, false);
-  TSurface dst = b->Surface();
-  for (int y = 0; y < dst.height; ++y) std::fill_n(dst.Row(y), dst.width, 0xFF000000u);
-  for (HWND h : TopLevelWindowList()) {
-    Window* w = Win(h);
-    if (!w || !w->native || !(w->style & WS_VISIBLE)) continue;
-    TSurface src = w->native->surface->ReadSurface();
-    QRegion shape(0, 0, src.width, src.height);
-    if (w->windowRgn) shape &= *w->windowRgn;
-    for (const QRect& rc : shape) {
-      for (int y = rc.top(); y <= rc.bottom(); ++y) {
-        const int dy = y + w->rect.Top - virt.Top;
-        if (dy < 0 || dy >= dst.height) continue;
-        const uint32_t* s = src.Row(y);
-        uint32_t* d = dst.Row(dy);
-        for (int x = rc.left(); x <= rc.right(); ++x) {
-          const int dx = x + w->rect.Left - virt.Left;
-          if (dx < 0 || dx >= dst.width) continue;
-          const uint32_t sp = s[x], a = sp >> 24;
-          if (a == 255) d[dx] = sp;
-          else if (a) {
-            uint32_t out = 0xFF000000u;
-            for (int sh = 0; sh < 24; sh += 8) {
-              const uint32_t c = ((sp >> sh) & 0xFF) + (((d[dx] >> sh) & 0xFF) * (255 - a) + 127) / 255;
-              out |= std::min<uint32_t>(c, 255) << sh;
-            }
-            d[dx] = out;
-          }
-        }
-      }
-    }
-  }
-  return b;
 }
 
 // Draws one pixel through the clip test already done by the caller.
@@ -709,7 +670,12 @@ HDC CreateCompatibleDC(HDC) {
   dc->visibleAll = true;
   return reinterpret_cast<HDC>(DCs().Add(std::move(dc)));
 }
-BOOL DeleteDC(HDC dc) { return DCs().Remove(dc) ? 1 : 0; }
+BOOL DeleteDC(HDC dc) {
+  std::unique_ptr<DC> record = DCs().Remove(dc);
+  if (!record) return 0;
+  if (record->kind == DCKind::Screen) ReleaseScreenView();
+  return 1;
+}
 
 HGDIOBJ SelectObject(HDC hdc, HGDIOBJ object) {
   DC* dc = GetDCRecord(hdc);
@@ -774,7 +740,10 @@ BOOL RestoreDC(HDC hdc, int saved) {
   dc->saved.resize(static_cast<std::size_t>(level - 1));
   return 1;
 }
-BOOL GdiFlush() { return 1; }
+BOOL GdiFlush() {
+  FlushScreenView();  // what was drawn on the screen shows now
+  return 1;
+}
 
 #define DC_OR(ret)            \
   DC* dc = GetDCRecord(hdc);  \

@@ -195,9 +195,7 @@ struct DC {
   bool wholeWindow = false;
   TPoint origin;        // device (0, 0) on the surface
   QRegion visible;      // the system's visible region, surface coordinates
-  bool visibleAll = false;  // memory DCs: the whole bitmap
-  GdiBitmap* screen = nullptr;  // screen DCs: the composed screen
-  std::unique_ptr<GdiBitmap> screenOwned;
+  bool visibleAll = false;  // memory and screen DCs: the whole bitmap
 
   GdiBitmap* Target() const;
   // The clip in surface coordinates (visible region ∩ application clip).
@@ -250,6 +248,7 @@ struct Window {
   bool messageOnly = false;
   bool destroying = false;
   bool created = false;
+  std::shared_ptr<struct LayeredState> layered;  // layered top-level windows (Layered.cpp)
 };
 
 Window* Win(HWND h);
@@ -318,5 +317,27 @@ void InstallAutomaticDrag();
 std::vector<HWND> DisableTaskWindows(HWND except);
 void EnableTaskWindows(const std::vector<HWND>& windows);
 int ScreenPixelsPerInch();
+
+// ---- Layered windows, the screen overlay and the screen DC (Layered.cpp) -----------------------
+
+// What the native window of a layered top-level window shows for its surface image: the key and
+// constant alpha applied, blended over the screen taken under it when nothing composites.
+QImage LayeredDisplayImage(Window& top, const QImage& surface);
+// Before a top-level window's native window is created, shown or moved.
+void PrepareLayeredNative(Window& top, QWindow& native);
+void BeforeNativePlacement(Window& top, bool placing);
+// True for a layered window that shows the picture of UpdateLayeredWindow (it gets no WM_PAINT).
+bool ShowsLayeredPicture(const Window& top);
+// The topmost of the layer's top-level windows under a screen point that takes input (windows
+// transparent for input are passed over); nil when none.
+HWND InputTopLevelAt(TPoint screenPoint);
+bool IsTransparentForInput(const Window& top);
+// The virtual screen.
+TRect VirtualScreenRect();
+// The screen DCs share one view of the screen while any exists.
+void AcquireScreenView();
+GdiBitmap* ScreenViewTarget();
+void FlushScreenView();
+void ReleaseScreenView();
 
 }  // namespace gui::detail

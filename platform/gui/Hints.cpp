@@ -132,8 +132,10 @@ TControl* HintTargetOf(TControl* control) {
 }  // namespace
 
 TApplicationHints& ApplicationHints() {
-  static TApplicationHints hints;
-  return hints;
+  // Never destroyed: its hint window holds drawing objects whose table may be gone by the time
+  // function statics are destroyed at exit.
+  static TApplicationHints* hints = new TApplicationHints;
+  return *hints;
 }
 
 void TApplicationHints::StartTimer(UINT_PTR& id, int ms, bool show) {

@@ -1033,6 +1033,58 @@ TSize GetIconSize(HICON icon);
 enum class TStockIcon { Warning, Error, Information, Question, Shield, Application };
 HICON CreateStockIcon(TStockIcon kind, int size);
 
+// ---- Layered windows and the screen ------------------------------------------------------------
+
+// A layered window (WS_EX_LAYERED, top-level) is frameless and shows either what it paints, with a
+// key colour and a constant alpha (SetLayeredWindowAttributes), or a premultiplied 32-bit picture
+// handed over by UpdateLayeredWindow (it then gets no WM_PAINT). Until one of the two is called it
+// shows what it paints. With WS_EX_TRANSPARENT as well it is transparent for input: clicks go to
+// the window under it. Without a compositing window manager (and on the offscreen platform) the
+// layer takes the screen under the window when it is shown or moved and shows the blend over it.
+constexpr DWORD ULW_COLORKEY = 0x00000001;
+constexpr DWORD ULW_ALPHA = 0x00000002;
+constexpr DWORD ULW_OPAQUE = 0x00000004;
+constexpr DWORD ULW_EX_NORESIZE = 0x00000008;
+constexpr DWORD LWA_COLORKEY = 0x00000001;
+constexpr DWORD LWA_ALPHA = 0x00000002;
+struct TUpdateLayeredWindowInfo {
+  DWORD cbSize = sizeof(TUpdateLayeredWindowInfo);
+  HDC hdcDst = nullptr;               // unused
+  const TPoint* pptDst = nullptr;     // new screen position (nil: unchanged)
+  const TSize* psize = nullptr;       // new size (nil: unchanged)
+  HDC hdcSrc = nullptr;               // the picture (nil: the previous one)
+  const TPoint* pptSrc = nullptr;     // its top-left point in the source DC
+  COLORREF crKey = 0;
+  const TBlendFunction* pblend = nullptr;
+  DWORD dwFlags = 0;
+  const TRect* prcDirty = nullptr;    // only this part of the picture changed (window coordinates)
+};
+// False for a window that is not a layered top-level window, for one that uses
+// SetLayeredWindowAttributes, for unknown flags, and with ULW_EX_NORESIZE for a size change.
+BOOL UpdateLayeredWindow(HWND hwnd, HDC hdcDst, const TPoint* pptDst, const TSize* psize, HDC hdcSrc,
+                         const TPoint* pptSrc, COLORREF crKey, const TBlendFunction* pblend, DWORD flags);
+// These two and UpdateLayeredWindow may be called on other threads (fade threads redraw with
+// them): they run on the main thread, the caller waiting as for SendMessage, once any of them ran
+// on the main thread.
+BOOL UpdateLayeredWindowIndirect(HWND hwnd, const TUpdateLayeredWindowInfo* info);
+BOOL SetLayeredWindowAttributes(HWND hwnd, COLORREF key, BYTE alpha, DWORD flags);
+BOOL GetLayeredWindowAttributes(HWND hwnd, COLORREF* key, BYTE* alpha, DWORD* flags);
+// Whether a compositing window manager blends translucent windows (on X: the _NET_WM_CM_S<screen>
+// selection has an owner; Wayland always; the offscreen platform never).
+bool IsCompositionActive();
+
+// The layer's optional system functions, looked up by library and name as code that binds them
+// at start-up does ("user32.dll": "UpdateLayeredWindow", "UpdateLayeredWindowIndirect",
+// "SetLayeredWindowAttributes"); nil for a function the layer lacks or one a test made absent.
+void* GetSystemProcAddress(std::string_view library, std::string_view name);
+void SetSystemProcAbsent(std::string_view name, bool absent);
+using TUpdateLayeredWindowIndirectProc = BOOL (*)(HWND, const TUpdateLayeredWindowInfo*);
+
+// GetDC(0) is the screen: it reads the composition of the layer's windows with the screen overlay
+// over it, and draws into that overlay, one topmost window transparent for input that is shown
+// only while it holds pixels. GdiFlush and ReleaseDC show what was drawn; at ReleaseDC of the
+// last screen DC every pixel that equals the composition under the overlay again is cleared.
+
 // ---- Modules and resources --------------------------------------------------------------------
 
 // The program's module (the first resource module).

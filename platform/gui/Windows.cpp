@@ -478,7 +478,8 @@ void FlushNative(Window& top, const QRegion& region) {
   QRegion r = region & QRect(QPoint(0, 0), size);
   if (r.isEmpty()) return;
   TSurface s = n->surface->ReadSurface();
-  const QImage image(s.bits, s.width, s.height, static_cast<qsizetype>(s.stride), QImage::Format_ARGB32_Premultiplied);
+  const QImage raw(s.bits, s.width, s.height, static_cast<qsizetype>(s.stride), QImage::Format_ARGB32_Premultiplied);
+  const QImage image = (top.exStyle & WS_EX_LAYERED) ? LayeredDisplayImage(top, raw) : raw;
   n->store->beginPaint(r);
   if (QPaintDevice* dev = n->store->paintDevice()) {
     QPainter p(dev);
@@ -525,6 +526,7 @@ static void EnsureNativeWindow(Window& w) {
     Window* ot = TopLevelOf(o);
     if (ot && ot->native && ot->native->window) q->setTransientParent(ot->native->window.get());
   }
+  if (w.exStyle & WS_EX_LAYERED) PrepareLayeredNative(w, *q);
   w.native->store = std::make_unique<QBackingStore>(q.get());
   w.native->window = std::move(q);
   if (w.windowRgn) w.native->window->setMask(*w.windowRgn);
@@ -616,6 +618,10 @@ void RunPaintPhase(HWND hTop) {
   const QRegion dirty = top->native->dirty;
   top->native->dirty = QRegion();
   if (!(top->style & WS_VISIBLE)) return;
+  if (ShowsLayeredPicture(*top)) {  // the picture of UpdateLayeredWindow: nothing to paint
+    FlushNative(*top, dirty);
+    return;
+  }
   PaintTree(hTop, dirty);
   if ((top = Win(hTop)) != nullptr) FlushNative(*top, dirty);
 }
@@ -847,6 +853,11 @@ static bool ResolveMouse(TMsg& m) {
     m.lParam = MAKELPARAM(p.X, p.Y);
     ApplyDoubleClick(m);
     return true;
+  }
+  if (IsTransparentForInput(*top)) {  // clicks pass through to the window under the point
+    if (!(top = Win(InputTopLevelAt(m.pt)))) return false;
+    m.hwnd = top->self;
+    m.lParam = MAKELPARAM(m.pt.X - top->rect.Left, m.pt.Y - top->rect.Top);
   }
   LRESULT hit = HTNOWHERE;
   HWND target = HitWindow(m, hit);
@@ -1267,7 +1278,10 @@ LRESULT DispatchMessage(const TMsg& msg) {
     Window* w = Win(msg.hwnd);
     QWindow* focus = QGuiApplication::focusWindow();
     if (msg.wParam) {
-      if (w && focus && focus == NativeWindowOf(*w) && gActive != msg.hwnd && CanActivate(*w))
+      // A window that never takes activation (menus, notifications) does not take it from the
+      // platform either; the offscreen platform activates every window it shows.
+      if (w && focus && focus == NativeWindowOf(*w) && gActive != msg.hwnd && CanActivate(*w) &&
+          !(w->exStyle & WS_EX_NOACTIVATE))
         ActivateInternal(msg.hwnd, WA_ACTIVE, false);
     } else if (gActive == msg.hwnd && !focus) {
       ActivateInternal(nullptr, WA_INACTIVE, false);
@@ -1509,6 +1523,7 @@ BOOL SetWindowPos(HWND hwnd, HWND after, int x, int y, int cx, int cy, UINT flag
   if (showing) w->style |= WS_VISIBLE;
   if (hiding) w->style &= ~WS_VISIBLE;
   if (IsTopLevel(*w) && w->native) {
+    if (w->exStyle & WS_EX_LAYERED) BeforeNativePlacement(*w, showing || ((moved || sized) && (w->style & WS_VISIBLE)));
     if (sized || (pos.flags & SWP_FRAMECHANGED)) ResizeSurface(*w);
     if (showing || (w->style & WS_VISIBLE && !w->native->shownNatively && !hiding)) {
       EnsureNativeWindow(*w);

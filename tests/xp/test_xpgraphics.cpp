@@ -185,6 +185,47 @@ TEST(Animations, RunOnTheScreenDcWithTheClock) {
   EXPECT_EQ(GetLiveGdiObjectCount(), live);
 }
 
+// A clock that looks at the screen whenever the code under test sleeps.
+class TWatchingClock final : public TLayerClock {
+ public:
+  TWatchingClock() { InstallLayerClock(this); }
+  ~TWatchingClock() override { InstallLayerClock(nullptr); }
+  uint64_t NowMs() override { return FNow; }
+  void SleepMs(DWORD ms) override {
+    FNow += ms;
+    std::unique_ptr<TBitmap> b = test::ComposeScreen(Bounds(60, 60, 1, 1));
+    seen.push_back(test::PixelAt(*b, 0, 0));
+  }
+  bool IsManual() const override { return true; }
+  std::vector<TColor> seen;
+
+ private:
+  uint64_t FNow = 1000;
+};
+
+TEST(Animations, FadingShowsOnTheScreenAndLeavesItAsItWas) {
+  TForm form(nullptr);
+  form.SetBorderStyle(TFormBorderStyle::bsNone);
+  form.SetColor(clYellow);
+  form.SetBounds(40, 40, 120, 80);
+  form.Show();
+  const TRect area = Rect(30, 30, 170, 130);
+  std::unique_ptr<TBitmap> before = test::ComposeScreen(area);
+  TBitmap red(20, 20, TPixelFormat::pf32bit);
+  red.Canvas().Brush().SetColor(clRed);
+  red.Canvas().FillRect(Rect(0, 0, 20, 20));
+  TWatchingClock clock;
+  AnimateFadeBitmap(&red, false, Rect(50, 50, 70, 70), 10, 4, Rect(100, 60, 150, 110));
+  ASSERT_EQ(clock.seen.size(), 4u);
+  EXPECT_EQ(clock.seen[0], RGB(255, 204, 0));  // red at 51 of 255 over yellow, in the first step
+  int changed = 0;
+  std::unique_ptr<TBitmap> after = test::ComposeScreen(area);
+  for (int y = 0; y < area.Height(); ++y)
+    for (int x = 0; x < area.Width(); ++x)
+      if (test::PixelAt(*before, x, y) != test::PixelAt(*after, x, y)) ++changed;
+  EXPECT_EQ(changed, 0);
+}
+
 TEST(GdiPlus, CountedStartAndRecords) {
   EXPECT_EQ(GdiPlusToken(), 0u);
   AcquireGdiPlus();

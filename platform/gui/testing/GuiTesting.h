@@ -40,6 +40,9 @@ void PumpPending();
 std::unique_ptr<TBitmap> GetWindowImage(HWND hwnd);
 // The composition of every visible top-level window inside a screen rectangle.
 std::unique_ptr<TBitmap> ComposeScreen(const TRect& rect);
+// What the native window of a top-level window shows (its backing store on the offscreen
+// platform), as a 32-bit bitmap; nil before the window was first shown.
+std::unique_ptr<TBitmap> GetNativeWindowImage(HWND top);
 // The pixel of a bitmap as a colour (red in the low byte).
 TColor PixelAt(TBitmap& bitmap, int x, int y);
 

@@ -1,7 +1,8 @@
 // The windowing layer's demonstration: a form with a panel, a label, a paint box drawn with the
-// layer's primitives, OK and Cancel buttons, and a popup beside it. It prints the colours of fixed
-// points of the screen as the layer composed them ("check <name> <x> <y> <RRGGBB>"), then "ready",
-// and runs until it is ended or a button closes it. With --once it exits after the checks.
+// layer's primitives, OK and Cancel buttons, and a translucent layered popup over the panel. It
+// prints the colours of fixed points of the screen as the layer composed them ("check <name> <x>
+// <y> <RRGGBB>"), then "ready", and runs until it is ended or a button closes it. With --once it
+// exits after the checks.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -94,10 +95,14 @@ int main(int argc, char** argv) {
   TPopup popup(nullptr);
   popup.SetBorderStyle(TFormBorderStyle::bsNone);
   popup.SetColor(clInfoBk);
-  popup.SetBounds(560, 120, 160, 60);
+  popup.SetBounds(300, 100, 160, 60);
+  SetLayeredWindowAttributes(popup.Handle(), 0, 160, LWA_ALPHA);
 
   form.Show();
-  popup.Show();
+  Application->ProcessMessages();
+  // Where nothing composites, the popup shows its blend over the screen taken when it is shown:
+  // under X it is shown once the form has been painted there.
+  if (once) popup.Show();
   Application->ProcessMessages();
 
   // The label's ink: its darkest pixel.
@@ -121,14 +126,18 @@ int main(int argc, char** argv) {
   Check(screen, "gradient-start", gradientAt.X, gradientAt.Y);
   Check(screen, "button-face", buttonAt.X, buttonAt.Y);
   Check(screen, "label-ink", inkX, inkY);
-  Check(screen, "popup-face", 565, 125);
+  Check(screen, "popup-over-panel", 310, 110);
   ReleaseDC(nullptr, screen);
   if (once) return 0;
 
   // Ready once the native windows had a moment to be shown and exposed.
   TTimer ready(nullptr);
   ready.SetInterval(700);
-  ready.SetOnTimer([&ready](::TObject*) {
+  ready.SetOnTimer([&ready, &popup](::TObject*) {
+    if (!popup.Visible()) {
+      popup.Show();
+      return;
+    }
     ready.SetEnabled(false);
     std::printf("ready\n");
     std::fflush(stdout);
