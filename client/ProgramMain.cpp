@@ -7,6 +7,7 @@
 #include "client/Client2001.h"
 #include "client/InstanceHandOff.h"
 #include "client/MainThreadQueue.h"
+#include "client/ClientMessageDialogWindow.h"
 #include "client/ClientRegistry.h"
 #include "client/ServerRecords.h"
 #include "client/ServerResources.h"
@@ -126,6 +127,8 @@ void ProgramMain(const std::vector<std::string>& arguments) {
 
   AddStartupLogMessage("Application.Initialize");
   gui::Application->Initialize();
+  // From here on message boxes and the client's message dialog are real windows (outside test mode).
+  InstallMessageDialogWindows();
   InstallQuitOnTerminationSignals();
 
   AddStartupLogMessage("Before CreateClient");
