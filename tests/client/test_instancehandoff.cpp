@@ -13,21 +13,12 @@
 #include "platform/Registry.h"
 #include "platform/SystemInfo.h"
 #include "tests/client/CommandLineTestSupport.h"
+#include "tests/client/CopyDataText.h"
 #include "tests/platform/ProcessTestSupport.h"
 
 namespace {
 
 using Strings = std::vector<std::string>;
-
-// Copy-data bytes of a text: UTF-16, little-endian, without a terminator.
-std::string Utf16Bytes(const std::string& text) {
-  std::string bytes;
-  for (char16_t unit : Utf8ToUtf16(text)) {
-    bytes.push_back(static_cast<char>(unit & 0xFF));
-    bytes.push_back(static_cast<char>(unit >> 8));
-  }
-  return bytes;
-}
 
 // Pumps this thread's messages until the parent says stop.
 void PumpUntilTold(TForkedChild& self) {

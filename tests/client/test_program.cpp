@@ -8,7 +8,13 @@
 #include <memory>
 #include <thread>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "platform/ChildProcess.h"
+#include "platform/InstanceMessages.h"
+#include "tests/client/CopyDataText.h"
 #include "tests/platform/TestFolders.h"
 
 #ifndef ZEB_DEMO_SYSTEM_FOLDER
@@ -108,10 +114,57 @@ class Program : public ::testing::Test {
     return false;
   }
 
+  // The running zeb's receiving end, once it has opened it.
+  TInstanceAddress RunningInstance() {
+    for (int i = 0; i < 400 && !FChild->HasEnded(); ++i) {
+      const std::vector<TInstanceAddress> instances = ListOtherInstances();
+      if (!instances.empty()) return instances.front();
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ADD_FAILURE() << "zeb opened no receiving end";
+    return {};
+  }
+  static void SendQuit(const TInstanceAddress& to) {
+    int64_t answer = -7;
+    std::string error;
+    EXPECT_TRUE(SendCopyData(to, 2, Utf16Bytes("Client:QuitFromEDAClient"), answer, error, 5000)) << error;
+  }
+
   TTestFolder FRoot;
+  // The programs' runtime folder, where their receiving ends are found.
+  TScopedEnv FRuntime{"XDG_RUNTIME_DIR", FRoot / "tmp"};
   std::unique_ptr<TChildProcess> FChild;
   std::string Output;
 };
+
+// Writes the text to a named pipe each time a reader opens it, until told to stop.
+class TPipeFeeder {
+ public:
+  TPipeFeeder(const std::string& path, const std::string& text)
+      : FThread([path, text](std::stop_token stop) {
+          while (!stop.stop_requested()) {
+            const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (fd < 0) {  // no reader yet
+              std::this_thread::sleep_for(std::chrono::milliseconds(10));
+              continue;
+            }
+            if (::write(fd, text.data(), text.size()) < 0) ADD_FAILURE() << "cannot write to " << path;
+            ::close(fd);
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+          }
+        }) {}
+
+ private:
+  std::jthread FThread;
+};
+
+// Whether the process has the file open.
+bool HasOpen(int pid, const std::string& path) {
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error))
+    if (fs::read_symlink(entry.path(), error) == path) return true;
+  return false;
+}
 
 TEST_F(Program, ShutdownAfterStartEndsRightAfterTheStartAndSavesNothing) {
   CopyDemonstrationInstallation();
@@ -157,6 +210,55 @@ TEST_F(Program, ATerminationSignalQuitsThroughTheShutDown) {
   EXPECT_EQ(shutdown[0].rfind("ZEB Shutdown Commenced At ", 0), 0u) << shutdown[0];
   EXPECT_EQ(Message(shutdown[shutdown.size() - 2]), "Shutting down thread manager");
   EXPECT_EQ(Message(shutdown.back()), "ZEB.EXE Finalized");
+}
+
+TEST_F(Program, AQuitCommandByCopyDataEndsTheProgramAndSaves) {
+  CopyDemonstrationInstallation();
+  Start({"--ShutdownAfterStart"});
+  const TInstanceAddress running = RunningInstance();
+  EXPECT_EQ(running.Pid, FChild->Pid());
+  SendQuit(running);
+  EXPECT_EQ(Finish(), 0u) << Output;
+  EXPECT_TRUE(UserFileExists("ZEB.RCS")) << Output;
+  EXPECT_TRUE(UserFileExists("ZEB.RAF"));
+}
+
+TEST_F(Program, ALaterStartHandsItsFileToTheRunningProgram) {
+  CopyDemonstrationInstallation();
+  // A named pipe as the file: the running program's open waits for the writer, so the test sees
+  // which process opens it.
+  const std::string file = FRoot / "handed.txt";
+  ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+  Start({});
+  const TInstanceAddress running = RunningInstance();
+  std::unique_ptr<TChildProcess> first = std::move(FChild);
+
+  Start({file});
+  // The running program's open waits for a writer; once this end is open, its open has returned.
+  int writer = -1;
+  for (int i = 0; i < 400 && writer < 0 && !FChild->HasEnded(); ++i) {
+    writer = ::open(file.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (writer < 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  ASSERT_GE(writer, 0) << "nothing opened the handed-over file";
+  bool opened = false;
+  for (int i = 0; i < 100 && !opened; ++i) {
+    opened = HasOpen(first->Pid(), file);
+    if (!opened) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_TRUE(opened) << "the running program did not open the handed-over file";
+  EXPECT_FALSE(HasOpen(FChild->Pid(), file));
+  EXPECT_FALSE(FChild->HasEnded()) << "the later start waits for the open's answer";
+  EXPECT_EQ(ListOtherInstances().size(), 1u) << "the later start opened no receiving end of its own";
+  ::close(writer);
+  {
+    TPipeFeeder feeder(file, "handed over\n");
+    EXPECT_EQ(Finish(), 0u) << Output;
+  }
+
+  FChild = std::move(first);
+  SendQuit(running);
+  EXPECT_EQ(Finish(), 0u) << Output;
 }
 
 TEST_F(Program, FatalStartErrorsShowTheirBoxAndEndWithOne) {
