@@ -228,6 +228,7 @@ struct NativeWindow {
   std::unique_ptr<GdiBitmap> surface;  // the window rectangle, logical pixels
   QRegion dirty;                       // surface coordinates
   bool shownNatively = false;
+  bool exposeAwaited = false;  // the first update after showing has waited for the window system
 };
 
 struct Window {

@@ -2060,9 +2060,24 @@ BOOL RedrawWindow(HWND hwnd, const TRect* rect, HRGN rgn, UINT flags) {
   if (flags & (RDW_UPDATENOW | RDW_ERASENOW)) UpdateWindow(hwnd);
   return 1;
 }
+// The window system exposes a window shown a moment ago only once its events are read, and until then
+// nothing painted reaches the screen; an update paints on the screen at once, so the first update of a
+// shown window waits briefly for its exposure (window-system events only, no input, no messages).
+static void AwaitFirstExpose(Window& top) {
+  NativeWindow* n = top.native.get();
+  if (!n || !n->window || !n->shownNatively || n->exposeAwaited) return;
+  n->exposeAwaited = true;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+  while (!n->window->isExposed() && std::chrono::steady_clock::now() < until) {
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    if (!n->window->isExposed()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+}
+
 BOOL UpdateWindow(HWND hwnd) {
   Window* top = TopLevelOf(Win(hwnd));
   if (!top) return 0;
+  AwaitFirstExpose(*top);
   RunPaintPhase(top->self);
   return 1;
 }

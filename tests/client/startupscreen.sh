@@ -1,0 +1,94 @@
+#!/usr/bin/env bash
+# Runs zeb on a copy of the demonstration installation under Xvfb and checks that the start-up
+# screen shows, with its two message lines, while the start-up runs, and is gone after it.
+# The start-up is held at its command line: the single argument is a named pipe, which the
+# demonstration server's open reads until this script writes to it.
+# Usage: startupscreen.sh <zeb> <System folder> <output folder>
+# Exit code 77 (skipped) without xvfb-run or ImageMagick.
+set -euo pipefail
+zeb=$1
+system=$2
+out=$3
+for tool in xvfb-run import convert; do
+  if ! command -v "$tool" > /dev/null; then
+    echo "$tool is not installed: start-up screen check skipped"
+    exit 77
+  fi
+done
+mkdir -p "$out"
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+mkdir -p "$tmp/inst" "$tmp/home" "$tmp/config" "$tmp/data" "$tmp/cache"
+mkdir -m 700 "$tmp/runtime"
+cp "$zeb" "$tmp/inst/zeb"
+cp -r "$system" "$tmp/inst/System"
+mkfifo "$tmp/held.txt"
+export HOME=$tmp/home XDG_CONFIG_HOME=$tmp/config XDG_DATA_HOME=$tmp/data XDG_CACHE_HOME=$tmp/cache
+export XDG_RUNTIME_DIR=$tmp/runtime TMPDIR=$tmp/runtime
+unset QT_QPA_PLATFORM
+
+xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
+  set -u
+  tmp=$1 held=$2 during=$3 after=$4
+  "$tmp/inst/zeb" "$held" > "$tmp/zeb.txt" 2>&1 &
+  pid=$!
+  # Held: zeb has opened the pipe and waits for its text while this end stays open and silent.
+  ( exec 3> "$held"; : > "$tmp/opened"; while [ ! -e "$tmp/release" ]; do sleep 0.1; done; echo "held text" >&3 ) &
+  holder=$!
+  for _ in $(seq 1 200); do
+    [ -e "$tmp/opened" ] && break
+    sleep 0.1
+  done
+  if [ ! -e "$tmp/opened" ]; then
+    echo "zeb did not reach the command line:"; cat "$tmp/zeb.txt"; kill "$holder" "$pid" 2> /dev/null; exit 1
+  fi
+  sleep 0.5
+  import -window root "$during"
+  # Released: the text goes to every later open of the pipe until the start-up has ended.
+  : > "$tmp/release"
+  wait "$holder"
+  ( while :; do echo "held text" > "$held"; sleep 0.1; done ) &
+  feeder=$!
+  for _ in $(seq 1 200); do
+    grep -q "Before Application.Run" "$tmp"/data/*/ZEB_Startup.log 2> /dev/null && break
+    sleep 0.1
+  done
+  sleep 1
+  kill "$feeder" 2> /dev/null; wait "$feeder" 2> /dev/null
+  if ! grep -q "Before Application.Run" "$tmp"/data/*/ZEB_Startup.log 2> /dev/null; then
+    echo "the start-up did not end:"; cat "$tmp/zeb.txt"; kill "$pid" 2> /dev/null; exit 1
+  fi
+  import -window root "$after"
+  kill -TERM "$pid"
+  code=0
+  wait "$pid" || code=$?
+  if [ "$code" != 0 ]; then echo "zeb ended with $code:"; cat "$tmp/zeb.txt"; exit 1; fi
+' bash "$tmp" "$tmp/held.txt" "$out/startup-during.png" "$out/startup-after.png"
+
+# The start-up screen: 500 x 320, white, centred on the 1024 x 768 screen; the two message lines
+# (tops about 257 and 272, about 14 pixels high) in black from its left edge + 12.
+left=262 top=224
+pixel() { convert "$1" -crop "1x1+$2+$3" -depth 8 txt:- | grep -oE '#[0-9A-Fa-f]{6}' | head -n 1; }
+# Pixels in the area that are not the background colour.
+inked() { convert "$1" -crop "$2" +repage -fill black +opaque white -colorspace gray -format '%[fx:int((1-mean)*w*h+0.5)]' info:; }
+failed=0
+check() {
+  if [ "$2" = "$3" ]; then echo "$1: $2"; else echo "$1: $2, expected $3"; failed=1; fi
+}
+nonzero() {
+  if [ "$2" -gt 0 ]; then echo "$1: $2 pixels"; else echo "$1: no pixels"; failed=1; fi
+}
+during=$out/startup-during.png after=$out/startup-after.png
+for spot in "2 2" "497 2" "2 317" "497 317" "250 150"; do
+  read -r x y <<< "$spot"
+  check "during, background at $x,$y" "$(pixel "$during" $((left + x)) $((top + y)))" "#FFFFFF"
+done
+nonzero "during, first message line" "$(inked "$during" "480x12+$((left + 12))+$((top + 273))")"
+nonzero "during, second message line" "$(inked "$during" "480x12+$((left + 12))+$((top + 257))")"
+for spot in "2 2" "497 317" "250 150"; do
+  read -r x y <<< "$spot"
+  got=$(pixel "$after" $((left + x)) $((top + y)))
+  check "after, no background at $x,$y" "$([ "$got" = "#FFFFFF" ] && echo "the screen's" || echo none)" none
+done
+echo "screenshots kept in $out"
+exit $failed
