@@ -31,9 +31,6 @@ std::vector<std::string> ReadDropFiles(const uint8_t* data, std::size_t size);
 // unit or the end).
 std::vector<uint8_t> Utf16TextBytes(std::string_view utf8);
 std::string TextOfUtf16Bytes(const std::vector<uint8_t>& bytes);
-// Writes the text with its terminator into at most `size` bytes of a caller's buffer, never
-// splitting a UTF-8 character; answers the bytes written without the terminator.
-std::size_t CopyTextToBuffer(std::string_view text, char* buffer, std::size_t size);
 
 HGLOBAL GlobalFromBytes(const std::vector<uint8_t>& bytes);
 std::vector<uint8_t> GlobalBytes(HGLOBAL mem);

@@ -274,11 +274,7 @@ void TControl::DefaultHandler(TMessage& m) {
       auto* buf = reinterpret_cast<char*>(m.LParam);
       const int size = static_cast<int>(m.WParam);
       if (!buf || size <= 0) return;
-      std::size_t n = std::min<std::size_t>(FText.size(), static_cast<std::size_t>(size - 1));
-      while (n > 0 && n < FText.size() && (static_cast<unsigned char>(FText[n]) & 0xC0) == 0x80) --n;
-      std::memcpy(buf, FText.data(), n);
-      buf[n] = '\0';
-      m.Result = static_cast<LRESULT>(n);
+      m.Result = static_cast<LRESULT>(detail::CopyTextToBuffer(FText, buf, static_cast<std::size_t>(size)));
       return;
     }
     case WM_GETTEXTLENGTH: m.Result = static_cast<LRESULT>(FText.size()); return;

@@ -340,5 +340,8 @@ void AcquireScreenView();
 GdiBitmap* ScreenViewTarget();
 void FlushScreenView();
 void ReleaseScreenView();
+// Writes the text with its terminator into at most `size` bytes of a caller's buffer, never
+// splitting a UTF-8 character; answers the bytes written without the terminator.
+std::size_t CopyTextToBuffer(std::string_view text, char* buffer, std::size_t size);
 
 }  // namespace gui::detail

@@ -1164,6 +1164,15 @@ static std::vector<TMonitorDescription> Monitors() {
 
 std::vector<HWND> TopLevelWindowList() { return TopLevels(); }
 
+std::size_t CopyTextToBuffer(std::string_view text, char* buffer, std::size_t size) {
+  if (!buffer || size == 0) return 0;
+  std::size_t n = std::min(text.size(), size - 1);
+  while (n > 0 && n < text.size() && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
+  std::memcpy(buffer, text.data(), n);
+  buffer[n] = '\0';
+  return n;
+}
+
 }  // namespace detail
 
 using namespace detail;
@@ -1774,15 +1783,8 @@ LRESULT CallWindowProc(const TWindowProc& proc, HWND hwnd, UINT msg, WPARAM wPar
   return proc(hwnd, msg, wParam, lParam);
 }
 
-// Writes `text` into a caller's buffer of `size` bytes with the terminator, never splitting a
-// UTF-8 character; answers the bytes written.
 static int CopyToBuffer(const std::string& text, char* buffer, int size) {
-  if (!buffer || size <= 0) return 0;
-  std::size_t n = std::min<std::size_t>(text.size(), static_cast<std::size_t>(size - 1));
-  while (n > 0 && n < text.size() && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
-  std::memcpy(buffer, text.data(), n);
-  buffer[n] = '\0';
-  return static_cast<int>(n);
+  return size <= 0 ? 0 : static_cast<int>(CopyTextToBuffer(text, buffer, static_cast<std::size_t>(size)));
 }
 
 BOOL SetWindowText(HWND hwnd, std::string_view text) {

@@ -375,14 +375,9 @@ class TTestServerModule : public TDispatchObject, public IServerModule {
   }
 #ifdef ZEB_TEST_SERVER_RECORDER
   void OpenFileCommand(TTextBuffer& parameters) {
-    std::string file;
-    if (!GetParameterValueFromString(parameters.Text(), "FileName", file)) return;
-    auto replaceAll = [&](const std::string& from, const std::string& to) {
-      for (size_t at = file.find(from); at != std::string::npos; at = file.find(from, at + to.size()))
-        file.replace(at, from.size(), to);
-    };
-    replaceAll("{}", "=");
-    replaceAll("[]", "|");
+    std::string escaped;
+    if (!GetParameterValueFromString(parameters.Text(), "FileName", escaped)) return;
+    const std::string file = UnescapeParameterValue(escaped);
     constexpr std::string_view kRefused = ".Refused";
     if (!std::filesystem::is_regular_file(file) ||
         (file.size() >= kRefused.size() && AsciiSameText(std::string_view(file).substr(file.size() - kRefused.size()), kRefused)))
