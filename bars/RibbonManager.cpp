@@ -1,6 +1,6 @@
 #include "bars/RibbonManager.h"
 
-#include "common/RT_Exceptions.h"
+#include "base/RT_Exceptions.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "common/RT_StrUtils.h"
-#include "common/RT_Text.h"
+#include "base/RT_Text.h"
 
 namespace {
 

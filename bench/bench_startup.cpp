@@ -18,6 +18,9 @@
 #ifndef ZEB_TEST_SERVER_FOLDER
 #error "ZEB_TEST_SERVER_FOLDER names the folder of the built test servers"
 #endif
+#ifndef ZEB_RUNTIME_FILE
+#error "ZEB_RUNTIME_FILE names the built shared runtime"
+#endif
 #ifndef ZEB_PROGRAM_FILE
 #error "ZEB_PROGRAM_FILE names the built program"
 #endif
@@ -42,6 +45,8 @@ class TGeneratedInstallation {
       fs::create_directories(FRoot / folder);
     fs::permissions(FRoot / "tmp", fs::perms::owner_all, fs::perm_options::replace);
     fs::copy_file(ZEB_PROGRAM_FILE, FRoot / "inst/zeb");
+    // The shared runtime lies beside the program, where its RPATH finds it.
+    fs::copy_file(ZEB_RUNTIME_FILE, FRoot / "inst/libzebrt.so");
     const fs::path system = FRoot / "inst/System";
     std::ofstream(system / "ZEB.INS") << "NewInsFile 1.0\nServer\n  EditorName = 'Client'\n  EditorExePath = ''\nEnd\n"
                                          "EditorWindowKind\n  Name = DefaultEditor\n  NewWindowCaption = 'Default'\nEnd\n";

@@ -13,12 +13,12 @@
 #include "common/RT_ApiImports.h"
 #include "common/RT_OpenLink.h"
 #include "common/RT_ErrorInfo.h"
-#include "common/RT_Text.h"
+#include "base/RT_Text.h"
 #include "common/Rt_Locations.h"
 #include "common/Rt_RuntimeUtils.h"
 #include "common/Rt_EDMS.h"
 #include "common/Rt_Param.h"
-#include "common/RT_Numbers.h"
+#include "base/RT_Numbers.h"
 #include "common/rt_TimerManager.h"
 #include "platform/DynamicLibrary.h"
 #include "platform/ProcessControl.h"
@@ -485,6 +485,10 @@ HRESULT TClient2001::GetCommandLauncher(ICommandLauncher** launcher) {
 
 HRESULT TClient2001::GetProcessControl(IProcessControl** control) {
   return SafeCallInterface(control, [&] { return ComPtr<IProcessControl>(FProcessControl.get()); });
+}
+
+HRESULT TClient2001::GetGUIManager(IGUIManager** manager) {
+  return SafeCallInterface(manager, [&] { return FGUIManager; });
 }
 
 HRESULT TClient2001::GetServerRecordCount(int32_t& count) {

@@ -113,6 +113,7 @@ class TClient2001 : private TClientSingletonGuard, public TClient, public IInter
   HRESULT GetCommandLauncher(ICommandLauncher** launcher) override;                                   // 10
   HRESULT GetServerRecordCount(int32_t& count) override;                                              // 12
   HRESULT GetProcessControl(IProcessControl** control) override;                                      // 16
+  HRESULT GetGUIManager(IGUIManager** manager) override;                                              // 17
   HRESULT GetServerRecord(int32_t index, IServerRecord** record) override;                            // 20
   HRESULT GetServerRecordByEditorName(const std::string& serverName, IServerRecord** record) override;  // 21
   HRESULT GetWindowKindByName(const std::string& name, IServerWindowKind** kind) override;            // 22

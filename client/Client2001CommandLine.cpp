@@ -6,7 +6,7 @@
 #include "client/CommandLine.h"
 #include "common/RT_ErrorInfo.h"
 #include "common/RT_OpenLink.h"
-#include "common/RT_Text.h"
+#include "base/RT_Text.h"
 #include "common/RT_TextBuffer.h"
 #include "common/Rt_Param.h"
 #include "common/rt_FileUtil.h"

@@ -9,7 +9,7 @@
 #include "client/ServerRecords.h"
 #include "client/StartupLogs.h"
 #include "common/RT_ErrorInfo.h"
-#include "common/RT_Text.h"
+#include "base/RT_Text.h"
 #include "common/RT_TextBuffer.h"
 #include "common/Rt_EDMS.h"
 #include "common/Rt_Param.h"

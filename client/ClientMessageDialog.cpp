@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "common/RT_ClientServerInterface.h"
-#include "common/RT_Numbers.h"
+#include "base/RT_Numbers.h"
 #include "common/Rt_RuntimeUtils.h"
 #include "platform/MessageBox.h"
 

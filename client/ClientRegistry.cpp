@@ -11,7 +11,7 @@
 #include "client/ResourceUpdates.h"
 #include "common/CommonFileUtils.h"
 #include "common/RT_ErrorInfo.h"
-#include "common/RT_Text.h"
+#include "base/RT_Text.h"
 #include "common/Rt_Locations.h"
 #include "common/Rt_RuntimeUtils.h"
 #include "platform/Framework.h"

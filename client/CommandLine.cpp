@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "common/RT_Text.h"
+#include "base/RT_Text.h"
 #include "platform/SystemInfo.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include "client/PLProcessLaunchers.h"
 #include "client/ResourceCache.h"
 #include "client/ResourceUpdates.h"
-#include "common/RT_Numbers.h"
-#include "common/RT_Text.h"
+#include "base/RT_Numbers.h"
+#include "base/RT_Text.h"
 #include "common/Rt_RuntimeUtils.h"
 
 namespace {

@@ -5,9 +5,9 @@
 #include <filesystem>
 
 #include "client/ClientMessageDialog.h"
-#include "common/RT_Numbers.h"
+#include "base/RT_Numbers.h"
 #include "common/RT_StrUtils.h"
-#include "common/RT_Text.h"
+#include "base/RT_Text.h"
 #include "common/Rt_RuntimeUtils.h"
 #include "platform/FileText.h"
 

@@ -30,7 +30,7 @@
 #include <utility>
 #include <vector>
 
-#include "common/RT_Exceptions.h"
+#include "base/RT_Exceptions.h"
 
 // Loading of a file was cancelled (by the user, by console mode or at a second unexpected end of
 // the text). The message is the error text without the question.

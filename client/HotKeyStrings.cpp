@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "common/RT_Classes.h"
-#include "common/RT_Text.h"
+#include "base/RT_Classes.h"
+#include "base/RT_Text.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "client/Client2001.h"
 #include "client/ProductInfo.h"
-#include "common/RT_Text.h"
+#include "base/RT_Text.h"
 #include "common/Rt_RuntimeUtils.h"
 #include "gui/InstanceReceiver.h"
 #include "platform/InstanceMessages.h"

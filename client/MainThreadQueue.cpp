@@ -5,7 +5,7 @@
 #include <mutex>
 #include <vector>
 
-#include "common/RT_Exceptions.h"
+#include "base/RT_Exceptions.h"
 #include "platform/Framework.h"
 #include "platform/SystemInfo.h"
 #include "platform/WaitEvents.h"

@@ -7,7 +7,7 @@
 
 #include "client/ServerRecords.h"
 #include "common/RT_ApiImports.h"
-#include "common/RT_Text.h"
+#include "base/RT_Text.h"
 #include "common/Rt_Locations.h"
 #include "platform/IniFiles.h"
 

@@ -14,7 +14,7 @@
 
 #include "common/RT_AbstractObject.h"
 #include "common/RT_ClientServerInterface.h"
-#include "common/RT_Exceptions.h"
+#include "base/RT_Exceptions.h"
 
 class TIniFile;
 class TServerRecord;

@@ -1,5 +1,7 @@
 #include "client/ProgramMain.h"
 
+#include "common/RT_SharedAtom.h"
+
 #include <algorithm>
 #include <filesystem>
 #include <iostream>
@@ -18,9 +20,10 @@
 #include "client/StartupLogs.h"
 #include "common/RT_ApiImports.h"
 #include "common/ThreadManager.h"
-#include "common/RT_Exceptions.h"
+#include "base/RT_Exceptions.h"
 #include "common/RT_SDKLibraries.h"
-#include "common/RT_Text.h"
+#include "common/RT_SharedAtom.h"
+#include "base/RT_Text.h"
 #include "common/Rt_Locations.h"
 #include "common/Rt_RuntimeUtils.h"
 #include "common/rt_FileUtil.h"
@@ -55,6 +58,7 @@ void InstallQuitOnTerminationSignals() {
 }  // namespace
 
 void InitializeProgramModules() {
+  CreateSharedAtom();
   GetSDKLibraries();
   BindClientAPI();
   BindVFSAPI();
@@ -175,5 +179,6 @@ void ProgramMain(const std::vector<std::string>& arguments) {
   AddShutdownLogMessage("Shutting down thread manager");
   TThreadManager::Instance().Shutdown();
   AddShutdownLogMessage("ZEB.EXE Finalized");
+  DestroySharedAtoms();
   TerminateCurrentProcess(0);
 }

@@ -5,8 +5,8 @@
 
 #include "client/ResourceFiles.h"
 #include "client/ServerRecords.h"
-#include "common/RT_Numbers.h"
-#include "common/RT_Text.h"
+#include "base/RT_Numbers.h"
+#include "base/RT_Text.h"
 #include "common/Rt_Util.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "client/PLProcessLaunchers.h"
 #include "client/ResourceFiles.h"
 #include "client/ServerResources.h"
-#include "common/RT_Text.h"
+#include "base/RT_Text.h"
 #include "common/Rt_Locations.h"
 #include "platform/NativeFiles.h"
 

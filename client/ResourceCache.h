@@ -21,8 +21,8 @@
 #include <string_view>
 #include <vector>
 
-#include "common/RT_Exceptions.h"
-#include "common/RT_MemoryStream.h"
+#include "base/RT_Exceptions.h"
+#include "platform/RT_MemoryStream.h"
 
 class TServerRecord;
 

@@ -6,7 +6,7 @@
 #include "client/CommandTrees.h"
 #include "client/PLProcessLaunchers.h"
 #include "client/ResourceUpdates.h"
-#include "common/RT_Text.h"
+#include "base/RT_Text.h"
 #include "common/Rt_EDMS.h"
 #include "common/rt_FileUtil.h"
 #include "platform/FileSystem.h"

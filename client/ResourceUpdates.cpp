@@ -1,8 +1,8 @@
 #include "client/ResourceUpdates.h"
 
-#include "common/RT_Classes.h"
-#include "common/RT_Numbers.h"
-#include "common/RT_Text.h"
+#include "base/RT_Classes.h"
+#include "base/RT_Numbers.h"
+#include "base/RT_Text.h"
 
 namespace {
 

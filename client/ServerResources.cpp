@@ -4,8 +4,8 @@
 #include <array>
 
 #include "client/ResourceCache.h"
-#include "common/RT_Exceptions.h"
-#include "common/RT_Text.h"
+#include "base/RT_Exceptions.h"
+#include "base/RT_Text.h"
 
 namespace {
 

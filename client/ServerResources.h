@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "common/RT_Classes.h"
+#include "base/RT_Classes.h"
 #include "common/RT_StrUtils.h"
 
 class TResStream;  // the stream of the resource cache

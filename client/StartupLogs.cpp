@@ -3,7 +3,7 @@
 #include <chrono>
 #include <fstream>
 
-#include "common/RT_MemoryStream.h"
+#include "platform/RT_MemoryStream.h"
 #include "common/Rt_Locations.h"
 #include "common/Rt_RuntimeUtils.h"
 #include "platform/AtomicFile.h"

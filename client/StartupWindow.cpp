@@ -4,8 +4,8 @@
 
 #include "client/ProductInfo.h"
 #include "client/StartupScreen.h"
-#include "common/RT_Numbers.h"
-#include "common/RT_Text.h"
+#include "base/RT_Numbers.h"
+#include "base/RT_Text.h"
 #include "common/rt_FileUtil.h"
 #include "vfs/VFSClientFiles.h"
 

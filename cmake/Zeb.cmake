@@ -1,4 +1,38 @@
-# One static library per source folder: zeb_<folder>, made from the folder's *.cpp.
+# The runtime that the program and every server share: one shared library, libzebrt.so, made of
+# the folders base, platform, platform/gui, common and xp (with their subfolders). It lies in the
+# installation folder beside the program; the program finds it through an RPATH of $ORIGIN and the
+# servers in its System folder through $ORIGIN/.., so the folder can be moved as a whole.
+add_library(zebrt SHARED)
+target_include_directories(zebrt PUBLIC ${PROJECT_SOURCE_DIR})
+target_link_libraries(zebrt PUBLIC Threads::Threads ${CMAKE_DL_LIBS})
+# Calls inside the runtime bind inside it; nothing outside replaces a runtime function.
+target_compile_options(zebrt PRIVATE -fno-semantic-interposition)
+set_target_properties(zebrt PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/install)
+
+# A folder's part of the runtime: its *.cpp compiled as an object library zeb_<name>_objects and
+# linked into zebrt; PRIVATE_DEPS are the outside libraries the part is compiled and linked with.
+# zeb_runtime_part(<name> [PRIVATE_DEPS libs...])
+function(zeb_runtime_part name)
+  cmake_parse_arguments(ARG "" "" "PRIVATE_DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(NOT sources)
+    return()
+  endif()
+  add_library(zeb_${name}_objects OBJECT ${sources})
+  target_include_directories(zeb_${name}_objects PUBLIC ${PROJECT_SOURCE_DIR})
+  target_compile_options(zeb_${name}_objects PRIVATE -fno-semantic-interposition)
+  target_link_libraries(zeb_${name}_objects PRIVATE Threads::Threads ${ARG_PRIVATE_DEPS})
+  target_sources(zebrt PRIVATE $<TARGET_OBJECTS:zeb_${name}_objects>)
+  target_link_libraries(zebrt PRIVATE ${ARG_PRIVATE_DEPS})
+endfunction()
+
+# Sets where a module finds the runtime, relative to its own folder ("$ORIGIN" for the program
+# beside it, "$ORIGIN/.." for a server in the System folder), in the build tree as installed.
+function(zeb_runtime_rpath target origin_path)
+  set_target_properties(${target} PROPERTIES BUILD_WITH_INSTALL_RPATH ON INSTALL_RPATH "${origin_path}")
+endfunction()
+
+# One static library per host folder: zeb_<folder>, made from the folder's *.cpp.
 # zeb_folder_library(<folder> [DEPS libs...] [PRIVATE_DEPS libs...])
 function(zeb_folder_library folder)
   cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS" ${ARGN})

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "common/RT_Exceptions.h"
+#include "base/RT_Exceptions.h"
 
 // A recursive deletion that was refused.
 class ESanityCheck : public Exception {

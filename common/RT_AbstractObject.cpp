@@ -1,8 +1,8 @@
 #include "common/RT_AbstractObject.h"
 
-#include "common/RT_Exceptions.h"
+#include "base/RT_Exceptions.h"
 #include "common/RT_SDKLibraries.h"
-#include "common/RT_Text.h"
+#include "base/RT_Text.h"
 
 // ---- Class descriptors -------------------------------------------------------------------------
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <unordered_set>
 
-#include "common/RT_Exceptions.h"
+#include "base/RT_Exceptions.h"
 
 TAdvancedList::TAdvancedList(int /*capacity*/, int /*delta*/) {}
 

@@ -5,7 +5,7 @@
 #include <functional>
 #include <vector>
 
-#include "common/RT_Classes.h"
+#include "base/RT_Classes.h"
 
 // Negative, 0 or positive as the first item is smaller than, equal to or greater than the second.
 using TListSortCompare = int (*)(void* item1, void* item2);

@@ -6,7 +6,7 @@
 #include <limits>
 #include <vector>
 
-#include "common/RT_Text.h"
+#include "base/RT_Text.h"
 #include "platform/ExportBinding.h"
 
 namespace {

@@ -7,7 +7,7 @@
 
 #include "common/RT_ApiImports.h"
 #include "common/RT_ErrorInfo.h"
-#include "common/RT_Text.h"
+#include "base/RT_Text.h"
 #include "common/Rt_RuntimeUtils.h"
 #include "common/rt_FileUtil.h"
 #include "platform/ExportBinding.h"

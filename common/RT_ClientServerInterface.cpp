@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "common/RT_ErrorInfo.h"
-#include "common/RT_Text.h"
+#include "base/RT_Text.h"
 
 // ---------------------------------------------------------------------------------------------
 // Status to exception

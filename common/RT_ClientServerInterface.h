@@ -21,7 +21,7 @@
 
 #include "common/RT_AbstractObject.h"
 #include "common/RT_DateTime.h"
-#include "common/RT_Exceptions.h"
+#include "base/RT_Exceptions.h"
 #include "common/RT_TextBuffer.h"
 #include "platform/ComBase.h"
 #include "platform/Geometry.h"

@@ -1,7 +1,7 @@
 #include "common/RT_DateTime.h"
 
-#include "common/RT_Exceptions.h"
-#include "common/RT_Numbers.h"
+#include "base/RT_Exceptions.h"
+#include "base/RT_Numbers.h"
 #include "platform/PlatformTime.h"
 
 #include <cmath>

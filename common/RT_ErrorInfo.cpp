@@ -4,20 +4,13 @@
 #include <new>
 
 #include "common/RT_ClientServerInterface.h"
-#include "common/RT_Exceptions.h"
+#include "base/RT_Exceptions.h"
 #include "platform/DynamicLibrary.h"
-#include "platform/ExportBinding.h"
 
 namespace {
 
-// The process's record: the host's when the program exports it, else this copy's own.
-TThreadErrorInfo& Record() {
-  static const TGetThreadErrorInfo host = BindProgramExport<TGetThreadErrorInfo>(kThreadErrorInfoExport);
-  if (host) {
-    if (TThreadErrorInfo* record = host()) return *record;
-  }
-  return LocalThreadErrorInfo();
-}
+// The process's record: the program and every server share the one runtime and so its records.
+TThreadErrorInfo& Record() { return LocalThreadErrorInfo(); }
 
 }  // namespace
 
@@ -26,17 +19,25 @@ TThreadErrorInfo& LocalThreadErrorInfo() {
   return record;
 }
 
-const std::string& ThisModuleFileName() {
-  static const std::string name =
-      std::filesystem::path(GetModuleFilePathOf(reinterpret_cast<const void*>(&ThisModuleFileName))).filename().string();
-  return name;
+std::string ModuleFileNameOf(const void* address) {
+  return std::filesystem::path(GetModuleFilePathOf(address)).filename().string();
 }
 
-void SetThreadErrorInfo(const std::string& description) {
+namespace {
+
+void SetThreadErrorInfoFrom(const void* caller, const std::string& description) {
   TThreadErrorInfo& record = Record();
-  record.Source = ThisModuleFileName();
+  record.Source = ModuleFileNameOf(caller);
   record.Description = description;
   record.Set = true;
+}
+
+}  // namespace
+
+// The return address names the calling module, so the source is the code that raised, not the
+// runtime.
+__attribute__((noinline)) void SetThreadErrorInfo(const std::string& description) {
+  SetThreadErrorInfoFrom(__builtin_return_address(0), description);
 }
 
 void ClearThreadErrorInfo() { Record().Set = false; }
@@ -52,7 +53,10 @@ bool TakeThreadErrorInfo(std::string& source, std::string& description) {
   return true;
 }
 
-HRESULT HandleSafeCallException() noexcept {
+__attribute__((noinline)) HRESULT HandleSafeCallException() noexcept {
+  const void* caller = __builtin_return_address(0);
+  // Every message below is kept with the caller of this function as its source.
+  const auto SetThreadErrorInfo = [caller](const std::string& description) { SetThreadErrorInfoFrom(caller, description); };
   try {
     try {
       throw;

@@ -3,10 +3,8 @@
 // information and answers a failure status; the caller's OleCheck (RT_ClientServerInterface.h)
 // takes the information and raises it again as the message of its EOleError.
 //
-// One record per thread for the whole process: every copy of the runtime (the host's and each
-// server library's own) reaches the host's record through the host export
-// "RT_GetThreadErrorInfo", found by name in the running program; a copy in a program without that
-// export keeps a record of its own.
+// One record per thread for the whole process: the program and every server library share the one
+// runtime and so its records.
 //
 // Every operation's frame clears the record when it starts, so a status that fails without an
 // exception never carries an older message.
@@ -27,18 +25,13 @@ struct TThreadErrorInfo {
   std::string Description;
 };
 
-// The host's export: the calling thread's record. Defined by the program (api/).
-extern "C" ZEB_EXPORT TThreadErrorInfo* RT_GetThreadErrorInfo();
-using TGetThreadErrorInfo = TThreadErrorInfo* (*)();
-inline constexpr const char* kThreadErrorInfoExport = "RT_GetThreadErrorInfo";
-
-// The record of the calling thread in this copy of the runtime, for the host's export.
+// The record of the calling thread.
 TThreadErrorInfo& LocalThreadErrorInfo();
 
-// The file name (without folder) of the module this copy of the runtime is linked into.
-const std::string& ThisModuleFileName();
+// The file name (without folder) of the module (program or library) whose code holds the address.
+std::string ModuleFileNameOf(const void* address);
 
-// Stores the description with this module's file name as source, replacing what was there.
+// Stores the description with the calling module's file name as source, replacing what was there.
 void SetThreadErrorInfo(const std::string& description);
 void ClearThreadErrorInfo();
 // Copies the record out and clears it; false (outputs emptied) when nothing was set.
@@ -46,7 +39,7 @@ bool TakeThreadErrorInfo(std::string& source, std::string& description);
 
 // For a catch block: the status of the exception being handled (EOleError: its status;
 // std::bad_alloc: E_OUTOFMEMORY; EAbort: E_ABORT; anything else: E_UNEXPECTED), its message kept
-// as the thread's error information.
+// as the thread's error information with the calling module as source.
 HRESULT HandleSafeCallException() noexcept;
 
 // The frame of an interface operation: clears the thread's error information, runs the body and

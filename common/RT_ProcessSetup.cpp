@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <system_error>
 
-#include "common/RT_Numbers.h"
-#include "common/RT_Text.h"
+#include "base/RT_Numbers.h"
+#include "base/RT_Text.h"
 #include "common/Rt_Locations.h"
 #include "common/Rt_RuntimeUtils.h"
 #include "platform/IniFiles.h"

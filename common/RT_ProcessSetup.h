@@ -2,8 +2,9 @@
 // (recorded for the logs), a message-only window object, and the placement of forms: centring on the
 // active monitor and the stored sizes and positions of dialogs.
 //
-// One copy of the class library serves the program and every plug-in here, so nothing has to be
-// patched or shared between copies: no jump patches, no shared control atom, no import hooks.
+// One copy of the class library, the shared runtime, serves the program and every plug-in, so
+// nothing has to be patched between copies: no jump patches, no import hooks. The shared control
+// atom is in common/RT_SharedAtom.h.
 //
 // Monitors, the screen's dots per inch and the active window come from platform/Screen.h; a form is
 // described by a geometry record that its owner reads back after the call.
@@ -14,7 +15,7 @@
 #include <string>
 #include <string_view>
 
-#include "common/RT_Classes.h"
+#include "base/RT_Classes.h"
 #include "platform/Messages.h"
 #include "platform/Screen.h"
 

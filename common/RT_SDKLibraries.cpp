@@ -5,7 +5,7 @@
 #include <mutex>
 
 #include "common/RT_AbstractObject.h"
-#include "common/RT_Exceptions.h"
+#include "base/RT_Exceptions.h"
 #include "platform/Dispatch.h"
 #include "platform/DynamicLibrary.h"
 

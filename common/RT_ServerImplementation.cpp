@@ -3,9 +3,8 @@
 #include <memory>
 
 #include "common/RT_ErrorInfo.h"
-#include "common/RT_Text.h"
+#include "base/RT_Text.h"
 #include "common/Rt_Param.h"
-#include "xp/XPServices.h"
 
 // ---- TCommandLauncher -----------------------------------------------------------------------------
 
@@ -50,7 +49,10 @@ HRESULT TCommandLauncher::LaunchCommand(const std::string& commandId, TTextBuffe
     if (current) {
       OleCheck(current->UpdateStatusBar());
     } else {
-      for (int pane = 1; pane <= 3; ++pane) SetStatusBarText(pane, "");
+      ComPtr<IGUIManager> gui;
+      OleCheck(client->GetGUIManager(gui.Put()));
+      if (gui)
+        for (int pane = 1; pane <= 3; ++pane) OleCheck(gui->SetStatusBarText(pane, ""));
     }
   });
 }

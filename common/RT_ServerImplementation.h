@@ -13,7 +13,7 @@
 #include <string>
 #include <utility>
 
-#include "common/RT_Classes.h"
+#include "base/RT_Classes.h"
 #include "common/RT_ClientServerInterface.h"
 #include "platform/Framework.h"
 
@@ -51,7 +51,7 @@ class TCommandLauncher : public TDispatchObjectNoRef, public ICommandLauncher {
 
   // Runs the execute procedure of the identifier (the buffer's capacity stays with the buffer);
   // then the current view of the application object updates its status bar, or, without a current
-  // view, status-bar panes 1 to 3 are emptied. An unknown identifier, or one without an execute
+  // view, status-bar panes 1 to 3 of the application's GUI manager are emptied. An unknown identifier, or one without an execute
   // procedure, does nothing and succeeds.
   HRESULT LaunchCommand(const std::string& commandId, TTextBuffer& parameters, IServerDocumentView* context) override;
   // Enabled true, Checked false, Visible true and both texts empty first; an identifier unknown or

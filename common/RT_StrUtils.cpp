@@ -5,7 +5,7 @@
 #include <fstream>
 #include <unordered_set>
 
-#include "common/RT_Text.h"
+#include "base/RT_Text.h"
 
 namespace {
 

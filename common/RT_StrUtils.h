@@ -11,8 +11,9 @@
 #include <string_view>
 #include <vector>
 
-#include "common/RT_Classes.h"
-#include "common/RT_Exceptions.h"
+#include "base/RT_Classes.h"
+#include "base/RT_Exceptions.h"
+#include "platform/RT_MemoryStream.h"
 
 // A string list whose case-insensitive comparison folds only "a"-"z" (ordinal, no locale); the
 // case-sensitive comparison is the string list's own.
@@ -91,11 +92,7 @@ std::string EscapeLineBreaks(std::string_view text);
 // character drops both; a final "~" stays.
 std::string UnescapeLineBreaks(std::string_view text);
 
-// A file that cannot be opened or read.
-class EFOpenError : public Exception {
- public:
-  using Exception::Exception;
-};
+// The file readers raise EFOpenError (platform/RT_MemoryStream.h) for a file that cannot be opened or read.
 
 // The whole file's bytes, unchanged (opened read-only).
 std::string LoadAnsiStringFromFile(const std::string& fileName);

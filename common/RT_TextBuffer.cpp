@@ -1,6 +1,6 @@
 #include "common/RT_TextBuffer.h"
 
-#include "common/RT_Text.h"
+#include "base/RT_Text.h"
 
 TTextBuffer::TTextBuffer(int32_t capacity, std::string_view text) : FCapacity(capacity < 0 ? 0 : capacity) {
   SetText(text);

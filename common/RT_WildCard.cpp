@@ -1,7 +1,7 @@
 #include "common/RT_WildCard.h"
 
-#include "common/RT_Classes.h"
-#include "common/RT_Text.h"
+#include "base/RT_Classes.h"
+#include "base/RT_Text.h"
 
 namespace {
 

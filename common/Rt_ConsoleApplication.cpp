@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "common/RT_OSError.h"
-#include "common/RT_Text.h"
+#include "base/RT_Text.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "common/RT_StrUtils.h"
 #include "common/Rt_Locations.h"
 #include "common/Rt_RuntimeUtils.h"
-#include "common/RT_Text.h"
+#include "base/RT_Text.h"
 #include "common/rt_FileUtil.h"
 #include "platform/DynamicLibrary.h"
 #include "platform/FileSystem.h"

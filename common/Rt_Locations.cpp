@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "common/RT_ClientServerInterface.h"
-#include "common/RT_Numbers.h"
+#include "base/RT_Numbers.h"
 #include "common/RT_StrUtils.h"
-#include "common/RT_Text.h"
+#include "base/RT_Text.h"
 #include "common/Rt_Param.h"
 #include "platform/DynamicLibrary.h"
 #include "platform/ExportBinding.h"

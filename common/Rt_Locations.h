@@ -16,7 +16,7 @@
 #include <string>
 #include <string_view>
 
-#include "common/RT_Classes.h"
+#include "base/RT_Classes.h"
 #include "common/RT_DateTime.h"
 #include "platform/SpecialFolders.h"
 

@@ -4,9 +4,9 @@
 #include <cstring>
 #include <limits>
 
-#include "common/RT_Classes.h"
-#include "common/RT_Numbers.h"
-#include "common/RT_Text.h"
+#include "base/RT_Classes.h"
+#include "base/RT_Numbers.h"
+#include "base/RT_Text.h"
 
 namespace {
 

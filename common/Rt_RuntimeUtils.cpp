@@ -10,7 +10,7 @@
 
 #include "common/RT_ClientServerInterface.h"
 #include "common/RT_OSError.h"
-#include "common/RT_Text.h"
+#include "base/RT_Text.h"
 #include "common/Rt_Locations.h"
 #include "platform/ChildProcess.h"
 #include "platform/DynamicLibrary.h"

@@ -4,9 +4,9 @@
 #include <atomic>
 #include <istream>
 
-#include "common/RT_IniReader.h"
-#include "common/RT_Numbers.h"
-#include "common/RT_Text.h"
+#include "base/RT_IniReader.h"
+#include "base/RT_Numbers.h"
+#include "base/RT_Text.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "common/RT_Exceptions.h"
-#include "common/RT_Numbers.h"
+#include "base/RT_Exceptions.h"
+#include "base/RT_Numbers.h"
 #include "common/Rt_Util.h"
 
 namespace {

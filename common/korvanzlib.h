@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "common/RT_Exceptions.h"
-#include "common/RT_MemoryStream.h"
+#include "base/RT_Exceptions.h"
+#include "platform/RT_MemoryStream.h"
 
 // Errors of the zlib layer.
 class EZlibError : public Exception {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "common/CommonFileUtils.h"
-#include "common/RT_Text.h"
+#include "base/RT_Text.h"
 #include "common/Rt_Locations.h"
 #include "platform/FileSystem.h"
 #include "platform/SpecialFolders.h"

@@ -7,7 +7,8 @@
 
 #include <string>
 
-#include "common/RT_Exceptions.h"
+#include "base/RT_Exceptions.h"
+#include "platform/FileModes.h"
 
 // A file operation that failed; the message names the file or folder and the reason.
 class EInOutError : public Exception {
@@ -82,9 +83,6 @@ void ClearReadOnlyAttribute(const std::string& fileName);
 // ---------------------------------------------------------------------------------------------
 // File-open mode and pending I/O code of the classic file routines
 
-inline constexpr int fmOpenRead = 0;
-inline constexpr int fmOpenWrite = 1;
-inline constexpr int fmOpenReadWrite = 2;
 
 // The process-wide mode in which the classic file routines open files; fmOpenReadWrite at start.
 int GetFileMode();

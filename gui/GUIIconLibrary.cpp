@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "common/RT_Text.h"
+#include "base/RT_Text.h"
 
 namespace {
 template <class Entries>

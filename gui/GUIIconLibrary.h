@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "common/RT_Exceptions.h"
+#include "base/RT_Exceptions.h"
 
 // An entry whose ID is already registered.
 class EIconLibraryError : public Exception {

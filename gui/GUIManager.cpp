@@ -4,7 +4,7 @@
 
 #include "client/StartupLogs.h"
 #include "common/RT_ErrorInfo.h"
-#include "common/RT_Text.h"
+#include "base/RT_Text.h"
 #include "common/Rt_Locations.h"
 #include "preferences/SystemPreferences.h"
 #include "xp/XPServices.h"

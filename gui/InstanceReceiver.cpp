@@ -4,7 +4,7 @@
 
 #include "common/RT_ApiImports.h"
 #include "common/RT_ClientImplementation.h"
-#include "common/RT_Text.h"
+#include "base/RT_Text.h"
 #include "common/RT_TextBuffer.h"
 #include "platform/Framework.h"
 #include "platform/InstanceListener.h"

@@ -13,7 +13,7 @@
 
 #include <string>
 
-#include "common/RT_Exceptions.h"
+#include "base/RT_Exceptions.h"
 
 // The key file cannot be made, read or trusted. The message names the key file and the reason; it
 // never holds the secret.

@@ -194,3 +194,24 @@ HMODULE GetModuleHandleOf(const void* address) {
   dlclose(handle);
   return reinterpret_cast<HMODULE>(handle);
 }
+
+bool IsAddressInProgram(const void* address) {
+  struct TSearch {
+    uintptr_t Address;
+    bool Found;
+  } search{reinterpret_cast<uintptr_t>(address), false};
+  // The first object the loader lists is the program.
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, size_t, void* data) -> int {
+        auto* s = static_cast<TSearch*>(data);
+        for (ElfW(Half) i = 0; i < info->dlpi_phnum; ++i) {
+          const ElfW(Phdr)& segment = info->dlpi_phdr[i];
+          if (segment.p_type != PT_LOAD) continue;
+          const uintptr_t start = info->dlpi_addr + segment.p_vaddr;
+          if (s->Address >= start && s->Address < start + segment.p_memsz) s->Found = true;
+        }
+        return 1;
+      },
+      &search);
+  return search.Found;
+}

@@ -70,3 +70,5 @@ HMODULE GetModuleHandleOf(const void* address);
 std::string GetProgramFilePath();
 // The full path of the shared object (or program) whose code contains the given address.
 std::string GetModuleFilePathOf(const void* address);
+// Whether the address lies in the program itself (its executable file), not in a shared object.
+bool IsAddressInProgram(const void* address);

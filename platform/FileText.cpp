@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "common/RT_Text.h"
+#include "base/RT_Text.h"
 
 std::vector<std::string_view> SplitTextLines(std::string_view text) {
   std::vector<std::string_view> lines;

@@ -1,7 +1,7 @@
 #include "platform/IniFiles.h"
 
-#include "common/RT_Numbers.h"
-#include "common/RT_Text.h"
+#include "base/RT_Numbers.h"
+#include "base/RT_Text.h"
 #include "platform/AtomicFile.h"
 #include "platform/FileText.h"
 

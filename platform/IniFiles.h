@@ -17,8 +17,8 @@
 #include <string_view>
 #include <vector>
 
-#include "common/RT_Exceptions.h"
-#include "common/RT_IniReader.h"
+#include "base/RT_Exceptions.h"
+#include "base/RT_IniReader.h"
 
 // Raised when an INI file cannot be read or written, or a section, name or value cannot be stored
 // in the layout. The message names the file and the cause.

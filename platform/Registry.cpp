@@ -12,7 +12,7 @@
 #include <memory>
 #include <mutex>
 
-#include "common/RT_Text.h"
+#include "base/RT_Text.h"
 #include "platform/AtomicFile.h"
 #include "platform/RegistryText.h"
 #include "platform/SpecialFolders.h"

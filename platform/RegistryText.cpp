@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "common/RT_Text.h"
+#include "base/RT_Text.h"
 #include "platform/FileText.h"
 
 namespace registry_text {

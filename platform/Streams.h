@@ -1,6 +1,6 @@
 // The stream over a disk file, and the own IStream interface through which storages and providers
 // pass content, with an adapter that offers any TStream as an IStream. The stream base class and
-// the stream in memory are in common/RT_MemoryStream.h.
+// the stream in memory are in platform/RT_MemoryStream.h.
 #pragma once
 
 #include <atomic>
@@ -8,12 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "common/RT_MemoryStream.h"
-#include "common/RT_StrUtils.h"
-#include "common/rt_FileUtil.h"
 #include "platform/ComBase.h"
+#include "platform/FileModes.h"
+#include "platform/RT_MemoryStream.h"
 
-// Open modes of TFileStream: fmCreate, or fmOpenRead, fmOpenWrite, fmOpenReadWrite (rt_FileUtil.h)
+// Open modes of TFileStream: fmCreate, or fmOpenRead, fmOpenWrite, fmOpenReadWrite (platform/FileModes.h)
 // with sharing bits, which are accepted and ignored: this platform has no deny-read or deny-write
 // sharing.
 inline constexpr uint16_t fmCreate = 0xFF00;

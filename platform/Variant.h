@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "common/RT_Exceptions.h"
+#include "base/RT_Exceptions.h"
 #include "platform/ComBase.h"
 
 struct IDispatch;

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/InterfaceList.h"
+#include "common/InterfaceList.h"
 #include "portal/Rt_PortalObjectsInterfaces.h"
 #include "portal/Serializer.h"
 

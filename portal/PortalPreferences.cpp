@@ -3,8 +3,8 @@
 #include <array>
 
 #include "common/RT_AbstractObject.h"
-#include "common/RT_Exceptions.h"
-#include "common/RT_Text.h"
+#include "base/RT_Exceptions.h"
+#include "base/RT_Text.h"
 #include "common/Rt_Locations.h"
 #include "platform/DataProtection.h"
 #include "platform/Registry.h"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "common/RT_Exceptions.h"
+#include "base/RT_Exceptions.h"
 
 namespace portal {
 

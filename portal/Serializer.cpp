@@ -6,8 +6,8 @@
 #include <optional>
 #include <utility>
 
-#include "common/RT_Exceptions.h"
-#include "common/RT_Numbers.h"
+#include "base/RT_Exceptions.h"
+#include "base/RT_Numbers.h"
 #include "portal/PortalServiceError.h"
 
 namespace portal {

@@ -5,7 +5,7 @@
 #include <sstream>
 #include <utility>
 
-#include "common/RT_Text.h"
+#include "base/RT_Text.h"
 #include "portal/PortalServiceError.h"
 #include "portal/XMLSerializer.h"
 

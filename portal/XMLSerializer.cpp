@@ -1,6 +1,6 @@
 #include "portal/XMLSerializer.h"
 
-#include "common/RT_Text.h"
+#include "base/RT_Text.h"
 #include "platform/DebugOutput.h"
 #include "portal/PortalServiceError.h"
 

@@ -5,8 +5,8 @@
 #include <new>
 #include <utility>
 
-#include "common/RT_Numbers.h"
-#include "common/RT_Text.h"
+#include "base/RT_Numbers.h"
+#include "base/RT_Text.h"
 #include "common/Rt_Locations.h"
 #include "platform/IniFiles.h"
 #include "platform/Registry.h"

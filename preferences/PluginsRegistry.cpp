@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "common/RT_Classes.h"
+#include "base/RT_Classes.h"
 #include "common/RT_ErrorInfo.h"
-#include "common/RT_Numbers.h"
-#include "common/RT_Text.h"
+#include "base/RT_Numbers.h"
+#include "base/RT_Text.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "preferences/PreferenceMigration.h"
 
-#include "common/RT_Exceptions.h"
+#include "base/RT_Exceptions.h"
 
 bool IsFirstRun() { return false; }
 

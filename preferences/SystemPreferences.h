@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "common/RT_Classes.h"
+#include "base/RT_Classes.h"
 #include "common/RT_ClientServerInterface.h"
 #include "platform/Geometry.h"
 #include "platform/SystemColors.h"

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "client/ProductInfo.h"
-#include "common/RT_Text.h"
+#include "base/RT_Text.h"
 #include "common/Rt_Locations.h"
 #include "common/Rt_Util.h"
 #include "common/Rt_EDMS.h"

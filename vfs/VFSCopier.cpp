@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "common/RT_Text.h"
+#include "base/RT_Text.h"
 #include "vfs/VFSManager.h"
 #include "vfs/VFSRoutines.h"
 

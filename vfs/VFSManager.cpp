@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "common/RT_Text.h"
+#include "base/RT_Text.h"
 #include "common/RT_WildCard.h"
 #include "common/Rt_Locations.h"
 #include "vfs/VFSNativeFileSystem.h"

@@ -1,7 +1,7 @@
 // The path text routines of the virtual file system.
 #include <vector>
 
-#include "common/RT_Text.h"
+#include "base/RT_Text.h"
 #include "vfs/VFSManager.h"
 #include "vfs/VFSRoutines.h"
 

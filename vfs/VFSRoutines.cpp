@@ -1,6 +1,6 @@
 #include "vfs/VFSRoutines.h"
 
-#include "common/RT_Text.h"
+#include "base/RT_Text.h"
 #include "vfs/VFSManager.h"
 
 namespace {

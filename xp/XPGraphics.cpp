@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "common/RT_Numbers.h"
+#include "base/RT_Numbers.h"
 #include "common/Rt_Util.h"
 
 using namespace gui;

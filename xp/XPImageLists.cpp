@@ -5,7 +5,7 @@
 #include <cmath>
 #include <filesystem>
 
-#include "common/RT_Numbers.h"
+#include "base/RT_Numbers.h"
 #include "common/Rt_Util.h"
 #include "platform/ZlibCodec.h"
 #include "xp/XPUtils.h"

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "common/RT_Numbers.h"
-#include "common/RT_Text.h"
+#include "base/RT_Numbers.h"
+#include "base/RT_Text.h"
 #include "platform/gui/Forms.h"
 
 using namespace gui;
@@ -334,7 +334,6 @@ bool IsWindowsXPOrLater() {
   const TOSVersionInfo v = GetVersionInfo();
   return v.dwMajorVersion > 5 || (v.dwMajorVersion == 5 && v.dwMinorVersion > 0);
 }
-bool IsWindowsVistaOrLater() { return GetVersionInfo().dwMajorVersion > 5; }
 bool IsWindows7OrLater() {
   const TOSVersionInfo v = GetVersionInfo();
   return v.dwMajorVersion > 6 || (v.dwMajorVersion == 6 && v.dwMinorVersion > 0);

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "common/RT_Classes.h"
+#include "base/RT_Classes.h"
 #include "platform/gui/Controls.h"
 
 enum TXPDirection { dirLeft, dirUp, dirRight, dirDown };
@@ -61,7 +61,7 @@ int NumberAwareCompare(std::string_view a, std::string_view b);
 // ---- System, fonts, image lists -----------------------------------------------------------------
 
 bool IsWindowsXPOrLater();
-bool IsWindowsVistaOrLater();
+bool IsWindowsVistaOrLater();  // defined with the runtime utilities (common/Rt_RuntimeUtils.h)
 bool IsWindows7OrLater();
 // True only when the process runs with administrator rights (effective user id 0).
 bool IsMemberOfAdministrators();

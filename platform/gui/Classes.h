@@ -10,9 +10,9 @@
 #include <string_view>
 #include <vector>
 
-#include "common/RT_Classes.h"
-#include "common/RT_Exceptions.h"
-#include "common/RT_MemoryStream.h"
+#include "base/RT_Classes.h"
+#include "base/RT_Exceptions.h"
+#include "platform/RT_MemoryStream.h"
 #include "platform/Streams.h"
 #include "platform/gui/Winapi.h"
 

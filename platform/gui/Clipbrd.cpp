@@ -8,7 +8,7 @@
 #include <map>
 #include <mutex>
 
-#include "common/RT_Text.h"
+#include "base/RT_Text.h"
 #include "platform/gui/ClipbrdPrivate.h"
 #include "platform/gui/GuiPrivate.h"
 

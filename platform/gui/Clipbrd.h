@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include "common/RT_Exceptions.h"
+#include "base/RT_Exceptions.h"
 #include "platform/gui/Winapi.h"
 
 namespace gui {

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <map>
 
-#include "common/RT_Numbers.h"
-#include "common/RT_Text.h"
+#include "base/RT_Numbers.h"
+#include "base/RT_Text.h"
 #include "platform/gui/Forms.h"
 
 namespace gui {

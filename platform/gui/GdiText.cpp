@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "common/RT_Text.h"
+#include "base/RT_Text.h"
 
 namespace gui {
 namespace detail {

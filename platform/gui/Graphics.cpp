@@ -7,8 +7,8 @@
 #include <cstring>
 #include <map>
 
-#include "common/RT_Numbers.h"
-#include "common/RT_Text.h"
+#include "base/RT_Numbers.h"
+#include "base/RT_Text.h"
 #include "platform/gui/GuiPrivate.h"
 
 namespace gui {

@@ -13,7 +13,7 @@
 #include <functional>
 #include <set>
 
-#include "common/RT_Text.h"
+#include "base/RT_Text.h"
 
 namespace gui {
 namespace detail {

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "common/RT_Text.h"
+#include "base/RT_Text.h"
 #include "platform/gui/Forms.h"
 #include "platform/gui/GuiPrivate.h"
 

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "common/RT_Numbers.h"
+#include "base/RT_Numbers.h"
 #include "platform/FrameworkTexts.h"
 
 namespace gui {

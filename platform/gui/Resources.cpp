@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <mutex>
 
-#include "common/RT_Text.h"
+#include "base/RT_Text.h"
 #include "platform/gui/GuiPrivate.h"
 
 namespace gui {

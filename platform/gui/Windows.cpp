@@ -17,7 +17,7 @@
 #include <thread>
 #include <unistd.h>
 
-#include "common/RT_Text.h"
+#include "base/RT_Text.h"
 #include "platform/Messages.h"
 
 namespace gui {

@@ -24,7 +24,7 @@
 #include "common/RT_ClientServerInterface.h"
 #include "common/RT_ErrorInfo.h"
 #include "common/RT_ServerImplementation.h"
-#include "common/RT_Text.h"
+#include "base/RT_Text.h"
 #include "common/Rt_Param.h"
 #include "platform/AtomicFile.h"
 #include "platform/DynamicLibrary.h"

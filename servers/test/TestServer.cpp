@@ -14,6 +14,8 @@
 //     when it is set.
 //   "FlowAction", "CompileAbort", "CloseObject": the buffer becomes the environment variable
 //     "ZEB_TEST_ANSWER_" + name + "_" + command when it is set.
+//   "FindControl", "CreatePanel", "StartTimer": windows of the shared runtime (TestServerWindows.h;
+//     the timer reports "Timer=" + name).
 // It reports its idle calls, notifications and document events through the host command
 // "Client:Trace" (parameters "Idle=", "Notified=", "Released=" or "Renamed=" with its name or the
 // file name), and edits documents of any kind (created on request, loaded at once).
@@ -44,10 +46,11 @@
 #include "common/RT_ApiImports.h"
 #include "common/RT_ClientServerInterface.h"
 #include "common/RT_ErrorInfo.h"
-#include "common/RT_Text.h"
+#include "base/RT_Text.h"
 #include "common/RT_ServerImplementation.h"
 #include "common/Rt_Param.h"
 #include "platform/DynamicLibrary.h"
+#include "servers/test/TestServerWindows.h"
 
 namespace {
 
@@ -239,6 +242,7 @@ class TTestServerModule : public TDispatchObject, public IServerModule {
 #ifdef ZEB_TEST_SERVER_OTHER_NAME
     FName += "Renamed";
 #endif
+    FWindows.RegisterCommands(FLauncher);
     FLauncher.RegisterCommand("Answer", [this](IServerDocumentView*, TTextBuffer& p) { AnswerCommand(p); },
                               [this](IServerDocumentView*, TTextBuffer& p, int32_t&, int32_t& checked, int32_t&,
                                      TTextBuffer& caption, TTextBuffer& image) {
@@ -398,6 +402,7 @@ class TTestServerModule : public TDispatchObject, public IServerModule {
   TRecordingLauncher FRecorder{*this, FLauncher};
 #endif
   TProcessControl FControl;
+  TTestServerWindows FWindows{FName, [this](const std::string& parameters) { Trace(FClient.Get(), parameters); }};
   std::vector<ComPtr<TTestDocument>> FDocuments;
   ComPtr<IServerModule> FSelf;
   const char* FFactoryStart = "None";

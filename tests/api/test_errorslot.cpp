@@ -167,13 +167,4 @@ TEST_F(ErrorSlot, TheWrappersReachTheExportsOnceBound) {
   UnbindClientAPI();
 }
 
-TEST(ThreadErrorInfo, EveryCopyOfTheRuntimeFindsTheHostsRecord) {
-  EXPECT_EQ(FindProgramExport(kThreadErrorInfoExport), reinterpret_cast<void*>(&RT_GetThreadErrorInfo));
-  SetThreadErrorInfo("through the host");
-  EXPECT_TRUE(RT_GetThreadErrorInfo()->Set);
-  EXPECT_EQ(RT_GetThreadErrorInfo()->Description, "through the host");
-  EXPECT_THROW(OleCheck(E_FAIL), EOleError);
-  EXPECT_FALSE(RT_GetThreadErrorInfo()->Set);
-}
-
 }  // namespace

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "common/RT_Text.h"
+#include "base/RT_Text.h"
 
 inline std::string Utf16Bytes(const std::string& text) {
   std::string bytes;

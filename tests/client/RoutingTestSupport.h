@@ -14,7 +14,7 @@
 #include "client/ServerResources.h"
 #include "client/StartupLogs.h"
 #include "common/RT_ApiImports.h"
-#include "common/RT_Text.h"
+#include "base/RT_Text.h"
 #include "platform/DynamicLibrary.h"
 #include "tests/client/RegistryTestSupport.h"
 #include "tests/support/HostOwned.h"

@@ -21,6 +21,7 @@ trap 'rm -rf "$tmp"' EXIT
 mkdir -p "$tmp/inst" "$tmp/home" "$tmp/config" "$tmp/data" "$tmp/cache"
 mkdir -m 700 "$tmp/runtime"
 cp "$zeb" "$tmp/inst/zeb"
+cp "$(dirname "$zeb")/libzebrt.so" "$tmp/inst/"
 cp -r "$system" "$tmp/inst/System"
 mkfifo "$tmp/held.txt"
 export HOME=$tmp/home XDG_CONFIG_HOME=$tmp/config XDG_DATA_HOME=$tmp/data XDG_CACHE_HOME=$tmp/cache

@@ -9,7 +9,7 @@
 #include "client/PLProcessLaunchers.h"
 #include "client/ResourceCache.h"
 #include "client/ResourceFiles.h"
-#include "common/RT_Text.h"
+#include "base/RT_Text.h"
 #include "platform/Registry.h"
 #include "tests/client/RegistryTestSupport.h"
 #include "tests/support/HostOwned.h"

@@ -4,8 +4,8 @@
 
 #include <set>
 
-#include "common/RT_Classes.h"
-#include "common/RT_Exceptions.h"
+#include "base/RT_Classes.h"
+#include "base/RT_Exceptions.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "client/InstanceHandOff.h"
-#include "common/RT_Text.h"
+#include "base/RT_Text.h"
 #include "gui/InstanceReceiver.h"
 #include "platform/InstanceListener.h"
 #include "platform/Messages.h"

@@ -9,7 +9,7 @@
 
 #include "client/AsyncNotifications.h"
 #include "client/MainThreadQueue.h"
-#include "common/RT_Exceptions.h"
+#include "base/RT_Exceptions.h"
 #include "platform/SystemInfo.h"
 #include "platform/WaitEvents.h"
 #include "tests/support/FakeClock.h"

@@ -20,6 +20,9 @@
 #ifndef ZEB_DEMO_SYSTEM_FOLDER
 #error "ZEB_DEMO_SYSTEM_FOLDER names the System folder of the demonstration installation"
 #endif
+#ifndef ZEB_RUNTIME_FILE
+#error "ZEB_RUNTIME_FILE names the built shared runtime"
+#endif
 #ifndef ZEB_PROGRAM_FILE
 #error "ZEB_PROGRAM_FILE names the built program"
 #endif
@@ -35,6 +38,8 @@ class Program : public ::testing::Test {
     for (const char* folder : {"home", "config", "data", "cache", "tmp"}) fs::create_directories(FRoot / folder);
     fs::permissions(FRoot / "tmp", fs::perms::owner_all, fs::perm_options::replace);
     fs::copy_file(ZEB_PROGRAM_FILE, FRoot / "inst/zeb");
+    // The shared runtime lies beside the program, where its RPATH finds it.
+    fs::copy_file(ZEB_RUNTIME_FILE, FRoot / "inst/libzebrt.so");
     fs::permissions(FRoot / "inst/zeb", fs::perms::owner_all, fs::perm_options::add);
   }
 

@@ -8,7 +8,7 @@
 #include "client/StartupLogs.h"
 #include "client/StartupScreen.h"
 #include "client/StartupWindow.h"
-#include "common/RT_Exceptions.h"
+#include "base/RT_Exceptions.h"
 #include "platform/gui/testing/GuiTesting.h"
 #include "tests/client/RegistryTestSupport.h"
 #include "tests/support/HostOwned.h"

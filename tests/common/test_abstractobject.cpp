@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "common/RT_AbstractObject.h"
-#include "common/RT_Exceptions.h"
-#include "common/RT_Text.h"
+#include "base/RT_Exceptions.h"
+#include "base/RT_Text.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "common/RT_Exceptions.h"
+#include "base/RT_Exceptions.h"
 
 namespace {
 

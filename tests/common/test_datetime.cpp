@@ -1,5 +1,5 @@
 #include "common/RT_DateTime.h"
-#include "common/RT_Exceptions.h"
+#include "base/RT_Exceptions.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 
 #include "common/Rt_EDMS.h"
 #include "common/Rt_RuntimeUtils.h"
-#include "common/RT_Text.h"
+#include "base/RT_Text.h"
 #include "common/rt_FileUtil.h"
 #include "platform/FileSystem.h"
 #include "platform/MessageBox.h"

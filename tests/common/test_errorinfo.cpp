@@ -79,14 +79,4 @@ TEST(ErrorInfo, TheSourceIsThisModulesFileAndTheRecordBelongsToTheThread) {
   EXPECT_FALSE(TakeThreadErrorInfo(source, description));
 }
 
-TEST(ErrorInfo, WithoutTheHostExportACopyKeepsItsOwnRecord) {
-  // This test program does not export the host's record.
-  EXPECT_EQ(FindProgramExport(kThreadErrorInfoExport), nullptr);
-  SetThreadErrorInfo("kept locally");
-  EXPECT_TRUE(LocalThreadErrorInfo().Set);
-  EXPECT_EQ(LocalThreadErrorInfo().Description, "kept locally");
-  ClearThreadErrorInfo();
-  EXPECT_FALSE(LocalThreadErrorInfo().Set);
-}
-
 }  // namespace

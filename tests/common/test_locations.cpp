@@ -3,7 +3,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "common/RT_Exceptions.h"
+#include "base/RT_Exceptions.h"
 #include "common/Rt_Locations.h"
 #include "tests/common/LocationsTestSupport.h"
 

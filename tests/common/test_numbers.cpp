@@ -1,5 +1,5 @@
-#include "common/RT_Exceptions.h"
-#include "common/RT_Numbers.h"
+#include "base/RT_Exceptions.h"
+#include "base/RT_Numbers.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "common/RT_Exceptions.h"
+#include "base/RT_Exceptions.h"
 
 namespace {
 

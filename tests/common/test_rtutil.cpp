@@ -8,8 +8,8 @@
 #include <thread>
 #include <vector>
 
-#include "common/RT_Exceptions.h"
-#include "common/RT_IniReader.h"
+#include "base/RT_Exceptions.h"
+#include "base/RT_IniReader.h"
 #include "common/Rt_Util.h"
 
 namespace {

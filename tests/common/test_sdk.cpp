@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "common/RT_AbstractObject.h"
-#include "common/RT_Exceptions.h"
+#include "base/RT_Exceptions.h"
 #include "common/RT_SDKLibraries.h"
 #include "platform/DynamicLibrary.h"
 

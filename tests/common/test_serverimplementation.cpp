@@ -8,7 +8,7 @@
 #include "platform/Messages.h"
 #include "tests/support/HostOwned.h"
 #include "tests/support/NullClient.h"
-#include "xp/XPServices.h"
+#include "tests/support/StatusBarGUIManager.h"
 
 namespace {
 
@@ -73,8 +73,14 @@ class TRouterClient : public TNullClient, public IProcessLauncher {
   int32_t AddRef() override { return 1; }
   int32_t Release() override { return 1; }
 
+  TStatusBarGUIManager GUI;
+
   HRESULT GetCurrentView(IServerDocumentView** view) override {
     *view = CurrentView;
+    return S_OK;
+  }
+  HRESULT GetGUIManager(IGUIManager** manager) override {
+    *manager = &GUI;
     return S_OK;
   }
   HRESULT BroadcastNotification(INotification* notification) override {
@@ -178,21 +184,20 @@ TEST(CommandLauncher, AfterACommandTheCurrentViewOrTheStatusBarIsUpdated) {
   launcher.RegisterCommand("Run", [](IServerDocumentView*, TTextBuffer& p) { p.SetText("Result=True"); }, nullptr);
   TRouterClient client;
   TScopedClient scoped(&client);
-  for (int pane = 1; pane <= 4; ++pane) SetStatusBarText(pane, "pane " + std::to_string(pane));
+  for (int pane = 1; pane <= 4; ++pane) client.GUI.Panes[pane] = "pane " + std::to_string(pane);
 
   TTextBuffer parameters(32, "A=1");
   EXPECT_EQ(launcher.LaunchCommand("Run", parameters, nullptr), S_OK);
   EXPECT_EQ(parameters.Text(), "Result=True");
-  for (int pane = 1; pane <= 3; ++pane) EXPECT_EQ(GetStatusBarText(pane), "") << pane;
-  EXPECT_EQ(GetStatusBarText(4), "pane 4");
+  for (int pane = 1; pane <= 3; ++pane) EXPECT_EQ(client.GUI.Panes[pane], "") << pane;
+  EXPECT_EQ(client.GUI.Panes[4], "pane 4");
 
   TStatusView view;
   client.CurrentView = &view;
-  SetStatusBarText(1, "kept");
+  client.GUI.Panes[1] = "kept";
   EXPECT_EQ(launcher.LaunchCommand("Run", parameters, nullptr), S_OK);
   EXPECT_EQ(view.StatusBarUpdates, 1);
-  EXPECT_EQ(GetStatusBarText(1), "kept");
-  SetStatusBarText(-1, "");
+  EXPECT_EQ(client.GUI.Panes[1], "kept");
 }
 
 TEST(CommandLauncher, AFailingCommandAnswersItsMessageAcrossTheCall) {

@@ -1,4 +1,4 @@
-#include "common/RT_Text.h"
+#include "base/RT_Text.h"
 
 #include <gtest/gtest.h>
 

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "common/RT_AbstractObject.h"
-#include "common/RT_Exceptions.h"
+#include "base/RT_Exceptions.h"
 #include "platform/DebugOutput.h"
-#include "platform/InterfaceList.h"
+#include "common/InterfaceList.h"
 #include "platform/UserLocale.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "common/RT_Text.h"
+#include "base/RT_Text.h"
 #include "platform/Registry.h"
 #include "platform/SpecialFolders.h"
 #include "tests/platform/TestFolders.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "common/RT_DateTime.h"
-#include "common/RT_Exceptions.h"
+#include "base/RT_Exceptions.h"
 #include "platform/UserLocale.h"
 #include "portal/KorvanPortalService.h"
 #include "portal/PortalServiceError.h"

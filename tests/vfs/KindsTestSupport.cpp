@@ -5,7 +5,7 @@
 #include "client/ProductInfo.h"
 #include "client/ServerRecords.h"
 #include "common/RT_PDFViewer.h"
-#include "common/RT_Text.h"
+#include "base/RT_Text.h"
 #include "common/Rt_Locations.h"
 #include "preferences/CloudPreferences.h"
 #include "preferences/OptionsManager.h"

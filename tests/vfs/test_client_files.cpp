@@ -1,7 +1,7 @@
 // The file and path functions of the client interface and the utilities beside them.
 #include "VfsTestSupport.h"
 #include "client/ProductInfo.h"
-#include "common/RT_Text.h"
+#include "base/RT_Text.h"
 #include "platform/DynamicLibrary.h"
 #include "platform/SystemInfo.h"
 #include "tests/support/NullClient.h"

@@ -2,7 +2,7 @@
 // and sort texts, and the system, font and image-list routines.
 #include <gtest/gtest.h>
 
-#include "common/RT_Classes.h"
+#include "base/RT_Classes.h"
 #include "platform/gui/ExtCtrls.h"
 #include "platform/gui/testing/GuiTesting.h"
 #include "xp/XPGraphics.h"

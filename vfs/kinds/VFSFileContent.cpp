@@ -1,6 +1,6 @@
 #include "vfs/kinds/VFSFileContent.h"
 
-#include "common/RT_Text.h"
+#include "base/RT_Text.h"
 #include "platform/FileSystem.h"
 #include "vfs/VFSFileRecords.h"
 #include "vfs/VFSManager.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "common/RT_Text.h"
+#include "base/RT_Text.h"
 
 struct TFileExtensionMapping {
   std::string Extension;

@@ -7,7 +7,7 @@
 #include "common/RT_ApiImports.h"
 #include "common/RT_ErrorInfo.h"
 #include "common/RT_PDFViewer.h"
-#include "common/RT_Text.h"
+#include "base/RT_Text.h"
 #include "common/RT_TextBuffer.h"
 #include "common/Rt_Locations.h"
 #include "common/Rt_Param.h"

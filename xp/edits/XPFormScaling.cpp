@@ -1,7 +1,7 @@
 // Scaling by the form's text height.
 #include "xp/edits/XPFormScaling.h"
 
-#include "common/RT_Numbers.h"
+#include "base/RT_Numbers.h"
 
 using namespace gui;
 

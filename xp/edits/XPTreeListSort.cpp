@@ -3,7 +3,7 @@
 
 #include <functional>
 
-#include "common/RT_Text.h"
+#include "base/RT_Text.h"
 #include "xp/XPUtils.h"
 
 int TreeListDefaultCompare(const TNodeVariant* a, const TNodeVariant* b) {

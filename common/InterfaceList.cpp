@@ -1,9 +1,9 @@
-#include "platform/InterfaceList.h"
+#include "common/InterfaceList.h"
 
 #include <string>
 #include <utility>
 
-#include "common/RT_Exceptions.h"
+#include "base/RT_Exceptions.h"
 
 namespace {
 [[noreturn]] void RaiseIndexError(int32_t index) {

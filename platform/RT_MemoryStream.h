@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "common/RT_Classes.h"
-#include "common/RT_Exceptions.h"
+#include "base/RT_Classes.h"
+#include "base/RT_Exceptions.h"
 
 // A stream operation outside what the stream allows (a negative position or size).
 class EStreamError : public Exception {
@@ -22,6 +22,11 @@ class EReadError : public EStreamError {
 class EWriteError : public EStreamError {
  public:
   using EStreamError::EStreamError;
+};
+// A file that cannot be opened or read.
+class EFOpenError : public Exception {
+ public:
+  using Exception::Exception;
 };
 // A disk file that cannot be created or written (EFOpenError covers one that cannot be opened).
 class EFCreateError : public EStreamError {

@@ -1,4 +1,4 @@
-#include "common/RT_Exceptions.h"
+#include "base/RT_Exceptions.h"
 
 #include <utility>
 

@@ -1,7 +1,7 @@
-#include "common/RT_Numbers.h"
+#include "base/RT_Numbers.h"
 
-#include "common/RT_Exceptions.h"
-#include "common/RT_Text.h"
+#include "base/RT_Exceptions.h"
+#include "base/RT_Text.h"
 
 #include <algorithm>
 #include <charconv>

@@ -1,6 +1,6 @@
-#include "common/RT_Text.h"
+#include "base/RT_Text.h"
 
-#include "platform/PlatformText.h"
+#include "base/PlatformText.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "platform/PlatformText.h"
+#include "base/PlatformText.h"
 
 #include <unicode/ucasemap.h>
 #include <unicode/ustring.h>

@@ -1,4 +1,4 @@
-#include "common/RT_MemoryStream.h"
+#include "platform/RT_MemoryStream.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,9 +1,9 @@
-#include "common/RT_Classes.h"
+#include "base/RT_Classes.h"
 
 #include <algorithm>
 
-#include "common/RT_Exceptions.h"
-#include "common/RT_Text.h"
+#include "base/RT_Exceptions.h"
+#include "base/RT_Text.h"
 
 void RaiseListIndexError(int index) {
   throw EListError("List index out of bounds (" + std::to_string(index) + ")");

@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# The include-order check on a small fixture tree: a clean tree passes; a lower folder including a
+# higher one's header fails, and the report names the file, its line and the include.
+set -u
+check=$1
+tree=$(mktemp -d)
+trap 'rm -rf "$tree"' EXIT
+mkdir -p "$tree/base" "$tree/platform/gui" "$tree/common" "$tree/client" "$tree/vfs"
+printf '#pragma once\n' > "$tree/base/RT_Text.h"
+printf '#include "base/RT_Text.h"\n' > "$tree/platform/Files.h"
+printf '#include "platform/Files.h"\n#include <QtGui/QImage>\n' > "$tree/platform/gui/Images.cpp"
+printf '#include "platform/gui/Images.h"\n' > "$tree/common/Draw.cpp"
+printf '#include "vfs/Drives.h"\n' > "$tree/client/Open.cpp"
+printf '#include "client/Open.h"\n' > "$tree/vfs/Drives.cpp"
+
+fail() { echo "FAILED: $*"; exit 1; }
+out=$("$check" "$tree") || fail "a clean tree was refused: $out"
+
+printf '#pragma once\n#include "common/Draw.h"\n' > "$tree/platform/Files.h"
+printf '#include <QtCore/QString>\n' > "$tree/common/Text.cpp"
+out=$("$check" "$tree") && fail "an upward include passed"
+echo "$out"
+grep -qx 'platform/Files.h:2: includes "common/Draw.h" (folder common is above folder platform)' <<<"$out" \
+  || fail "the upward include is not named"
+grep -qx 'common/Text.cpp:1: includes <QtCore/QString> (Qt is reached only inside platform/gui)' <<<"$out" \
+  || fail "the Qt include outside the windowing layer is not named"
+[ "$(wc -l <<<"$out")" -eq 2 ] || fail "more than the two offending includes were reported"
