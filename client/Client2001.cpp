@@ -104,9 +104,9 @@ TClientSingletonGuard::TClientSingletonGuard() {
   if (gClientInstance || ::GetClient()) throw Exception("Can't create another instance. This is a singleton.");
 }
 
-void CreateClient() {
+void CreateClient(const TCommandLine& commandLine) {
   if (gClientInstance) return;
-  new TClient2001(TClientStartup::Full);
+  new TClient2001(TClientStartup::Full, commandLine);
 }
 
 TClient2001* GetClient2001() { return gClientInstance; }
@@ -122,7 +122,8 @@ void ShutdownClient() {
 
 // ---- Construction and destruction ----------------------------------------------------------------
 
-TClient2001::TClient2001(TClientStartup startup) : FProcessControl(std::make_unique<TProcessControl>()) {
+TClient2001::TClient2001(TClientStartup startup, TCommandLine commandLine)
+    : FProcessControl(std::make_unique<TProcessControl>()), FCommandLine(std::move(commandLine)) {
   gClientInstance = this;
   gClientDestroying = false;
   FStartsUnderWay.SetSorted(true);
@@ -344,7 +345,7 @@ void TClient2001::StartSystemServers() {
 }
 
 void TClient2001::OpenLastWorkspace() {
-  if (GetStartupMode() == TStartupMode::EmptyWorkspace) return;
+  if (FCommandLine.StartupMode == TStartupMode::EmptyWorkspace) return;
   const std::string text = "ObjectKind=LastWorkspace";
   TTextBuffer parameters(static_cast<int32_t>(text.size()) + 1, text);
   OleCheck(SendCommand("%Workfield%:OpenObject", parameters, nullptr));

@@ -67,7 +67,8 @@ class TClient2001 : private TClientSingletonGuard, public TClient, public IInter
   ZEB_CLASS_DESCRIPTOR(TClient2001, TClient)
 
  public:
-  explicit TClient2001(TClientStartup startup = TClientStartup::BaseOnly);
+  // The command line is the program's, parsed once by its entry; the object keeps it.
+  explicit TClient2001(TClientStartup startup = TClientStartup::BaseOnly, TCommandLine commandLine = {});
   ~TClient2001() override;
 
   // ---- IInternalClient ----
@@ -227,7 +228,9 @@ class TClient2001 : private TClientSingletonGuard, public TClient, public IInter
 
   // ==== Command line, commands from outside and the hand-off reader (Client2001CommandLine.cpp) ====
  public:
-  // Handles every program argument in order: an existing file (through the virtual file system) is
+  // The program's command line this object was built with.
+  const TCommandLine& CommandLine() const { return FCommandLine; }
+  // Handles every argument of the command line in order: an existing file (through the virtual file system) is
   // opened (OpenObjectFile); a runnable "ZEB://" address runs its command; a "ZebProcess://"
   // address whose text before "?" ends with "_URL" is opened as a link, any other is ignored; a
   // "-R" argument is kept; everything else is left to others. Then each kept "-R" command runs, in
@@ -255,15 +258,16 @@ class TClient2001 : private TClientSingletonGuard, public TClient, public IInter
   std::deque<std::unique_ptr<TCommandInfo>>& CommandsAfterLoggedIn() { return FCommands_AfterLoggedIn; }
 
  private:
+  TCommandLine FCommandLine;
   std::deque<std::unique_ptr<TCommandInfo>> FCommands_AfterLoggedIn;
   // ==== End of the command-line block ====
 };
 
 // ---- The one application object -------------------------------------------------------------------
 
-// Builds the application object with its whole start-up when none exists; what the construction
-// raises goes to the caller.
-void CreateClient();
+// Builds the application object on the program's command line with its whole start-up when none
+// exists; what the construction raises goes to the caller.
+void CreateClient(const TCommandLine& commandLine);
 // The instance, or nil.
 TClient2001* GetClient2001();
 IInternalClient* GetInternalClient();

@@ -10,7 +10,6 @@
 #include "common/RT_TextBuffer.h"
 #include "common/Rt_Param.h"
 #include "common/rt_FileUtil.h"
-#include "platform/SystemInfo.h"
 #include "vfs/VFSRoutines.h"
 
 namespace {
@@ -28,34 +27,37 @@ std::string LongFormOf(const std::string& path) { return FileExists(path) ? GetL
 }  // namespace
 
 void TClient2001::RunCommandLine() {
-  std::vector<std::string> commands;
-  for (const std::string& argument : GetProgramArguments()) {
+  std::vector<TCommandInfo> commands;
+  for (const TCommandLineArgument& argument : FCommandLine.Arguments) {
     try {
-      if (VFS_FileExists(argument)) {
+      if (VFS_FileExists(argument.Text)) {
         ComPtr<IServerDocument> document;
-        OpenObjectFile(argument, document.Put());
+        OpenObjectFile(argument.Text, document.Put());
         continue;
       }
-      std::string processText, parameterText;
-      bool runnable = false;
-      if (Succeeded(GetZebUrlCommandData(argument, processText, parameterText, runnable)) && runnable) {
-        RunExternalCommand(processText, parameterText);
-        continue;
+      switch (argument.Form) {
+        case TArgumentForm::CommandAddress: {
+          std::string processText, parameterText;
+          bool runnable = false;
+          if (Succeeded(GetZebUrlCommandData(argument.Text, processText, parameterText, runnable)) && runnable)
+            RunExternalCommand(processText, parameterText);
+          break;
+        }
+        case TArgumentForm::ZebProcessAddress:
+          if (IsRunnableZebProcessAddress(argument.Text)) OpenLink(argument.Text);
+          break;
+        case TArgumentForm::Command:
+          commands.push_back(argument.Command);
+          break;
+        default:
+          break;  // switches, the settings folder and missing files are not handled here
       }
-      if (IsZebProcessAddress(argument)) {
-        if (IsRunnableZebProcessAddress(argument)) OpenLink(argument);
-        continue;
-      }
-      if (IsCommandArgument(argument)) commands.push_back(argument.substr(2));
     } catch (...) {
       // The failure has been reported where it happened; the next argument is handled.
     }
   }
   // "-R" commands run after every file and address.
-  for (const std::string& text : commands) {
-    const TCommandInfo command = SplitCommandArgumentText(text);
-    RunExternalCommand(command.Command, command.Parameters);
-  }
+  for (const TCommandInfo& command : commands) RunExternalCommand(command.Command, command.Parameters);
 }
 
 HRESULT TClient2001::OpenObjectFile(const std::string& path, IServerDocument** document) {
@@ -117,21 +119,23 @@ int32_t TClient2001::HandleHandedOverText(const std::string& handedOver, const s
     if (replyNow) replyNow(1);
   };
   try {
-    const std::string text = LongFormOf(handedOver);
+    const TCommandLineArgument argument = ParseCommandLineArgument(LongFormOf(handedOver));
+    const std::string& text = argument.Text;
     std::string processText, parameterText;
     bool runnable = false;
-    if (Succeeded(GetZebUrlCommandData(text, processText, parameterText, runnable)) && runnable) {
+    if (argument.Form == TArgumentForm::CommandAddress &&
+        Succeeded(GetZebUrlCommandData(text, processText, parameterText, runnable)) && runnable) {
       handledNow();
       RunExternalCommand(processText, parameterText);
       return 1;
     }
-    if (IsCommandArgument(text)) {
-      const TCommandInfo command = SplitCommandArgumentText(text.substr(2));
+    if (argument.Form == TArgumentForm::Command) {
       handledNow();
-      RunExternalCommand(command.Command, command.Parameters);
+      RunExternalCommand(argument.Command.Command, argument.Command.Parameters);
       return 1;
     }
-    if (IsZebProcessAddress(text)) return IsRunnableZebProcessAddress(text) && OpenLink(text) ? 1 : 0;
+    if (argument.Form == TArgumentForm::ZebProcessAddress)
+      return IsRunnableZebProcessAddress(text) && OpenLink(text) ? 1 : 0;
     ComPtr<IServerDocument> document;
     return Succeeded(OpenObjectFile(text, document.Put())) && document ? 1 : 0;
   } catch (...) {

@@ -3,7 +3,7 @@
 #include <string_view>
 
 #include "base/RT_Text.h"
-#include "platform/SystemInfo.h"
+#include "common/Rt_Param.h"
 
 namespace {
 
@@ -15,7 +15,71 @@ bool EndsWithText(std::string_view text, std::string_view suffix) {
   return text.size() >= suffix.size() && AsciiSameText(text.substr(text.size() - suffix.size()), suffix);
 }
 
+bool HoldsIniPath(const std::string& argument) { return AsciiUpperCase(argument).find("INIPATH=") != std::string::npos; }
+
+bool IsSwitch(std::string_view argument, std::string_view name) {
+  if (!argument.empty() && (argument[0] == '-' || argument[0] == '/')) argument.remove_prefix(1);
+  return SameText(argument, name);
+}
+
+std::string IniPathOf(const std::vector<std::string>& arguments) {
+  for (const std::string& argument : arguments) {
+    if (!HoldsIniPath(argument)) continue;
+    std::string value;
+    GetParameterValueFromString(argument, "IniPath", value);
+    return value;  // later arguments are not looked at
+  }
+  return {};
+}
+
 }  // namespace
+
+TCommandLineArgument ParseCommandLineArgument(const std::string& argument) {
+  TCommandLineArgument parsed{argument, TArgumentForm::File, {}};
+  if (StartsWithText(argument, "ZEB://"))
+    parsed.Form = TArgumentForm::CommandAddress;
+  else if (IsZebProcessAddress(argument))
+    parsed.Form = TArgumentForm::ZebProcessAddress;
+  else if (IsCommandArgument(argument)) {
+    parsed.Form = TArgumentForm::Command;
+    parsed.Command = SplitCommandArgumentText(argument.substr(2));
+  } else if (HoldsIniPath(argument))
+    parsed.Form = TArgumentForm::IniPath;
+  else if (IsSwitch(argument, "ShutdownAfterStart"))
+    parsed.Form = TArgumentForm::ShutdownAfterStart;
+  else if (argument.compare(0, 2, "-S") == 0)
+    parsed.Form = TArgumentForm::StartupSwitch;
+  return parsed;
+}
+
+TCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
+  TCommandLine commandLine;
+  for (const std::string& argument : arguments) commandLine.Arguments.push_back(ParseCommandLineArgument(argument));
+  commandLine.StartupMode = GetStartupModeOf(arguments);
+  commandLine.IniPath = IniPathOf(arguments);
+  commandLine.ShutdownAfterStart = HasCommandLineSwitch(commandLine, "ShutdownAfterStart");
+  return commandLine;
+}
+
+std::vector<std::string> TCommandLine::Files() const {
+  std::vector<std::string> files;
+  for (const TCommandLineArgument& argument : Arguments)
+    if (argument.Form == TArgumentForm::File) files.push_back(argument.Text);
+  return files;
+}
+
+std::vector<TCommandInfo> TCommandLine::Commands() const {
+  std::vector<TCommandInfo> commands;
+  for (const TCommandLineArgument& argument : Arguments)
+    if (argument.Form == TArgumentForm::Command) commands.push_back(argument.Command);
+  return commands;
+}
+
+bool HasCommandLineSwitch(const TCommandLine& commandLine, const std::string& name) {
+  for (const TCommandLineArgument& argument : commandLine.Arguments)
+    if (IsSwitch(argument.Text, name)) return true;
+  return false;
+}
 
 TStartupMode GetStartupModeOf(const std::vector<std::string>& arguments) {
   TStartupMode mode = arguments.empty() ? TStartupMode::Normal : TStartupMode::EmptyWorkspace;
@@ -32,11 +96,9 @@ TStartupMode GetStartupModeOf(const std::vector<std::string>& arguments) {
   return mode;
 }
 
-TStartupMode GetStartupMode() { return GetStartupModeOf(GetProgramArguments()); }
-
 bool IsCommandArgument(const std::string& argument) {
   return argument.size() > 2 && argument[0] == '-' && (argument[1] == 'R' || argument[1] == 'r') &&
-         AsciiUpperCase(argument).find("INIPATH=") == std::string::npos;
+         !HoldsIniPath(argument);
 }
 
 TCommandInfo SplitCommandArgumentText(const std::string& text) {

@@ -1,6 +1,8 @@
-// The program's command line as the host reads it: the start mode, the "-R" command arguments and
-// the addresses that carry commands. The arguments are the program's (platform/SystemInfo.h), in
-// order, without the program itself.
+// The program's command line as the host reads it. The program's entry parses its arguments once
+// (ParseCommandLine) into a TCommandLine and hands that value to whoever needs it: the application
+// object (start mode, files, addresses and commands), the single-instance hand-off (the one
+// argument), the locations (the settings folder) and the entry itself ("ShutdownAfterStart").
+// Nothing else reads the process's arguments.
 //
 // Forms of an argument:
 //   "-S" + "Normal" | "NoDocuments" | "EmptyWorkspace"   the start mode ("-S" as written, the word in
@@ -9,7 +11,8 @@
 //   "ZEB://" + process string [+ "?" + parameters]        a command address (only processes ending
 //                                                        in "_URL" run)
 //   "ZebProcess://" ...                                   an address for the navigation system
-//   "INIPATH=" + folder, "ShutdownAfterStart"             read elsewhere
+//   "INIPATH=" + folder                                   the folder of the client's settings files
+//   "ShutdownAfterStart" (one leading "-" or "/")         end the process once it has started
 //   anything else                                         a file to open
 #pragma once
 
@@ -29,12 +32,58 @@ class TCommandInfo {
   bool operator==(const TCommandInfo&) const = default;
 };
 
+// The form of one argument, told by its text alone; whether a file exists is seen when the argument
+// is handled (an existing item is opened whatever its form).
+enum class TArgumentForm {
+  File,                // none of the forms below
+  StartupSwitch,       // begins with "-S" (case-sensitive); only the mode words set a mode
+  Command,             // a "-R" command argument (IsCommandArgument)
+  CommandAddress,      // begins with "ZEB://" (any case)
+  ZebProcessAddress,   // begins with "ZebProcess://" (any case)
+  IniPath,             // holds "INIPATH=" (any case) and is none of the above
+  ShutdownAfterStart,  // "ShutdownAfterStart" (any case) after one leading "-" or "/"
+};
+
+// One argument as given, with its form; for a command, its process and parameter strings.
+class TCommandLineArgument {
+ public:
+  std::string Text;
+  TArgumentForm Form = TArgumentForm::File;
+  TCommandInfo Command;
+
+  bool operator==(const TCommandLineArgument&) const = default;
+};
+
+// The parsed command line: every argument in order, and what the whole line sets.
+class TCommandLine {
+ public:
+  std::vector<TCommandLineArgument> Arguments;
+  TStartupMode StartupMode = TStartupMode::Normal;
+  // The "IniPath" value of the first argument whose upper-case form holds "INIPATH=", read as a
+  // parameter string (so anything before the name gives no value); later ones are not looked at.
+  // Empty when there is none or it has no value.
+  std::string IniPath;
+  bool ShutdownAfterStart = false;
+
+  // The texts of the arguments of the form File, in order.
+  std::vector<std::string> Files() const;
+  // The commands of the "-R" arguments, in order.
+  std::vector<TCommandInfo> Commands() const;
+};
+
+// Parses the program's arguments (without the program itself), in order.
+TCommandLine ParseCommandLine(const std::vector<std::string>& arguments);
+// The form of one argument (a command split into its strings); also the reading of a text that a
+// later start hands over.
+TCommandLineArgument ParseCommandLineArgument(const std::string& argument);
+
 // The start mode of these arguments: EmptyWorkspace when there is any argument, Normal when there
 // is none; every argument beginning with "-S" (case-sensitive) whose rest names a mode without
 // regard to case sets that mode, the last one winning; other "-S" texts are ignored.
 TStartupMode GetStartupModeOf(const std::vector<std::string>& arguments);
-// The start mode of the program's arguments.
-TStartupMode GetStartupMode();
+
+// Any argument, after one leading "-" or "/" is dropped, equals the name without regard to case.
+bool HasCommandLineSwitch(const TCommandLine& commandLine, const std::string& name);
 
 // A "-R" command argument: longer than 2 characters, "-" then "R" or "r", and no "INIPATH="
 // anywhere (without regard to case).

@@ -7,13 +7,13 @@
 #include <vector>
 
 #include "client/Client2001.h"
+#include "client/CommandLine.h"
 #include "client/ProductInfo.h"
 #include "base/RT_Text.h"
 #include "common/Rt_RuntimeUtils.h"
 #include "gui/InstanceReceiver.h"
 #include "platform/InstanceMessages.h"
 #include "platform/NamedObjects.h"
-#include "platform/SystemInfo.h"
 
 namespace {
 
@@ -117,12 +117,12 @@ std::string InstanceBusyMessage(const std::string& productName) {
          "Cannot proceed with the request. Please try again later.";
 }
 
-bool HandOverToRunningInstance() {
+bool HandOverToRunningInstance(const TCommandLine& commandLine) {
   if (CreateInstanceControlMapping()) return false;
-  const std::vector<std::string> arguments = GetProgramArguments();
-  if (arguments.size() != 1) return false;
+  if (commandLine.Arguments.size() != 1) return false;
+  const std::string& argument = commandLine.Arguments[0].Text;
   // An argument that does not fit the mapping is not handed over in part.
-  if (Utf8ToUtf16(arguments[0]).size() > kMaxHandOverTextLength) return false;
+  if (Utf8ToUtf16(argument).size() > kMaxHandOverTextLength) return false;
 
   const std::optional<TRunningInstance> running = FindRunningInstance();
   if (!running) return false;
@@ -131,7 +131,7 @@ bool HandOverToRunningInstance() {
     BringToFront(running->Address);
     return true;
   }
-  if (!WriteInstanceHandOverText(arguments[0])) return false;
+  if (!WriteInstanceHandOverText(argument)) return false;
   BringToFront(running->Address);
   int64_t protocol = 0;
   if (!Send(running->Address, InstanceProtocolMessage, protocol, kInstanceAnswerTimeoutMs)) return false;

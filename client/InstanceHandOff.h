@@ -12,6 +12,7 @@
 #include <string>
 
 class TClient2001;
+class TCommandLine;
 
 inline constexpr char kInstanceControlMappingName[] = "BenchPilotInstanceControl";
 inline constexpr std::size_t kInstanceControlMappingSize = 1024;
@@ -34,12 +35,12 @@ std::string ReadInstanceHandOverText();
 // The text of the box shown when the running instance is busy.
 std::string InstanceBusyMessage(const std::string& productName);
 
-// Whether this process must end because a running instance took over its argument, or refused it
-// as busy (after telling the user). False, so that this process starts as an instance of its own,
-// for the first instance, for a number of arguments other than one, for an argument that does not
-// fit the mapping, when no running instance answers, and when the running instance did not handle
-// the argument.
-bool HandOverToRunningInstance();
+// Whether this process must end because a running instance took over the one argument of its
+// command line, or refused it as busy (after telling the user). False, so that this process starts
+// as an instance of its own, for the first instance, for a number of arguments other than one, for
+// an argument that does not fit the mapping, when no running instance answers, and when the running
+// instance did not handle the argument.
+bool HandOverToRunningInstance(const TCommandLine& commandLine);
 // Whether another instance answers the query: false when the mapping was created just now, true
 // when the hand-off already found one, else the search decides.
 bool IsOtherInstanceRunning();

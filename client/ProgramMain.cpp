@@ -11,6 +11,7 @@
 #include "client/MainThreadQueue.h"
 #include "client/ClientMessageDialogWindow.h"
 #include "client/ClientRegistry.h"
+#include "client/CommandLine.h"
 #include "client/ServerRecords.h"
 #include "client/ServerResources.h"
 #include "client/CommandTrees.h"
@@ -30,12 +31,10 @@
 #include "platform/AtomicFile.h"
 #include "platform/NamedObjects.h"
 #include "platform/ProcessControl.h"
-#include "platform/SystemInfo.h"
 #include "platform/gui/Winapi.h"
 #include "preferences/SystemPreferences.h"
 #include "preferences/TextEditorSearchSettings.h"
 #include "xp/XPServices.h"
-#include "vfs/VFSClientFiles.h"
 
 namespace fs = std::filesystem;
 
@@ -109,7 +108,8 @@ void EnsureSharedDataFolder() {
 }
 
 void ProgramMain(const std::vector<std::string>& arguments) {
-  SetProgramArguments(arguments);
+  const TCommandLine commandLine = ParseCommandLine(arguments);
+  SetGivenIniPath(commandLine.IniPath);
   InitializeProgramModules();
 
   CreateStartupLog();
@@ -122,7 +122,7 @@ void ProgramMain(const std::vector<std::string>& arguments) {
   AddStartupLogMessage("Acquiring startup mutex");
   startupMutex->Acquire();
 
-  if (HandOverToRunningInstance()) TerminateCurrentProcess(0);
+  if (HandOverToRunningInstance(commandLine)) TerminateCurrentProcess(0);
 
   AddStartupLogMessage("Cleanup NQ temp files");
   if (!IsOtherInstanceRunning()) DeleteTempFiles();
@@ -140,7 +140,7 @@ void ProgramMain(const std::vector<std::string>& arguments) {
     // The application's first form, released once the application object stands.
     auto placeholder = std::make_unique<gui::TForm>(nullptr);
     gui::Application->CreateForm(placeholder.get());
-    CreateClient();
+    CreateClient(commandLine);
     if (gui::Application->MainForm() == placeholder.get()) gui::Application->SetMainForm(nullptr);
     placeholder.release()->Release();
   } catch (const EAbort&) {
@@ -150,7 +150,7 @@ void ProgramMain(const std::vector<std::string>& arguments) {
     TerminateCurrentProcess(1);
   }
 
-  if (HasCommandLineSwitch("ShutdownAfterStart")) TerminateCurrentProcess(0);
+  if (commandLine.ShutdownAfterStart) TerminateCurrentProcess(0);
 
   // Later starts hand their argument to this instance from now on.
   if (TClient2001* client = GetClient2001()) {

@@ -15,7 +15,6 @@
 #include "base/RT_Numbers.h"
 #include "common/RT_StrUtils.h"
 #include "base/RT_Text.h"
-#include "common/Rt_Param.h"
 #include "platform/DynamicLibrary.h"
 #include "platform/ExportBinding.h"
 #include "platform/IniFiles.h"
@@ -46,6 +45,7 @@ struct TKept {
   std::optional<std::vector<std::pair<int32_t, int32_t>>> LanguageMappings;
   bool InstallationFolderApplied = false;
   TClientVersionQuery ClientVersionQuery;
+  std::string IniPathGiven;
 };
 
 std::mutex& KeptLock() {
@@ -468,8 +468,10 @@ void ResetLocations(const std::string& programFolder) {
   {
     std::lock_guard lock(KeptLock());
     TClientVersionQuery query = std::move(Kept().ClientVersionQuery);
+    std::string iniPath = std::move(Kept().IniPathGiven);
     Kept() = TKept{};
     Kept().ClientVersionQuery = std::move(query);
+    Kept().IniPathGiven = std::move(iniPath);
     Kept().ProgramFolderOverride = programFolder.empty() ? std::string() : WithSlash(programFolder);
   }
   ApplyInstallationFolder();
@@ -489,6 +491,11 @@ void ApplyInstallationFolder() {
 void SetClientVersionQuery(TClientVersionQuery query) {
   std::lock_guard lock(KeptLock());
   Kept().ClientVersionQuery = std::move(query);
+}
+
+void SetGivenIniPath(const std::string& folder) {
+  std::lock_guard lock(KeptLock());
+  Kept().IniPathGiven = folder;
 }
 
 // ---- Installation and settings -------------------------------------------------------------------
@@ -531,15 +538,13 @@ std::string SpecialKey_SoftwareKorvanApp() { return "Software\\" + GetApplicatio
 std::string SpecialKey_SoftwareKorvanAppZeb() { return SpecialKey_SoftwareKorvanApp() + kClientKeyName; }
 
 std::string GetIniPath() {
-  for (const std::string& argument : GetProgramArguments()) {
-    if (AsciiUpperCase(argument).find("INIPATH=") == std::string::npos) continue;
-    std::string value;
-    GetParameterValueFromString(argument, "IniPath", value);
-    value = WithoutTrailingSeparator(value);
-    if (!value.empty()) return value;
-    break;  // later arguments are not looked at
+  std::string given;
+  {
+    std::lock_guard lock(KeptLock());
+    given = Kept().IniPathGiven;
   }
-  return SpecialFolder_KorvanApplicationData();
+  given = WithoutTrailingSeparator(given);
+  return given.empty() ? SpecialFolder_KorvanApplicationData() : given;
 }
 
 std::string GetClientVersion() {

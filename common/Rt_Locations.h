@@ -38,6 +38,11 @@ void ApplyInstallationFolder();
 using TClientVersionQuery = std::function<bool(std::string& version)>;
 void SetClientVersionQuery(TClientVersionQuery query);
 
+// The folder of the client's settings files that the program was started with (the command line's
+// "INIPATH="); empty for none. Set by the program's entry before anything reads the settings; kept
+// through ResetLocations.
+void SetGivenIniPath(const std::string& folder);
+
 // ---- Installation and settings -------------------------------------------------------------------
 
 // True when "System/PrefFolder.ini" exists in the parent of the program's folder. Kept.
@@ -66,9 +71,9 @@ std::string SpecialKey_SoftwareKorvanAppZeb();
 // "\", does not count. Kept.
 std::string GetApplicationFolderName();
 
-// The folder of the client's settings files, no trailing separator: the value of the first program
-// argument whose upper-case form holds "INIPATH=", read as a parameter string ("IniPath"), one
-// trailing separator removed; when that is empty SpecialFolder_KorvanApplicationData().
+// The folder of the client's settings files, no trailing separator: the folder given by
+// SetGivenIniPath with one trailing separator removed; when that is empty
+// SpecialFolder_KorvanApplicationData().
 std::string GetIniPath();
 // The version text of the server record "Client"; "INVALID" with four or more "."; empty when there
 // is no such record.

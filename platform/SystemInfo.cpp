@@ -12,36 +12,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cctype>
-#include <fstream>
-#include <iterator>
-#include <mutex>
 #include <optional>
 
 namespace {
-
-std::mutex& ArgumentsLock() {
-  static std::mutex m;
-  return m;
-}
-std::optional<std::vector<std::string>>& GivenArguments() {
-  static std::optional<std::vector<std::string>> given;
-  return given;
-}
-
-std::vector<std::string> StartArguments() {
-  std::ifstream in("/proc/self/cmdline", std::ios::binary);
-  std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::vector<std::string> args;
-  size_t start = 0;
-  while (start < all.size()) {
-    size_t end = all.find('\0', start);
-    if (end == std::string::npos) end = all.size();
-    args.emplace_back(all, start, end - start);
-    start = end + 1;
-  }
-  if (!args.empty()) args.erase(args.begin());  // the program itself
-  return args;
-}
 
 std::string EnvironmentValue(const char* name) {
   const char* v = ::getenv(name);
@@ -129,24 +102,6 @@ std::string GetLoginUserName() {
   std::vector<char> login(LOGIN_NAME_MAX + 1);
   if (::getlogin_r(login.data(), login.size()) == 0 && login[0]) return login.data();
   return EnvironmentValue("USER");
-}
-
-std::vector<std::string> GetProgramArguments() {
-  {
-    std::lock_guard lock(ArgumentsLock());
-    if (GivenArguments()) return *GivenArguments();
-  }
-  return StartArguments();
-}
-
-void SetProgramArguments(std::vector<std::string> arguments) {
-  std::lock_guard lock(ArgumentsLock());
-  GivenArguments() = std::move(arguments);
-}
-
-void ResetProgramArguments() {
-  std::lock_guard lock(ArgumentsLock());
-  GivenArguments().reset();
 }
 
 HMODULE GetProgramModuleHandle() {

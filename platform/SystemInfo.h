@@ -1,6 +1,6 @@
 // Facts about the running process and its user that the runtime asks the system for: the computer
-// and user names, the program's arguments and main module, the user's locale as a Windows locale
-// identifier, and the current date and time written in the user's formats.
+// and user names, the program's main module, the user's locale as a Windows locale identifier,
+// and the current date and time written in the user's formats.
 #pragma once
 
 #include <cstdint>
@@ -14,14 +14,6 @@
 std::string GetHostComputerName();
 // The name of the account the process runs as (its login name); empty when the system cannot tell.
 std::string GetLoginUserName();
-
-// The program's command-line arguments without the program itself: those given to
-// SetProgramArguments, else the ones the process was started with.
-std::vector<std::string> GetProgramArguments();
-// For the program's entry and for tests.
-void SetProgramArguments(std::vector<std::string> arguments);
-// Back to the arguments the process was started with.
-void ResetProgramArguments();
 
 // A handle of the program's own module (never 0).
 HMODULE GetProgramModuleHandle();

@@ -12,7 +12,6 @@
 #include "platform/DynamicLibrary.h"
 #include "platform/FileSystem.h"
 #include "platform/FileText.h"
-#include "platform/SystemInfo.h"
 #include "platform/NativeFiles.h"
 #include "platform/Streams.h"
 #include "vfs/VFSFileRecords.h"
@@ -262,15 +261,6 @@ std::string GetProductHRIDVersion() {
 std::string ExtractTextAfterLastDot(const std::string& text) {
   size_t dot = text.find_last_of('.');
   return dot == std::string::npos ? text : text.substr(dot + 1);
-}
-
-bool HasCommandLineSwitch(const std::string& name) {
-  for (const auto& argument : GetProgramArguments()) {
-    std::string_view text = argument;
-    if (!text.empty() && (text[0] == '-' || text[0] == '/')) text.remove_prefix(1);
-    if (SameText(text, name)) return true;
-  }
-  return false;
 }
 
 ComPtr<IInterface> QueryScriptingSystem() {

@@ -72,8 +72,6 @@ bool CanOpenFileForWriting(const std::string& path);
 std::string GetProductHRIDVersion();
 // The text after the last "."; the whole text without one.
 std::string ExtractTextAfterLastDot(const std::string& text);
-// Any program argument, after one leading "-" or "/" is dropped, equals the name without regard to case.
-bool HasCommandLineSwitch(const std::string& name);
 // The scripting system's interface from the export "GetScriptingSystem" of "ScriptingSystem.dll"
 // when that module is already loaded (it is never loaded here); nil otherwise.
 ComPtr<IInterface> QueryScriptingSystem();

@@ -1,6 +1,7 @@
 // The command-line and hand-off tests' installation: the recording test server "Rec" implements
 // the product (so "%Workfield%" reaches it) and notes every command it gets; the application
-// object's navigation system notes the addresses it is given and handles those ending in "_URL".
+// object, built on a given command line, has a navigation system that notes the addresses it is
+// given and handles those ending in "_URL".
 #pragma once
 
 #include <string>
@@ -28,6 +29,8 @@ class TNotingNavigationSystem : public TFakeNavigationSystem {
 
 class TCommandLineClient : public TClient2001 {
  public:
+  explicit TCommandLineClient(TCommandLine commandLine) : TClient2001(TClientStartup::BaseOnly, std::move(commandLine)) {}
+
   TNotingNavigationSystem Navigation;
 
  protected:
@@ -44,16 +47,19 @@ class TCommandLineTest : public TRoutingTest {
   ~TCommandLineTest() override {
     FHost.reset();
     FreeVFSManagers();
-    ResetProgramArguments();
   }
 
+  // The application object, built on an empty command line unless StartHost built it.
   TCommandLineClient& Host() {
-    if (!FHost) {
-      FHost = std::make_unique<TCommandLineClient>();
-      FHost->ClientCommandLauncher().RegisterCommand(
-          "Trace", [this](IServerDocumentView*, TTextBuffer& parameters) { Traces.push_back(parameters.Text()); },
-          {});
-    }
+    if (!FHost) StartHost({});
+    return *FHost;
+  }
+  // A new application object on the command line of these arguments.
+  TCommandLineClient& StartHost(const std::vector<std::string>& arguments) {
+    FHost.reset();
+    FHost = std::make_unique<TCommandLineClient>(ParseCommandLine(arguments));
+    FHost->ClientCommandLauncher().RegisterCommand(
+        "Trace", [this](IServerDocumentView*, TTextBuffer& parameters) { Traces.push_back(parameters.Text()); }, {});
     return *FHost;
   }
   // What the recording server was sent, in order: "Process(parameters)".

@@ -67,10 +67,11 @@ class TRoutingTest : public TRegistryTest {
     return *FClient;
   }
   void DestroyClient() { FClient.reset(); }
-  // The application object built with its whole start-up (what the program's entry does).
-  TClient2001& StartFullClient() {
+  // The application object built with its whole start-up on the command line of these arguments
+  // (what the program's entry does).
+  TClient2001& StartFullClient(const std::vector<std::string>& arguments = {}) {
     FClient.reset();
-    FClient = std::make_unique<TClient2001>(TClientStartup::Full);
+    FClient = std::make_unique<TClient2001>(TClientStartup::Full, ParseCommandLine(arguments));
     return *FClient;
   }
 

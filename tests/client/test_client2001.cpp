@@ -9,7 +9,6 @@
 #include "client/AsyncNotifications.h"
 #include "common/Rt_Locations.h"
 #include "platform/AtomicFile.h"
-#include "platform/SystemInfo.h"
 #include "preferences/SystemPreferences.h"
 #include "vfs/VFSManager.h"
 #include "tests/client/RoutingTestSupport.h"
@@ -28,13 +27,9 @@ bool HasPrefix(const Strings& lines, const std::string& prefix) {
 
 class Client2001 : public TRoutingTest {
  protected:
-  // An empty command line: the normal start mode, nothing to open.
-  Client2001() {
-    BindClientAPI_GetOptionsManager(&ClientAPI_GetOptionsManager);
-    SetProgramArguments({});
-  }
+  // Built on an empty command line unless a test gives one: the normal start mode, nothing to open.
+  Client2001() { BindClientAPI_GetOptionsManager(&ClientAPI_GetOptionsManager); }
   ~Client2001() override {
-    ResetProgramArguments();
     TerminateRequested();
     GetSystemPreferences().AutosaveToolsLayout = true;
     BindClientAPI_GetOptionsManager(nullptr);
@@ -102,8 +97,7 @@ TEST_F(Client2001, TheStartUpStartsTheProductAndAsksForTheLastWorkspace) {
 
 TEST_F(Client2001, AnyArgumentStartsWithTheEmptyWorkspace) {
   WriteInstallation();
-  SetProgramArguments({"-SEmptyWorkspace"});
-  StartFullClient();
+  StartFullClient({"-SEmptyWorkspace"});
   EXPECT_TRUE(LoggedCommands().empty()) << "no last workspace";
 }
 

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "client/CommandLine.h"
-#include "platform/SystemInfo.h"
 #include "tests/client/CommandLineTestSupport.h"
 
 namespace {
@@ -25,10 +24,79 @@ TEST(StartupMode, ArgumentsAndSwitches) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(GetStartupModeOf(c.Arguments), c.Mode) << ::testing::PrintToString(c.Arguments);
-    SetProgramArguments(c.Arguments);
-    EXPECT_EQ(GetStartupMode(), c.Mode);
+    EXPECT_EQ(ParseCommandLine(c.Arguments).StartupMode, c.Mode) << ::testing::PrintToString(c.Arguments);
   }
-  ResetProgramArguments();
+}
+
+TEST(ParseCommandLine, WhatALineSets) {
+  using CommandList = std::vector<TCommandInfo>;
+  const struct {
+    Strings Arguments;
+    TStartupMode Mode;
+    bool ShutdownAfterStart;
+    CommandList Commands;
+    Strings Files;
+    std::string IniPath;
+  } cases[] = {
+      {{}, TStartupMode::Normal, false, {}, {}, ""},
+      {{"b.txt", "c d.sch"}, TStartupMode::EmptyWorkspace, false, {}, {"b.txt", "c d.sch"}, ""},
+      {{"-SNoDocuments", "b.txt", "-SNormal"}, TStartupMode::Normal, false, {}, {"b.txt"}, ""},
+      {{"-SNormal", "-SBogus", "-snormal"}, TStartupMode::Normal, false, {}, {"-snormal"}, ""},
+      // ShutdownAfterStart in any case, with one leading switch character at most.
+      {{"ShutdownAfterStart"}, TStartupMode::EmptyWorkspace, true, {}, {}, ""},
+      {{"/shutdownafterstart"}, TStartupMode::EmptyWorkspace, true, {}, {}, ""},
+      {{"-SHUTDOWNAFTERSTART", "-SNormal"}, TStartupMode::Normal, true, {}, {}, ""},
+      {{"--ShutdownAfterStart", "ShutdownAfterStart.txt"},
+       TStartupMode::EmptyWorkspace, false, {}, {"--ShutdownAfterStart", "ShutdownAfterStart.txt"}, ""},
+      // "-R" commands in order; "-R" alone is no command, nor is one that holds "INIPATH=".
+      {{"-RRec:A(X=1)", "x.txt", "-rrec:B", "-R", "-RRec:C(IniPath=/x)"},
+       TStartupMode::EmptyWorkspace, false, {{"Rec:A", "X=1"}, {"rec:B", ""}}, {"x.txt", "-R"}, ""},
+      // Addresses are neither files nor commands.
+      {{"ZEB://Rec:Do_URL?P=1", "zebprocess://Rec:Go_URL", "Zeb:/x"},
+       TStartupMode::EmptyWorkspace, false, {}, {"Zeb:/x"}, ""},
+      // The settings folder: the first argument holding "INIPATH=" (any case), read as parameters.
+      {{"board.PcbDoc", "inipath=/x/y/"}, TStartupMode::EmptyWorkspace, false, {}, {"board.PcbDoc"}, "/x/y/"},
+      {{"IniPath=/x/y", "INIPATH=/later"}, TStartupMode::EmptyWorkspace, false, {}, {}, "/x/y"},
+      {{"-INIPATH=/x/y"}, TStartupMode::EmptyWorkspace, false, {}, {}, ""},  // something before the name
+      {{"INIPATH=", "INIPATH=/later"}, TStartupMode::EmptyWorkspace, false, {}, {}, ""},  // only the first
+      {{"-RRec:C(IniPath=/x)", "INIPATH=/later"}, TStartupMode::EmptyWorkspace, false, {}, {}, ""},
+  };
+  for (const auto& c : cases) {
+    const TCommandLine line = ParseCommandLine(c.Arguments);
+    const std::string given = ::testing::PrintToString(c.Arguments);
+    EXPECT_EQ(line.Arguments.size(), c.Arguments.size()) << given;
+    EXPECT_EQ(line.StartupMode, c.Mode) << given;
+    EXPECT_EQ(line.ShutdownAfterStart, c.ShutdownAfterStart) << given;
+    EXPECT_EQ(line.Commands(), c.Commands) << given;
+    EXPECT_EQ(line.Files(), c.Files) << given;
+    EXPECT_EQ(line.IniPath, c.IniPath) << given;
+  }
+}
+
+TEST(ParseCommandLine, EachArgumentKeepsItsForm) {
+  const TCommandLine line = ParseCommandLine(
+      {"a.txt", "-SNormal", "-RRec:A(X=1)", "ZEB://Rec:Do_URL", "ZebProcess://Rec:Go", "INIPATH=/x", "-ShutdownAfterStart"});
+  const std::vector<TCommandLineArgument> expected = {
+      {"a.txt", TArgumentForm::File, {}},
+      {"-SNormal", TArgumentForm::StartupSwitch, {}},
+      {"-RRec:A(X=1)", TArgumentForm::Command, {"Rec:A", "X=1"}},
+      {"ZEB://Rec:Do_URL", TArgumentForm::CommandAddress, {}},
+      {"ZebProcess://Rec:Go", TArgumentForm::ZebProcessAddress, {}},
+      {"INIPATH=/x", TArgumentForm::IniPath, {}},
+      {"-ShutdownAfterStart", TArgumentForm::ShutdownAfterStart, {}},
+  };
+  EXPECT_EQ(line.Arguments, expected);
+  EXPECT_EQ(ParseCommandLineArgument("-RRec:A(X=1)"), expected[2]) << "a handed-over text reads the same";
+}
+
+TEST(ParseCommandLine, Switches) {
+  const TCommandLine line = ParseCommandLine({"file.sch", "-ShutdownAfterStart", "/Quiet", "--double"});
+  EXPECT_TRUE(HasCommandLineSwitch(line, "shutdownafterstart"));
+  EXPECT_TRUE(HasCommandLineSwitch(line, "QUIET"));
+  EXPECT_TRUE(HasCommandLineSwitch(line, "file.sch"));
+  EXPECT_TRUE(HasCommandLineSwitch(line, "-double"));  // only one leading switch character goes
+  EXPECT_FALSE(HasCommandLineSwitch(line, "double"));
+  EXPECT_FALSE(HasCommandLineSwitch(ParseCommandLine({}), "Quiet"));
 }
 
 TEST(CommandArguments, RecognisedAndSplit) {
@@ -67,22 +135,20 @@ class CommandLine : public TCommandLineTest {};
 
 TEST_F(CommandLine, FilesOpenFirstThenCommandsInOrder) {
   const std::string file = MakeFile("b.txt");
-  SetProgramArguments({"-RRec:A(X=1)", "-Rrec:B", "-R", "-SNormal", "INIPATH=/nowhere", "missing.txt", file});
-  Host().RunCommandLine();
+  StartHost({"-RRec:A(X=1)", "-Rrec:B", "-R", "-SNormal", "INIPATH=/nowhere", "missing.txt", file}).RunCommandLine();
   EXPECT_EQ(Recorded(), (Strings{OpenObjectOf(file), "A(X=1)", "B()"}));
   EXPECT_TRUE(IsOpen(file));
 }
 
 TEST_F(CommandLine, OnlyAddressesOfUrlCommandsRun) {
-  SetProgramArguments({"ZEB://Rec:Do_URL?P=a/b", "ZEB://Rec:Do", "ZebProcess://Rec:Do", "ZebProcess://Rec:Go_URL?Q=1"});
-  Host().RunCommandLine();
+  StartHost({"ZEB://Rec:Do_URL?P=a/b", "ZEB://Rec:Do", "ZebProcess://Rec:Do", "ZebProcess://Rec:Go_URL?Q=1"})
+      .RunCommandLine();
   EXPECT_EQ(Recorded(), Strings{"Do_URL(P=ab)"});
   EXPECT_EQ(Host().Navigation.Navigated, Strings{"ZebProcess://Rec:Go_URL?Q=1"});
 }
 
 TEST_F(CommandLine, AnAnswerAddToQueueWaitsForTheSignIn) {
-  SetProgramArguments({"-RRec:Queue(Y=2)"});
-  Host().RunCommandLine();
+  StartHost({"-RRec:Queue(Y=2)"}).RunCommandLine();
   auto queued = [&] {
     std::vector<TCommandInfo> commands;
     for (const auto& command : Host().CommandsAfterLoggedIn()) commands.push_back(*command);

@@ -11,7 +11,6 @@
 #include "platform/InstanceListener.h"
 #include "platform/Messages.h"
 #include "platform/Registry.h"
-#include "platform/SystemInfo.h"
 #include "tests/client/CommandLineTestSupport.h"
 #include "tests/client/CopyDataText.h"
 #include "tests/platform/ProcessTestSupport.h"
@@ -120,8 +119,7 @@ TEST_F(HandOff, OneArgumentGoesToTheRunningInstance) {
   EXPECT_TRUE(IsOtherInstanceRunning());
   Strings expected;
   for (const auto& c : cases) {
-    SetProgramArguments(c.Arguments);
-    EXPECT_EQ(HandOverToRunningInstance(), c.Exits) << ::testing::PrintToString(c.Arguments);
+    EXPECT_EQ(HandOverToRunningInstance(ParseCommandLine(c.Arguments)), c.Exits) << ::testing::PrintToString(c.Arguments);
     expected.insert(expected.end(), c.Ran.begin(), c.Ran.end());
   }
   EXPECT_EQ(Stop(*running), 0);
@@ -129,9 +127,9 @@ TEST_F(HandOff, OneArgumentGoesToTheRunningInstance) {
 }
 
 TEST_F(HandOff, WithoutARunningInstanceThisIsTheFirst) {
-  SetProgramArguments({MakeFile("h.txt")});
+  const TCommandLine line = ParseCommandLine({MakeFile("h.txt")});
   EXPECT_FALSE(IsOtherInstanceRunning()) << "the mapping is made now";
-  EXPECT_FALSE(HandOverToRunningInstance()) << "no instance answers";
+  EXPECT_FALSE(HandOverToRunningInstance(line)) << "no instance answers";
   EXPECT_FALSE(IsOtherInstanceRunning());
 }
 
@@ -144,8 +142,7 @@ TEST_F(HandOff, ABusyInstanceIsReportedAndTheLaterStartEnds) {
         if (!std::freopen(output.c_str(), "w", stdout)) std::_Exit(100);
         ApplyInstallationFolder();
         if (!TRegistry(HKEY_LOCAL_MACHINE).CreateKey("Software\\Korvan\\TestMode")) std::_Exit(101);
-        SetProgramArguments({file});
-        HandOverToRunningInstance();
+        HandOverToRunningInstance(ParseCommandLine({file}));
         std::_Exit(0);
       },
       ::testing::ExitedWithCode(1), "");
@@ -204,8 +201,7 @@ TEST_F(HandOff, AnotherUserGetsNoAnswerAndNothingRuns) {
     std::string error;
     if (SendInstanceMessage(to, InstanceQueryMessage, 0, 0, answer, error, 2000)) return 1;
     if (SendCopyData(to, 2, Utf16Bytes("Rec:Stranger"), answer, error, 2000)) return 2;
-    SetProgramArguments({file});
-    if (HandOverToRunningInstance()) return 3;
+    if (HandOverToRunningInstance(ParseCommandLine({file}))) return 3;
     return 0;
   });
   EXPECT_EQ(stranger.Join(), 0);

@@ -19,7 +19,6 @@
 #include "common/RT_ClientServerInterface.h"
 #include "common/Rt_Locations.h"
 #include "platform/Registry.h"
-#include "platform/SystemInfo.h"
 #include "tests/platform/TestFolders.h"
 #include "tests/support/HostOwned.h"
 #include "tests/support/NullClient.h"
@@ -39,7 +38,7 @@ class TInstallationTest : public ::testing::Test {
     UseProgramFolder("inst/");
   }
   ~TInstallationTest() override {
-    ResetProgramArguments();
+    SetGivenIniPath({});
     SetClientVersionQuery(nullptr);
     ResetLocations();
   }

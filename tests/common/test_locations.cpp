@@ -87,21 +87,25 @@ TEST_F(Locations, PrefFolderLayout) {
   EXPECT_EQ(GetApplicationFolderName(), "Layout");  // still the file beside the program's folder
 }
 
-TEST_F(Locations, IniPathArgument) {
+// Which argument gives the folder is the command line's parsing (tests/client/test_commandline.cpp).
+TEST_F(Locations, GivenIniPath) {
   struct Case {
-    std::vector<std::string> Arguments;
+    std::string Given;
     std::string Expected;
   } cases[] = {
-      {{"board.PcbDoc", "inipath=/x/y/"}, "/x/y"},
-      {{"IniPath=/x/y"}, "/x/y"},
-      {{"-INIPATH=/x/y"}, Config() + "/Korvan2004"},  // something before the name: no value
-      {{"INIPATH=", "INIPATH=/later"}, Config() + "/Korvan2004"},  // only the first one is read
-      {{}, Config() + "/Korvan2004"},
+      {"/x/y/", "/x/y"},
+      {"/x/y\\", "/x/y"},
+      {"/x/y", "/x/y"},
+      {"/", Config() + "/Korvan2004"},  // nothing left once the separator goes
+      {"", Config() + "/Korvan2004"},
   };
   for (const Case& c : cases) {
-    SetProgramArguments(c.Arguments);
-    EXPECT_EQ(GetIniPath(), c.Expected) << ::testing::PrintToString(c.Arguments);
+    SetGivenIniPath(c.Given);
+    EXPECT_EQ(GetIniPath(), c.Expected) << c.Given;
   }
+  SetGivenIniPath("/kept");
+  UseProgramFolder("other/");
+  EXPECT_EQ(GetIniPath(), "/kept") << "the program's start gave it once";
 }
 
 TEST_F(Locations, ClientVersion) {

@@ -3,7 +3,6 @@
 #include "client/ProductInfo.h"
 #include "base/RT_Text.h"
 #include "platform/DynamicLibrary.h"
-#include "platform/SystemInfo.h"
 #include "tests/support/NullClient.h"
 #include "tests/support/NullServerDocument.h"
 #include "common/Rt_EDMS.h"
@@ -69,17 +68,6 @@ TEST(ClientPathText, SameFileNamesAndProgramNames) {
   EXPECT_EQ(RemoveSystemButtonsPath("/elsewhere/open.bmp"), "/elsewhere/open.bmp");
   EXPECT_EQ(RemoveSystemButtonsPath(""), "");
   EXPECT_EQ(GetPrimaryMouseButtonKey(), 1);
-}
-
-TEST(ClientUtilities, CommandLineSwitches) {
-  SetProgramArguments({"file.sch", "-ShutdownAfterStart", "/Quiet", "--double"});
-  EXPECT_TRUE(HasCommandLineSwitch("shutdownafterstart"));
-  EXPECT_TRUE(HasCommandLineSwitch("QUIET"));
-  EXPECT_TRUE(HasCommandLineSwitch("file.sch"));
-  EXPECT_TRUE(HasCommandLineSwitch("-double"));  // only one leading switch character goes
-  EXPECT_FALSE(HasCommandLineSwitch("double"));
-  SetProgramArguments({});
-  EXPECT_FALSE(HasCommandLineSwitch("Quiet"));
 }
 
 TEST_F(TClientFilesTest, FilesOnDiskAndOnDrives) {
