@@ -5,12 +5,13 @@
 #include "platform/Screen.h"
 
 int32_t DefaultStatusPanelWidth() {
-  static const int32_t width = [] {
-    const TScreenState screen = GetScreenState();
-    const int primary = PrimaryMonitor(screen);
-    if (primary < 0) return 0;
-    return static_cast<int32_t>(std::lround(screen.Monitors[static_cast<size_t>(primary)].BoundsRect.Width() / 4.0));
-  }();
+  // Fixed the first time a monitor is known; 0 before.
+  static int32_t width = -1;
+  if (width >= 0) return width;
+  const TScreenState screen = GetScreenState();
+  const int primary = PrimaryMonitor(screen);
+  if (primary < 0) return 0;
+  width = static_cast<int32_t>(std::lround(screen.Monitors[static_cast<size_t>(primary)].BoundsRect.Width() / 4.0));
   return width;
 }
 

@@ -52,6 +52,6 @@ class TFormLayout {
   TSortedNames FHandledKinds;
 };
 
-// A quarter of the primary monitor's width, rounded, as it was at the first call (0 without a
-// monitor then).
+// A quarter of the primary monitor's width, rounded, as it was the first time a monitor was known
+// (0 while none is).
 int32_t DefaultStatusPanelWidth();

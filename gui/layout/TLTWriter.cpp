@@ -116,8 +116,11 @@ void TTLTWriter::SaveFormLayoutToFile(const TFormLayout& form, bool saveDocument
   Key(4, kwFormActiveDoc, Quote(form.ActiveDocument));
   if (form.IsOpen != d.IsOpen) Key(4, kwFormIsOpen, Bool(form.IsOpen));
   if (form.IsActive != d.IsActive) Key(4, kwFormIsActive, Bool(form.IsActive));
-  if (form.StatusPanelWidth1 != d.StatusPanelWidth1) Key(4, kwFormStatusPanelWidth1, Number(form.StatusPanelWidth1));
-  if (form.StatusPanelWidth2 != d.StatusPanelWidth2) Key(4, kwFormStatusPanelWidth2, Number(form.StatusPanelWidth2));
+  // The widths a new form layout starts with (the default instance may have been made before a
+  // monitor was known).
+  const int32_t width = DefaultStatusPanelWidth();
+  if (form.StatusPanelWidth1 != width) Key(4, kwFormStatusPanelWidth1, Number(form.StatusPanelWidth1));
+  if (form.StatusPanelWidth2 != width) Key(4, kwFormStatusPanelWidth2, Number(form.StatusPanelWidth2));
   if (form.IsFullScreen != d.IsFullScreen) Key(4, kwFormFullScreen, Bool(form.IsFullScreen));
   for (int i = 0; i < form.HandledKindCount(); ++i) Key(4, kwFormHandledKind, Quote(form.GetHandledKind(i)));
   if (saveDocuments) SaveFrcDocsLayoutToFile(*form.TopDocumentNode, 4);
