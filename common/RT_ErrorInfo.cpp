@@ -62,6 +62,9 @@ HRESULT HandleSafeCallException() noexcept {
     } catch (const EAbort& e) {
       SetThreadErrorInfo(e.Message());
       return E_ABORT;
+    } catch (const EListError& e) {
+      SetThreadErrorInfo(e.Message());
+      return E_INVALIDARG;
     } catch (const std::bad_alloc&) {
       SetThreadErrorInfo("Out of memory");
       return E_OUTOFMEMORY;
