@@ -6,6 +6,7 @@
 
 #include "client/ClientRegistry.h"
 #include "common/RT_Numbers.h"
+#include "common/RT_StrUtils.h"
 #include "common/RT_Text.h"
 #include "common/Rt_RuntimeUtils.h"
 
