@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "common/RT_ErrorInfo.h"
 #include "platform/Framework.h"
 
 TAsyncNotificationQueue::TAsyncNotificationQueue(TBroadcast broadcast) : FBroadcast(std::move(broadcast)) {
@@ -18,13 +19,10 @@ TAsyncNotificationQueue::~TAsyncNotificationQueue() {
 
 HRESULT TAsyncNotificationQueue::Queue(INotification* notification) {
   if (!notification) return E_POINTER;
-  try {
+  return SafeCall([&] {
     std::lock_guard lock(FLock);
     if (!FClosed) FList.emplace_back(notification);
-    return S_OK;
-  } catch (...) {
-    return E_FAIL;
-  }
+  });
 }
 
 void TAsyncNotificationQueue::Close() {

@@ -10,6 +10,7 @@
 #include "client/StartupLogs.h"
 #include "common/RT_ErrorInfo.h"
 #include "base/RT_Text.h"
+#include "common/RT_ProcessString.h"
 #include "common/RT_TextBuffer.h"
 #include "common/Rt_EDMS.h"
 #include "common/Rt_Param.h"
@@ -42,7 +43,7 @@ std::string TClient2001::SendQuitStep(const std::string& processString, const st
   found = false;
   // A server that is not installed has nothing to say (the router would fail to start it).
   std::string server, process;
-  SplitCommandString(processString, server, process);
+  SplitProcessString(processString, server, process, kAllServerName);
   const bool byFeature = server.size() > 2 && server.front() == '%' && server.back() == '%';
   if (!(byFeature ? InstalledServers().GetState_Editor_ByFeature(server.substr(1, server.size() - 2))
                   : InstalledServers().GetState_Editor_ByName(server)))

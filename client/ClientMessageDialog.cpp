@@ -8,39 +8,24 @@
 #include "base/RT_Numbers.h"
 #include "common/Rt_RuntimeUtils.h"
 #include "platform/MessageBox.h"
+#include "platform/gui/MessageDialogLayout.h"
 
 namespace {
 
-constexpr std::array<TMessageDialogButtonInfo, kMessageDialogButtonCount> kButtons = {{
-    {"Yes", "&Yes", 6},
-    {"No", "&No", 7},
-    {"OK", "OK", 1},
-    {"Cancel", "Cancel", 2},
-    {"Abort", "&Abort", 3},
-    {"Retry", "&Retry", 4},
-    {"Ignore", "&Ignore", 5},
-    {"All", "All", 12},
-    {"NoToAll", "NoToAll", 13},
-    {"YesToAll", "YesToAll", 14},
-    {"Help", "&Help", 0},
-}};
+static_assert(kMessageDialogButtonCount == gui::kMessageButtonCount);
 
-// Dialog units of the layout.
-constexpr int kMargin = 8;
-constexpr int kSpacing = 10;
-constexpr int kButtonWidth = 50;
-constexpr int kButtonHeight = 14;
-constexpr int kButtonSpacing = 4;
-constexpr int kIconSize = 32;
+// The host's captions (fixed, not translated), in button order.
+constexpr std::string_view kCaptions[kMessageDialogButtonCount] = {
+    "&Yes", "&No", "OK", "Cancel", "&Abort", "&Retry", "&Ignore", "All", "NoToAll", "YesToAll", "&Help"};
+
+constexpr std::array<TMessageDialogButtonInfo, kMessageDialogButtonCount> kButtons = [] {
+  std::array<TMessageDialogButtonInfo, kMessageDialogButtonCount> table{};
+  for (int b = 0; b < kMessageDialogButtonCount; ++b)
+    table[b] = {gui::kMessageButtonKinds[b].Name, kCaptions[b], gui::kMessageButtonKinds[b].ModalResult};
+  return table;
+}();
 
 IClientMessageDialogPresenter* gPresenter = nullptr;
-
-// First button of the list that the set holds.
-std::optional<TMessageDialogButton> FirstOf(TMessageDialogButtons set, std::initializer_list<TMessageDialogButton> order) {
-  for (TMessageDialogButton b : order)
-    if (set.Contains(b)) return b;
-  return std::nullopt;
-}
 
 HWND ClientApplicationWindow() {
   const ComPtr<IClient> client = GetClient();
@@ -92,62 +77,36 @@ IClientMessageDialogPresenter* GetClientMessageDialogPresenter() { return gPrese
 
 TClientMessageForm LayoutClientMessageForm(const std::string& message, TMessageDialogKind kind,
                                            TMessageDialogButtons buttons, const TMessageDialogMetrics& metrics) {
-  const int averageWidth = metrics.LetterExtent / 52;
-  const auto horizontal = [&](int units) { return MulDiv(units, averageWidth, 4); };
-  const auto vertical = [&](int units) { return MulDiv(units, metrics.TextHeight, 8); };
-  const int marginX = horizontal(kMargin);
-  const int marginY = vertical(kMargin);
-  const int spacingX = horizontal(kSpacing);
-  const int spacingY = vertical(kSpacing);
-  const int buttonWidth = horizontal(kButtonWidth);
-  const int buttonHeight = vertical(kButtonHeight);
-  const int buttonSpacing = horizontal(kButtonSpacing);
-
   TClientMessageForm form;
   form.Kind = kind;
   form.Icon = MessageDialogIcon(kind);
   form.Message = message;
   form.Caption = metrics.ApplicationTitle;
-
-  const int textWidth = metrics.Message.cx;
-  const int textHeight = metrics.Message.cy;
   const bool hasIcon = form.Icon != TMessageDialogIcon::None;
-  const int iconTextWidth = hasIcon ? textWidth + spacingX + kIconSize : textWidth;
-  const int iconTextHeight = hasIcon ? std::max(textHeight, kIconSize) : textHeight;
+  const gui::TMessageLayout layout = gui::LayoutMessageDialog(
+      {metrics.LetterExtent, metrics.TextHeight, metrics.Message}, hasIcon, buttons.Bits());
 
-  int buttonCount = 0;
-  for (int b = 0; b < kMessageDialogButtonCount; ++b)
-    if (buttons.Contains(static_cast<TMessageDialogButton>(b))) ++buttonCount;
-  const int groupWidth = buttonCount == 0 ? 0 : buttonCount * buttonWidth + (buttonCount - 1) * buttonSpacing;
-
-  form.ClientSize.cx = std::max(iconTextWidth, groupWidth) + 2 * marginX;
-  form.ClientSize.cy = iconTextHeight + buttonHeight + spacingY + 2 * marginY;
+  form.ClientSize = layout.ClientSize;
   const int width = form.ClientSize.cx + metrics.Frame.cx;
   const int height = form.ClientSize.cy + metrics.Frame.cy;
   form.Left = metrics.Screen.cx / 2 - width / 2;
   form.Top = metrics.Screen.cy / 2 - height / 2;
 
-  if (hasIcon) form.Image = TMessageDialogControl{"Image", Bounds(marginX, marginY, kIconSize, kIconSize)};
-  form.MessageLabel = {"Message", Bounds(iconTextWidth + marginX - textWidth, marginY, textWidth, textHeight)};
+  if (hasIcon) form.Image = TMessageDialogControl{"Image", layout.ImageBounds};
+  form.MessageLabel = {"Message", layout.MessageBounds};
 
-  const auto defaultButton = FirstOf(buttons, {TMessageDialogButton::OK, TMessageDialogButton::Yes, TMessageDialogButton::Retry});
-  const auto cancelButton = FirstOf(buttons, {TMessageDialogButton::Cancel, TMessageDialogButton::No, TMessageDialogButton::OK});
-  int left = (form.ClientSize.cx - groupWidth) / 2;
-  const int top = marginY + iconTextHeight + spacingY;
-  for (int b = 0; b < kMessageDialogButtonCount; ++b) {
-    const auto button = static_cast<TMessageDialogButton>(b);
-    if (!buttons.Contains(button)) continue;
+  for (const gui::TMessageButtonPlace& place : layout.Buttons) {
+    const auto button = static_cast<TMessageDialogButton>(place.Button);
     const TMessageDialogButtonInfo& info = MessageDialogButtonInfo(button);
     TMessageDialogButtonControl control;
     control.Name = std::string(info.Name);
-    control.Bounds = Bounds(left, top, buttonWidth, buttonHeight);
+    control.Bounds = place.Bounds;
     control.Button = button;
     control.Caption = std::string(info.Caption);
     control.ModalResult = info.ModalResult;
-    control.Default = defaultButton == button;
-    control.Cancel = cancelButton == button;
+    control.Default = place.Default;
+    control.Cancel = place.Cancel;
     form.Buttons.push_back(std::move(control));
-    left += buttonWidth + buttonSpacing;
   }
   return form;
 }

@@ -7,6 +7,7 @@
 #include "client/ClientRegistry.h"
 #include "base/RT_Numbers.h"
 #include "base/RT_Text.h"
+#include "common/RT_StrUtils.h"
 #include "common/Rt_RuntimeUtils.h"
 
 namespace {

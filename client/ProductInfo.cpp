@@ -2,41 +2,18 @@
 
 #include <filesystem>
 #include <mutex>
-#include <new>
 #include <vector>
 
 #include "client/ServerRecords.h"
 #include "common/RT_ApiImports.h"
 #include "base/RT_Text.h"
+#include "common/RT_ErrorInfo.h"
 #include "common/Rt_Locations.h"
 #include "platform/IniFiles.h"
 
 namespace {
 
 constexpr const char* kWorkfield = "Workfield";
-
-template <class Body>
-HRESULT Guarded(Body&& body) noexcept {
-  try {
-    return body();
-  } catch (const EOleError& e) {
-    return Failed(e.ErrorCode()) ? e.ErrorCode() : E_FAIL;
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  } catch (...) {
-    return E_FAIL;
-  }
-}
-
-// The text out-parameter is cleared first and set only on success.
-template <class Body>
-HRESULT AnswerText(std::string& out, Body&& body) noexcept {
-  out.clear();
-  return Guarded([&] {
-    out = body();
-    return S_OK;
-  });
-}
 
 // The extension of the descriptor, from the client's options.
 std::string DescriptorExtension() {
@@ -143,56 +120,49 @@ std::string TProductInfo::HelpAboutImageMain() const {
 }
 
 HRESULT TProductInfo::ImplementingServerName(std::string& name) {
-  return AnswerText(name, [&] { return ImplementingServerName(); });
+  return SafeCallText(name, [&] { return ImplementingServerName(); });
 }
 
 HRESULT TProductInfo::CustomSplash(IInterface** splash) {
   if (!splash) return E_POINTER;
   *splash = nullptr;
-  return Guarded([&] {
+  return SafeCall([&] {
     ComPtr<IProductInfo> provider = GetProductServerProductInfo();
     return provider ? provider->CustomSplash(splash) : S_OK;
   });
 }
 
 HRESULT TProductInfo::ProductInfoGetValue(const std::string& section, const std::string& name, std::string& value) {
-  return AnswerText(value, [&] { return GetValue(section, name); });
+  return SafeCallText(value, [&] { return GetValue(section, name); });
 }
 
 HRESULT TProductInfo::ProductInfoTryGetValue(const std::string& section, const std::string& name, std::string& value,
                                              int32_t& found) {
   found = 0;
-  return Guarded([&] {
+  return SafeCall([&] {
     std::string answer;
     if (TryGetValue(section, name, answer)) {
       value = std::move(answer);
       found = -1;
     }
-    return S_OK;
   });
 }
 
 HRESULT TProductInfo::SupportsUIFeature(const std::string& feature, int32_t defaultValue, int32_t& on) {
   const bool fallback = defaultValue != 0;
   on = fallback ? -1 : 0;
-  return Guarded([&] {
-    on = SupportsUIFeature(std::string_view(feature), fallback) ? -1 : 0;
-    return S_OK;
-  });
+  return SafeCall([&] { on = SupportsUIFeature(std::string_view(feature), fallback) ? -1 : 0; });
 }
 
 HRESULT TProductInfo::SupportsOptionsPage(const std::string& pageFormName, int32_t defaultValue, int32_t& on) {
   const bool fallback = defaultValue != 0;
   on = fallback ? -1 : 0;
-  return Guarded([&] {
-    on = SupportsOptionsPage(std::string_view(pageFormName), fallback) ? -1 : 0;
-    return S_OK;
-  });
+  return SafeCall([&] { on = SupportsOptionsPage(std::string_view(pageFormName), fallback) ? -1 : 0; });
 }
 
 HRESULT TProductInfo::MainImageListHandle(HANDLE& handle) {
   handle = 0;
-  return Guarded([&] {
+  return SafeCall([&] {
     ComPtr<IProductInfo> provider = GetProductServerProductInfo();
     return provider ? provider->MainImageListHandle(handle) : S_OK;
   });
@@ -200,7 +170,7 @@ HRESULT TProductInfo::MainImageListHandle(HANDLE& handle) {
 
 HRESULT TProductInfo::GetBrdDocumentKind(std::string& kind) {
   kind.clear();
-  return Guarded([&] {
+  return SafeCall([&] {
     if (ComPtr<IProductInfo> provider = GetProductServerProductInfo()) return provider->GetBrdDocumentKind(kind);
     kind = "PCB";
     return S_OK;

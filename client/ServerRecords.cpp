@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <new>
 
 #include "client/CommandTrees.h"
 #include "client/PLProcessLaunchers.h"
@@ -12,6 +11,9 @@
 #include "base/RT_Classes.h"
 #include "base/RT_Exceptions.h"
 #include "base/RT_Text.h"
+#include "common/RT_ErrorInfo.h"
+#include "common/RT_ProcessString.h"
+#include "common/RT_StrUtils.h"
 #include "common/Rt_Locations.h"
 #include "common/Rt_RuntimeUtils.h"
 #include "gui/GUIIconLibrary.h"
@@ -22,26 +24,8 @@ namespace {
 
 // ---- Interface helpers ---------------------------------------------------------------------------
 
-// Runs an operation body; an exception inside becomes a failing status.
-template <class Body>
-HRESULT Guarded(Body&& body) noexcept {
-  try {
-    return body();
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  } catch (const EListError&) {
-    return E_INVALIDARG;
-  } catch (...) {
-    return E_FAIL;
-  }
-}
-
 HRESULT AnswerText(const std::string& source, std::string& out) {
-  out.clear();
-  return Guarded([&] {
-    out = source;
-    return S_OK;
-  });
+  return SafeCallText(out, [&] { return source; });
 }
 
 HRESULT AnswerBool32(bool value, int32_t& out) {
@@ -49,38 +33,29 @@ HRESULT AnswerBool32(bool value, int32_t& out) {
   return S_OK;
 }
 
-HRESULT AnswerCount(size_t count, int32_t& out) {
-  out = static_cast<int32_t>(count);
+// A plain value: a count or a Boolean of one byte.
+template <class T, class V>
+HRESULT AnswerValue(V value, T& out) {
+  out = static_cast<T>(value);
   return S_OK;
-}
-
-// The item of a list of texts; E_INVALIDARG outside it.
-HRESULT AnswerItem(const std::vector<std::string>& list, int32_t index, std::string& out) {
-  out.clear();
-  if (index < 0 || static_cast<size_t>(index) >= list.size()) return E_INVALIDARG;
-  return AnswerText(list[static_cast<size_t>(index)], out);
-}
-
-// Hands a host-owned object out as one of its interfaces (no reference is counted).
-template <class I>
-HRESULT AnswerInterface(I* object, I** out) {
-  if (!out) return E_POINTER;
-  *out = object;
-  return S_OK;
-}
-
-template <class I, class Get>
-HRESULT AnswerLookup(I** out, Get&& get) {
-  if (!out) return E_POINTER;
-  *out = nullptr;
-  return Guarded([&] {
-    *out = get();
-    return S_OK;
-  });
 }
 
 void CheckIndex(int index, size_t count) {
   if (index < 0 || static_cast<size_t>(index) >= count) RaiseListIndexError(index);
+}
+
+// The item of a list of texts; an index outside it fails as a list index error.
+HRESULT AnswerItem(const std::vector<std::string>& list, int32_t index, std::string& out) {
+  return SafeCallText(out, [&] {
+    CheckIndex(index, list.size());
+    return list[static_cast<size_t>(index)];
+  });
+}
+
+// Hands a host-owned object out as one of its interfaces (its reference count does not change).
+template <class I, class Get>
+HRESULT AnswerInterface(I** out, Get&& get) {
+  return SafeCallInterface(out, [&] { return ComPtr<I>(get()); });
 }
 
 bool ContainsText(const std::vector<std::string>& list, std::string_view text) {
@@ -170,62 +145,13 @@ std::string ResolveFileNameCase(const std::string& path) {
   return path;
 }
 
-std::vector<std::string> ParseCommaText(std::string_view text) {
-  std::vector<std::string> items;
-  const auto isBlank = [](char c) { return c != '\0' && static_cast<unsigned char>(c) <= ' '; };
-  size_t p = 0;
-  const size_t n = text.size();
-  while (p < n && isBlank(text[p])) ++p;
-  while (p < n) {
-    std::string item;
-    if (text[p] == '"') {
-      ++p;
-      while (p < n) {
-        if (text[p] == '"') {
-          if (p + 1 < n && text[p + 1] == '"') {
-            item.push_back('"');
-            p += 2;
-            continue;
-          }
-          ++p;
-          break;
-        }
-        item.push_back(text[p++]);
-      }
-    } else {
-      const size_t start = p;
-      while (p < n && static_cast<unsigned char>(text[p]) > ' ' && text[p] != ',') ++p;
-      item.assign(text.substr(start, p - start));
-    }
-    items.push_back(std::move(item));
-    while (p < n && isBlank(text[p])) ++p;
-    if (p < n && text[p] == ',') {
-      if (p + 1 == n) items.emplace_back();
-      do {
-        ++p;
-      } while (p < n && isBlank(text[p]));
-    }
-  }
-  return items;
-}
-
-void SplitProcessString(std::string_view processString, std::string& serverName, std::string& processName) {
-  const size_t colon = processString.find(':');
-  if (colon == std::string_view::npos) {
-    serverName = "Client";
-    processName = std::string(processString);
-  } else {
-    serverName = std::string(processString.substr(0, colon));
-    processName = std::string(processString.substr(colon + 1));
-  }
-}
 
 // ---- TServerProcess ------------------------------------------------------------------------------
 
 HRESULT TServerProcess::GetOriginalId(std::string& id) { return AnswerText(OriginalId, id); }
 HRESULT TServerProcess::GetLongSummary(std::string& summary) { return AnswerText(LongSummary, summary); }
 HRESULT TServerProcess::GetParameter(int32_t index, std::string& name) { return AnswerItem(FParameters, index, name); }
-HRESULT TServerProcess::GetParameterCount(int32_t& count) { return AnswerCount(FParameters.size(), count); }
+HRESULT TServerProcess::GetParameterCount(int32_t& count) { return AnswerValue(FParameters.size(), count); }
 
 // ---- TServerWindowKind ---------------------------------------------------------------------------
 
@@ -283,7 +209,7 @@ const std::string& TServerWindowKind::GetBarIDs(int index) const {
 bool TServerWindowKind::IsOfWindowKindClass(std::string_view name) const { return ContainsText(WindowKindClasses, name); }
 
 HRESULT TServerWindowKind::GetServerRecord(IServerRecord** record) {
-  return AnswerInterface<IServerRecord>(Editor, record);
+  return AnswerInterface(record, [&]() -> IServerRecord* { return Editor; });
 }
 HRESULT TServerWindowKind::GetName(std::string& name) { return AnswerText(Name, name); }
 HRESULT TServerWindowKind::GetNewWindowCaption(std::string& caption) { return AnswerText(NewWindowCaption, caption); }
@@ -295,15 +221,12 @@ HRESULT TServerWindowKind::GetWindowKindDescription(std::string& description) {
 }
 HRESULT TServerWindowKind::GetIconName(std::string& name) { return AnswerText(IconName, name); }
 HRESULT TServerWindowKind::GetIsDomain(int32_t& isDomain) { return AnswerBool32(IsDomain, isDomain); }
-HRESULT TServerWindowKind::GetIsDocumentEditor(bool& isEditor) {
-  isEditor = IsDocumentEditor();
-  return S_OK;
-}
+HRESULT TServerWindowKind::GetIsDocumentEditor(bool& isEditor) { return AnswerValue(IsDocumentEditor(), isEditor); }
 HRESULT TServerWindowKind::FileLoadDescriptionCount(int32_t& count) {
-  return AnswerCount(FileLoadDescriptions.size(), count);
+  return AnswerValue(FileLoadDescriptions.size(), count);
 }
 HRESULT TServerWindowKind::FileSaveDescriptionCount(int32_t& count) {
-  return AnswerCount(FileSaveDescriptions.size(), count);
+  return AnswerValue(FileSaveDescriptions.size(), count);
 }
 HRESULT TServerWindowKind::GetFileLoadDescription(int32_t index, std::string& description) {
   return AnswerItem(FileLoadDescriptions, index, description);
@@ -312,20 +235,19 @@ HRESULT TServerWindowKind::GetFileSaveDescription(int32_t index, std::string& de
   return AnswerItem(FileSaveDescriptions, index, description);
 }
 HRESULT TServerWindowKind::GetWindowKindClassCount(int32_t& count) {
-  return AnswerCount(WindowKindClasses.size(), count);
+  return AnswerValue(WindowKindClasses.size(), count);
 }
 HRESULT TServerWindowKind::GetWindowKindClass(int32_t index, std::string& name) {
   return AnswerItem(WindowKindClasses, index, name);
 }
 HRESULT TServerWindowKind::IsOfWindowKindClass(const std::string& name, bool& isOfClass) {
-  isOfClass = IsOfWindowKindClass(std::string_view(name));
-  return S_OK;
+  return AnswerValue(IsOfWindowKindClass(std::string_view(name)), isOfClass);
 }
 HRESULT TServerWindowKind::FileImportDescriptionCount(int32_t& count) {
-  return AnswerCount(FileImportDescriptions.size(), count);
+  return AnswerValue(FileImportDescriptions.size(), count);
 }
 HRESULT TServerWindowKind::FileExportDescriptionCount(int32_t& count) {
-  return AnswerCount(FileExportDescriptions.size(), count);
+  return AnswerValue(FileExportDescriptions.size(), count);
 }
 HRESULT TServerWindowKind::GetFileImportDescription(int32_t index, std::string& description) {
   return AnswerItem(FileImportDescriptions, index, description);
@@ -361,38 +283,24 @@ HRESULT TServerPanelInfo::GetName(std::string& name) { return AnswerText(FName, 
 HRESULT TServerPanelInfo::GetCategory(std::string& category) { return AnswerText(FCategory, category); }
 HRESULT TServerPanelInfo::GetBitmap(std::string& bitmap) { return AnswerText(FBitmap, bitmap); }
 HRESULT TServerPanelInfo::GetHotkey(std::string& hotkey) { return AnswerText(FHotkey, hotkey); }
-HRESULT TServerPanelInfo::GetButtonVisible(bool& visible) {
-  visible = FButtonVisible;
-  return S_OK;
-}
-HRESULT TServerPanelInfo::GetMultipleCreation(bool& multiple) {
-  multiple = FMultipleCreation;
-  return S_OK;
-}
+HRESULT TServerPanelInfo::GetButtonVisible(bool& visible) { return AnswerValue(FButtonVisible, visible); }
+HRESULT TServerPanelInfo::GetMultipleCreation(bool& multiple) { return AnswerValue(FMultipleCreation, multiple); }
 HRESULT TServerPanelInfo::GetCreationClassName(std::string& className) {
   return AnswerText(FCreationClassName, className);
 }
-HRESULT TServerPanelInfo::GetCanDockVertical(bool& canDock) {
-  canDock = FDockVertical;
-  return S_OK;
-}
-HRESULT TServerPanelInfo::GetCanDockHorizontal(bool& canDock) {
-  canDock = FDockHorizontal;
-  return S_OK;
-}
+HRESULT TServerPanelInfo::GetCanDockVertical(bool& canDock) { return AnswerValue(FDockVertical, canDock); }
+HRESULT TServerPanelInfo::GetCanDockHorizontal(bool& canDock) { return AnswerValue(FDockHorizontal, canDock); }
 HRESULT TServerPanelInfo::SupportsDocumentKind(const std::string& kind, bool& supports) {
-  supports = SupportsDocumentKind(std::string_view(kind));
-  return S_OK;
+  return AnswerValue(SupportsDocumentKind(std::string_view(kind)), supports);
 }
 HRESULT TServerPanelInfo::SupportsProjectKind(const std::string& kind, bool& supports) {
-  supports = SupportsProjectKind(std::string_view(kind));
-  return S_OK;
+  return AnswerValue(SupportsProjectKind(std::string_view(kind)), supports);
 }
-HRESULT TServerPanelInfo::GetDocumentKindCount(int32_t& count) { return AnswerCount(FDocTypeList.size(), count); }
+HRESULT TServerPanelInfo::GetDocumentKindCount(int32_t& count) { return AnswerValue(FDocTypeList.size(), count); }
 HRESULT TServerPanelInfo::GetDocumentKind(int32_t index, std::string& kind) {
   return AnswerItem(FDocTypeList, index, kind);
 }
-HRESULT TServerPanelInfo::GetProjectKindCount(int32_t& count) { return AnswerCount(FProjTypeList.size(), count); }
+HRESULT TServerPanelInfo::GetProjectKindCount(int32_t& count) { return AnswerValue(FProjTypeList.size(), count); }
 HRESULT TServerPanelInfo::GetProjectKind(int32_t index, std::string& kind) {
   return AnswerItem(FProjTypeList, index, kind);
 }
@@ -404,17 +312,10 @@ bool TDocumentOptionsSet::IsForDocumentKind(std::string_view kind) const { retur
 HRESULT TDocumentOptionsSet::GetSetName(std::string& name) { return AnswerText(SetName, name); }
 HRESULT TDocumentOptionsSet::GetHostServer(std::string& server) { return AnswerText(HostServer, server); }
 HRESULT TDocumentOptionsSet::GetSortName(std::string& sortName) { return AnswerText(SortName, sortName); }
-HRESULT TDocumentOptionsSet::IsAllDocuments(bool& all) {
-  all = AllDocs;
-  return S_OK;
-}
-HRESULT TDocumentOptionsSet::IsAllProjects(bool& all) {
-  all = AllProjects;
-  return S_OK;
-}
+HRESULT TDocumentOptionsSet::IsAllDocuments(bool& all) { return AnswerValue(AllDocs, all); }
+HRESULT TDocumentOptionsSet::IsAllProjects(bool& all) { return AnswerValue(AllProjects, all); }
 HRESULT TDocumentOptionsSet::IsForDocumentKind(const std::string& kind, bool& isFor) {
-  isFor = IsForDocumentKind(std::string_view(kind));
-  return S_OK;
+  return AnswerValue(IsForDocumentKind(std::string_view(kind)), isFor);
 }
 
 // ---- TOptionsPageRecord --------------------------------------------------------------------------
@@ -666,44 +567,39 @@ HRESULT TServerRecord::GetExePath(std::string& path) { return AnswerText(ExePath
 HRESULT TServerRecord::GetDescription(std::string& text) { return GetRCSFilePath(text); }
 HRESULT TServerRecord::GetServerFileExist(int32_t& exists) {
   exists = 0;
-  return Guarded([&] { return AnswerBool32(GetState_ServerFileExist(), exists); });
+  return SafeCall([&] { AnswerBool32(GetState_ServerFileExist(), exists); });
 }
 HRESULT TServerRecord::GetIsDocumentWizard(int32_t& isWizard) { return AnswerBool32(IsDocumentWizard(), isWizard); }
 HRESULT TServerRecord::GetRCSFilePath(std::string& path) {
-  path.clear();
-  return Guarded([&] {
-    path = RCSFilePath();
-    return S_OK;
-  });
+  return SafeCallText(path, [&] { return RCSFilePath(); });
 }
-HRESULT TServerRecord::GetWindowKindCount(int32_t& count) { return AnswerCount(FWindowKinds.size(), count); }
-HRESULT TServerRecord::GetCommandCount(int32_t& count) { return AnswerCount(FCommands.size(), count); }
-HRESULT TServerRecord::GetPanelInfoCount(int32_t& count) { return AnswerCount(FPanels.size(), count); }
+HRESULT TServerRecord::GetWindowKindCount(int32_t& count) { return AnswerValue(FWindowKinds.size(), count); }
+HRESULT TServerRecord::GetCommandCount(int32_t& count) { return AnswerValue(FCommands.size(), count); }
+HRESULT TServerRecord::GetPanelInfoCount(int32_t& count) { return AnswerValue(FPanels.size(), count); }
 HRESULT TServerRecord::GetCommand(int32_t index, IServerProcess** command) {
-  return AnswerLookup(command, [&]() -> IServerProcess* { return GetServerCommand(index); });
+  return AnswerInterface(command, [&]() -> IServerProcess* { return GetServerCommand(index); });
 }
 HRESULT TServerRecord::GetWindowKind(int32_t index, IServerWindowKind** kind) {
-  return AnswerLookup(kind, [&]() -> IServerWindowKind* { return GetServerWindowKind(index); });
+  return AnswerInterface(kind, [&]() -> IServerWindowKind* { return GetServerWindowKind(index); });
 }
 HRESULT TServerRecord::GetWindowKindByName(const std::string& name, IServerWindowKind** kind) {
-  return AnswerLookup(kind, [&]() -> IServerWindowKind* { return GetState_WindowKindByName(name); });
+  return AnswerInterface(kind, [&]() -> IServerWindowKind* { return GetState_WindowKindByName(name); });
 }
 HRESULT TServerRecord::GetPanelInfo(int32_t index, IServerPanelInfo** info) {
-  return AnswerLookup(info, [&]() -> IServerPanelInfo* { return GetServerPanelInfo(index); });
+  return AnswerInterface(info, [&]() -> IServerPanelInfo* { return GetServerPanelInfo(index); });
 }
 HRESULT TServerRecord::GetPanelInfoByName(const std::string& name, IServerPanelInfo** info) {
-  return AnswerLookup(info, [&]() -> IServerPanelInfo* { return GetState_PanelInfoByName(name); });
+  return AnswerInterface(info, [&]() -> IServerPanelInfo* { return GetState_PanelInfoByName(name); });
 }
-HRESULT TServerRecord::GetDocumentFilterCount(int32_t& count) { return AnswerCount(FDocumentFilters.size(), count); }
+HRESULT TServerRecord::GetDocumentFilterCount(int32_t& count) { return AnswerValue(FDocumentFilters.size(), count); }
 HRESULT TServerRecord::GetDocumentFilter(int32_t index, std::string& kind, std::string& filter) {
   kind.clear();
   filter.clear();
-  if (index < 0 || static_cast<size_t>(index) >= FDocumentFilters.size()) return E_INVALIDARG;
-  const TDocumentFilterRec& rec = FDocumentFilters[static_cast<size_t>(index)];
-  return Guarded([&] {
+  return SafeCall([&] {
+    CheckIndex(index, FDocumentFilters.size());
+    const TDocumentFilterRec& rec = FDocumentFilters[static_cast<size_t>(index)];
     kind = rec.Kind;
     filter = rec.Filter;
-    return S_OK;
   });
 }
 
@@ -778,7 +674,7 @@ TServerRecord* TInstalledServers::GetState_Editor_ByFeature(std::string_view fea
 
 TServerProcess* TInstalledServers::GetState_Command(std::string_view processString) const {
   std::string serverName, processName;
-  SplitProcessString(processString, serverName, processName);
+  SplitProcessString(processString, serverName, processName, kClientServerName);
   const TServerRecord* record = GetState_Editor_ByName(serverName);
   return record ? record->GetCommandByID(processName) : nullptr;
 }

@@ -23,9 +23,6 @@
 
 class TServerRecord;
 
-// The items of a comma text: separated by commas or blanks, an item may be written in double quotes
-// (two double quotes inside stand for one); a comma followed by nothing gives a last empty item.
-std::vector<std::string> ParseCommaText(std::string_view text);
 // The text without the characters up to code 32 at both ends.
 std::string TrimText(std::string_view text);
 // The path when that file exists, else an existing file of the same folder whose name differs
@@ -34,9 +31,6 @@ std::string ResolveFileNameCase(const std::string& path);
 // True when both paths name the same folder once made absolute and normal (trailing separators
 // ignored, links not resolved).
 bool IsSameFolder(const std::string& a, const std::string& b);
-// Splits a process string at its first ":" into server and process name; without ":" the server is
-// "Client" and the whole text is the process name.
-void SplitProcessString(std::string_view processString, std::string& serverName, std::string& processName);
 
 // ---- Commands ------------------------------------------------------------------------------------
 
@@ -136,7 +130,7 @@ class TServerPanelInfo : public TDispatchObjectNoRef, public IServerPanelInfo {
 
  public:
   TServerPanelInfo() = default;
-  // The kinds are comma texts (ParseCommaText).
+  // The kinds are comma texts (ParseCommaText, common/RT_StrUtils.h).
   TServerPanelInfo(std::string name, std::string category, std::string bitmap, std::string hotkey,
                    bool buttonVisible, bool dockVertical, bool dockHorizontal, std::string_view documentKinds,
                    std::string_view projectKinds);
@@ -438,7 +432,7 @@ class TInstalledServers {
   // "Workfield" (any case): the product's implementing server; otherwise the last record in name
   // order that implements the feature. Nil when none.
   TServerRecord* GetState_Editor_ByFeature(std::string_view feature) const;
-  // The command of a process string (SplitProcessString); nil when the server or command is missing.
+  // The command of a process string (SplitProcessString; without ":" a command of "Client"); nil when the server or command is missing.
   TServerProcess* GetState_Command(std::string_view processString) const;
   // The record named "Client".
   TServerRecord* GetState_PlatformServer() const { return GetState_Editor_ByName("Client"); }

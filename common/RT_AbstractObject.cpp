@@ -1,6 +1,7 @@
 #include "common/RT_AbstractObject.h"
 
 #include "base/RT_Exceptions.h"
+#include "common/RT_ErrorInfo.h"
 #include "common/RT_SDKLibraries.h"
 #include "base/RT_Text.h"
 
@@ -62,21 +63,15 @@ HRESULT TDispatchObject::GetTypeInfo(uint32_t, LCID, void** typeInfo) {
 
 HRESULT TDispatchObject::GetIDsOfNames(const GUID&, const char* const* names, uint32_t nameCount, LCID,
                                        DISPID* dispIds) {
-  try {
-    return SDKGetIDsOfNames(ClassDescriptor(), names, nameCount, dispIds);
-  } catch (...) {
-    return E_UNEXPECTED;
-  }
+  return SafeCall([&] { return SDKGetIDsOfNames(ClassDescriptor(), names, nameCount, dispIds); });
 }
 
 HRESULT TDispatchObject::Invoke(DISPID dispId, const GUID&, LCID, uint16_t flags, DISPPARAMS* params,
                                 Variant* result, EXCEPINFO* excepInfo, uint32_t* argErr) {
-  try {
+  return SafeCall([&] {
     return SDKInvoke(static_cast<TReferencedObject*>(this), &ClassDescriptor(), dispId, flags, params, result,
                      excepInfo, argErr);
-  } catch (...) {
-    return E_UNEXPECTED;
-  }
+  });
 }
 
 // ---- TAdaptedObject / TAdapterObject -----------------------------------------------------------

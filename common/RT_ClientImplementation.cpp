@@ -8,14 +8,12 @@
 #include "common/RT_ApiImports.h"
 #include "common/RT_ErrorInfo.h"
 #include "base/RT_Text.h"
+#include "common/RT_ProcessString.h"
 #include "common/Rt_RuntimeUtils.h"
 #include "common/rt_FileUtil.h"
 #include "platform/ExportBinding.h"
 
 namespace {
-
-constexpr const char* kClientServerName = "Client";
-constexpr const char* kAllServerName = "All";
 
 // A text's length in characters with its terminator, as a buffer capacity.
 int32_t CapacityFor(const std::string& text) {
@@ -31,17 +29,6 @@ int32_t Bool32(bool value) { return value ? -1 : 0; }
 
 TMessageHolder::TMessageHolder(std::string processName, std::string parameters, IServerDocumentView* context)
     : Context(context), Parameters(std::move(parameters)), ProcessName(std::move(processName)) {}
-
-void SplitCommandString(const std::string& processString, std::string& serverName, std::string& processName) {
-  const size_t colon = processString.find(':');
-  if (colon == std::string::npos) {
-    serverName = kAllServerName;
-    processName = processString;
-    return;
-  }
-  serverName = processString.substr(0, colon);
-  processName = processString.substr(colon + 1);
-}
 
 std::string FormatCommandLogLine(TDateTime time, const std::string& processString, const std::string& parameters) {
   int hour = 0, minute = 0, second = 0, millisecond = 0;
@@ -254,7 +241,7 @@ void TClient::LogCommand(const std::string& processString, const std::string& pa
 
 void TClient::RouteCommand(const std::string& processString, TTextBuffer& parameters, IServerDocumentView* context) {
   std::string server, process;
-  SplitCommandString(processString, server, process);
+  SplitProcessString(processString, server, process, kAllServerName);
   if (server.empty()) return;
   if (IsFeatureServerName(server)) {
     ComPtr<IServerRecord> record;
@@ -293,7 +280,7 @@ void TClient::RouteCommandState(const std::string& processString, TTextBuffer& p
                                 IServerDocumentView* context, int32_t& enabled, int32_t& checked, int32_t& visible,
                                 TTextBuffer& caption, TTextBuffer& imageFile) {
   std::string server, process;
-  SplitCommandString(processString, server, process);
+  SplitProcessString(processString, server, process, kAllServerName);
   if (server.empty() || process.empty()) return;
   auto disable = [&] {
     enabled = 0;

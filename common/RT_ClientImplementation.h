@@ -36,10 +36,6 @@ class TMessageHolder {
   std::string ProcessName;
 };
 
-// Splits a process string at its first ":": the server name before it, the process name after it
-// (later colons belong to the process name). Without ":" the server is "All" and the whole text is
-// the process name.
-void SplitCommandString(const std::string& processString, std::string& serverName, std::string& processName);
 
 // The command log keeps this many lines.
 inline constexpr int kCommandLogCapacity = 500;

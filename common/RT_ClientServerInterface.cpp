@@ -150,31 +150,13 @@ std::string GetDocumentDisplayName(IServerDocument* document) {
 // Notifications
 
 namespace {
-// Runs a getter body; an exception inside becomes a failing status.
-template <class Body>
-HRESULT Guarded(Body&& body) noexcept {
-  try {
-    return body();
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  } catch (...) {
-    return E_FAIL;
-  }
-}
-
 template <class T>
 HRESULT CopyInterface(const ComPtr<T>& source, T** out) {
-  if (!out) return E_POINTER;
-  source.CopyTo(out);
-  return S_OK;
+  return SafeCallInterface(out, [&] { return source; });
 }
 
 HRESULT CopyText(const std::string& source, std::string& out) {
-  out.clear();
-  return Guarded([&] {
-    out = source;
-    return S_OK;
-  });
+  return SafeCallText(out, [&] { return source; });
 }
 
 HRESULT CopyValue(int32_t source, int32_t& out) {
@@ -186,20 +168,11 @@ HRESULT CopyValue(int32_t source, int32_t& out) {
 TNotificationWithCode::TNotificationWithCode(int32_t code) : FCode(code) {}
 
 HRESULT TNotificationWithCode::GetNotificationType(std::string& type) {
-  type.clear();
-  return Guarded([&] {
-    if (!FType.empty()) {
-      type = FType;
-      return S_OK;
-    }
-    for (const TClassDescriptor* cls = &ClassDescriptor(); cls; cls = cls->Parent) {
-      if (cls->InterfaceCount > 0) {
-        type = GUIDToString(cls->Interfaces[cls->InterfaceCount - 1].IID);
-        return S_OK;
-      }
-    }
-    type = GUIDToString(INotification::IID);
-    return S_OK;
+  return SafeCallText(type, [&] {
+    if (!FType.empty()) return FType;
+    for (const TClassDescriptor* cls = &ClassDescriptor(); cls; cls = cls->Parent)
+      if (cls->InterfaceCount > 0) return GUIDToString(cls->Interfaces[cls->InterfaceCount - 1].IID);
+    return GUIDToString(INotification::IID);
   });
 }
 

@@ -66,6 +66,9 @@ __attribute__((noinline)) HRESULT HandleSafeCallException() noexcept {
     } catch (const EAbort& e) {
       SetThreadErrorInfo(e.Message());
       return E_ABORT;
+    } catch (const EListError& e) {
+      SetThreadErrorInfo(e.Message());
+      return E_INVALIDARG;
     } catch (const std::bad_alloc&) {
       SetThreadErrorInfo("Out of memory");
       return E_OUTOFMEMORY;

@@ -37,9 +37,13 @@ void ClearThreadErrorInfo();
 // Copies the record out and clears it; false (outputs emptied) when nothing was set.
 bool TakeThreadErrorInfo(std::string& source, std::string& description);
 
-// For a catch block: the status of the exception being handled (EOleError: its status;
-// std::bad_alloc: E_OUTOFMEMORY; EAbort: E_ABORT; anything else: E_UNEXPECTED), its message kept
-// as the thread's error information with the calling module as source.
+// For a catch block: the status of the exception being handled, its message kept as the thread's
+// error information, with the calling module as source. The statuses by kind:
+//   EOleError       its own status (E_UNEXPECTED when that is not a failure)
+//   EAbort          E_ABORT
+//   EListError      E_INVALIDARG (an index or item outside a list: the caller's argument)
+//   std::bad_alloc  E_OUTOFMEMORY, with the text "Out of memory"
+//   anything else   E_UNEXPECTED ("Unknown exception" for what is no std::exception)
 HRESULT HandleSafeCallException() noexcept;
 
 // The frame of an interface operation: clears the thread's error information, runs the body and

@@ -197,6 +197,45 @@ std::string UnescapeLineBreaks(std::string_view text) {
   return result;
 }
 
+std::vector<std::string> SplitDelimitedText(std::string_view text, char delimiter) {
+  std::vector<std::string> items;
+  const auto isBlank = [](char c) { return c != '\0' && static_cast<unsigned char>(c) <= ' '; };
+  size_t p = 0;
+  const size_t n = text.size();
+  while (p < n && isBlank(text[p])) ++p;
+  while (p < n) {
+    std::string item;
+    if (text[p] == '"') {
+      ++p;
+      while (p < n) {
+        if (text[p] == '"') {
+          if (p + 1 < n && text[p + 1] == '"') {
+            item.push_back('"');
+            p += 2;
+            continue;
+          }
+          ++p;
+          break;
+        }
+        item.push_back(text[p++]);
+      }
+    } else {
+      const size_t start = p;
+      while (p < n && static_cast<unsigned char>(text[p]) > ' ' && text[p] != delimiter) ++p;
+      item.assign(text.substr(start, p - start));
+    }
+    items.push_back(std::move(item));
+    while (p < n && isBlank(text[p])) ++p;
+    if (p < n && text[p] == delimiter) {
+      if (p + 1 == n) items.emplace_back();
+      do {
+        ++p;
+      } while (p < n && isBlank(text[p]));
+    }
+  }
+  return items;
+}
+
 std::string LoadAnsiStringFromFile(const std::string& fileName) {
   std::ifstream in(fileName, std::ios::binary);
   if (!in) throw EFOpenError("Cannot open file \"" + fileName + "\": " + std::strerror(errno));

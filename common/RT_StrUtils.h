@@ -1,6 +1,6 @@
 // String lists and small text services: a string list with an ASCII-only case-insensitive
-// comparison, a text-keyed map with 1024 sorted buckets, a reversible single-line escape, whole-file
-// readers and two search functions.
+// comparison, a text-keyed map with 1024 sorted buckets, a reversible single-line escape, the
+// reading of delimited texts, whole-file readers and two search functions.
 #pragma once
 
 #include <array>
@@ -91,6 +91,13 @@ std::string EscapeLineBreaks(std::string_view text);
 // The reverse, in one pass: "~1" -> CR LF, "~2" -> "|", "~~" -> "~"; "~" with any other
 // character drops both; a final "~" stays.
 std::string UnescapeLineBreaks(std::string_view text);
+
+// The items of a delimited text, the class library's delimited-text reading with '"' as quote:
+// items are separated by the delimiter or by blanks (characters up to code 32), a quoted item loses
+// its quotes (two quotes inside stand for one), and a delimiter at the very end adds an empty item.
+std::vector<std::string> SplitDelimitedText(std::string_view text, char delimiter);
+// The items of a comma text: SplitDelimitedText with "," as delimiter.
+inline std::vector<std::string> ParseCommaText(std::string_view text) { return SplitDelimitedText(text, ','); }
 
 // The file readers raise EFOpenError (platform/RT_MemoryStream.h) for a file that cannot be opened or read.
 

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/RT_ErrorInfo.h"
 #include "common/RT_StrUtils.h"
 #include "common/Rt_Locations.h"
 #include "common/Rt_RuntimeUtils.h"
@@ -56,14 +57,11 @@ struct TEDMSLibrary::TState {
   HRESULT Get(TEntry& entry, T** out) {
     if (!out) return E_POINTER;
     *out = nullptr;
-    try {
-      const auto fn = reinterpret_cast<TEntryFn>(Bind(entry));
-      if (fn) fn(out);
-      return S_OK;
-    } catch (...) {
-      *out = nullptr;
-      return E_FAIL;
-    }
+    const HRESULT status = SafeCall([&] {
+      if (const auto fn = reinterpret_cast<TEntryFn>(Bind(entry))) fn(out);
+    });
+    if (Failed(status)) *out = nullptr;
+    return status;
   }
 };
 

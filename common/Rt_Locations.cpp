@@ -411,49 +411,6 @@ const TPrevSettings* PrevSettingsAt(int index) {
   return &list[static_cast<size_t>(index)];
 }
 
-// ---- Delimited text ------------------------------------------------------------------------------
-
-// The class library's delimited-text reading with "." as delimiter and '"' as quote: characters up to
-// a blank also separate, a quoted part loses its quotes (a doubled quote stands for one), and a
-// delimiter at the very end adds an empty item.
-std::vector<std::string> SplitDelimitedText(std::string_view text, char delimiter) {
-  std::vector<std::string> items;
-  auto isBlank = [](char c) { return c != 0 && static_cast<unsigned char>(c) <= ' '; };
-  size_t p = 0;
-  const size_t n = text.size();
-  while (p < n && isBlank(text[p])) ++p;
-  while (p < n) {
-    std::string item;
-    if (text[p] == '"') {
-      ++p;
-      while (p < n) {
-        if (text[p] == '"') {
-          if (p + 1 < n && text[p + 1] == '"') {
-            item += '"';
-            p += 2;
-            continue;
-          }
-          ++p;
-          break;
-        }
-        item += text[p++];
-      }
-    } else {
-      size_t start = p;
-      while (p < n && static_cast<unsigned char>(text[p]) > ' ' && text[p] != delimiter) ++p;
-      item.assign(text.substr(start, p - start));
-    }
-    items.push_back(std::move(item));
-    while (p < n && isBlank(text[p])) ++p;
-    if (p < n && text[p] == delimiter) {
-      if (p + 1 == n) items.emplace_back();
-      do ++p;
-      while (p < n && isBlank(text[p]));
-    }
-  }
-  return items;
-}
-
 std::string RemoveFirst(std::string text, std::string_view what) {
   size_t at = text.find(what);
   if (at != std::string::npos) text.erase(at, what.size());

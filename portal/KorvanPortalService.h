@@ -12,21 +12,11 @@
 #include <vector>
 
 #include "common/InterfaceList.h"
+#include "portal/PortalCall.h"
 #include "portal/Rt_PortalObjectsInterfaces.h"
 #include "portal/Serializer.h"
 
 namespace portal {
-
-// Runs an operation body: S_OK, or E_UNEXPECTED when it throws.
-template <class F>
-HRESULT PortalCall(F&& body) noexcept {
-  try {
-    body();
-    return S_OK;
-  } catch (...) {
-    return E_UNEXPECTED;
-  }
-}
 
 // IPortalObject for a record class Self whose own interface is I.
 template <class Self, class I>
@@ -37,13 +27,12 @@ class IPortalObject_Impl : public I {
   HRESULT Clone(IPortalObject** copy) override {
     if (!copy) return E_POINTER;
     *copy = nullptr;
-    HRESULT hr = S_OK;
-    HRESULT call = PortalCall([&] {
+    return PortalCall([&] {
       ComPtr<IPortalObject> fresh = self().CreateNew();
-      hr = self().AssignTo(fresh.Get());
+      const HRESULT hr = self().AssignTo(fresh.Get());
       if (Succeeded(hr)) *copy = fresh.Detach();
+      return hr;
     });
-    return Failed(call) ? call : hr;
   }
   HRESULT GetObject(TPortalSerializable** object) override {
     if (!object) return E_POINTER;

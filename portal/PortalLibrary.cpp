@@ -7,6 +7,7 @@
 #include "common/Rt_Locations.h"
 #include "platform/AtomicFile.h"
 #include "platform/DynamicLibrary.h"
+#include "portal/PortalCall.h"
 
 namespace {
 
@@ -51,7 +52,7 @@ std::string FindPortalLibraryFile() {
 HRESULT GetPortalInterface(IPortal** portal) {
   if (!portal) return E_POINTER;
   *portal = nullptr;
-  try {
+  return portal::PortalCall([&] {
     TGetPortalEntry entry;
     {
       std::lock_guard<std::mutex> lock(gPortalLock);
@@ -59,16 +60,14 @@ HRESULT GetPortalInterface(IPortal** portal) {
     }
     if (!entry) return S_OK;
     IPortal* result = nullptr;
-    HRESULT status = entry(&result);
+    const HRESULT status = entry(&result);
     if (Failed(status)) {
       if (result) result->Release();
       return status;
     }
     *portal = result;
     return S_OK;
-  } catch (...) {
-    return E_UNEXPECTED;
-  }
+  });
 }
 
 std::string PortalTableCacheFolder() {

@@ -108,7 +108,7 @@
   }                                                                                                 \
   ComPtr<IPortalObject> cls::CreateNew() { return ComPtr<IPortalObject>(NewInstance<cls>()->PortalInterface()); } \
   HRESULT cls::AssignTo(IPortalObject* targetObject) {                                              \
-    try {                                                                                           \
+    return PortalCall([&]() -> HRESULT {                                                            \
       ComPtr<intf> target;                                                                          \
       if (!Supports<intf>(targetObject, target)) return S_OK;                                       \
       TPortalSerializable* targetRecord = nullptr;                                                  \
@@ -120,9 +120,7 @@
       PORTAL_FIELDS_##cls(ZP_COPY_LCLEAR)                                                           \
       PORTAL_FIELDS_##cls(ZP_COPY_LADD)                                                             \
       return hr;                                                                                    \
-    } catch (...) {                                                                                 \
-      return E_UNEXPECTED;                                                                          \
-    }                                                                                               \
+    });                                                                                             \
   }
 
 // One TPortalRecordInfo initialiser per class row.

@@ -1,13 +1,13 @@
 #include "preferences/OptionsManager.h"
 
-#include <sys/stat.h>
-
 #include <new>
 #include <utility>
 
 #include "base/RT_Numbers.h"
 #include "base/RT_Text.h"
+#include "common/RT_ErrorInfo.h"
 #include "common/Rt_Locations.h"
+#include "common/rt_FileUtil.h"
 #include "platform/IniFiles.h"
 #include "platform/Registry.h"
 
@@ -205,21 +205,6 @@ class TIniFileOptionsStorage : public TOptionsStorage {
   TIniFile FFile;
 };
 
-// Runs an interface operation's body: any exception becomes a failing status.
-template <class Body>
-HRESULT OptionsCall(Body&& body) noexcept {
-  try {
-    body();
-    return S_OK;
-  } catch (const EOleError& e) {
-    return Failed(e.ErrorCode()) ? e.ErrorCode() : E_FAIL;
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  } catch (...) {
-    return E_FAIL;
-  }
-}
-
 constexpr int32_t BooleanValue(bool value) { return value ? -1 : 0; }
 
 void CheckServerName(const std::string& serverName) {
@@ -228,15 +213,10 @@ void CheckServerName(const std::string& serverName) {
 
 std::string ServerKeyPath(const std::string& serverName) { return GetPreferencesKeyPath() + serverName; }
 
-bool FileExists(const std::string& fileName) {
-  struct stat info {};
-  return ::stat(fileName.c_str(), &info) == 0 && S_ISREG(info.st_mode);
-}
-
-template <class T, class I, class... Args>
-void HandOut(I** out, Args&&... args) {
-  ComPtr<I> object(NewInstance<T>(std::forward<Args>(args)...));
-  object.CopyTo(out);
+// A new reader or writer as the interface the caller asked for.
+template <class I, class T, class... Args>
+ComPtr<I> NewInterface(Args&&... args) {
+  return ComPtr<I>(NewInstance<T>(std::forward<Args>(args)...));
 }
 
 }  // namespace
@@ -262,7 +242,7 @@ bool RegistryKeyHoldsData(const std::string& keyPath) {
 HRESULT TCustomIniFileReader::ReadBoolean(const std::string& section, const std::string& name,
                                           int32_t defaultValue, int32_t& value) {
   value = 0;
-  return OptionsCall([&] {
+  return SafeCall([&] {
     std::string text = FIniFile->ReadString(section, name, "");
     if (SameText(text, "True"))
       value = BooleanValue(true);
@@ -276,24 +256,24 @@ HRESULT TCustomIniFileReader::ReadBoolean(const std::string& section, const std:
 HRESULT TCustomIniFileReader::ReadFloat(const std::string& section, const std::string& name, double defaultValue,
                                         double& value) {
   value = 0;
-  return OptionsCall([&] { value = FIniFile->ReadFloat(section, name, defaultValue); });
+  return SafeCall([&] { value = FIniFile->ReadFloat(section, name, defaultValue); });
 }
 
 HRESULT TCustomIniFileReader::ReadInteger(const std::string& section, const std::string& name,
                                           int32_t defaultValue, int32_t& value) {
   value = 0;
-  return OptionsCall([&] { value = FIniFile->ReadInteger(section, name, defaultValue); });
+  return SafeCall([&] { value = FIniFile->ReadInteger(section, name, defaultValue); });
 }
 
 HRESULT TCustomIniFileReader::ReadString(const std::string& section, const std::string& name,
                                          const std::string& defaultValue, std::string& value) {
   value.clear();
-  return OptionsCall([&] { value = FIniFile->ReadString(section, name, defaultValue); });
+  return SafeCall([&] { value = FIniFile->ReadString(section, name, defaultValue); });
 }
 
 HRESULT TCustomIniFileReader::ReadSectionText(const std::string& section, std::string& text) {
   text.clear();
-  return OptionsCall([&] {
+  return SafeCall([&] {
     std::string lines;
     for (const std::string& name : FIniFile->ReadSection(section)) lines += name + "\r\n";
     text = std::move(lines);
@@ -302,12 +282,12 @@ HRESULT TCustomIniFileReader::ReadSectionText(const std::string& section, std::s
 
 HRESULT TCustomIniFileReader::SectionExists(const std::string& section, int32_t& exists) {
   exists = 0;
-  return OptionsCall([&] { exists = BooleanValue(SectionExistsInStorage(section)); });
+  return SafeCall([&] { exists = BooleanValue(SectionExistsInStorage(section)); });
 }
 
 HRESULT TCustomIniFileReader::ValueExists(const std::string& section, const std::string& name, int32_t& exists) {
   exists = 0;
-  return OptionsCall([&] { exists = BooleanValue(FIniFile->ValueExists(section, name)); });
+  return SafeCall([&] { exists = BooleanValue(FIniFile->ValueExists(section, name)); });
 }
 
 bool TCustomIniFileReader::SectionExistsInStorage(const std::string& section) {
@@ -334,24 +314,24 @@ std::unique_ptr<TOptionsStorage> TIniFileReader::CreateIniFile(const std::string
 // ---- Writers -----------------------------------------------------------------------------------
 
 HRESULT TCustomIniFileWriter::EraseSection(const std::string& section) {
-  return OptionsCall([&] { FIniFile->EraseSection(section); });
+  return SafeCall([&] { FIniFile->EraseSection(section); });
 }
 
 HRESULT TCustomIniFileWriter::WriteBoolean(const std::string& section, const std::string& name, int32_t value) {
-  return OptionsCall([&] { FIniFile->WriteString(section, name, value != 0 ? "1" : "0"); });
+  return SafeCall([&] { FIniFile->WriteString(section, name, value != 0 ? "1" : "0"); });
 }
 
 HRESULT TCustomIniFileWriter::WriteFloat(const std::string& section, const std::string& name, double value) {
-  return OptionsCall([&] { FIniFile->WriteFloat(section, name, value); });
+  return SafeCall([&] { FIniFile->WriteFloat(section, name, value); });
 }
 
 HRESULT TCustomIniFileWriter::WriteInteger(const std::string& section, const std::string& name, int32_t value) {
-  return OptionsCall([&] { FIniFile->WriteInteger(section, name, value); });
+  return SafeCall([&] { FIniFile->WriteInteger(section, name, value); });
 }
 
 HRESULT TCustomIniFileWriter::WriteString(const std::string& section, const std::string& name,
                                           const std::string& value) {
-  return OptionsCall([&] { FIniFile->WriteString(section, name, value); });
+  return SafeCall([&] { FIniFile->WriteString(section, name, value); });
 }
 
 TRegistryWriter::TRegistryWriter(const std::string& keyPath) { OpenStorage(keyPath); }
@@ -370,34 +350,28 @@ std::unique_ptr<TOptionsStorage> TIniFileWriter::CreateIniFile(const std::string
 
 HRESULT TOptionsManager::GetOptionsReader(const std::string& serverName, const std::string& fileName,
                                           IOptionsReader** reader) {
-  if (!reader) return E_POINTER;
-  *reader = nullptr;
-  return OptionsCall([&] {
+  return SafeCallInterface(reader, [&] {
     CheckServerName(serverName);
     const std::string serverKey = ServerKeyPath(serverName);
-    if (fileName.empty() || RegistryKeyHoldsData(serverKey))
-      HandOut<TRegistryReader>(reader, serverKey);
-    else if (fileName.front() == '#') {
+    if (fileName.empty() || RegistryKeyHoldsData(serverKey)) return NewInterface<IOptionsReader, TRegistryReader>(serverKey);
+    if (fileName.front() == '#') {
       if (fileName.size() == 1) throw EOptionsStorageError("The options file name \"#\" names no registry key");
-      HandOut<TRegistryReader>(reader, fileName.substr(1));
+      return NewInterface<IOptionsReader, TRegistryReader>(fileName.substr(1));
     }
-    else
-      HandOut<TIniFileReader>(reader, fileName);
+    return NewInterface<IOptionsReader, TIniFileReader>(fileName);
   });
 }
 
 HRESULT TOptionsManager::GetOptionsWriter(const std::string& serverName, IOptionsWriter** writer) {
-  if (!writer) return E_POINTER;
-  *writer = nullptr;
-  return OptionsCall([&] {
+  return SafeCallInterface(writer, [&] {
     CheckServerName(serverName);
-    HandOut<TRegistryWriter>(writer, ServerKeyPath(serverName));
+    return NewInterface<IOptionsWriter, TRegistryWriter>(ServerKeyPath(serverName));
   });
 }
 
 HRESULT TOptionsManager::OptionsExist(const std::string& serverName, const std::string& fileName, int32_t& exist) {
   exist = 0;
-  return OptionsCall([&] {
+  return SafeCall([&] {
     CheckServerName(serverName);
     bool found = RegistryKeyHoldsData(ServerKeyPath(serverName)) || (!fileName.empty() && FileExists(fileName));
     exist = BooleanValue(found);
@@ -405,7 +379,5 @@ HRESULT TOptionsManager::OptionsExist(const std::string& serverName, const std::
 }
 
 HRESULT TOptionsManager::GetOptionsWriter_ForIniFile(const std::string& fileName, IOptionsWriter** writer) {
-  if (!writer) return E_POINTER;
-  *writer = nullptr;
-  return OptionsCall([&] { HandOut<TIniFileWriter>(writer, fileName); });
+  return SafeCallInterface(writer, [&] { return NewInterface<IOptionsWriter, TIniFileWriter>(fileName); });
 }

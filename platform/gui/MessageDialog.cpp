@@ -10,27 +10,16 @@ namespace gui {
 
 namespace {
 
-struct TButtonKind {
-  const char* Name;
-  const char* Caption;  // nullptr: the framework's text
-  int ModalResult;
-};
-constexpr TButtonKind kButtons[kMsgDlgBtnCount] = {
-    {"Yes", "&Yes", mrYes},         {"No", "&No", mrNo},
-    {"OK", "OK", mrOk},             {"Cancel", nullptr, mrCancel},
-    {"Abort", "&Abort", mrAbort},   {"Retry", "&Retry", mrRetry},
-    {"Ignore", "&Ignore", mrIgnore}, {"All", "&All", mrAll},
-    {"NoToAll", "N&o to All", mrNoToAll}, {"YesToAll", "Yes to &All", mrYesToAll},
-    {"Help", "&Help", 0},
-};
-
-// Dialog units of the layout.
-constexpr int kMargin = 8;
-constexpr int kSpacing = 10;
-constexpr int kButtonWidth = 50;
-constexpr int kButtonHeight = 14;
-constexpr int kButtonSpacing = 4;
-constexpr int kIconSize = 32;
+// The captions, in button order; nullptr: the framework's text.
+constexpr const char* kCaptions[kMsgDlgBtnCount] = {"&Yes",   "&No",  "OK",         nullptr,       "&Abort", "&Retry",
+                                                    "&Ignore", "&All", "N&o to All", "Yes to &All", "&Help"};
+// The shared button table answers the framework's modal results.
+static_assert([] {
+  const int results[kMsgDlgBtnCount] = {mrYes, mrNo, mrOk, mrCancel, mrAbort, mrRetry, mrIgnore, mrAll, mrNoToAll, mrYesToAll, 0};
+  for (int i = 0; i < kMsgDlgBtnCount; ++i)
+    if (kMessageButtonKinds[i].ModalResult != results[i]) return false;
+  return true;
+}());
 
 std::optional<TStockIcon> IconOf(TMsgDlgKind kind) {
   switch (kind) {
@@ -52,12 +41,6 @@ std::string CaptionOf(TMsgDlgKind kind) {
     case TMsgDlgKind::mtCustom: break;
   }
   return Application->Title;
-}
-
-TMsgDlgBtn FirstOf(TMsgDlgBtnSet set, std::initializer_list<TMsgDlgBtn> order) {
-  for (TMsgDlgBtn b : order)
-    if (set.Contains(b)) return b;
-  return *(order.end() - 1);
 }
 
 void SetStockIcon(TImage& image, TStockIcon icon, int size) {
@@ -119,38 +102,20 @@ void BuildMessageForm(TCustomForm& form, const TMessageFormContent& content) {
 std::unique_ptr<TMessageForm> CreateMessageDialog(const std::string& message, TMsgDlgKind kind, TMsgDlgBtnSet buttons) {
   auto form = std::make_unique<TMessageForm>(nullptr);
   form->Font().Assign(&Screen->MessageFont());
-  const TMessageTextMetrics metrics = MeasureMessageText(form->Font(), message);
-  const int averageWidth = metrics.LetterExtent / 52;
-  const auto horizontal = [&](int units) { return MulDiv(units, averageWidth, 4); };
-  const auto vertical = [&](int units) { return MulDiv(units, metrics.TextHeight, 8); };
-  const int marginX = horizontal(kMargin), marginY = vertical(kMargin);
-  const int spacingX = horizontal(kSpacing), spacingY = vertical(kSpacing);
-  const int buttonWidth = horizontal(kButtonWidth), buttonHeight = vertical(kButtonHeight);
-  const int buttonSpacing = horizontal(kButtonSpacing);
-
   TMessageFormContent c;
   c.Caption = CaptionOf(kind);
   c.Icon = IconOf(kind);
   c.Message = message;
-  const int textWidth = metrics.Message.cx, textHeight = metrics.Message.cy;
-  const int iconTextWidth = c.Icon ? textWidth + spacingX + kIconSize : textWidth;
-  const int iconTextHeight = c.Icon ? std::max(textHeight, kIconSize) : textHeight;
-  const int count = buttons.Count();
-  const int groupWidth = count == 0 ? 0 : count * buttonWidth + (count - 1) * buttonSpacing;
-  c.ClientSize = {std::max(iconTextWidth, groupWidth) + 2 * marginX, iconTextHeight + buttonHeight + spacingY + 2 * marginY};
-  c.ImageBounds = Bounds(marginX, marginY, kIconSize, kIconSize);
-  c.MessageBounds = Bounds(iconTextWidth + marginX - textWidth, marginY, textWidth, textHeight);
-  const TMsgDlgBtn defaultButton = FirstOf(buttons, {TMsgDlgBtn::mbOK, TMsgDlgBtn::mbYes, TMsgDlgBtn::mbRetry});
-  const TMsgDlgBtn cancelButton = FirstOf(buttons, {TMsgDlgBtn::mbCancel, TMsgDlgBtn::mbNo, TMsgDlgBtn::mbOK});
-  int left = (c.ClientSize.cx - groupWidth) / 2;
-  const int top = marginY + iconTextHeight + spacingY;
-  for (int i = 0; i < kMsgDlgBtnCount; ++i) {
-    const auto b = static_cast<TMsgDlgBtn>(i);
-    if (!buttons.Contains(b)) continue;
-    const TButtonKind& k = kButtons[i];
-    c.Buttons.push_back({k.Name, k.Caption ? k.Caption : GetFrameworkText(TFrameworkText::CancelButton),
-                         Bounds(left, top, buttonWidth, buttonHeight), k.ModalResult, b == defaultButton, b == cancelButton});
-    left += buttonWidth + buttonSpacing;
+  const TMessageLayout layout =
+      LayoutMessageDialog(MeasureMessageText(form->Font(), message), c.Icon.has_value(), buttons.Bits());
+  c.ClientSize = layout.ClientSize;
+  c.ImageBounds = layout.ImageBounds;
+  c.MessageBounds = layout.MessageBounds;
+  for (const TMessageButtonPlace& place : layout.Buttons) {
+    const char* caption = kCaptions[place.Button];
+    c.Buttons.push_back({kMessageButtonKinds[place.Button].Name,
+                         caption ? caption : GetFrameworkText(TFrameworkText::CancelButton), place.Bounds,
+                         kMessageButtonKinds[place.Button].ModalResult, place.Default, place.Cancel});
   }
   BuildMessageForm(*form, c);
   form->SetBounds(Screen->Width() / 2 - form->Width() / 2, Screen->Height() / 2 - form->Height() / 2, form->Width(),
@@ -179,7 +144,7 @@ int ShowMessageBoxWindow(const TMessageBoxRequest& request) {
   form->SetTextHeight(13);
   // The picture follows the current font size: 32 pixels at the text height of 13.
   if (auto* image = dynamic_cast<TImage*>(form->FindComponent("Image"))) {
-    const int size = MulDiv(kIconSize, std::max(1, MeasureMessageText(form->Font(), "").TextHeight), 13);
+    const int size = MulDiv(kMessageIconSize, std::max(1, MeasureMessageText(form->Font(), "").TextHeight), 13);
     image->SetBounds(image->Left(), image->Top(), size, size);
     if (auto icon = IconOf(kind)) SetStockIcon(*image, *icon, size);
   }

@@ -1,7 +1,6 @@
 // The framework's message dialog: an optional stock icon, a word-wrapped message and a row of
-// buttons, laid out at run time in dialog units of the message font (horizontal units x average
-// letter width / 4, vertical units x text height / 8; margins 8, spacing 10, buttons 50 x 14 with
-// 4 between them). Also the windowed message boxes of the runtime (platform/MessageBox.h).
+// buttons, laid out at run time in dialog units of the message font (MessageDialogLayout.h). Also
+// the windowed message boxes of the runtime (platform/MessageBox.h).
 #pragma once
 
 #include <memory>
@@ -10,13 +9,14 @@
 #include <vector>
 
 #include "platform/gui/ExtCtrls.h"
+#include "platform/gui/MessageDialogLayout.h"
 
 namespace gui {
 
 enum class TMsgDlgKind { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom };
 // In the order the buttons stand in a dialog.
 enum class TMsgDlgBtn { mbYes, mbNo, mbOK, mbCancel, mbAbort, mbRetry, mbIgnore, mbAll, mbNoToAll, mbYesToAll, mbHelp };
-constexpr int kMsgDlgBtnCount = 11;
+constexpr int kMsgDlgBtnCount = kMessageButtonCount;
 
 class TMsgDlgBtnSet {
  public:
@@ -30,6 +30,8 @@ class TMsgDlgBtnSet {
     for (int i = 0; i < kMsgDlgBtnCount; ++i) n += (FBits >> i) & 1u;
     return n;
   }
+  // Bit i for button i.
+  constexpr uint32_t Bits() const { return FBits; }
 
  private:
   static constexpr uint32_t Bit(TMsgDlgBtn b) { return 1u << static_cast<int>(b); }
@@ -65,14 +67,7 @@ struct TMessageFormContent {
 // as given; the default button becomes the active control).
 void BuildMessageForm(TCustomForm& form, const TMessageFormContent& content);
 
-// The measures of a message in a font: the text width of the 52 letters "A".."Z" and "a".."z", the
-// text height, and the message measured word-wrapped with tabs expanded in a rectangle half the
-// screen wide.
-struct TMessageTextMetrics {
-  int LetterExtent = 0;
-  int TextHeight = 0;
-  TSize Message;
-};
+// The measures of a message in a font (TMessageTextMetrics, MessageDialogLayout.h).
 TMessageTextMetrics MeasureMessageText(TFont& font, const std::string& message);
 
 // The dialog (not shown) in the screen's message font, centred on the screen; its caption is the

@@ -2,13 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 
+#include "common/RT_ErrorInfo.h"
 #include "tests/client/RegistryTestSupport.h"
 
 namespace {
-
-using Strings = std::vector<std::string>;
 
 class ServerRecords : public TRegistryTest {
  protected:
@@ -199,22 +199,6 @@ TEST_F(ServerRecords, ResourceFilePath) {
   EXPECT_EQ(text, SystemFolder() + "SCH.rcs");
   record.LoadResources();
   EXPECT_TRUE(record.ResourcesLoaded);
-}
-
-TEST_F(ServerRecords, CommaTexts) {
-  const struct {
-    const char* text;
-    Strings items;
-  } cases[] = {
-      {"", {}},
-      {"SCH, PCB", {"SCH", "PCB"}},
-      {"a b,c", {"a", "b", "c"}},
-      {"a,,b", {"a", "", "b"}},
-      {"a,", {"a", ""}},
-      {"\"x y\", \"q\"\"q\"", {"x y", "q\"q"}},
-      {"  lead ", {"lead"}},
-  };
-  for (const auto& c : cases) EXPECT_EQ(ParseCommaText(c.text), c.items) << c.text;
 }
 
 // ---- Options pages -------------------------------------------------------------------------------
@@ -471,6 +455,46 @@ TEST_F(ServerRecords, InterfacesBySlot) {
   void* answered = nullptr;
   EXPECT_EQ(record->QueryInterface(IServerRecord::IID, &answered), S_OK);
   EXPECT_EQ(answered, r);
+}
+
+TEST_F(ServerRecords, AnIndexOutOfRangeAnswersInvalidArgumentAndNamesTheIndex) {
+  auto record = NewRecord("SCH");
+  AddCommand(*record, "Place");
+  TServerProcess* place = record->GetCommandByID("Place");
+  place->FParameters = {"P0"};
+  record->DocumentFilters() = {{"PCB", "*.a"}};
+  IServerRecord* r = record.get();
+  IServerProcess* p = place;
+  IServerProcess* command = p;
+  IServerWindowKind* kind = nullptr;
+  std::string text, filter;
+  const struct {
+    const char* call;
+    std::function<HRESULT()> run;
+    const char* message;
+  } cases[] = {
+      {"GetCommand(99)", [&] { return r->GetCommand(99, &command); }, "List index out of bounds (99)"},
+      {"GetWindowKind(-1)", [&] { return r->GetWindowKind(-1, &kind); }, "List index out of bounds (-1)"},
+      {"GetDocumentFilter(1)", [&] { return r->GetDocumentFilter(1, text, filter); }, "List index out of bounds (1)"},
+      {"GetParameter(3)", [&] { return p->GetParameter(3, text); }, "List index out of bounds (3)"},
+  };
+  for (const auto& c : cases) {
+    SetThreadErrorInfo("An earlier, unrelated failure");
+    EXPECT_EQ(c.run(), E_INVALIDARG) << c.call;
+    std::string source, description;
+    EXPECT_TRUE(TakeThreadErrorInfo(source, description)) << c.call;
+    EXPECT_EQ(description, c.message) << c.call;
+  }
+  EXPECT_EQ(command, nullptr);
+  // The caller's check raises the operation's own message.
+  SetThreadErrorInfo("An earlier, unrelated failure");
+  try {
+    OleCheck(r->GetCommand(99, &command));
+    ADD_FAILURE() << "no exception";
+  } catch (const EOleError& e) {
+    EXPECT_EQ(e.ErrorCode(), E_INVALIDARG);
+    EXPECT_EQ(e.Message(), "List index out of bounds (99)");
+  }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <string>
 #include <thread>
 
+#include "base/RT_Classes.h"
 #include "common/RT_ClientServerInterface.h"
 #include "common/RT_ErrorInfo.h"
 #include "platform/DynamicLibrary.h"
@@ -23,7 +24,11 @@ struct TRaiseCase {
 const TRaiseCase kRaiseCases[] = {
     {"own status", [] { throw EOleError(E_POINTER, "no target"); }, E_POINTER, "no target"},
     {"abort", [] { throw EAbort(); }, E_ABORT, "Operation aborted"},
+    {"list index", [] { RaiseListIndexError(7); }, E_INVALIDARG, "List index out of bounds (7)"},
+    {"list operation", [] { throw EListError("The list is sorted"); }, E_INVALIDARG, "The list is sorted"},
     {"no memory", [] { throw std::bad_alloc(); }, E_OUTOFMEMORY, "Out of memory"},
+    {"conversion", [] { throw EConvertError("'x' is not a valid integer value"); }, E_UNEXPECTED,
+     "'x' is not a valid integer value"},
     {"runtime error", [] { throw Exception("Cannot open Board.PcbDoc"); }, E_UNEXPECTED, "Cannot open Board.PcbDoc"},
     {"standard exception", [] { throw std::runtime_error("broken"); }, E_UNEXPECTED, "broken"},
     {"anything else", [] { throw 42; }, E_UNEXPECTED, "Unknown exception"},

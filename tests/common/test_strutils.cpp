@@ -10,6 +10,28 @@
 
 namespace {
 
+TEST(DelimitedText, CommaAndDotTexts) {
+  const struct {
+    const char* text;
+    char delimiter;
+    std::vector<std::string> items;
+  } cases[] = {
+      {"", ',', {}},
+      {"SCH, PCB", ',', {"SCH", "PCB"}},
+      {"a b,c", ',', {"a", "b", "c"}},
+      {"a,,b", ',', {"a", "", "b"}},
+      {"a,", ',', {"a", ""}},
+      {"\"x y\", \"q\"\"q\"", ',', {"x y", "q\"q"}},
+      {"  lead ", ',', {"lead"}},
+      {"\"open", ',', {"open"}},
+      {"1.2.3", '.', {"1", "2", "3"}},
+      {"1,2.3", '.', {"1,2", "3"}},
+      {"4.0 Beta.", '.', {"4", "0", "Beta", ""}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(SplitDelimitedText(c.text, c.delimiter), c.items) << c.text;
+  EXPECT_EQ(ParseCommaText("SCH, \"P C B\""), (std::vector<std::string>{"SCH", "P C B"}));
+}
+
 TEST(LineBreakEscape, EscapesAndRoundTrips) {
   const struct {
     std::string text, escaped;

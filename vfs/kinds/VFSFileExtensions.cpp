@@ -5,6 +5,7 @@
 #include "client/ProductInfo.h"
 #include "client/ServerRecords.h"
 #include "common/Rt_Locations.h"
+#include "common/RT_StrUtils.h"
 #include "common/rt_FileUtil.h"
 #include "platform/IniFiles.h"
 #include "vfs/VFSRoutines.h"
