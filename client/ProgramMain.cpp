@@ -117,7 +117,9 @@ namespace {
 // Temporary files of the program's own naming that writers which died mid-write left behind.
 void RemoveStaleTemporaries(bool otherInstanceRunning) {
   RemoveStaleHiveTemporaries();
-  if (!otherInstanceRunning) RemoveStaleReplacementTemporaries(SpecialFolder_KorvanLocalApplicationData());
+  if (otherInstanceRunning) return;
+  RemoveStaleReplacementTemporaries(SpecialFolder_KorvanApplicationData());
+  RemoveStaleReplacementTemporaries(SpecialFolder_KorvanLocalApplicationData());
 }
 
 }  // namespace

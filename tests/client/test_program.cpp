@@ -324,6 +324,7 @@ TEST_F(Program, AStartRemovesTheTemporariesOfWritersThatDied) {
   ASSERT_TRUE(fs::exists(logs + "ZEB_Startup.log")) << "the logs are elsewhere";
   WriteTestFile(registry + "user.reg.tmp.AbC123", "half a hive");
   WriteTestFile(logs + "ZEB_Shutdown.log.tmp.Xy9Zq0", "half a log");
+  WriteTestFile(FRoot / "config/Korvan2004/OptionsBackup.Ini.tmp.k3Jd9a", "half a file");
   WriteTestFile(logs + "Notes.tmp.txt", "someone's");
   WriteTestFile(registry + "other.reg.tmp.AbC12", "not of that naming");
   fs::create_symlink(FRoot / "elsewhere", logs + "link.tmp.AbC123");
@@ -331,6 +332,7 @@ TEST_F(Program, AStartRemovesTheTemporariesOfWritersThatDied) {
   EXPECT_EQ(Finish(), 0u) << Output;
   EXPECT_FALSE(fs::exists(registry + "user.reg.tmp.AbC123"));
   EXPECT_FALSE(fs::exists(logs + "ZEB_Shutdown.log.tmp.Xy9Zq0"));
+  EXPECT_FALSE(fs::exists(FRoot / "config/Korvan2004/OptionsBackup.Ini.tmp.k3Jd9a"));
   EXPECT_TRUE(fs::exists(logs + "Notes.tmp.txt"));
   EXPECT_TRUE(fs::exists(registry + "other.reg.tmp.AbC12"));
   EXPECT_TRUE(fs::is_symlink(logs + "link.tmp.AbC123"));
