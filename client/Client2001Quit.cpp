@@ -14,6 +14,7 @@
 #include "common/RT_TextBuffer.h"
 #include "common/Rt_EDMS.h"
 #include "common/Rt_Param.h"
+#include "platform/Registry.h"
 #include "preferences/CloudPreferences.h"
 #include "preferences/SystemPreferences.h"
 
@@ -169,9 +170,12 @@ void TClient2001::SaveToolsLayoutAndResources() {
 void TClient2001::WriteOptionsPageSettings() {
   ComPtr<IOptionsManager> options;
   if (Failed(GetOptionsManager(options.Put())) || !options) return;
+  // Every page's settings in one store of the hive: all of them or none survive a crash.
+  TRegistryTransaction transaction(HKEY_CURRENT_USER);
   ComPtr<IOptionsWriter> writer;
   OleCheck(options->GetOptionsWriter("Client", writer.Put()));
   if (writer) ExportAllOptionsPageSettings(*writer);
+  transaction.Commit();
 }
 
 // ---- User files ----------------------------------------------------------------------------------

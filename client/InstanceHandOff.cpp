@@ -152,3 +152,8 @@ bool StartInstanceHandOffReceiver(TClient2001& client, std::string& error) {
       [&client](const TInstanceReply& replyNow) { return client.HandleHandedOverText(ReadInstanceHandOverText(), replyNow); },
       error);
 }
+
+void EndInstanceHandOff() {
+  StopInstanceReceiver();
+  ReleaseInstanceControlMapping();
+}

@@ -49,3 +49,6 @@ bool IsOtherInstanceRunning();
 // and handled by the client (TClient2001::HandleHandedOverText). False with a message when the
 // receiving end cannot be opened.
 bool StartInstanceHandOffReceiver(TClient2001& client, std::string& error);
+// At the end of the process: closes the receiving end (its socket and lock file go) and leaves the
+// mapping (the block goes with its last holder).
+void EndInstanceHandOff();

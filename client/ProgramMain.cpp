@@ -30,6 +30,7 @@
 #include "common/rt_FileUtil.h"
 #include "platform/AtomicFile.h"
 #include "platform/NamedObjects.h"
+#include "platform/Registry.h"
 #include "platform/ProcessControl.h"
 #include "platform/gui/Winapi.h"
 #include "preferences/SystemPreferences.h"
@@ -107,6 +108,25 @@ void EnsureSharedDataFolder() {
     AddStartupLogMessage("Cannot create the shared data folder: " + error);
 }
 
+namespace {
+
+// Ends the process without the finalisation of its modules; what other processes would find of it
+// (the receiving end, the shared block) goes first.
+[[noreturn]] void EndProgram(int exitCode) {
+  EndInstanceHandOff();
+  TerminateCurrentProcess(exitCode);
+}
+
+// Temporary files of the program's own naming that writers which died mid-write left behind.
+void RemoveStaleTemporaries(bool otherInstanceRunning) {
+  RemoveStaleHiveTemporaries();
+  if (otherInstanceRunning) return;
+  RemoveStaleReplacementTemporaries(SpecialFolder_KorvanApplicationData());
+  RemoveStaleReplacementTemporaries(SpecialFolder_KorvanLocalApplicationData());
+}
+
+}  // namespace
+
 void ProgramMain(const std::vector<std::string>& arguments) {
   const TCommandLine commandLine = ParseCommandLine(arguments);
   SetGivenIniPath(commandLine.IniPath);
@@ -122,10 +142,12 @@ void ProgramMain(const std::vector<std::string>& arguments) {
   AddStartupLogMessage("Acquiring startup mutex");
   startupMutex->Acquire();
 
-  if (HandOverToRunningInstance(commandLine)) TerminateCurrentProcess(0);
+  if (HandOverToRunningInstance(commandLine)) EndProgram(0);
 
   AddStartupLogMessage("Cleanup NQ temp files");
-  if (!IsOtherInstanceRunning()) DeleteTempFiles();
+  const bool otherInstanceRunning = IsOtherInstanceRunning();
+  if (!otherInstanceRunning) DeleteTempFiles();
+  RemoveStaleTemporaries(otherInstanceRunning);
   ResetFPUControl();
   EnsureSharedDataFolder();
 
@@ -144,13 +166,13 @@ void ProgramMain(const std::vector<std::string>& arguments) {
     if (gui::Application->MainForm() == placeholder.get()) gui::Application->SetMainForm(nullptr);
     placeholder.release()->Release();
   } catch (const EAbort&) {
-    TerminateCurrentProcess(1);
+    EndProgram(1);
   } catch (const std::exception& error) {
     std::cerr << error.what() << std::endl;
-    TerminateCurrentProcess(1);
+    EndProgram(1);
   }
 
-  if (commandLine.ShutdownAfterStart) TerminateCurrentProcess(0);
+  if (commandLine.ShutdownAfterStart) EndProgram(0);
 
   // Later starts hand their argument to this instance from now on.
   if (TClient2001* client = GetClient2001()) {
@@ -171,14 +193,14 @@ void ProgramMain(const std::vector<std::string>& arguments) {
   } catch (const std::exception& error) {
     std::cerr << error.what() << std::endl;
     AddShutdownLogMessage("Forced process termination due to shutdown Exceptions");
-    TerminateCurrentProcess(0);
+    EndProgram(0);
   } catch (...) {
     AddShutdownLogMessage("Forced process termination due to shutdown Exceptions");
-    TerminateCurrentProcess(0);
+    EndProgram(0);
   }
   AddShutdownLogMessage("Shutting down thread manager");
   TThreadManager::Instance().Shutdown();
   AddShutdownLogMessage("ZEB.EXE Finalized");
   DestroySharedAtoms();
-  TerminateCurrentProcess(0);
+  EndProgram(0);
 }

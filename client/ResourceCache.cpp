@@ -361,7 +361,7 @@ bool TResourcesList::SaveResourcesCache(const std::string& fileName, const std::
     // A temporary that cannot take the file's place is deleted; the old file stays.
     const std::string temporary = ChangeFileExtension(fileName, ".$$$");
     std::string error;
-    if (!WriteTemporaryFile(temporary, stream.Bytes(), error)) {
+    if (!WriteTemporaryFile(temporary, stream.Bytes(), error, 0600)) {
       std::remove(temporary.c_str());
       return false;
     }

@@ -9,27 +9,16 @@
 #include "base/RT_Text.h"
 #include "common/Rt_EDMS.h"
 #include "common/rt_FileUtil.h"
-#include "platform/FileSystem.h"
+#include "platform/AtomicFile.h"
 
 namespace {
 
 constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
 
-bool WriteTemporaryFileToDisk(const std::string& path, const std::string& bytes, std::string& error) {
-  {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) {
-      error = "could not create " + path;
-      return false;
-    }
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.flush();
-    if (!out) {
-      error = "could not write " + path;
-      return false;
-    }
-  }
-  return platform_fs::SyncFile(path, error);
+// The temporaries keep the names the savers give them ("ZEB._RCS", "ZEB.$$$"); they are made the
+// safe way: never through a link, a stale one of ours removed first.
+bool WriteTemporaryFileToDisk(const std::string& path, const std::string& bytes, unsigned mode, std::string& error) {
+  return WriteFixedNameFile(path, bytes, mode, error);
 }
 
 TTemporaryFileWriter& TemporaryFileWriter() {
@@ -64,9 +53,9 @@ bool IsDuplicateSingleBar(const std::string& id) {
 
 }  // namespace
 
-bool WriteTemporaryFile(const std::string& path, const std::string& bytes, std::string& error) {
+bool WriteTemporaryFile(const std::string& path, const std::string& bytes, std::string& error, unsigned mode) {
   if (TemporaryFileWriter()) return TemporaryFileWriter()(path, bytes, error);
-  return WriteTemporaryFileToDisk(path, bytes, error);
+  return WriteTemporaryFileToDisk(path, bytes, mode, error);
 }
 
 TTemporaryFileWriter SetTemporaryFileWriter(TTemporaryFileWriter writer) {

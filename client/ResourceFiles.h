@@ -9,10 +9,12 @@
 #include "client/FileTokenizer.h"
 #include "client/ServerResources.h"
 
-// Writes the whole temporary file and flushes it to the disk; false with a text naming the file and
-// the reason. The resource writers save through it.
+// Writes the whole temporary file under its fixed name and flushes it to the disk; false with a text
+// naming the file and the reason. A stale file of the user's at that name is replaced; a link, a
+// folder or another user's file there is refused (never written through). A new file gets `mode`
+// (0600 for private data such as caches). The resource writers save through it.
 using TTemporaryFileWriter = std::function<bool(const std::string& path, const std::string& bytes, std::string& error)>;
-bool WriteTemporaryFile(const std::string& path, const std::string& bytes, std::string& error);
+bool WriteTemporaryFile(const std::string& path, const std::string& bytes, std::string& error, unsigned mode = 0644);
 // Replaces the writer (an empty function restores the file system's) and answers the previous one;
 // tests use it to make writes fail.
 TTemporaryFileWriter SetTemporaryFileWriter(TTemporaryFileWriter writer);

@@ -269,9 +269,10 @@ bool MoveOver(const std::string& temporaryFile, const std::string& target, std::
     error = "The temporary file \"" + temporaryFile + "\" is not a regular file; \"" + target + "\" was not replaced";
     return false;
   }
+  // The target's own permissions; a link at the target is replaced, so what it leads to counts for nothing.
   TEntryInfo old;
   const uint32_t permissions =
-      platform_fs::GetEntryInfo(target, old, true) && old.Kind == TEntryKind::File ? old.Permissions : temp.Permissions;
+      platform_fs::GetEntryInfo(target, old, false) && old.Kind == TEntryKind::File ? old.Permissions : temp.Permissions;
   if (!platform_fs::SyncFile(temporaryFile, error)) return false;
   std::string ignored;
   if (permissions != temp.Permissions) platform_fs::SetPermissions(temporaryFile, permissions, ignored);

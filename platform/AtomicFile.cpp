@@ -1,11 +1,12 @@
 #include "platform/AtomicFile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/random.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -20,17 +21,6 @@ std::string FolderOf(const std::string& path) {
   return path.substr(0, slash);
 }
 
-// Follows links to the file that is really replaced; a dangling link or a plain path stays as it is.
-std::string WriteTarget(const std::string& path) {
-  struct stat st;
-  if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
-  char* real = ::realpath(path.c_str(), nullptr);
-  if (!real) return path;
-  std::string target = real;
-  std::free(real);
-  return target;
-}
-
 bool WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     ssize_t n = ::write(fd, bytes.data(), bytes.size());
@@ -41,6 +31,33 @@ bool WriteAll(int fd, std::string_view bytes) {
     bytes.remove_prefix(static_cast<size_t>(n));
   }
   return true;
+}
+
+constexpr std::string_view kTemporaryMark = ".tmp.";
+constexpr size_t kTemporarySuffixLength = 6;
+constexpr std::string_view kSuffixCharacters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+
+// A new temporary file "<path>.tmp.XXXXXX" under a fresh name, created without following a link.
+int CreateTemporaryBeside(const std::string& path, std::string& temporary) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    unsigned char random[kTemporarySuffixLength];
+    if (::getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) return -1;
+    temporary = path;
+    temporary += kTemporaryMark;
+    for (unsigned char r : random) temporary += kSuffixCharacters[r % kSuffixCharacters.size()];
+    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  errno = EEXIST;
+  return -1;
+}
+
+void SyncFolderOf(const std::string& path) {
+  int dir = ::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    ::fsync(dir);
+    ::close(dir);
+  }
 }
 
 }  // namespace
@@ -65,14 +82,14 @@ bool ReadWholeFd(int fd, const std::string& path, std::string& bytes, std::strin
   }
 }
 
-bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& error, bool* missing) {
+bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& error, bool* missing, bool noFollow) {
   if (missing) *missing = false;
   bytes.clear();
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | (noFollow ? O_NOFOLLOW : 0));
   if (fd < 0) {
     int err = errno;
     if (missing) *missing = err == ENOENT || err == ENOTDIR;
-    error = "cannot open '" + path + "': " + Reason(err);
+    error = "cannot open '" + path + "': " + (noFollow && err == ELOOP ? "it is a symbolic link, which is not followed" : Reason(err));
     return false;
   }
   bool ok = ReadWholeFd(fd, path, bytes, error);
@@ -83,20 +100,19 @@ bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& err
 bool ReplaceFileAtomically(const std::string& path, std::string_view bytes, unsigned newFileMode,
                            std::string& error, int* keptFd) {
   if (keptFd) *keptFd = -1;
-  const std::string target = WriteTarget(path);
-  const std::string folder = FolderOf(target);
-  mode_t mode = static_cast<mode_t>(newFileMode);
+  const bool privateData = (newFileMode & 077) == 0;
+  mode_t mode = static_cast<mode_t>(newFileMode & 07777);
   struct stat old;
-  if (::stat(target.c_str(), &old) == 0) {
+  if (::lstat(path.c_str(), &old) == 0 && !S_ISLNK(old.st_mode)) {
     if (!S_ISREG(old.st_mode)) {
       error = "cannot write '" + path + "': it is not an ordinary file";
       return false;
     }
-    mode = old.st_mode & 07777;
+    mode = old.st_mode & (privateData ? 0700 : 07777);
   }
 
-  std::string temp = target + ".tmp.XXXXXX";
-  int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+  std::string temp;
+  int fd = CreateTemporaryBeside(path, temp);
   if (fd < 0) {
     error = "cannot create a temporary file beside '" + path + "': " + Reason(errno);
     return false;
@@ -111,18 +127,78 @@ bool ReplaceFileAtomically(const std::string& path, std::string_view bytes, unsi
   if (!WriteAll(fd, bytes)) return fail("write");
   if (::fchmod(fd, mode) != 0) return fail("set the permissions of");
   if (::fsync(fd) != 0) return fail("flush");
-  if (::rename(temp.c_str(), target.c_str()) != 0) return fail("replace");
-
-  int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir >= 0) {
-    ::fsync(dir);
-    ::close(dir);
-  }
+  // rename() replaces a link at the target itself; it never writes through it.
+  if (::rename(temp.c_str(), path.c_str()) != 0) return fail("replace");
+  SyncFolderOf(path);
   if (keptFd)
     *keptFd = fd;
   else
     ::close(fd);
   return true;
+}
+
+bool WriteFixedNameFile(const std::string& path, std::string_view bytes, unsigned mode, std::string& error) {
+  struct stat old;
+  if (::lstat(path.c_str(), &old) == 0) {
+    if (S_ISLNK(old.st_mode) || !S_ISREG(old.st_mode) || old.st_uid != ::geteuid()) {
+      const char* what = S_ISLNK(old.st_mode) ? "a symbolic link" : !S_ISREG(old.st_mode) ? "not an ordinary file" : "another user's file";
+      error = "cannot write '" + path + "': " + what + " is in its place";
+      return false;
+    }
+    if (::unlink(path.c_str()) != 0 && errno != ENOENT) {
+      error = "cannot remove the old '" + path + "': " + Reason(errno);
+      return false;
+    }
+  }
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, static_cast<mode_t>(mode & 07777));
+  if (fd < 0) {
+    error = "cannot create '" + path + "': " + Reason(errno);
+    return false;
+  }
+  auto fail = [&](const char* what) {
+    int err = errno;
+    ::close(fd);
+    ::unlink(path.c_str());
+    error = std::string("cannot ") + what + " '" + path + "': " + Reason(err);
+    return false;
+  };
+  if (::fchmod(fd, static_cast<mode_t>(mode & 07777)) != 0) return fail("set the permissions of");
+  if (!WriteAll(fd, bytes)) return fail("write");
+  if (::fsync(fd) != 0 && errno != EINVAL) return fail("flush");
+  if (::close(fd) != 0) {
+    int err = errno;
+    ::unlink(path.c_str());
+    error = "cannot write '" + path + "': " + Reason(err);
+    return false;
+  }
+  return true;
+}
+
+bool IsReplacementTemporaryName(std::string_view fileName) {
+  if (fileName.size() <= kTemporaryMark.size() + kTemporarySuffixLength) return false;
+  const size_t mark = fileName.size() - kTemporarySuffixLength - kTemporaryMark.size();
+  if (fileName.substr(mark, kTemporaryMark.size()) != kTemporaryMark) return false;
+  for (char c : fileName.substr(mark + kTemporaryMark.size()))
+    if (kSuffixCharacters.find(c) == std::string_view::npos) return false;
+  return true;
+}
+
+int RemoveStaleReplacementTemporaries(const std::string& folder, std::string_view baseName) {
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) return 0;
+  int removed = 0;
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string_view name = entry->d_name;
+    if (!IsReplacementTemporaryName(name)) continue;
+    if (!baseName.empty() && name.substr(0, name.size() - kTemporaryMark.size() - kTemporarySuffixLength) != baseName)
+      continue;
+    struct stat st;
+    if (::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (!S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) continue;
+    if (::unlinkat(::dirfd(dir), entry->d_name, 0) == 0) ++removed;
+  }
+  ::closedir(dir);
+  return removed;
 }
 
 bool ForceFolders(const std::string& folder, unsigned mode, std::string& error) {
@@ -143,6 +219,20 @@ bool ForceFolders(const std::string& folder, unsigned mode, std::string& error) 
     struct stat st;
     if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) continue;
     error = "cannot create the folder '" + path + "': " + (err == EEXIST ? std::string("a file has that name") : Reason(err));
+    return false;
+  }
+  return true;
+}
+
+bool ForcePrivateFolders(const std::string& folder, std::string& error) {
+  if (!ForceFolders(folder, 0700, error)) return false;
+  struct stat st;
+  if (::stat(folder.c_str(), &st) != 0) {
+    error = "cannot examine the folder '" + folder + "': " + Reason(errno);
+    return false;
+  }
+  if (st.st_uid != ::geteuid()) {
+    error = "the folder '" + folder + "' is refused: it belongs to another user";
     return false;
   }
   return true;

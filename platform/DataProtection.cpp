@@ -101,7 +101,7 @@ bool WriteAll(int fd, const unsigned char* bytes, size_t size) {
 bool CreateKeyFile(const std::string& keyFile) {
   const std::string folder = FolderOf(keyFile);
   std::string error;
-  if (!ForceFolders(folder, 0700, error)) Refuse(keyFile, error);
+  if (!ForcePrivateFolders(folder, error)) Refuse(keyFile, error);
 
   TKey key;
   ::randombytes_buf(key.Bytes, sizeof key.Bytes);

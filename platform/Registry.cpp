@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <utility>
 
 #include "base/RT_Text.h"
 #include "platform/AtomicFile.h"
@@ -97,12 +98,15 @@ bool SameFile(const struct stat& a, const struct stat& b) {
 // The exclusive lock beside a hive that serialises its writers across processes.
 class THiveLock {
  public:
-  ~THiveLock() {
+  ~THiveLock() { Release(); }
+  void Release() {
     if (FFd >= 0) ::close(FFd);
+    FFd = -1;
   }
   bool Acquire(const std::string& lockPath, unsigned mode, std::string& error) {
-    FFd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, static_cast<mode_t>(mode));
-    if (FFd < 0 && (errno == EACCES || errno == EROFS)) FFd = ::open(lockPath.c_str(), O_RDONLY | O_CLOEXEC);
+    Release();
+    FFd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, static_cast<mode_t>(mode));
+    if (FFd < 0 && (errno == EACCES || errno == EROFS)) FFd = ::open(lockPath.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (FFd < 0) {
       error = "cannot open the lock file '" + lockPath + "': " + std::strerror(errno);
       return false;
@@ -134,31 +138,44 @@ std::string MoveAside(const std::string& path) {
   return {};
 }
 
+}  // namespace
+
+namespace registry_store {
+
 class THive {
  public:
   THive(std::string path, HKEY root)
-      : FPath(std::move(path)), FRoot(root), FFileMode(root == HKEY_CURRENT_USER ? 0600 : 0644),
-        FFolderMode(root == HKEY_CURRENT_USER ? 0700 : 0755) {}
+      : FPath(std::move(path)), FRoot(root), FPrivate(root == HKEY_CURRENT_USER),
+        FFileMode(FPrivate ? kPrivateFileMode : kSharedFileMode) {}
 
-  std::mutex Mutex;
+  // Held by each call and, for its whole life, by an open transaction.
+  std::recursive_mutex Mutex;
 
-  // Brings the tree up to date with the file. Call with Mutex held.
+  // Brings the tree up to date with the file (inside a transaction the tree is already the newest).
+  // Call with Mutex held.
   TKeyNode& Current(TDamageReports& reports) {
-    Refresh(reports, false);
+    if (FTransactionDepth == 0) Refresh(reports, false);
     return FTree;
   }
 
   // Runs `change` on the up-to-date tree under the hive's file lock and stores the hive when it
-  // answers true. Call with Mutex held.
+  // answers true; inside a transaction the change stays in the tree until the commit. Call with
+  // Mutex held.
   template <class F>
   bool Modify(TDamageReports& reports, F&& change) {
-    std::string error;
-    if (!ForceFolders(FolderOf(FPath), FFolderMode, error)) throw ERegistryException("Cannot store the registry: " + error);
+    if (FTransactionDepth > 0) {
+      bool changed;
+      try {
+        changed = change(FTree);
+      } catch (...) {
+        FTransactionAbandoned = true;  // the tree may hold part of the change
+        throw;
+      }
+      FTransactionChanged = FTransactionChanged || changed;
+      return changed;
+    }
     THiveLock lock;
-    if (!lock.Acquire(FPath + ".lock", FFileMode, error)) throw ERegistryException("Cannot store the registry: " + error);
-    Refresh(reports, true);
-    if (FDamaged)
-      throw ERegistryException("The registry hive '" + FPath + "' is damaged and could not be moved aside; it is not changed");
+    LockForChange(lock, reports);
     bool changed;
     try {
       changed = change(FTree);
@@ -166,18 +183,72 @@ class THive {
       Forget();
       throw;
     }
-    if (!changed) return false;
+    if (changed) Store();
+    return changed;
+  }
+
+  // Transactions (TRegistryTransaction). Call with Mutex held.
+  void BeginTransaction(TDamageReports& reports) {
+    if (FTransactionDepth > 0) {
+      ++FTransactionDepth;
+      return;
+    }
+    try {
+      LockForChange(FTransactionLock, reports);
+    } catch (...) {
+      FTransactionLock.Release();
+      throw;
+    }
+    FTransactionDepth = 1;
+    FTransactionChanged = false;
+    FTransactionAbandoned = false;
+  }
+  void CommitTransaction() {
+    if (--FTransactionDepth > 0) return;
+    struct TRelease {
+      THiveLock& Lock;
+      ~TRelease() { Lock.Release(); }
+    } release{FTransactionLock};
+    if (FTransactionAbandoned) {
+      Forget();
+      throw ERegistryException("The changes to the registry hive '" + FPath +
+                               "' were not stored: a part of them failed and was abandoned");
+    }
+    if (FTransactionChanged) Store();
+  }
+  void AbandonTransaction() {
+    if (--FTransactionDepth > 0) {
+      FTransactionAbandoned = true;
+      return;
+    }
+    Forget();
+    FTransactionLock.Release();
+  }
+
+ private:
+  // Takes the writers' lock and brings the tree up to date under it.
+  void LockForChange(THiveLock& lock, TDamageReports& reports) {
+    std::string error;
+    const bool folder = FPrivate ? ForcePrivateFolders(FolderOf(FPath), error) : ForceFolders(FolderOf(FPath), 0755, error);
+    if (!folder) throw ERegistryException("Cannot store the registry: " + error);
+    if (!lock.Acquire(FPath + ".lock", FFileMode, error)) throw ERegistryException("Cannot store the registry: " + error);
+    Refresh(reports, true);
+    if (FDamaged)
+      throw ERegistryException("The registry hive '" + FPath + "' is damaged and could not be moved aside; it is not changed");
+  }
+
+  // Writes the tree over the file in one replacement.
+  void Store() {
     std::string text = FormatHive(FTree, RootKeyName(FRoot));
+    std::string error;
     int fd = -1;
     if (!ReplaceFileAtomically(FPath, text, FFileMode, error, &fd)) {
       Forget();
       throw ERegistryException("Cannot store the registry: " + error);
     }
     Hold(fd);
-    return true;
   }
 
- private:
   void Forget() {
     Hold(-1);
     FKnown = false;
@@ -196,10 +267,18 @@ class THive {
     FKnown = true;
   }
 
+  // Why the entry at the hive's path is not read as the hive; empty when it may be.
+  std::string Refusal(const struct stat& st) const {
+    if (!FPrivate) return {};
+    if (S_ISLNK(st.st_mode)) return "it is a symbolic link, which is not followed";
+    if (st.st_uid != ::geteuid()) return "it belongs to another user";
+    return {};
+  }
+
   void Refresh(TDamageReports& reports, bool lockHeld) {
     for (int attempt = 0;; ++attempt) {
       struct stat st;
-      if (::stat(FPath.c_str(), &st) != 0) {
+      if (::lstat(FPath.c_str(), &st) != 0) {
         if (errno != ENOENT && errno != ENOTDIR)
           throw ERegistryException("Cannot read the registry hive '" + FPath + "': " + std::strerror(errno));
         if (!(FKnown && FFd < 0)) Empty();
@@ -207,32 +286,38 @@ class THive {
       }
       if (FKnown && FFd >= 0 && SameFile(st, FStat)) return;
 
-      int fd = ::open(FPath.c_str(), O_RDONLY | O_CLOEXEC);
-      if (fd < 0) {
-        if (errno == ENOENT && attempt < 100) continue;  // replaced or removed just now
-        throw ERegistryException("Cannot read the registry hive '" + FPath + "': " + std::strerror(errno));
+      const std::string refusal = Refusal(st);
+      int fd = -1;
+      if (refusal.empty()) {
+        fd = ::open(FPath.c_str(), O_RDONLY | O_CLOEXEC | (FPrivate ? O_NOFOLLOW : 0));
+        if (fd < 0) {
+          // replaced or removed just now
+          if ((errno == ENOENT || errno == ELOOP) && attempt < 100) continue;
+          throw ERegistryException("Cannot read the registry hive '" + FPath + "': " + std::strerror(errno));
+        }
       }
       std::string bytes, error;
-      if (!ReadWholeFd(fd, FPath, bytes, error)) {
+      if (fd >= 0 && !ReadWholeFd(fd, FPath, bytes, error)) {
         ::close(fd);
         throw ERegistryException("Cannot read the registry hive: " + error);
       }
       TKeyNode tree;
       TTextError damage;
-      if (LoadHive(bytes, FRoot, tree, damage)) {
+      if (fd >= 0 && LoadHive(bytes, FRoot, tree, damage)) {
         FTree = std::move(tree);
         FDamaged = false;
         FKnown = true;
         Hold(fd);
         return;
       }
+      if (fd < 0) damage = TTextError{0, refusal};
       if (lockHeld) {
         HandleDamage(fd, damage, reports);
         return;
       }
       // Moving the file aside needs the writers' lock, and the file may have been replaced
       // meanwhile by a good one: look again under the lock.
-      ::close(fd);
+      if (fd >= 0) ::close(fd);
       THiveLock lock;
       std::string lockError;
       lock.Acquire(FPath + ".lock", FFileMode, lockError);  // without it, still report the damage
@@ -249,7 +334,7 @@ class THive {
     report.MovedTo = MoveAside(FPath);
     reports.Items.push_back(report);
     if (!report.MovedTo.empty()) {
-      ::close(fd);
+      if (fd >= 0) ::close(fd);
       Empty();
       return;
     }
@@ -262,13 +347,24 @@ class THive {
 
   std::string FPath;
   HKEY FRoot;
-  unsigned FFileMode, FFolderMode;
+  bool FPrivate;  // the user's hive: read only from a file of the user's own, never through a link
+  unsigned FFileMode;
   TKeyNode FTree;
   int FFd = -1;        // the file the tree was read from, held open so its identity stays unique
   struct stat FStat {};
   bool FKnown = false;  // the tree reflects the file (or its absence) as last seen
   bool FDamaged = false;
+  int FTransactionDepth = 0;
+  bool FTransactionChanged = false;
+  bool FTransactionAbandoned = false;
+  THiveLock FTransactionLock;
 };
+
+}  // namespace registry_store
+
+namespace {
+
+using registry_store::THive;
 
 std::mutex hivesMutex;
 
@@ -344,6 +440,14 @@ TRegDataType DataTypeOf(uint32_t kind) {
   }
 }
 
+// A key path short enough for a message: its first 200 bytes (whole characters) and "...".
+std::string Abbreviated(std::string_view key) {
+  if (key.size() <= 200) return std::string(key);
+  size_t cut = 200;
+  while (cut > 0 && (static_cast<unsigned char>(key[cut]) & 0xC0) == 0x80) --cut;
+  return std::string(key.substr(0, cut)) + "...";
+}
+
 void CheckRoot(HKEY root) {
   if (root != HKEY_CURRENT_USER && root != HKEY_LOCAL_MACHINE)
     throw ERegistryException("Unsupported registry root key " + std::to_string(root));
@@ -356,7 +460,33 @@ void CheckRoot(HKEY root) {
 struct TRegistry::TResolved {
   std::vector<std::string> Parts;
   std::string Path;
+  std::string BeyondLimits;  // why the path lies beyond the store's limits (Resolve answered false)
 };
+
+// ---- TRegistryTransaction ------------------------------------------------------------------------
+
+TRegistryTransaction::TRegistryTransaction(HKEY rootKey) {
+  CheckRoot(rootKey);
+  THive& hive = HiveFor(rootKey);
+  TDamageReports reports;
+  std::unique_lock lock(hive.Mutex);
+  hive.BeginTransaction(reports);
+  lock.release();  // held until the transaction ends
+  FHive = &hive;
+}
+
+TRegistryTransaction::~TRegistryTransaction() {
+  if (!FHive) return;
+  FHive->AbandonTransaction();
+  FHive->Mutex.unlock();
+}
+
+void TRegistryTransaction::Commit() {
+  if (!FHive) throw ERegistryException("The registry transaction has ended already");
+  THive* hive = std::exchange(FHive, nullptr);
+  std::unique_lock lock(hive->Mutex, std::adopt_lock);
+  hive->CommitTransaction();
+}
 
 TRegistry::TRegistry(HKEY rootKey) : FRootKey(rootKey) { CheckRoot(rootKey); }
 
@@ -377,6 +507,11 @@ bool TRegistry::Resolve(std::string_view key, TResolved& out) const {
     if (!SplitKeyPath(key, parts, reason)) return false;
     out.Parts.insert(out.Parts.end(), parts.begin(), parts.end());
   }
+  std::string reason;
+  if (!WithinKeyPathLimits(out.Parts, reason)) {
+    out.BeyondLimits = "The registry key '" + Abbreviated(key) + "' cannot be stored: " + reason;
+    return false;
+  }
   out.Path = JoinKeyPath(out.Parts);
   return true;
 }
@@ -385,7 +520,10 @@ std::string TRegistry::ValueOwner() const { return FullPath(FRootKey, FOpen ? FC
 
 bool TRegistry::OpenKey(std::string_view key, bool canCreate) {
   TResolved r;
-  if (!Resolve(key, r)) return false;
+  if (!Resolve(key, r)) {
+    if (canCreate && !r.BeyondLimits.empty()) throw ERegistryException(r.BeyondLimits);
+    return false;
+  }
   bool exists = ReadHive(FRootKey, [&](TKeyNode& tree) { return FindKey(tree, r.Parts) != nullptr; });
   if (!exists) {
     if (!canCreate) return false;
@@ -418,7 +556,10 @@ void TRegistry::CloseKey() {
 
 bool TRegistry::CreateKey(std::string_view key) {
   TResolved r;
-  if (!Resolve(key, r)) return false;
+  if (!Resolve(key, r)) {
+    if (!r.BeyondLimits.empty()) throw ERegistryException(r.BeyondLimits);
+    return false;
+  }
   if (ReadHive(FRootKey, [&](TKeyNode& tree) { return FindKey(tree, r.Parts) != nullptr; })) return true;
   ChangeHive(FRootKey, [&](TKeyNode& tree) { return EnsureKey(tree, r.Parts).second; });
   return true;
@@ -606,6 +747,19 @@ void TRegistry::WriteBinaryData(std::string_view name, const void* data, size_t 
 }
 
 void TRegistry::WriteFloat(std::string_view name, double value) { WriteBinaryData(name, &value, sizeof value); }
+
+void RemoveStaleHiveTemporaries() {
+  try {
+    const std::string hive = RegistryHivePath(HKEY_CURRENT_USER);
+    THiveLock lock;
+    std::string error;
+    struct stat st;
+    if (::stat(FolderOf(hive).c_str(), &st) != 0 || !lock.Acquire(hive + ".lock", kPrivateFileMode, error)) return;
+    RemoveStaleReplacementTemporaries(FolderOf(hive), hive.substr(hive.rfind('/') + 1));
+  } catch (const std::exception&) {
+    // Leftovers stay for the next start.
+  }
+}
 
 // ---- Export, import, delete ------------------------------------------------------------------
 

@@ -7,9 +7,13 @@
 // "System/registry/machine.reg" of the installation folder (SpecialFolders.h). Every change takes an
 // exclusive lock on "<hive>.lock", re-reads the hive when another process replaced it, writes the
 // whole hive to a temporary file and renames it over the old one; readers see whole files only and
-// pick up other processes' changes on their next call. A hive that cannot be read is reported to
-// the damage handler (path, line, reason) and moved aside to "<hive>.damaged[.N]", never
-// overwritten.
+// pick up other processes' changes on their next call; TRegistryTransaction stores many changes in
+// one replacement. A hive that cannot be read is reported to the damage handler (path, line,
+// reason) and moved aside to "<hive>.damaged[.N]", never overwritten; so is a user hive that is a
+// symbolic link or another user's file (it is never read or written through). The user hive's
+// folder is refused when it belongs to another user. Keys lie at most 256 levels below the root and
+// their paths have at most 16,383 characters (RegistryText.h); deeper keys in the file are written
+// in a nested form that names each key once.
 //
 // Value data is kept as the registry keeps it: strings are UTF-16 with a terminating zero, so
 // `GetDataSize` of "abc" is 8; numbers are little-endian.
@@ -63,7 +67,8 @@ struct TRegistryDamage {
   std::string Reason;
   std::string MovedTo;   // empty when the file could not be moved aside
 };
-// Receives every damaged hive found; called without any registry lock held. The default handler
+// Receives every damaged hive found; called without any registry lock held (except the one of a
+// transaction that found it). The default handler
 // writes one line to standard error. An empty function restores the default.
 void SetRegistryDamageHandler(std::function<void(const TRegistryDamage&)> handler);
 
@@ -88,13 +93,15 @@ class TRegistry {
 
   // Opens the key, creating it and its missing parents when `canCreate`. False when it does not
   // exist (and may not be created) or its path is not a valid key name (an empty name between two
-  // "", a line break or a zero character). Raises ERegistryException when a key to be created
-  // cannot be stored.
+  // "", a line break or a zero character) or lies beyond the store's limits (more than 256 levels
+  // below the root or more than 16,383 characters). Raises ERegistryException when a key to be
+  // created cannot be stored, a path beyond the limits among them.
   bool OpenKey(std::string_view key, bool canCreate);
   // Opens an existing key for reading; writes through this view then raise ERegistryException.
   bool OpenKeyReadOnly(std::string_view key);
   void CloseKey();
-  // Creates the key (with its parents) without opening it. False when its path is not valid.
+  // Creates the key (with its parents) without opening it. False when its path is not valid;
+  // raises ERegistryException for a path beyond the limits or a key that cannot be stored.
   bool CreateKey(std::string_view key);
   bool KeyExists(std::string_view key) const;
   // Deletes the key with all its subkeys and values. False when it does not exist; the root of a
@@ -150,6 +157,39 @@ class TRegistry {
   std::string FCurrentPath;
   std::vector<std::string> FCurrentParts;
 };
+
+namespace registry_store {
+class THive;
+}
+
+// Groups the changes that this thread makes to one hive into one replacement of its file, so that
+// the file holds either all of them or none, whatever happens to the process meanwhile. While the
+// transaction is open, the hive stays locked against other processes' writers and this process's
+// other threads; the thread's own reads see its changes. Commit stores them in one step; a
+// transaction that ends without Commit drops every change made since it began. Transactions on the
+// same hive nest: only the outermost one stores, and an inner one that ends without Commit makes
+// the outer Commit fail and drop everything. A single write outside any transaction is stored at
+// once, as ever.
+class TRegistryTransaction {
+ public:
+  // Raises ERegistryException when the hive's folder or lock cannot be had or the hive is damaged.
+  explicit TRegistryTransaction(HKEY rootKey = HKEY_CURRENT_USER);
+  ~TRegistryTransaction();
+  TRegistryTransaction(const TRegistryTransaction&) = delete;
+  TRegistryTransaction& operator=(const TRegistryTransaction&) = delete;
+
+  // Stores the changes (nothing when there are none) and ends the transaction. Raises
+  // ERegistryException when they cannot be stored; the file is then as it was before.
+  void Commit();
+
+ private:
+  registry_store::THive* FHive = nullptr;
+};
+
+// Removes the temporary files that processes which died while storing the user hive left beside it
+// ("user.reg.tmp.XXXXXX"). Runs under the hive's lock, so a live writer's temporary is never among
+// them. Failures are ignored.
+void RemoveStaleHiveTemporaries();
 
 // ---- What the registry's command-line tool does ------------------------------------------------
 // Full key paths start with the root's name: "HKEY_CURRENT_USER\Software\Korvan" (also "HKCU\...",

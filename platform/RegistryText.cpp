@@ -164,9 +164,73 @@ void AppendKeyBlock(std::string& out, std::string_view path, const TKeyNode& nod
   out += eol;
 }
 
+// Visits every key below `top` in the export's order (each key, then its subkeys by name), with
+// its depth below `top` (from 1). Walks with its own stack, not the call stack.
+template <class Visit>
+void WalkKeys(const TKeyNode& top, Visit visit) {
+  using TIterator = decltype(top.SubKeys.begin());
+  std::vector<std::pair<const TKeyNode*, TIterator>> stack{{&top, top.SubKeys.begin()}};
+  while (!stack.empty()) {
+    auto& [parent, next] = stack.back();
+    if (next == parent->SubKeys.end()) {
+      stack.pop_back();
+      continue;
+    }
+    const TKeyNode& key = *next->second;
+    ++next;
+    visit(key, stack.size());
+    stack.emplace_back(&key, key.SubKeys.begin());
+  }
+}
+
+// The full paths of the keys that WalkKeys visits, from the path of the top key.
+class TPathTracker {
+ public:
+  explicit TPathTracker(std::string_view top) : FPath(top), FEnds{FPath.size()} {}
+  const std::string& Enter(const TKeyNode& key, size_t depth) {
+    FEnds.resize(depth);
+    FPath.resize(FEnds.back());
+    FPath += '\\';
+    FPath += key.Name;
+    FEnds.push_back(FPath.size());
+    return FPath;
+  }
+
+ private:
+  std::string FPath;
+  std::vector<size_t> FEnds;  // where the path of each depth ends
+};
+
 void AppendTree(std::string& out, const std::string& path, const TKeyNode& node, const char* eol) {
   AppendKeyBlock(out, path, node, eol);
-  for (const auto& [name, sub] : node.SubKeys) AppendTree(out, path + "\\" + sub->Name, *sub, eol);
+  TPathTracker paths(path);
+  WalkKeys(node, [&](const TKeyNode& key, size_t depth) { AppendKeyBlock(out, paths.Enter(key, depth), key, eol); });
+}
+
+// A hive's nested key line "[depth\name]": the depth (1 to kMaxKeyDepth) and the one key name.
+bool ParseNestedKeyLine(std::string_view inner, size_t& depth, std::string& name, std::string& reason) {
+  size_t sep = inner.find('\\');
+  depth = 0;
+  for (char c : inner.substr(0, sep)) {
+    if (c < '0' || c > '9' || depth > kMaxKeyDepth) {
+      reason = "the depth of a nested key line is not a number from 1 to " + std::to_string(kMaxKeyDepth);
+      return false;
+    }
+    depth = depth * 10 + static_cast<size_t>(c - '0');
+  }
+  if (sep == std::string_view::npos || sep == 0 || depth == 0 || depth > kMaxKeyDepth) {
+    reason = "the depth of a nested key line is not a number from 1 to " + std::to_string(kMaxKeyDepth);
+    return false;
+  }
+  std::string_view rest = inner.substr(sep + 1);
+  std::vector<std::string> parts;
+  if (!SplitKeyPath(rest, parts, reason)) return false;
+  if (parts.size() != 1) {
+    reason = "a nested key line names exactly one key";
+    return false;
+  }
+  name = std::move(parts.front());
+  return true;
 }
 
 bool DecodeText(std::string_view bytes, std::string& text, std::string& reason) {
@@ -383,6 +447,22 @@ bool SplitFullKeyPath(std::string_view fullPath, HKEY& root, std::vector<std::st
   return SplitKeyPath(sep == std::string_view::npos ? std::string_view() : fullPath.substr(sep + 1), parts, reason);
 }
 
+bool WithinKeyPathLimits(const std::vector<std::string>& parts, std::string& reason) {
+  if (parts.size() > kMaxKeyDepth) {
+    reason = "the key path is " + std::to_string(parts.size()) + " levels deep; a key may lie at most " +
+             std::to_string(kMaxKeyDepth) + " levels deep";
+    return false;
+  }
+  size_t length = parts.empty() ? 0 : parts.size() - 1;
+  for (const auto& part : parts) length += Utf8Length(part);
+  if (length > kMaxKeyPathLength) {
+    reason = "the key path is " + std::to_string(length) + " characters long; a key path may have at most " +
+             std::to_string(kMaxKeyPathLength);
+    return false;
+  }
+  return true;
+}
+
 std::string JoinKeyPath(const std::vector<std::string>& parts) {
   std::string path;
   for (const auto& part : parts) {
@@ -444,7 +524,7 @@ std::vector<std::string> DecodeMultiStringData(const std::vector<uint8_t>& data)
   return items;
 }
 
-bool ParseRegFile(std::string_view bytes, std::vector<TRegOp>& ops, TTextError& error) {
+bool ParseRegFile(std::string_view bytes, std::vector<TRegOp>& ops, TTextError& error, bool nestedKeyLines) {
   ops.clear();
   std::string text;
   if (!DecodeText(bytes, text, error.Reason)) {
@@ -474,10 +554,23 @@ bool ParseRegFile(std::string_view bytes, std::vector<TRegOp>& ops, TTextError& 
       if (close == std::string_view::npos) return fail(i, "a key line without \"]\"");
       if (!Trim(line.substr(close + 1)).empty()) return fail(i, "unexpected text after \"]\"");
       std::string_view inner = line.substr(1, close - 1);
-      keyDeleted = !inner.empty() && inner.front() == '-';
-      if (keyDeleted) inner.remove_prefix(1);
-      if (!SplitFullKeyPath(inner, root, path, reason)) return fail(i, "invalid key \"" + std::string(inner) + "\": " + reason);
-      if (keyDeleted && path.empty()) return fail(i, "the root of a hive cannot be deleted");
+      if (nestedKeyLines && !inner.empty() && inner.front() >= '0' && inner.front() <= '9') {
+        size_t depth;
+        std::string name;
+        if (!ParseNestedKeyLine(inner, depth, name, reason)) return fail(i, reason);
+        if (!haveKey || keyDeleted || depth > path.size() + 1)
+          return fail(i, "a nested key line of depth " + std::to_string(depth) + " without its parent key above it");
+        path.resize(depth - 1);
+        path.push_back(std::move(name));
+        keyDeleted = false;
+      } else {
+        keyDeleted = !inner.empty() && inner.front() == '-';
+        if (keyDeleted) inner.remove_prefix(1);
+        if (!SplitFullKeyPath(inner, root, path, reason))
+          return fail(i, "invalid key \"" + std::string(inner) + "\": " + reason);
+        if (keyDeleted && path.empty()) return fail(i, "the root of a hive cannot be deleted");
+      }
+      if (!WithinKeyPathLimits(path, reason)) return fail(i, "the key cannot be stored: " + reason);
       haveKey = true;
       TRegOp op;
       op.Kind = keyDeleted ? TRegOp::DeleteKey : TRegOp::CreateKey;
@@ -526,7 +619,7 @@ bool ApplyOp(TKeyNode& tree, const TRegOp& op) {
 
 bool LoadHive(std::string_view bytes, HKEY root, TKeyNode& tree, TTextError& error) {
   std::vector<TRegOp> ops;
-  if (!ParseRegFile(bytes, ops, error)) return false;
+  if (!ParseRegFile(bytes, ops, error, true)) return false;
   for (const auto& op : ops) {
     if (op.Root != root) {
       error.Line = op.Line;
@@ -542,7 +635,16 @@ std::string FormatHive(const TKeyNode& tree, std::string_view rootName) {
   std::string out(kHeader);
   out += "\n\n";
   if (!tree.Values.empty()) AppendKeyBlock(out, rootName, tree, "\n");
-  for (const auto& [name, sub] : tree.SubKeys) AppendTree(out, std::string(rootName) + "\\" + sub->Name, *sub, "\n");
+  TPathTracker paths(rootName);
+  WalkKeys(tree, [&](const TKeyNode& key, size_t depth) {
+    const std::string& path = paths.Enter(key, depth);
+    if (depth <= kHiveFullPathDepth) {
+      AppendKeyBlock(out, path, key, "\n");
+      return;
+    }
+    std::string nested = std::to_string(depth) + "\\" + key.Name;
+    AppendKeyBlock(out, nested, key, "\n");
+  });
   return out;
 }
 

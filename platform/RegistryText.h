@@ -45,6 +45,14 @@ bool RemoveKey(TKeyNode& root, const std::vector<std::string>& parts);
 
 // ---- Names -------------------------------------------------------------------------------------
 
+// The deepest and longest key path the store holds below a root: 256 key names and 16,383
+// characters (the "\" between the names counted). Deeper or longer paths are refused when a key is
+// made or looked up, and a hive or import file that names one is not read.
+inline constexpr size_t kMaxKeyDepth = 256;
+inline constexpr size_t kMaxKeyPathLength = 16383;
+// False with a reason when the path is deeper or longer than the limits.
+bool WithinKeyPathLimits(const std::vector<std::string>& parts, std::string& reason);
+
 const char* RootKeyName(HKEY root);
 // "HKEY_CURRENT_USER", "HKCU", "HKEY_LOCAL_MACHINE", "HKLM", in any case.
 bool RootKeyFromName(std::string_view name, HKEY& root);
@@ -82,14 +90,21 @@ struct TRegOp {
 };
 
 // Reads a file in the export format (UTF-16LE with byte-order mark, or UTF-8 with or without one)
-// into its operations, in file order. Nothing is produced when any line is wrong.
-bool ParseRegFile(std::string_view bytes, std::vector<TRegOp>& ops, TTextError& error);
+// into its operations, in file order. Nothing is produced when any line is wrong. With
+// `nestedKeyLines` the hive's own short key lines are read as well (see FormatHive).
+bool ParseRegFile(std::string_view bytes, std::vector<TRegOp>& ops, TTextError& error, bool nestedKeyLines = false);
 // False when the operation changed nothing.
 bool ApplyOp(TKeyNode& tree, const TRegOp& op);
 
-// A hive file: the export format holding keys of one root only.
+// A hive file: the export format holding keys of one root only, where a key may also be named by a
+// nested key line (see FormatHive).
 bool LoadHive(std::string_view bytes, HKEY root, TKeyNode& tree, TTextError& error);
 // The whole hive as UTF-8 text with LF line ends; the root's own line only when it holds values.
+// Keys down to kHiveFullPathDepth levels get the export format's "[full path]" line, so an ordinary
+// hive is a plain export file; a deeper key gets a nested key line "[depth\name]" instead: the key
+// `name`, `depth` levels below the root, under the key of depth - 1 named by the lines above it. So
+// each key's name is stored once, and the file grows with the number of keys, not with their depth.
+inline constexpr size_t kHiveFullPathDepth = 16;
 std::string FormatHive(const TKeyNode& tree, std::string_view rootName);
 // A key and everything below it, under its full path, as UTF-8 text with CR LF line ends.
 std::string FormatExport(const TKeyNode& node, const std::string& fullPath);

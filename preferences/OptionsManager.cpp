@@ -113,12 +113,15 @@ class TRegistryOptionsStorage : public TOptionsStorage {
   }
 
   void WriteString(const std::string& section, const std::string& name, const std::string& value) override {
+    TRegistryTransaction transaction(HKEY_CURRENT_USER);
     TRegistry registry(HKEY_CURRENT_USER);
     CreateSection(registry, section);
     registry.WriteString(name, value);
+    transaction.Commit();
   }
 
   void WriteInteger(const std::string& section, const std::string& name, int32_t value) override {
+    TRegistryTransaction transaction(HKEY_CURRENT_USER);
     TRegistry registry(HKEY_CURRENT_USER);
     CreateSection(registry, section);
     TRegDataType kind = registry.GetDataType(name);
@@ -126,12 +129,15 @@ class TRegistryOptionsStorage : public TOptionsStorage {
       registry.WriteString(name, std::to_string(value));
     else
       registry.WriteInteger(name, value);
+    transaction.Commit();
   }
 
   void WriteFloat(const std::string& section, const std::string& name, double value) override {
+    TRegistryTransaction transaction(HKEY_CURRENT_USER);
     TRegistry registry(HKEY_CURRENT_USER);
     CreateSection(registry, section);
     registry.WriteFloat(name, value);
+    transaction.Commit();
   }
 
   void EraseSection(const std::string& section) override {

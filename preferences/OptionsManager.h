@@ -8,7 +8,9 @@
 // decimal text in an INI file; Float an 8-byte binary value in the registry and decimal text in an
 // INI file; Text a string. In the registry a number value read as Text gives its decimal text and a
 // string value read as Integer is taken as a whole number; a value of any other kind reads as the
-// caller's default. INI files are written through at once.
+// caller's default. INI files are written through at once. In the registry each write (with the
+// section's key it may create) is stored in one step; a caller that writes many values groups them
+// in a TRegistryTransaction (platform/Registry.h) so that they are stored together or not at all.
 //
 // Every interface operation catches whatever fails inside it and answers a failing status.
 #pragma once

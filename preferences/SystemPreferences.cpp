@@ -7,6 +7,7 @@
 #include "common/RT_ApiImports.h"
 #include "common/Rt_Locations.h"
 #include "common/Rt_RuntimeUtils.h"
+#include "platform/Registry.h"
 #include "preferences/PreferenceMigration.h"
 #include "xp/XPLookSwitch.h"
 
@@ -337,11 +338,15 @@ void TSystemPreferences::Import_FromIniFile() {
 void TSystemPreferences::Export_ToIniFile() {
   ComPtr<IOptionsManager> manager = CallClientAPI_GetOptionsManager();
   if (!manager) return;
+  // The section is erased and written again in one store of the hive: whatever happens meanwhile,
+  // the hive keeps all the old values or holds all the new ones. A write that fails drops them all.
+  TRegistryTransaction transaction(HKEY_CURRENT_USER);
   ComPtr<IOptionsWriter> writer;
   CheckStatus(manager->GetOptionsWriter(kServerName, writer.Put()), "Opening the client's preferences for writing");
   if (!writer) throw EOleError(E_POINTER, "The options storage gave no writer for the client's preferences");
   CheckStatus(writer->EraseSection(kMainSection), "Erasing section \"Client Preferences\" of the client's preferences");
   for (const TField& field : Fields()) WriteField(field, *writer);
+  transaction.Commit();
 }
 
 void TSystemPreferences::InitProductSpecifiedPrefs() {

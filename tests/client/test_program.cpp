@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -280,6 +281,95 @@ TEST_F(Program, FatalStartErrorsShowTheirBoxAndEndWithOne) {
   EXPECT_NE(Output.find("Fatal error: Cannot load design space server Prod! Application will now terminate."),
             std::string::npos)
       << Output;
+}
+
+// What a process of the user's leaves in the runtime folder and in the shared-memory folder.
+std::vector<std::string> Leftovers(const std::string& runtimeFolder, int pid) {
+  std::vector<std::string> found;
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator(runtimeFolder, error)) {
+    const std::string name = entry.path().filename().string();
+    if (name.find("instance-" + std::to_string(pid) + ".") == 0) found.push_back(name);
+  }
+  struct stat folder;
+  if (::stat(runtimeFolder.c_str(), &folder) != 0) return found;
+  char tag[80];
+  std::snprintf(tag, sizeof tag, "zeb-%u-%llx-%llx-", static_cast<unsigned>(::geteuid()),
+                static_cast<unsigned long long>(folder.st_dev), static_cast<unsigned long long>(folder.st_ino));
+  for (const auto& entry : fs::directory_iterator("/dev/shm", error))
+    if (entry.path().filename().string().rfind(tag, 0) == 0) found.push_back(entry.path().string());
+  return found;
+}
+
+TEST_F(Program, ACleanExitLeavesNoReceivingEndAndNoSharedBlock) {
+  CopyDemonstrationInstallation();
+  const std::string runtime = FRoot / "tmp/zeb";
+  Start({"--ShutdownAfterStart"});
+  const TInstanceAddress running = RunningInstance();
+  EXPECT_FALSE(Leftovers(runtime, FChild->Pid()).empty()) << "the running program's receiving end was not found";
+  const int pid = FChild->Pid();
+  SendQuit(running);
+  EXPECT_EQ(Finish(), 0u) << Output;
+  EXPECT_EQ(Leftovers(runtime, pid), std::vector<std::string>{});
+
+  // The start that ends right after the start leaves nothing either.
+  Start({"ShutdownAfterStart"});
+  const int second = FChild->Pid();
+  EXPECT_EQ(Finish(), 0u) << Output;
+  EXPECT_EQ(Leftovers(runtime, second), std::vector<std::string>{});
+}
+
+TEST_F(Program, AStartRemovesTheTemporariesOfWritersThatDied) {
+  CopyDemonstrationInstallation();
+  // Left by a process killed while it replaced the hive or a log; and files that are not such.
+  const std::string registry = FRoot / "config/Korvan/registry/";
+  const std::string logs = FRoot / "data/Korvan2004/";
+  Start({"ShutdownAfterStart"});
+  EXPECT_EQ(Finish(), 0u) << Output;
+  ASSERT_TRUE(fs::exists(logs + "ZEB_Startup.log")) << "the logs are elsewhere";
+  WriteTestFile(registry + "user.reg.tmp.AbC123", "half a hive");
+  WriteTestFile(logs + "ZEB_Shutdown.log.tmp.Xy9Zq0", "half a log");
+  WriteTestFile(FRoot / "config/Korvan2004/OptionsBackup.Ini.tmp.k3Jd9a", "half a file");
+  WriteTestFile(logs + "Notes.tmp.txt", "someone's");
+  WriteTestFile(registry + "other.reg.tmp.AbC12", "not of that naming");
+  fs::create_symlink(FRoot / "elsewhere", logs + "link.tmp.AbC123");
+  Start({"ShutdownAfterStart"});
+  EXPECT_EQ(Finish(), 0u) << Output;
+  EXPECT_FALSE(fs::exists(registry + "user.reg.tmp.AbC123"));
+  EXPECT_FALSE(fs::exists(logs + "ZEB_Shutdown.log.tmp.Xy9Zq0"));
+  EXPECT_FALSE(fs::exists(FRoot / "config/Korvan2004/OptionsBackup.Ini.tmp.k3Jd9a"));
+  EXPECT_TRUE(fs::exists(logs + "Notes.tmp.txt"));
+  EXPECT_TRUE(fs::exists(registry + "other.reg.tmp.AbC12"));
+  EXPECT_TRUE(fs::is_symlink(logs + "link.tmp.AbC123"));
+}
+
+TEST_F(Program, LinksPlantedAtTheFilesItWritesAreNeverWrittenThrough) {
+  CopyDemonstrationInstallation();
+  // Another user's files, reachable through links in the user's own folders.
+  const std::string theirs = FRoot / "other/";
+  const std::string plantedHive =
+      "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software\\Planted]\n\"Value\"=dword:00000001\n";
+  WriteTestFile(theirs + "user.reg", plantedHive);
+  WriteTestFile(theirs + "precious", "precious");
+  fs::permissions(theirs + "user.reg", fs::perms(0666));
+  fs::create_directories(FRoot / "config/Korvan/registry");
+  fs::create_symlink(theirs + "user.reg", FRoot / "config/Korvan/registry/user.reg");
+  // "ZEB.$$$" is the temporary of "ZEB._RCS", the temporary of the user's resources.
+  fs::create_directories(FRoot / "config/Korvan2004");
+  fs::create_symlink(theirs + "precious", FRoot / "config/Korvan2004/ZEB.$$$");
+
+  Start({"--ShutdownAfterStart"});
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  ASSERT_FALSE(FChild->HasEnded()) << Output;
+  FChild->RequestEnd();
+  Finish();
+  EXPECT_EQ(ReadTestFile(theirs + "precious"), "precious") << Output;
+  EXPECT_EQ(ReadTestFile(theirs + "user.reg"), plantedHive);
+  const std::string hive = FRoot / "config/Korvan/registry/user.reg";
+  ASSERT_TRUE(fs::exists(hive)) << Output;
+  EXPECT_FALSE(fs::is_symlink(hive));
+  EXPECT_EQ(fs::status(hive).permissions(), fs::perms(0600));
+  EXPECT_EQ(ReadTestFile(hive).find("Planted"), std::string::npos) << "the planted hive was taken for the user's";
 }
 
 }  // namespace

@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <thread>
 
 #include "base/RT_Text.h"
+#include "platform/AtomicFile.h"
 #include "platform/Registry.h"
 #include "platform/SpecialFolders.h"
 #include "tests/platform/TestFolders.h"
@@ -333,6 +337,326 @@ TEST_F(RegistryTest, InvalidNamesAndTextAreRefused) {
   EXPECT_THROW(RegDeleteKeyTree("HKEY_CURRENT_USER"), ERegistryException);
   EXPECT_THROW(RegDeleteKeyTree("HKEY_USERS\\x"), ERegistryException);
   EXPECT_FALSE(RegDeleteKeyTree("HKEY_CURRENT_USER\\Software\\Nothing"));
+}
+
+// A key path of the given depth: "L1\L2\...".
+std::string Chain(int depth) {
+  std::string path;
+  for (int i = 1; i <= depth; ++i) path += (i > 1 ? "\\L" : "L") + std::to_string(i);
+  return path;
+}
+
+TEST_F(RegistryTest, KeysBeyondTheDepthAndLengthLimitsAreRefused) {
+  TRegistry reg;
+  EXPECT_TRUE(reg.CreateKey(Chain(256)));
+  EXPECT_TRUE(reg.KeyExists(Chain(256)));
+  EXPECT_THROW(reg.CreateKey(Chain(257)), ERegistryException);
+  EXPECT_THROW(reg.OpenKey(Chain(257), true), ERegistryException);
+  EXPECT_FALSE(reg.OpenKey(Chain(257), false));
+  EXPECT_FALSE(reg.KeyExists(Chain(257)));
+  // Relative to an open key, the whole path counts.
+  ASSERT_TRUE(reg.OpenKey(Chain(200), false));
+  EXPECT_THROW(reg.OpenKey("a\\b\\c\\d\\e\\f\\g\\h\\i\\j\\k\\l\\m\\n\\o\\p\\q\\r\\s\\t\\u\\v\\w\\x\\y\\z\\"
+                           "A\\B\\C\\D\\E\\F\\G\\H\\I\\J\\K\\L\\M\\N\\O\\P\\Q\\R\\S\\T\\U\\V\\W\\X\\Y\\Z\\0\\1\\2\\3\\4",
+                           true),
+               ERegistryException);
+  reg.CloseKey();
+  // 16,383 characters (these are two bytes each) are the longest path.
+  const std::string longest = "A\\" + [] { std::string s; for (int i = 0; i < 16381; ++i) s += "\xC3\xA9"; return s; }();
+  EXPECT_TRUE(reg.CreateKey(longest));
+  try {
+    reg.CreateKey(longest + "x");
+    ADD_FAILURE() << "a path of 16,384 characters was stored";
+  } catch (const ERegistryException& e) {
+    EXPECT_NE(std::string(e.what()).find("16384 characters"), std::string::npos) << e.what();
+  }
+
+  // A hive or an import file that names a deeper key is not read; nothing crashes.
+  const std::string header = "Windows Registry Editor Version 5.00\n\n";
+  std::string deep = "[HKEY_CURRENT_USER";
+  for (int i = 0; i < 100000; ++i) deep += "\\k";
+  WriteTestFile(UserHive(), header + "[HKEY_CURRENT_USER\\Software]\n\n" + deep + "]\n\"v\"=dword:00000001\n");
+  TRegistry fresh;
+  EXPECT_FALSE(fresh.KeyExists("Software"));
+  ASSERT_EQ(FDamage.size(), 1u);
+  EXPECT_EQ(FDamage[0].Line, 5);
+  EXPECT_NE(FDamage[0].Reason.find("100000 levels deep"), std::string::npos) << FDamage[0].Reason;
+  const std::string import = FFolder / "deep.reg";
+  WriteTestFile(import, header + "[HKEY_CURRENT_USER\\" + Chain(257) + "]\n");
+  try {
+    RegImportFile(import);
+    ADD_FAILURE() << "a key 257 levels deep was imported";
+  } catch (const ERegistryException& e) {
+    EXPECT_NE(std::string(e.what()).find("line 3"), std::string::npos) << e.what();
+  }
+}
+
+TEST_F(RegistryTest, DeepKeysAreStoredOnceEachAndReadBack) {
+  TRegistry reg;
+  {
+    TRegistryTransaction transaction;
+    for (int depth = 1; depth <= 256; ++depth) {
+      ASSERT_TRUE(reg.OpenKey("\\" + Chain(depth), true));
+      reg.WriteInteger("Depth", depth);
+    }
+    transaction.Commit();
+  }
+  const std::string before = Dump(reg, "L1");
+  const std::string text = ReadTestFile(UserHive());
+  // Each key's line holds its name once: the file grows with the number of keys, not their depth.
+  EXPECT_LT(text.size(), 20000u) << "a full path on every line would need some 220,000 bytes";
+  EXPECT_NE(text.find("[HKEY_CURRENT_USER\\" + Chain(16) + "]\n\"Depth\"=dword:00000010\n"), std::string::npos);
+  EXPECT_NE(text.find("\n[17\\L17]\n\"Depth\"=dword:00000011\n"), std::string::npos);
+  EXPECT_NE(text.find("\n[256\\L256]\n"), std::string::npos);
+
+  // Read back by a process that never saw the tree: the same keys and values.
+  const std::string copy = FFolder / "copy.reg";
+  std::filesystem::copy_file(UserHive(), copy);
+  std::filesystem::rename(copy, UserHive());
+  EXPECT_EQ(Dump(reg, "L1"), before);
+  EXPECT_TRUE(FDamage.empty());
+
+  // The export keeps the format of the registry editor: a full path on every key line.
+  const std::string exported = FFolder / "deep.reg";
+  RegExportKey("HKEY_CURRENT_USER\\L1", exported);
+  const std::u16string units(reinterpret_cast<const char16_t*>(ReadTestFile(exported).data() + 2),
+                             (ReadTestFile(exported).size() - 2) / 2);
+  EXPECT_NE(Utf16ToUtf8(units).find("\r\n[HKEY_CURRENT_USER\\" + Chain(256) + "]\r\n"), std::string::npos);
+}
+
+TEST_F(RegistryTest, HivesWithFullPathsAtAnyDepthStillReadAndNestedLinesAreChecked) {
+  const std::string header = "Windows Registry Editor Version 5.00\n\n";
+  // The form earlier versions wrote: full paths only. Read as it is; the next write nests the deep keys.
+  std::string old = header;
+  for (int depth = 1; depth <= 20; ++depth)
+    old += "[HKEY_CURRENT_USER\\" + Chain(depth) + "]\n\"n\"=dword:0000000" + std::to_string(depth % 10) + "\n\n";
+  WriteTestFile(UserHive(), old);
+  TRegistry reg;
+  ASSERT_TRUE(reg.OpenKeyReadOnly(Chain(20)));
+  EXPECT_EQ(reg.ReadInteger("n"), 0);
+  ASSERT_TRUE(reg.OpenKey("\\" + Chain(20), true));
+  reg.WriteInteger("m", 1);
+  const std::string rewritten = ReadTestFile(UserHive());
+  EXPECT_NE(rewritten.find("\n[20\\L20]\n\"n\"=dword:00000000\n\"m\"=dword:00000001\n"), std::string::npos) << rewritten;
+  EXPECT_EQ(rewritten.find("[HKEY_CURRENT_USER\\" + Chain(17) + "]"), std::string::npos);
+
+  // Nested lines need their parent above them, a depth from 1 to 256 and one name.
+  const struct {
+    const char* Lines;
+    int Line;
+  } bad[] = {
+      {"[1\\A]\n", 3},
+      {"[HKEY_CURRENT_USER\\A]\n[3\\C]\n", 4},
+      {"[HKEY_CURRENT_USER\\A]\n[2\\B\\C]\n", 4},
+      {"[HKEY_CURRENT_USER\\A]\n[0\\B]\n", 4},
+      {"[HKEY_CURRENT_USER\\A]\n[2x\\B]\n", 4},
+      {"[HKEY_CURRENT_USER\\A]\n[2\\]\n", 4},
+  };
+  for (const auto& c : bad) {
+    FDamage.clear();
+    WriteTestFile(UserHive(), header + c.Lines);
+    EXPECT_FALSE(TRegistry().KeyExists("A")) << c.Lines;
+    ASSERT_EQ(FDamage.size(), 1u) << c.Lines;
+    EXPECT_EQ(FDamage[0].Line, c.Line) << c.Lines << FDamage[0].Reason;
+  }
+  // A deep chain from the hive's own form (the depth limit applies to it too).
+  std::string nested = header + "[HKEY_CURRENT_USER\\L1]\n";
+  for (int depth = 2; depth <= 257; ++depth) nested += "[" + std::to_string(depth) + "\\L" + std::to_string(depth) + "]\n";
+  FDamage.clear();
+  WriteTestFile(UserHive(), nested);
+  EXPECT_FALSE(TRegistry().KeyExists("L1"));
+  ASSERT_EQ(FDamage.size(), 1u);
+  EXPECT_EQ(FDamage[0].Line, 259);
+  // The import format has no nested lines.
+  const std::string import = FFolder / "nested.reg";
+  WriteTestFile(import, header + "[HKEY_CURRENT_USER\\A]\n[2\\B]\n");
+  EXPECT_THROW(RegImportFile(import), ERegistryException);
+}
+
+TEST_F(RegistryTest, ATransactionStoresAllItsChangesInOneStepOrNone) {
+  TRegistry reg;
+  ASSERT_TRUE(reg.OpenKey("\\Software\\Prefs", true));
+  reg.WriteInteger("Old", 1);
+  const std::string stored = ReadTestFile(UserHive());
+  struct stat before;
+  ASSERT_EQ(::stat(UserHive().c_str(), &before), 0);
+  {
+    TRegistryTransaction transaction;
+    ASSERT_TRUE(reg.DeleteKey("\\Software\\Prefs"));
+    ASSERT_TRUE(reg.OpenKey("\\Software\\Prefs\\Section", true));
+    for (int i = 0; i < 50; ++i) reg.WriteInteger("V" + std::to_string(i), i);
+    EXPECT_EQ(reg.ReadInteger("V49"), 49) << "the transaction's own reads see its changes";
+    TRegistry view;
+    ASSERT_TRUE(view.OpenKeyReadOnly("Software\\Prefs"));
+    EXPECT_FALSE(view.ValueExists("Old"));
+    EXPECT_EQ(ReadTestFile(UserHive()), stored) << "nothing is stored before the commit";
+    transaction.Commit();
+  }
+  struct stat after;
+  ASSERT_EQ(::stat(UserHive().c_str(), &after), 0);
+  EXPECT_NE(after.st_ino, before.st_ino);
+  EXPECT_TRUE(TRegistry().KeyExists("Software\\Prefs\\Section"));
+  EXPECT_NE(ReadTestFile(UserHive()).find("\"V49\"=dword:00000031"), std::string::npos);
+
+  // Without a commit, nothing changes; a nested transaction that gives up fails the outer one.
+  const std::string committed = ReadTestFile(UserHive());
+  {
+    TRegistryTransaction transaction;
+    reg.WriteInteger("V0", 100);
+  }
+  EXPECT_EQ(reg.ReadInteger("V0"), 0);
+  {
+    TRegistryTransaction outer;
+    reg.WriteInteger("V1", 100);
+    { TRegistryTransaction inner; }
+    EXPECT_THROW(outer.Commit(), ERegistryException);
+  }
+  EXPECT_EQ(reg.ReadInteger("V1"), 1);
+  {
+    TRegistryTransaction outer;
+    {
+      TRegistryTransaction inner;
+      reg.WriteInteger("V2", 200);
+      inner.Commit();
+    }
+    EXPECT_EQ(ReadTestFile(UserHive()), committed) << "only the outermost transaction stores";
+    outer.Commit();
+  }
+  EXPECT_EQ(reg.ReadInteger("V2"), 200);
+}
+
+TEST_F(RegistryTest, ATransactionKeepsOtherWritersWaitingUntilItEnds) {
+  TRegistry reg;
+  ASSERT_TRUE(reg.OpenKey("\\Software\\Shared", true));
+  // The other process starts before the transaction and writes once told to.
+  int go[2];
+  ASSERT_EQ(::pipe(go), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    char byte;
+    int code = ::read(go[0], &byte, 1) == 1 ? 0 : 4;
+    try {
+      TRegistry other;
+      if (code == 0 && !other.OpenKey("\\Software\\Shared", true)) code = 2;
+      if (code == 0) other.WriteInteger("Theirs", 2);
+    } catch (...) {
+      code = 3;
+    }
+    ::_exit(code);
+  }
+  ::close(go[0]);
+  {
+    TRegistryTransaction transaction;
+    reg.WriteInteger("Mine", 1);
+    ASSERT_EQ(::write(go[1], "x", 1), 1);
+    // Another thread of this process waits as well.
+    std::thread thread([] { TRegistry(HKEY_CURRENT_USER).CreateKey("\\Software\\FromThread"); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    int status = 0;
+    EXPECT_EQ(::waitpid(child, &status, WNOHANG), 0) << "the other process wrote during the transaction";
+    EXPECT_FALSE(reg.KeyExists("\\Software\\FromThread"));
+    transaction.Commit();
+    thread.join();
+  }
+  ::close(go[1]);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(reg.ReadInteger("Mine"), 1);
+  EXPECT_EQ(reg.ReadInteger("Theirs"), 2);
+  EXPECT_TRUE(reg.KeyExists("\\Software\\FromThread"));
+}
+
+// Links planted at the hive's name, and folders and files of another user.
+TEST_F(RegistryTest, TheUserHiveIsNeverReadOrWrittenThroughALink) {
+  namespace fs = std::filesystem;
+  const std::string planted = FFolder / "other/user.reg";
+  const std::string plantedText =
+      "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software\\Planted]\n\"Value\"=dword:00000001\n";
+  WriteTestFile(planted, plantedText);
+  fs::permissions(planted, fs::perms(0666));
+  fs::create_directories(fs::path(UserHive()).parent_path());
+  fs::create_symlink(planted, UserHive());
+
+  TRegistry reg;
+  EXPECT_FALSE(reg.KeyExists("Software\\Planted")) << "a planted hive was read";
+  ASSERT_EQ(FDamage.size(), 1u);
+  EXPECT_NE(FDamage[0].Reason.find("symbolic link"), std::string::npos) << FDamage[0].Reason;
+  ASSERT_TRUE(reg.OpenKey("Software\\Mine", true));
+  reg.WriteInteger("n", 1);
+  EXPECT_EQ(ReadTestFile(planted), plantedText) << "the link's target was written";
+  EXPECT_FALSE(fs::is_symlink(UserHive()));
+  EXPECT_EQ(fs::status(UserHive()).permissions(), fs::perms(0600));
+
+  // The lock beside the hive is not opened through a link either.
+  fs::remove(UserHive() + ".lock");
+  fs::create_symlink(FFolder / "other/lock", UserHive() + ".lock");
+  EXPECT_THROW(reg.WriteInteger("n", 2), ERegistryException);
+  EXPECT_FALSE(fs::exists(FFolder / "other/lock"));
+  fs::remove(UserHive() + ".lock");
+
+  // Another user's hive file or folder (as root, the test can hand them over).
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to give files to another user";
+  FDamage.clear();
+  WriteTestFile(UserHive() + ".new", plantedText);
+  ASSERT_EQ(::chown((UserHive() + ".new").c_str(), 65534, 65534), 0);
+  fs::rename(UserHive() + ".new", UserHive());
+  EXPECT_FALSE(reg.KeyExists("Software\\Planted"));
+  ASSERT_EQ(FDamage.size(), 1u);
+  EXPECT_NE(FDamage[0].Reason.find("another user"), std::string::npos);
+  ASSERT_EQ(::chown(fs::path(UserHive()).parent_path().c_str(), 65534, 65534), 0);
+  try {
+    reg.WriteInteger("n", 3);
+    ADD_FAILURE() << "the hive was written into another user's folder";
+  } catch (const ERegistryException& e) {
+    EXPECT_NE(std::string(e.what()).find("belongs to another user"), std::string::npos) << e.what();
+  }
+}
+
+TEST_F(RegistryTest, ReplacedFilesNeverFollowLinksAndPrivateOnesStayPrivate) {
+  namespace fs = std::filesystem;
+  const std::string target = FFolder / "target.txt";
+  const std::string link = FFolder / "link.txt";
+  WriteTestFile(target, "theirs");
+  fs::permissions(target, fs::perms(0666));
+  fs::create_symlink(target, link);
+  std::string error;
+  ASSERT_TRUE(ReplaceFileAtomically(link, "mine", kPrivateFileMode, error)) << error;
+  EXPECT_EQ(ReadTestFile(target), "theirs");
+  EXPECT_FALSE(fs::is_symlink(link)) << "the link itself is replaced";
+  EXPECT_EQ(ReadTestFile(link), "mine");
+  EXPECT_EQ(fs::status(link).permissions(), fs::perms(0600));
+
+  // An existing file keeps its mode, but private data never stays readable by others.
+  const std::string shared = FFolder / "shared.txt";
+  WriteTestFile(shared, "a");
+  fs::permissions(shared, fs::perms(0664));
+  ASSERT_TRUE(ReplaceFileAtomically(shared, "b", kSharedFileMode, error)) << error;
+  EXPECT_EQ(fs::status(shared).permissions(), fs::perms(0664));
+  ASSERT_TRUE(ReplaceFileAtomically(shared, "c", kPrivateFileMode, error)) << error;
+  EXPECT_EQ(fs::status(shared).permissions(), fs::perms(0600));
+  for (const auto& entry : fs::directory_iterator(FFolder.Path()))
+    EXPECT_FALSE(IsReplacementTemporaryName(entry.path().filename().string())) << entry.path();
+
+  // A fixed name: a stale file of ours is replaced, a link or a folder in its place is refused.
+  const std::string fixed = FFolder / "ZEB.$$$";
+  WriteTestFile(fixed, "stale");
+  ASSERT_TRUE(WriteFixedNameFile(fixed, "new", kSharedFileMode, error)) << error;
+  EXPECT_EQ(ReadTestFile(fixed), "new");
+  EXPECT_EQ(fs::status(fixed).permissions(), fs::perms(0644));
+  fs::remove(fixed);
+  fs::create_symlink(target, fixed);
+  EXPECT_FALSE(WriteFixedNameFile(fixed, "new", kSharedFileMode, error));
+  EXPECT_NE(error.find("symbolic link"), std::string::npos) << error;
+  EXPECT_EQ(ReadTestFile(target), "theirs");
+  fs::remove(fixed);
+  fs::create_directory(fixed);
+  EXPECT_FALSE(WriteFixedNameFile(fixed, "new", kSharedFileMode, error));
+
+  EXPECT_TRUE(IsReplacementTemporaryName("user.reg.tmp.a1B2c3"));
+  for (const char* name : {"user.reg", "user.reg.tmp.", "user.reg.tmp.a1B2c", "user.reg.tmp.a1B2c$", ".tmp.abcdef"})
+    EXPECT_FALSE(IsReplacementTemporaryName(name)) << name;
 }
 
 }  // namespace

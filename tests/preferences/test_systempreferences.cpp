@@ -2,7 +2,14 @@
 // product's switches, the two process-wide switches and what happens when the storage fails.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <optional>
+#include <set>
+#include <thread>
 
 #include "bars/BarHideFloating.h"
 #include "xp/XPLookSwitch.h"
@@ -275,8 +282,13 @@ void GetCountingManager(IOptionsManager** manager) {
   ComPtr<IOptionsManager>(NewInstance<TCountingManager>()).CopyTo(manager);
 }
 
-TEST_F(SystemPreferencesTest, AFailingWriteEndsTheExportAndKeepsWhatWasWritten) {
+TEST_F(SystemPreferencesTest, AFailingWriteEndsTheExportAndKeepsTheStoredGeneration) {
   TSystemPreferences prefs;
+  prefs.StatusBarVisible = false;
+  prefs.TransparencyHighest = 70;
+  prefs.Export_ToIniFile();
+  prefs.StatusBarVisible = true;
+  prefs.TransparencyHighest = 80;
   BindClientAPI_GetOptionsManager(&GetCountingManager);
   gFailAtWrite = 3;  // "Hide floating panels", "Emulate XP Look", then "Status Bar Visible" fails
   try {
@@ -286,10 +298,62 @@ TEST_F(SystemPreferencesTest, AFailingWriteEndsTheExportAndKeepsWhatWasWritten) 
     EXPECT_EQ(E_ACCESSDENIED, e.ErrorCode());
     EXPECT_NE(std::string::npos, e.Message().find("\"Status Bar Visible\"")) << e.Message();
   }
-  EXPECT_EQ("s:0", Stored("Hide floating panels"));
-  EXPECT_EQ("s:1", Stored("Emulate XP Look"));
-  EXPECT_EQ("?", Stored("Status Bar Visible"));
   gFailAtWrite = 0;
+  // Nothing of the failed export is stored: the section holds the earlier export whole.
+  EXPECT_EQ("s:0", Stored("Status Bar Visible"));
+  EXPECT_EQ("n:70", Stored("Highest Transparency"));
+  EXPECT_EQ("s:1", Stored("Win7TaskbarThumbnails"));
+}
+
+// The values one export writes, each set to the generation's number where it is a number.
+std::vector<int32_t TSystemPreferences::*> GenerationFields() {
+  return {&TSystemPreferences::TransparencyHighest, &TSystemPreferences::TransparencyLowest,
+          &TSystemPreferences::TransparencyForce,   &TSystemPreferences::AnimationSpeed,
+          &TSystemPreferences::PopupDelay,          &TSystemPreferences::HideDelay,
+          &TSystemPreferences::SysFontSize,         &TSystemPreferences::ConnectivityInsightHoverDelay};
+}
+
+TEST_F(SystemPreferencesTest, AKillDuringTheExportLeavesOneWholeGeneration) {
+  const std::vector<const char*> keys = {"Highest Transparency", "Lowest Transparency", "Transparency Force",
+                                         "Animation Speed",      "Popup delay",         "Hide delay",
+                                         "System Font Size",     "ConnectivityInsightHoverDelay"};
+  TSystemPreferences prefs;
+  for (auto field : GenerationFields()) prefs.*field = 100;
+  prefs.Export_ToIniFile();
+  TRegistry reg;
+  ASSERT_TRUE(reg.OpenKeyReadOnly(Section(kMain)));
+  const size_t valueCount = reg.GetValueNames().size();
+  ASSERT_GT(valueCount, 60u);
+
+  // A child exports generation after generation until it is killed, after a different time each round.
+  std::set<std::string> seen;
+  for (int round = 0; round < 30; ++round) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      for (int32_t generation = 1;; generation = 3 - generation) {
+        for (auto field : GenerationFields()) prefs.*field = generation;
+        try {
+          prefs.Export_ToIniFile();
+        } catch (...) {
+          ::_exit(3);
+        }
+      }
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(3000 + 1700 * round));
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the exporting child ended by itself: " << status;
+
+    TRegistry after;
+    ASSERT_TRUE(after.OpenKeyReadOnly(Section(kMain))) << "round " << round;
+    EXPECT_EQ(after.GetValueNames().size(), valueCount) << "round " << round;
+    const std::string first = Stored(keys.front());
+    for (const char* key : keys) EXPECT_EQ(Stored(key), first) << key << " in round " << round;
+    seen.insert(first);
+  }
+  EXPECT_GT(seen.size(), 1u) << "the kills all came before the first export ended";
 }
 
 }  // namespace
