@@ -24,7 +24,7 @@ const TRaiseCase kRaiseCases[] = {
     {"own status", [] { throw EOleError(E_POINTER, "no target"); }, E_POINTER, "no target"},
     {"abort", [] { throw EAbort(); }, E_ABORT, "Operation aborted"},
     {"no memory", [] { throw std::bad_alloc(); }, E_OUTOFMEMORY, "Out of memory"},
-    {"runtime error", [] { throw Exception("Cannot open Board.PcbDoc"); }, E_UNEXPECTED, "Cannot open Board.PcbDoc"},
+    {"runtime error", [] { throw Exception("Cannot open Board.BrdDoc"); }, E_UNEXPECTED, "Cannot open Board.BrdDoc"},
     {"standard exception", [] { throw std::runtime_error("broken"); }, E_UNEXPECTED, "broken"},
     {"anything else", [] { throw 42; }, E_UNEXPECTED, "Unknown exception"},
 };

@@ -92,7 +92,7 @@ TEST_F(Locations, IniPathArgument) {
     std::vector<std::string> Arguments;
     std::string Expected;
   } cases[] = {
-      {{"board.PcbDoc", "inipath=/x/y/"}, "/x/y"},
+      {{"board.BrdDoc", "inipath=/x/y/"}, "/x/y"},
       {{"IniPath=/x/y"}, "/x/y"},
       {{"-INIPATH=/x/y"}, Config() + "/Korvan2004"},  // something before the name: no value
       {{"INIPATH=", "INIPATH=/later"}, Config() + "/Korvan2004"},  // only the first one is read
