@@ -39,7 +39,7 @@ void FillSection(TPanelFrameSectionLayout& section, int depth, const std::string
 void FillDocs(TFractalOpenDocsLayout& node, int depth, const std::string& prefix) {
   if (depth == 0) {
     for (int d = 0; d < 4; ++d)
-      node.AddDocument("/home/ann/boards/" + prefix + std::to_string(d) + ".SchDoc", "SchEditor", "zoom=1");
+      node.AddDocument("/home/ann/boards/" + prefix + std::to_string(d) + ".SchSheet", "SheetEditor", "zoom=1");
     return;
   }
   node.Split(400, eSTHorizontal);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <memory>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "client/HotKeyStrings.h"
 #include "client/PLProcessLaunchers.h"
@@ -289,6 +291,7 @@ TPLTreeNode* TPLTree::GetChildNode(int index) const {
 
 bool TPLTree::InsertOwnedResource(TServerResource* resource, int index) {
   if (index < 0 || index > NumOwnedResources() || !resource) return false;
+  if (const auto* tree = dynamic_cast<const TPLTree*>(resource); tree && tree->Holds(*this)) return false;
   if (auto* copy = dynamic_cast<TPLTreeCopy*>(resource)) {
     if (FCreatedCopies) {
       if (TPLTree* made = MakeTreeCopy(*copy)) Container.insert(Container.begin() + index, made);
@@ -317,38 +320,96 @@ TPLTreeNode* TPLTree::Replicate(std::string_view idSuffix, bool isSystem, bool c
   return tree;
 }
 
+bool TPLTree::Holds(const TPLTreeNode& node) const {
+  std::unordered_set<const TPLTree*> seen{this};
+  std::vector<const TPLTree*> pending{this};
+  while (!pending.empty()) {
+    const TPLTree* tree = pending.back();
+    pending.pop_back();
+    if (tree == &node) return true;
+    for (const TPLTreeNode* child : tree->Container) {
+      if (child == &node) return true;
+      if (auto* sub = dynamic_cast<const TPLTree*>(child); sub && seen.insert(sub).second) pending.push_back(sub);
+    }
+  }
+  return false;
+}
+
+std::string CheckTreeNesting(const std::vector<TPLTree*>& trees, int maxDepth) {
+  // Depth first without recursion; a tree's depth is known once all its sub-trees are done, and is
+  // -1 while the tree is on the path being walked.
+  std::unordered_map<const TPLTree*, int> depths;
+  struct TStep {
+    const TPLTree* Tree;
+    size_t Next;
+    int Deepest;  // of the sub-trees done so far
+  };
+  for (const TPLTree* root : trees) {
+    if (!root || !depths.try_emplace(root, -1).second) continue;
+    std::vector<TStep> path{{root, 0, 0}};
+    while (!path.empty()) {
+      TStep& step = path.back();
+      if (step.Next < step.Tree->Container.size()) {
+        const auto* sub = dynamic_cast<const TPLTree*>(step.Tree->Container[step.Next++]);
+        if (!sub) continue;
+        const auto [at, fresh] = depths.try_emplace(sub, -1);
+        if (fresh)
+          path.push_back({sub, 0, 0});
+        else if (at->second < 0)
+          return "the tree " + sub->ID() + " holds itself";
+        else
+          step.Deepest = std::max(step.Deepest, at->second);
+        continue;
+      }
+      const int depth = step.Deepest + 1;
+      if (depth > maxDepth)
+        return "the tree " + step.Tree->ID() + " holds trees nested deeper than " + std::to_string(maxDepth) + " levels";
+      depths[step.Tree] = depth;
+      path.pop_back();
+      if (!path.empty()) path.back().Deepest = std::max(path.back().Deepest, depth);
+    }
+  }
+  return {};
+}
+
 TPLTree* TPLTree::PLTreeFromID(std::string_view id) { return dynamic_cast<TPLTree*>(ResourceFromID(id)); }
 
 TProcessLauncher* TPLTree::ProcessLauncher() const { return TProcessLauncher::ProcessLauncherFromID(ProcessLauncherID); }
 
-TProcessLauncher* TPLTree::GetPLForKey(int32_t key, int16_t modifiers) const {
-  if (key == 0) return nullptr;
-  for (const TPLTreeNode* child : Container) {
+namespace {
+
+// The trees a walk has entered. A tree met again (one that lists an ancestor, or a sub-tree that two
+// trees share) is not walked a second time, so no walk loops or runs out of stack.
+using TVisitedTrees = std::unordered_set<const TPLTree*>;
+
+TProcessLauncher* FindPLForKey(const TPLTree& tree, int32_t key, int16_t modifiers, TVisitedTrees& visited) {
+  if (!visited.insert(&tree).second) return nullptr;
+  for (const TPLTreeNode* child : tree.Container) {
     if (auto* link = dynamic_cast<const TPLLink*>(child)) {
       TProcessLauncher* launcher = link->ProcessLauncher();
       if (!launcher || IsInternalLauncher(*launcher)) continue;
       for (const TPLShortCut* shortcut : {&launcher->ShortCut1(), &launcher->ShortCut2()})
         if (shortcut->Key() == key && shortcut->Shift() == modifiers) return launcher;
     } else if (auto* sub = dynamic_cast<const TPLTree*>(child)) {
-      if (TProcessLauncher* found = sub->GetPLForKey(key, modifiers)) return found;
+      if (TProcessLauncher* found = FindPLForKey(*sub, key, modifiers, visited)) return found;
     }
   }
   return nullptr;
 }
 
-TPLTree* TPLTree::GetPopupMenuForKey(int32_t key, int16_t modifiers) {
-  if (key == -1) return nullptr;
-  const std::string text = KeyToShortcutText(key, modifiers);
-  if (!PopupKey.empty() && SameText(PopupKey, text)) return this;
-  for (TPLTreeNode* child : Container)
+TPLTree* FindPopupMenu(TPLTree& tree, const std::string& text, TVisitedTrees& visited) {
+  if (!visited.insert(&tree).second) return nullptr;
+  if (!tree.PopupKey.empty() && SameText(tree.PopupKey, text)) return &tree;
+  for (TPLTreeNode* child : tree.Container)
     if (auto* sub = dynamic_cast<TPLTree*>(child))
-      if (TPLTree* found = sub->GetPopupMenuForKey(key, modifiers)) return found;
+      if (TPLTree* found = FindPopupMenu(*sub, text, visited)) return found;
   return nullptr;
 }
 
-bool TPLTree::GetKeyByPL(std::string_view launcherID, std::string& path) const {
+bool FindKeyByPL(const TPLTree& tree, std::string_view launcherID, std::string& path, TVisitedTrees& visited) {
+  if (!visited.insert(&tree).second) return false;
   bool found = false;
-  for (const TPLTreeNode* child : Container) {
+  for (const TPLTreeNode* child : tree.Container) {
     if (auto* link = dynamic_cast<const TPLLink*>(child)) {
       const TProcessLauncher* launcher = link->ProcessLauncher();
       if (launcher && AsciiSameText(launcher->ID(), launcherID)) {
@@ -356,39 +417,132 @@ bool TPLTree::GetKeyByPL(std::string_view launcherID, std::string& path) const {
         found = true;
       }
     } else if (auto* sub = dynamic_cast<const TPLTree*>(child)) {
-      found = sub->GetKeyByPL(launcherID, path);
+      found = FindKeyByPL(*sub, launcherID, path, visited);
     }
     if (found) break;
   }
   if (!found) return false;
-  const std::string key = PopupKey.empty() ? AccessKey(Caption) : PopupKey;
+  const std::string key = tree.PopupKey.empty() ? AccessKey(tree.Caption) : tree.PopupKey;
   if (!key.empty()) path = key + ", " + path;
   return true;
 }
 
-TProcessLauncher* TPLTree::GetPLByCommand(std::string_view processString, std::string_view parameters) const {
-  for (const TPLTreeNode* child : Container) {
+TProcessLauncher* FindPLByCommand(const TPLTree& tree, std::string_view processString, std::string_view parameters,
+                                  TVisitedTrees& visited) {
+  if (!visited.insert(&tree).second) return nullptr;
+  for (const TPLTreeNode* child : tree.Container) {
     if (auto* link = dynamic_cast<const TPLLink*>(child)) {
       TProcessLauncher* launcher = link->ProcessLauncher();
       if (launcher && SameText(launcher->ServerCommand(), processString) && SameText(launcher->Parameters, parameters))
         return launcher;
     } else if (auto* sub = dynamic_cast<const TPLTree*>(child)) {
-      if (TProcessLauncher* found = sub->GetPLByCommand(processString, parameters)) return found;
+      if (TProcessLauncher* found = FindPLByCommand(*sub, processString, parameters, visited)) return found;
     }
   }
   return nullptr;
 }
 
-int TPLTree::GetPLUsage(std::string_view launcherID) const {
+int CountPLUsage(const TPLTree& tree, std::string_view launcherID, TVisitedTrees& visited) {
+  if (!visited.insert(&tree).second) return 0;
   int count = 0;
-  for (const TPLTreeNode* child : Container) {
+  for (const TPLTreeNode* child : tree.Container) {
     if (auto* link = dynamic_cast<const TPLLink*>(child)) {
       if (link->ProcessLauncherID == launcherID) ++count;
     } else if (auto* sub = dynamic_cast<const TPLTree*>(child)) {
-      count += sub->GetPLUsage(launcherID);
+      count += CountPLUsage(*sub, launcherID, visited);
     }
   }
   return count;
+}
+
+void CollectHotkeys(const TPLTree& tree, std::vector<std::string>& hotkeys, std::vector<std::string>& descriptions,
+                    int level, TVisitedTrees& visited) {
+  if (!visited.insert(&tree).second) return;
+  const size_t header = hotkeys.size();
+  if (level == 1) {
+    hotkeys.emplace_back();
+    descriptions.push_back(WithoutAmpersands(tree.Caption));
+  }
+  if (!tree.PopupKey.empty()) {
+    hotkeys.push_back(AsciiUpperCase(tree.PopupKey));
+    descriptions.push_back(WithoutAmpersands(tree.Caption) + " menu");
+  }
+  for (const TPLTreeNode* child : tree.Container) {
+    if (auto* link = dynamic_cast<const TPLLink*>(child)) {
+      const TProcessLauncher* launcher = link->ProcessLauncher();
+      if (!launcher || IsInternalLauncher(*launcher)) continue;
+      const std::string& shortcut = launcher->ShortCut1().Text();
+      if (shortcut.empty() || IsNumberedShortcut(shortcut)) continue;
+      TFormAction action = CurrentFormActions().FindAction(*launcher);
+      if (!action || !CurrentFormActions().IsVisible(action)) continue;
+      if (std::find(hotkeys.begin(), hotkeys.end(), shortcut) != hotkeys.end()) continue;
+      hotkeys.push_back(shortcut);
+      descriptions.push_back(launcher->Description.empty() ? WithoutAmpersands(launcher->Caption) : launcher->Description);
+    } else if (auto* sub = dynamic_cast<const TPLTree*>(child)) {
+      if (tree.Caption != kPopupsCaption) CollectHotkeys(*sub, hotkeys, descriptions, level + 1, visited);
+    }
+  }
+  if (level == 1 && hotkeys.size() == header + 1) {
+    hotkeys.pop_back();
+    descriptions.pop_back();
+  }
+}
+
+void CollectActivePL(const TPLTree& tree, std::vector<TFormAction>& actions, std::vector<const TPLTree*>& parents,
+                     TVisitedTrees& visited) {
+  if (!visited.insert(&tree).second) return;
+  for (const TPLTreeNode* child : tree.Container) {
+    if (auto* link = dynamic_cast<const TPLLink*>(child)) {
+      const TProcessLauncher* launcher = link->ProcessLauncher();
+      if (!launcher || IsInternalLauncher(*launcher)) continue;
+      ICurrentFormActions& forms = CurrentFormActions();
+      TFormAction action = forms.FindAction(*launcher);
+      if (!action) continue;
+      forms.UpdateAction(action);
+      if (!forms.IsVisible(action) || !forms.IsEnabled(action)) continue;
+      if (IsNumberedShortcut(launcher->ShortCut1().Text())) continue;
+      bool listed = false;
+      for (size_t i = 0; i < actions.size() && !listed; ++i) listed = actions[i] == action && parents[i] == &tree;
+      if (listed) continue;
+      const std::string& parameters = launcher->Parameters;
+      if (parameters.size() >= 17 && AsciiSameText(std::string_view(parameters).substr(0, 17), "ObjectKind=Recent") &&
+          !AsciiSameText(parameters, "ObjectKind=RecentDocument"))
+        continue;
+      actions.push_back(action);
+      parents.push_back(&tree);
+    } else if (auto* sub = dynamic_cast<const TPLTree*>(child)) {
+      if (tree.Caption != kPopupsCaption) CollectActivePL(*sub, actions, parents, visited);
+    }
+  }
+}
+
+}  // namespace
+
+TProcessLauncher* TPLTree::GetPLForKey(int32_t key, int16_t modifiers) const {
+  if (key == 0) return nullptr;
+  TVisitedTrees visited;
+  return FindPLForKey(*this, key, modifiers, visited);
+}
+
+TPLTree* TPLTree::GetPopupMenuForKey(int32_t key, int16_t modifiers) {
+  if (key == -1) return nullptr;
+  TVisitedTrees visited;
+  return FindPopupMenu(*this, KeyToShortcutText(key, modifiers), visited);
+}
+
+bool TPLTree::GetKeyByPL(std::string_view launcherID, std::string& path) const {
+  TVisitedTrees visited;
+  return FindKeyByPL(*this, launcherID, path, visited);
+}
+
+TProcessLauncher* TPLTree::GetPLByCommand(std::string_view processString, std::string_view parameters) const {
+  TVisitedTrees visited;
+  return FindPLByCommand(*this, processString, parameters, visited);
+}
+
+int TPLTree::GetPLUsage(std::string_view launcherID) const {
+  TVisitedTrees visited;
+  return CountPLUsage(*this, launcherID, visited);
 }
 
 int TPLTree::GetGlobalPLUsage(std::string_view launcherID) {
@@ -402,60 +556,13 @@ int TPLTree::GetGlobalPLUsage(std::string_view launcherID) {
 
 void TPLTree::GetAllHotkeys(std::vector<std::string>& hotkeys, std::vector<std::string>& descriptions,
                             int level) const {
-  const size_t header = hotkeys.size();
-  if (level == 1) {
-    hotkeys.emplace_back();
-    descriptions.push_back(WithoutAmpersands(Caption));
-  }
-  if (!PopupKey.empty()) {
-    hotkeys.push_back(AsciiUpperCase(PopupKey));
-    descriptions.push_back(WithoutAmpersands(Caption) + " menu");
-  }
-  for (const TPLTreeNode* child : Container) {
-    if (auto* link = dynamic_cast<const TPLLink*>(child)) {
-      const TProcessLauncher* launcher = link->ProcessLauncher();
-      if (!launcher || IsInternalLauncher(*launcher)) continue;
-      const std::string& shortcut = launcher->ShortCut1().Text();
-      if (shortcut.empty() || IsNumberedShortcut(shortcut)) continue;
-      TFormAction action = CurrentFormActions().FindAction(*launcher);
-      if (!action || !CurrentFormActions().IsVisible(action)) continue;
-      if (std::find(hotkeys.begin(), hotkeys.end(), shortcut) != hotkeys.end()) continue;
-      hotkeys.push_back(shortcut);
-      descriptions.push_back(launcher->Description.empty() ? WithoutAmpersands(launcher->Caption) : launcher->Description);
-    } else if (auto* sub = dynamic_cast<const TPLTree*>(child)) {
-      if (Caption != kPopupsCaption) sub->GetAllHotkeys(hotkeys, descriptions, level + 1);
-    }
-  }
-  if (level == 1 && hotkeys.size() == header + 1) {
-    hotkeys.pop_back();
-    descriptions.pop_back();
-  }
+  TVisitedTrees visited;
+  CollectHotkeys(*this, hotkeys, descriptions, level, visited);
 }
 
 void TPLTree::GetAllActivePL(std::vector<TFormAction>& actions, std::vector<const TPLTree*>& parents) const {
-  for (const TPLTreeNode* child : Container) {
-    if (auto* link = dynamic_cast<const TPLLink*>(child)) {
-      const TProcessLauncher* launcher = link->ProcessLauncher();
-      if (!launcher || IsInternalLauncher(*launcher)) continue;
-      ICurrentFormActions& forms = CurrentFormActions();
-      TFormAction action = forms.FindAction(*launcher);
-      if (!action) continue;
-      forms.UpdateAction(action);
-      if (!forms.IsVisible(action) || !forms.IsEnabled(action)) continue;
-      if (IsNumberedShortcut(launcher->ShortCut1().Text())) continue;
-      bool listed = false;
-      for (size_t i = 0; i < actions.size() && !listed; ++i) listed = actions[i] == action && parents[i] == this;
-      if (listed) continue;
-      const std::string& parameters = launcher->Parameters;
-      if (parameters.size() >= 17 && AsciiSameText(std::string_view(parameters).substr(0, 17), "ObjectKind=Recent") &&
-          !AsciiSameText(parameters, "ObjectKind=RecentDocument"))
-        continue;
-      actions.push_back(action);
-      parents.push_back(this);
-    } else if (auto* sub = dynamic_cast<const TPLTree*>(child)) {
-      if (Caption != kPopupsCaption) sub->GetAllActivePL(actions, parents);
-    }
-  }
+  TVisitedTrees visited;
+  CollectActivePL(*this, actions, parents, visited);
 }
 
 void TPLTree::CreateBuiltInCopy() {

@@ -76,7 +76,8 @@ class TPLTree : public TPLTreeNode {
   void GetFieldValues(std::vector<std::string>& values) const override;
   bool SetFieldValue(std::string_view field, std::string_view value) override;
   TServerResource* GetOwnedResource(int index) const override;
-  // Refuses an index past the end and anything that is neither a node nor a tree copy. A tree copy
+  // Refuses an index past the end, anything that is neither a node nor a tree copy, and a tree that
+  // is this tree or holds it (the tree would contain itself). A tree copy
   // is made at once when the tree has resolved its copies (nothing inserted when it cannot be
   // made), else it waits in the list for CreateTreeCopies.
   bool InsertOwnedResource(TServerResource* resource, int index) override;
@@ -86,11 +87,14 @@ class TPLTree : public TPLTreeNode {
   TPLTreeNode* Replicate(std::string_view idSuffix, bool isSystem, bool copyHotkeys) const override;
 
   TPLTreeNode* GetChildNode(int index) const;
+  // True when the node is this tree or one of its nodes at any depth.
+  bool Holds(const TPLTreeNode& node) const;
 
   // The launcher of the tree's own button, named by "PLID"; nil when none.
   TProcessLauncher* ProcessLauncher() const;
 
-  // ---- Lookups (children in display order, sub-trees depth-first at their place) ----
+  // ---- Lookups (children in display order, sub-trees depth-first at their place; a tree met again
+  // in one lookup is not walked twice) ----
   // The registered resource with that ID when it is a tree, else nil.
   static TPLTree* PLTreeFromID(std::string_view id);
   // The first linked launcher, not an "@" launcher, whose first or second shortcut has exactly this
@@ -236,6 +240,11 @@ class TPLTreeRepeat : public TServerResource {
 // inserted; resourceList (when given) receives the generated trees.
 void AddToContainer(const TServerResource& repeat, std::vector<TPLTreeNode*>& container, int& position,
                     std::vector<TServerResource*>* resourceList);
+
+// Empty when the sub-trees of the trees form no cycle and nest at most maxDepth levels (a tree
+// without sub-trees is one level); else a text naming the tree where that fails. Walks without
+// recursion, each tree once.
+std::string CheckTreeNesting(const std::vector<TPLTree*>& trees, int maxDepth);
 
 // The order after the servers' resource files are read: stand-alone copies, the system updates,
 // the tree copies, the system updates again (for targets that exist only in copies), the user updates.

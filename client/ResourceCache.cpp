@@ -332,6 +332,8 @@ bool TResourcesList::LoadResourcesCache(TResStream& stream, const std::vector<st
             index >= FHashList.GetHashStrings(bucket).Count())
           throw EResCacheError("The resource cache names a child outside the registry");
     for (TPLTree* tree : trees) tree->ResolveChildIDs();
+    if (const std::string fault = CheckTreeNesting(trees, kMaxCachedTreeNesting); !fault.empty())
+      throw EResCacheError("The resource cache is damaged: " + fault);
     return true;
   } catch (...) {
     // Whatever was loaded is freed again: the registry was empty before.

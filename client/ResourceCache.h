@@ -34,6 +34,9 @@ class EResCacheError : public Exception {
 
 // The first String of every cache file.
 inline constexpr std::string_view kResourcesCacheHeader = "ZEB.RCSCache 1.1";
+// Trees in a cache nest at most this deep (the resource files allow 256 levels; copies and updates
+// may add some); a cache with deeper trees, or with a tree that holds itself, is damaged.
+inline constexpr int kMaxCachedTreeNesting = 1024;
 // The cache file's name inside the user's cache folder.
 inline constexpr std::string_view kResourcesCacheFileName = "resources.cache";
 

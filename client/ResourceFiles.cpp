@@ -1,7 +1,9 @@
 #include "client/ResourceFiles.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <unordered_set>
 
 #include "client/CommandTrees.h"
 #include "client/PLProcessLaunchers.h"
@@ -120,7 +122,7 @@ void TRCSFile::Parse(bool systemResources, bool errorsToConsole, TFileTokenizer:
       if (token == tkEOF) break;
       if (token != tkString) continue;
       const std::string className = tokenizer.CurrentString();
-      TServerResource* resource = CreateEntry(tokenizer, className);
+      TServerResource* resource = CreateEntry(tokenizer, className, 1);
       if (!resource) continue;
       if (IsDuplicateSingleBar(resource->ID())) {
         delete resource;
@@ -136,7 +138,7 @@ void TRCSFile::Parse(bool systemResources, bool errorsToConsole, TFileTokenizer:
 
 // Reads the ID and the body of an entry whose class name was read; nil when the class is unknown
 // (its body is read and dropped).
-TServerResource* TRCSFile::CreateEntry(TFileTokenizer& tokenizer, const std::string& className) {
+TServerResource* TRCSFile::CreateEntry(TFileTokenizer& tokenizer, const std::string& className, int depth) {
   std::string id;
   const uint8_t token = tokenizer.GetNextString(id);
   if (token == tkEOF) {
@@ -147,11 +149,11 @@ TServerResource* TRCSFile::CreateEntry(TFileTokenizer& tokenizer, const std::str
   if (!resource) tokenizer.ShowErrorWithLineInfo("Unknown class type: " + className);
   else
     resource->SourceFile = ExtractFileName(FPath);
-  ReadBody(tokenizer, resource);
+  ReadBody(tokenizer, resource, depth);
   return resource;
 }
 
-void TRCSFile::ReadBody(TFileTokenizer& tokenizer, TServerResource* resource) {
+void TRCSFile::ReadBody(TFileTokenizer& tokenizer, TServerResource* resource, int depth) {
   while (!FEndOfText) {
     uint8_t token = tokenizer.CheckNextToken({tkEnd, tkString});
     if (token == tkEnd) return;
@@ -162,7 +164,13 @@ void TRCSFile::ReadBody(TFileTokenizer& tokenizer, TServerResource* resource) {
     if (token != tkString) continue;
     const std::string word = tokenizer.CurrentString();
     if (IsClassName(word)) {
-      TServerResource* child = CreateEntry(tokenizer, word);
+      if (depth >= kMaxResourceNesting) {
+        tokenizer.ShowErrorWithLineInfo("Entries are nested deeper than " + std::to_string(kMaxResourceNesting) +
+                                        " levels");
+        SkipEntry(tokenizer);
+        continue;
+      }
+      TServerResource* child = CreateEntry(tokenizer, word, depth + 1);
       if (!child || !resource) {
         delete child;
         continue;
@@ -192,7 +200,33 @@ void TRCSFile::ReadBody(TFileTokenizer& tokenizer, TServerResource* resource) {
   }
 }
 
-void TRCSFile::WriteEntry(std::string& text, const TServerResource& resource, int indent) const {
+// Reads past an entry whose class name was read, nested entries included, without descending into
+// them: the token after a class name is the entry's ID and the one after "=" a value, whatever they
+// look like.
+void TRCSFile::SkipEntry(TFileTokenizer& tokenizer) {
+  static const TTokenSet kAnyToken{tkEnd, tkString, tkEquals, tkInteger};
+  bool takeAsItIs = true;
+  for (int open = 1; open > 0;) {
+    const uint8_t token = tokenizer.CheckNextToken(kAnyToken);
+    if (token == tkEOF) {
+      FEndOfText = true;
+      return;
+    }
+    if (takeAsItIs) {
+      takeAsItIs = false;
+    } else if (token == tkEnd) {
+      --open;
+    } else if (token == tkEquals) {
+      takeAsItIs = true;
+    } else if (token == tkString && IsClassName(tokenizer.CurrentString())) {
+      ++open;
+      takeAsItIs = true;
+    }
+  }
+}
+
+void TRCSFile::WriteEntry(std::string& text, const TServerResource& resource, int indent,
+                          std::vector<const TServerResource*>& ancestors) const {
   const std::string blanks(static_cast<size_t>(indent) * 4, ' ');
   text += blanks + resource.GetClassName() + " " + resource.ID() + " ";
   std::vector<std::string> names, defaults, values;
@@ -208,15 +242,21 @@ void TRCSFile::WriteEntry(std::string& text, const TServerResource& resource, in
     return;
   }
   text += "\r\n";
+  // A resource that owns one of its owners (a fault elsewhere) is not written again inside itself.
+  ancestors.push_back(&resource);
   for (int i = 0; i < resource.NumOwnedResources(); ++i)
-    if (const TServerResource* owned = resource.GetOwnedResource(i)) WriteEntry(text, *owned, indent + 1);
+    if (const TServerResource* owned = resource.GetOwnedResource(i);
+        owned && std::find(ancestors.begin(), ancestors.end(), owned) == ancestors.end())
+      WriteEntry(text, *owned, indent + 1, ancestors);
+  ancestors.pop_back();
   text += blanks + "End\r\n";
 }
 
 std::string TRCSFile::FormatText() const {
   std::string text;
+  std::vector<const TServerResource*> ancestors;
   for (const TServerResource* resource : FResources)
-    if (resource && !resource->IsDynamicResource) WriteEntry(text, *resource, 0);
+    if (resource && !resource->IsDynamicResource) WriteEntry(text, *resource, 0, ancestors);
   return text;
 }
 
@@ -235,13 +275,51 @@ void RegisterServerResourceClasses() {
   RegisterResourceUpdateClasses();
 }
 
+namespace {
+
+// Every resource the resource owns, at any depth, each once.
+void AddOwnedResources(const TServerResource& resource, std::unordered_set<const TServerResource*>& owned) {
+  std::vector<const TServerResource*> pending{&resource};
+  while (!pending.empty()) {
+    const TServerResource* r = pending.back();
+    pending.pop_back();
+    for (int i = 0; i < r->NumOwnedResources(); ++i)
+      if (const TServerResource* child = r->GetOwnedResource(i); child && owned.insert(child).second)
+        pending.push_back(child);
+  }
+}
+
+}  // namespace
+
 void CollectUserResourcesToSave(std::vector<TServerResource*>& resources) {
   std::vector<TServerResource*> all;
   TServerResource::GetAllResourcesByClass<TServerResource>(all);
+  std::vector<TServerResource*> trees, others;
   for (TServerResource* r : all)
-    if (auto* tree = dynamic_cast<TPLTree*>(r); tree && !tree->IsSystemResource && tree->TopLevel) resources.push_back(r);
+    if (auto* tree = dynamic_cast<TPLTree*>(r); tree && !tree->IsSystemResource && tree->TopLevel) trees.push_back(r);
   for (TServerResource* r : all)
-    if (!r->IsSystemResource && dynamic_cast<TProcessLauncher*>(r)) resources.push_back(r);
+    if (!r->IsSystemResource && dynamic_cast<TProcessLauncher*>(r)) others.push_back(r);
   for (TServerResource* r : all)
-    if (!r->IsSystemResource && dynamic_cast<TResourceUpdate*>(r)) resources.push_back(r);
+    if (!r->IsSystemResource && dynamic_cast<TResourceUpdate*>(r)) others.push_back(r);
+
+  // A tree that another saved resource owns (a sub-tree, the node of an insertion) is written inside
+  // its owner only. A tree that would then be written nowhere (its owners are not saved, or only
+  // own one another) is saved on its own after all.
+  std::unordered_set<const TServerResource*> inside;
+  for (const TServerResource* r : trees) AddOwnedResources(*r, inside);
+  for (const TServerResource* r : others) AddOwnedResources(*r, inside);
+  std::vector<bool> saved(trees.size());
+  std::unordered_set<const TServerResource*> written;
+  for (size_t i = 0; i < trees.size(); ++i)
+    if ((saved[i] = !inside.contains(trees[i]))) AddOwnedResources(*trees[i], written);
+  for (const TServerResource* r : others) AddOwnedResources(*r, written);
+  for (size_t i = 0; i < trees.size(); ++i)
+    if (!saved[i] && !written.contains(trees[i])) {
+      saved[i] = true;
+      written.insert(trees[i]);
+      AddOwnedResources(*trees[i], written);
+    }
+  for (size_t i = 0; i < trees.size(); ++i)
+    if (saved[i]) resources.push_back(trees[i]);
+  resources.insert(resources.end(), others.begin(), others.end());
 }

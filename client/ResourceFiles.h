@@ -28,6 +28,9 @@ bool SaveThroughTemporary(const std::string& temporary, const std::string& targe
 // The path with its extension (the part after the last "." of the file name) replaced.
 std::string ChangeFileExtension(const std::string& path, const std::string& extension);
 
+// Entries nested deeper than this are a reading error; the entry that goes too deep is skipped.
+inline constexpr int kMaxResourceNesting = 256;
+
 class TRCSFile {
  public:
   explicit TRCSFile(std::string path);
@@ -36,7 +39,8 @@ class TRCSFile {
   // given system flag. A file that starts with a byte-order mark is read in the tokenizer's Unicode
   // mode whatever mode is given. Problems are line-level errors of the tokenizer; a cancel stops
   // quietly, keeping what was read; the end of the text inside an entry is reported once and ends
-  // the reading.
+  // the reading. An entry nested deeper than kMaxResourceNesting is such an error, and is skipped
+  // with everything inside it when the reading goes on.
   void Parse(bool systemResources, bool errorsToConsole, TFileTokenizer::TMode mode, bool ignoreErrors);
 
   // Writes every resource of Resources that is not dynamic to fileName (Path when empty) through a
@@ -53,10 +57,13 @@ class TRCSFile {
   std::vector<TServerResource*>& Resources() { return FResources; }
 
  private:
-  void ReadBody(TFileTokenizer& tokenizer, TServerResource* resource);
-  TServerResource* CreateEntry(TFileTokenizer& tokenizer, const std::string& className);
+  // depth: the entry's nesting, 1 for an entry of the file itself.
+  void ReadBody(TFileTokenizer& tokenizer, TServerResource* resource, int depth);
+  TServerResource* CreateEntry(TFileTokenizer& tokenizer, const std::string& className, int depth);
+  void SkipEntry(TFileTokenizer& tokenizer);
   bool IsClassName(const std::string& text) const;
-  void WriteEntry(std::string& text, const TServerResource& resource, int indent) const;
+  void WriteEntry(std::string& text, const TServerResource& resource, int indent,
+                  std::vector<const TServerResource*>& ancestors) const;
 
   std::string FPath;
   std::vector<TServerResource*> FResources;
@@ -70,5 +77,6 @@ class TRCSFile {
 void RegisterServerResourceClasses();
 
 // The user resources to save, in this order: every user tree that is top-level, every user launcher,
-// every user update, each group in registration order.
+// every user update, each group in registration order. A tree that another saved resource owns is
+// left out: it is written inside its owner.
 void CollectUserResourcesToSave(std::vector<TServerResource*>& resources);

@@ -195,8 +195,8 @@ std::string ReadTextToken(std::istream& in) {
     if (c == '\'') {
       if (afterQuote) {
         // '' is an empty quoted word; whatever follows it up to the next delimiter is dropped.
-        while (ReadTokenChar(in, c) && !IsTokenDelimiter(c)) {
-        }
+        for (int next; (next = in.peek()) != std::char_traits<char>::eof() && next != '\'';)
+          if (ReadTokenChar(in, c) && IsTokenDelimiter(c)) break;
         return word;
       }
       afterQuote = true;
@@ -204,12 +204,14 @@ std::string ReadTextToken(std::istream& in) {
       afterQuote = false;
     }
   }
-  if (afterQuote) {
-    do word += c;
-    while (ReadTokenChar(in, c) && c != '\'');
-  } else {
-    do word += c;
-    while (ReadTokenChar(in, c) && !IsTokenDelimiter(c));
+  // A quote that ends a word (or the dropped rest of '') stays in the stream, so the next word
+  // starts right after a quote and is quoted (a second quote then being an empty quoted word), as if
+  // the reader remembered the last character it took. Other delimiters that end a word are taken.
+  word += c;
+  for (int next; (next = in.peek()) != std::char_traits<char>::eof() && next != '\'';) {
+    ReadTokenChar(in, c);
+    if (!afterQuote && IsTokenDelimiter(c)) break;
+    word += c;
   }
   return word;
 }

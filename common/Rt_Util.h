@@ -82,8 +82,9 @@ double ReadIniFloat(const TIniReader& ini, std::string_view section, std::string
 
 // The next word of a text stream. Delimiters are the characters with codes 0, 9, 10, 13 and 32
 // and "'", "(", ")", ","; a word that follows a "'" runs up to the next "'" (delimiters included),
-// two "'" in a row give an empty word. The end of the stream ends the word wherever it is. Every
-// CR read raises the process-wide line counter.
+// two "'" in a row give an empty word. A "'" that ends a word is left in the stream, so the word
+// after it is a quoted one too. The end of the stream ends the word wherever it is. Every CR read
+// raises the process-wide line counter.
 std::string ReadTextToken(std::istream& in);
 // `ReadTextToken` read as a whole number; -1 when the word is not one.
 int32_t ReadTextTokenAsInteger(std::istream& in);

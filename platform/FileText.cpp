@@ -8,10 +8,13 @@ std::vector<std::string_view> SplitTextLines(std::string_view text) {
   std::vector<std::string_view> lines;
   while (!text.empty()) {
     size_t nl = text.find('\n');
+    if (nl == std::string_view::npos) {
+      lines.push_back(text);  // a CR that no LF follows is the line's own
+      break;
+    }
     std::string_view line = text.substr(0, nl);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     lines.push_back(line);
-    if (nl == std::string_view::npos) break;
     text.remove_prefix(nl + 1);
   }
   return lines;

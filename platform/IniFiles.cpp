@@ -245,7 +245,8 @@ void TIniFile::UpdateFile() {
   std::string text;
   for (size_t i = 0; i < FLines.size(); ++i) {
     text += FLines[i];
-    if (i + 1 < FLines.size() || FFinalLineEnd) text += FLineEnd;
+    // A line that ends in a CR keeps it only before a CR LF: a lone LF would make the pair one line end.
+    if (i + 1 < FLines.size() || FFinalLineEnd) text += FLines[i].ends_with('\r') ? "\r\n" : FLineEnd;
   }
   std::string bytes;
   TEncoding encoding = FEncoding;

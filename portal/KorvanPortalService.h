@@ -96,7 +96,7 @@ HRESULT AddClones(TInterfaceList* from, Add&& add) {
 #define ZP_IMPL_SETTER(kind, ...) ZP_DISPATCH(ZP_IMPL_SETTER, kind)(kind, __VA_ARGS__)
 #define ZP_IMPL_SETTER_SCALAR(kind, F, ...)                      \
   HRESULT Set##F(ZP_IN(kind, __VA_ARGS__) value) override {      \
-    return PortalCall([&] { this->self().Owner::f##F = value; }); \
+    return PortalCall([&] { this->owner().f##F = value; }); \
   }
 #define ZP_IMPL_SETTER_NESTED(...)
 #define ZP_IMPL_SETTER_LIST(...)
@@ -105,7 +105,7 @@ HRESULT AddClones(TInterfaceList* from, Add&& add) {
 #define ZP_IMPL_GETTER_SCALAR(kind, F, ...)                         \
   HRESULT Get##F(ZP_TYPE(kind, __VA_ARGS__) & value) override {     \
     value = ZP_TYPE(kind, __VA_ARGS__){};                           \
-    return PortalCall([&] { value = this->self().Owner::f##F; });   \
+    return PortalCall([&] { value = this->owner().f##F; });   \
   }
 #define ZP_IMPL_GETTER_NESTED(...)
 #define ZP_IMPL_GETTER_LIST(...)
@@ -116,7 +116,7 @@ HRESULT AddClones(TInterfaceList* from, Add&& add) {
   HRESULT Get##F(I** value) override {                                      \
     if (!value) return E_POINTER;                                           \
     *value = nullptr;                                                       \
-    return PortalCall([&] { this->self().Owner::f##F.CopyTo(value); });     \
+    return PortalCall([&] { this->owner().f##F.CopyTo(value); });     \
   }
 #define ZP_IMPL_NESTED_LIST(...)
 
@@ -126,7 +126,7 @@ HRESULT AddClones(TInterfaceList* from, Add&& add) {
 #define ZP_IMPL_LCOUNT_LIST(kind, F, E, T, C, I)                                      \
   HRESULT Get##F##Count(int32_t & count) override {                                   \
     count = 0;                                                                        \
-    return PortalCall([&] { count = this->self().Owner::f##F->GetCount(); });         \
+    return PortalCall([&] { count = this->owner().f##F->GetCount(); });         \
   }
 
 #define ZP_IMPL_LGET(kind, ...) ZP_DISPATCH(ZP_IMPL_LGET, kind)(kind, __VA_ARGS__)
@@ -137,7 +137,7 @@ HRESULT AddClones(TInterfaceList* from, Add&& add) {
     if (!item) return E_POINTER;                                                                     \
     *item = nullptr;                                                                                 \
     return PortalCall([&] {                                                                          \
-      ::portal::record_detail::GetListItem(this->self().Owner::f##F.Get(), index, I::IID,            \
+      ::portal::record_detail::GetListItem(this->owner().f##F.Get(), index, I::IID,            \
                                            reinterpret_cast<void**>(item));                          \
     });                                                                                              \
   }
@@ -146,19 +146,19 @@ HRESULT AddClones(TInterfaceList* from, Add&& add) {
 #define ZP_IMPL_LCLEAR_SCALAR(...)
 #define ZP_IMPL_LCLEAR_NESTED(...)
 #define ZP_IMPL_LCLEAR_LIST(kind, F, E, T, C, I) \
-  HRESULT Clear##F() override { return PortalCall([&] { this->self().Owner::f##F->Clear(); }); }
+  HRESULT Clear##F() override { return PortalCall([&] { this->owner().f##F->Clear(); }); }
 
 #define ZP_IMPL_LADD(kind, ...) ZP_DISPATCH(ZP_IMPL_LADD, kind)(kind, __VA_ARGS__)
 #define ZP_IMPL_LADD_SCALAR(...)
 #define ZP_IMPL_LADD_NESTED(...)
 #define ZP_IMPL_LADD_LIST(kind, F, E, T, C, I) \
-  HRESULT Add##F(IPortalObject* item) override { return PortalCall([&] { this->self().Owner::f##F->Add(item); }); }
+  HRESULT Add##F(IPortalObject* item) override { return PortalCall([&] { this->owner().f##F->Add(item); }); }
 
 #define ZP_IMPL_LDELETE(kind, ...) ZP_DISPATCH(ZP_IMPL_LDELETE, kind)(kind, __VA_ARGS__)
 #define ZP_IMPL_LDELETE_SCALAR(...)
 #define ZP_IMPL_LDELETE_NESTED(...)
 #define ZP_IMPL_LDELETE_LIST(kind, F, E, T, C, I) \
-  HRESULT Delete##F(int32_t index) override { return PortalCall([&] { this->self().Owner::f##F->Delete(index); }); }
+  HRESULT Delete##F(int32_t index) override { return PortalCall([&] { this->owner().f##F->Delete(index); }); }
 
 // The record's members.
 #define ZP_FIELD(kind, ...) ZP_DISPATCH(ZP_FIELD, kind)(kind, __VA_ARGS__)
@@ -168,11 +168,14 @@ HRESULT AddClones(TInterfaceList* from, Add&& add) {
 
 #define ZP_FORWARD_CLASS(cls, base, intf, pintf, guid, reg) class cls;
 
-// The implementation of interface `intf` for a class Self, on top of its parent interface's.
+// The implementation of interface `intf` for a class Self, on top of its parent interface's. The
+// operations reach the fields through owner(), the layer's own record class: every layer names
+// its record Owner, so "Owner" looked up in Self would be ambiguous.
 #define ZP_DECLARE_IMPL(cls, base, intf, pintf, guid, reg)                                        \
   template <class Self, class I>                                                                  \
   class intf##_Impl : public pintf##_Impl<Self, I> {                                              \
     using Owner = cls;                                                                            \
+    Owner& owner() { return static_cast<Owner&>(this->self()); }                                  \
                                                                                                   \
    public:                                                                                        \
     static bool ImplementsIID(const GUID& iid) {                                                  \

@@ -76,11 +76,21 @@ void SkipInstructions(TSerializer* serializer) {
   }
 }
 
+// Between a pair of quotes of either kind.
+bool IsQuoted(std::string_view value) {
+  return value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front();
+}
+
 // One pair of surrounding quotes (either kind) removed.
-std::string_view Unquote(std::string_view value) {
-  if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
-    return value.substr(1, value.size() - 2);
-  return value;
+std::string_view Unquote(std::string_view value) { return IsQuoted(value) ? value.substr(1, value.size() - 2) : value; }
+
+// An XML encoding name: a Latin letter, then Latin letters, digits, ".", "_" and "-".
+bool IsEncodingName(std::string_view name) {
+  const auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+  if (name.empty() || !letter(name.front())) return false;
+  for (char c : name)
+    if (!letter(c) && !(c >= '0' && c <= '9') && c != '.' && c != '_' && c != '-') return false;
+  return true;
 }
 
 // In-memory attribute text: blank-separated name=value words, double quotes removed.
@@ -919,7 +929,10 @@ void TXMLDocument::Clear() {
 }
 
 void TXMLDocument::Serialize(TSerializer* serializer) {
-  serializer->PutLn("<?xml version=\"1.0\" encoding=\"" + FCharset + "\"?>");
+  // The parser takes nothing else, so a text that is not an encoding name is never written.
+  if (!IsEncodingName(FCharset))
+    throw EPortalServiceError("The character set \"" + FCharset + "\" is not an encoding name");
+  serializer->PutLn("<?xml version=\"1.0\" encoding=\"" + XMLEscapeAttribute(FCharset) + "\"?>");
   for (const ComPtr<TXmlCommentSection>& comment : FComments) comment->Serialize(serializer);
   TXMLElement::Serialize(serializer);
 }
@@ -931,7 +944,11 @@ void TXMLDocument::DeSerialize(TSerializer* serializer) {
       while (!IsEnd(serializer->Peek()) && serializer->Peek() != "?>") {
         if (serializer->Peek() == "encoding") {
           if (serializer->Get() == "=") {
-            FCharset = std::string(Unquote(serializer->Get()));
+            const std::string value = serializer->Get();
+            const std::string name = XMLReplaceEntities(Unquote(value));
+            if (!IsQuoted(value) || !IsEncodingName(name))
+              Fail(serializer, "encoding name expected but found \"" + value + "\"");
+            FCharset = name;
             serializer->Get();
           }
           continue;

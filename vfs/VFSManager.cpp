@@ -254,7 +254,7 @@ std::string TVFSDriveManager::DriveNameFromConnectionString(const std::string& c
   for (const auto& entry : FDriveList) {
     std::string text;
     entry.second->FileSystem->GetConnectionString(text);
-    if (text == connectionString) return entry.first;
+    if (SameText(text, connectionString)) return entry.first;
   }
   return {};
 }

@@ -129,7 +129,7 @@ class TVFSDriveManager {
   ComPtr<IVirtualFileSystem> FileSystemForDrive(const std::string& driveName) const;
   // The storage that serves a path by the path rule: the native file system, a mapped drive's, or nil.
   ComPtr<IVirtualFileSystem> FileSystemForPath(const std::string& path) const;
-  // The first drive in table order whose storage has exactly this connection string; empty when none.
+  // The first drive in table order whose storage has this connection string, case ignored; empty when none.
   std::string DriveNameFromConnectionString(const std::string& connectionString) const;
   bool IsDriveVirtual(const std::string& driveName) const { return FileSystemForDrive(driveName) != nullptr; }
   // Moves a drive to a unique name made from the new one (checked before the old name goes, so a

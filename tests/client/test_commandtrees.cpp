@@ -65,6 +65,30 @@ TEST_F(CommandTreesTest, InsertOwnedResourceRefusesPastTheEndAndNonNodes) {
   EXPECT_EQ(ChildIDs(*tree), Ids{"S"});
 }
 
+TEST_F(CommandTreesTest, ATreeNeverBecomesPartOfItself) {
+  TPLTree* outer = Tree("Outer");
+  TPLTree* inner = Tree("Inner");
+  EXPECT_TRUE(outer->InsertOwnedResource(inner, 0));
+  EXPECT_FALSE(outer->InsertOwnedResource(outer, 0));
+  EXPECT_FALSE(inner->InsertOwnedResource(outer, 0));
+  EXPECT_TRUE(outer->Holds(*inner));
+  EXPECT_FALSE(inner->Holds(*outer));
+  EXPECT_EQ(ChildIDs(*inner), Ids{});
+
+  // From text: an insertion whose tree holds the insertion's own target is not executed.
+  ResourcesList().DeleteAll();
+  auto* insertion = new TResourceInsertion("I", true);
+  TPLTree* node = Tree("Node");
+  TPLTree* target = Tree("Target");
+  node->AddOwnedResource(target);
+  insertion->TargetResourceID = "Target";
+  insertion->InsertType = TResourceInsertionType::ritFirst;
+  ASSERT_TRUE(insertion->AddOwnedResource(node));
+  TResourceUpdate::ExecuteAllUpdates(true);
+  EXPECT_EQ(ChildIDs(*target), Ids{});
+  EXPECT_EQ(CheckTreeNesting({node, target}, 256), "");
+}
+
 TEST_F(CommandTreesTest, TreeCopyWithUnknownOriginalReportsOnceAndIsNotRetried) {
   TPLTree* host = Tree("Host");
   auto* copy = new TPLTreeCopy("Copy", true);
@@ -473,6 +497,45 @@ TEST_F(OverviewTest, HotkeyOverview) {
   texts.clear();
   edit->GetAllHotkeys(keys, texts, 1);
   EXPECT_EQ(keys, (Ids{"", "CTRL+E"}));
+}
+
+// Trees that list an ancestor (as a damaged cache can make them) are walked once each.
+TEST_F(OverviewTest, LookupsEndOnTreesThatHoldThemselves) {
+  TProcessLauncher* open = Launcher("Open", "Ctrl+O", "&Open", "SRV:Open");
+  TPLTree* bar = Tree("Bar");
+  bar->Caption = "&Bar";
+  bar->TopLevel = true;
+  TPLTree* sub = Tree("Sub");
+  sub->Caption = "&Sub";
+  sub->PopupKey = "F3";
+  bar->AddOwnedResource(sub);
+  Link(*sub, "L", "Open");
+  sub->Container.push_back(bar);  // past InsertOwnedResource, which refuses it
+  sub->Container.push_back(sub);
+  int key = 0, mods = 0;
+  ShortcutTextToKey("Ctrl+O", key, mods);
+  EXPECT_EQ(bar->GetPLForKey(key, static_cast<int16_t>(mods)), open);
+  EXPECT_EQ(bar->GetPLForKey(key + 1, static_cast<int16_t>(mods)), nullptr);
+  std::string path;
+  EXPECT_TRUE(bar->GetKeyByPL("Open", path));
+  EXPECT_EQ(path, "B, F3, O");
+  EXPECT_FALSE(bar->GetKeyByPL("Other", path));
+  EXPECT_EQ(bar->GetPLUsage("Open"), 1);
+  EXPECT_EQ(TPLTree::GetGlobalPLUsage("Open"), 1);
+  EXPECT_EQ(bar->GetPLByCommand("SRV:Other", ""), nullptr);
+  ShortcutTextToKey("F4", key, mods);
+  EXPECT_EQ(bar->GetPopupMenuForKey(key, static_cast<int16_t>(mods)), nullptr);
+  std::vector<std::string> keys, texts;
+  bar->GetAllHotkeys(keys, texts, 1);
+  EXPECT_EQ(keys, (Ids{"", "F3", "Ctrl+O"}));
+  std::vector<TFormAction> found;
+  std::vector<const TPLTree*> parents;
+  bar->GetAllActivePL(found, parents);
+  EXPECT_EQ(found, std::vector<TFormAction>{open});
+  EXPECT_EQ(CheckTreeNesting({bar}, 10), "the tree Bar holds itself");
+  sub->Container.resize(1);
+  EXPECT_EQ(CheckTreeNesting({bar}, 2), "");
+  EXPECT_EQ(CheckTreeNesting({bar}, 1), "the tree Bar holds trees nested deeper than 1 levels");
 }
 
 TEST_F(OverviewTest, CommandSearch) {

@@ -149,7 +149,7 @@ TEST_F(InsFormats, NewFormatReadsEveryBlock) {
               "  OptionsPage Caption = Details FormName = NewDetails OrderIndex = x ShowInOptionsDialog = 0 End\n"
               "End\n"
               "DocumentFilters\n"
-              "  pcb '*.PcbDoc' End\n"
+              "  pcb '*.BrdDoc' End\n"
               "  Script '*.pas' '*.js' End\n"
               "End\n");
   TServerRecord* record = Install("New");
@@ -209,7 +209,7 @@ TEST_F(InsFormats, NewFormatReadsEveryBlock) {
   const auto& filters = record->DocumentFilters();
   ASSERT_EQ(filters.size(), 3u);
   EXPECT_EQ(filters[0].Kind, "PCB");  // as the kind table writes it
-  EXPECT_EQ(filters[0].Filter, "*.PcbDoc");
+  EXPECT_EQ(filters[0].Filter, "*.BrdDoc");
   EXPECT_EQ(filters[2].Kind, "Script");
   EXPECT_EQ(filters[2].Filter, "*.js");
 }
@@ -311,17 +311,17 @@ TEST_F(InsFormats, UpdateCyclesEnd) {
 }
 
 TEST_F(InsFormats, WindowKindBlockExtendsAnInstalledKind) {
-  WriteServer("SCH", "", "EditorWindowKind Name = SCHDOC EditorBar Name = Menu1 BarType = Menu End End\n");
+  WriteServer("SCH", "", "EditorWindowKind Name = SCHSHEET EditorBar Name = Menu1 BarType = Menu End End\n");
   ASSERT_NE(Install("SCH"), nullptr);
   WriteServer("Addon", "",
-              "EditorWindowKind Name = schdoc\n"
+              "EditorWindowKind Name = schsheet\n"
               "  EditorBar Name = AddonBar BarType = Toolbar End\n"
               "  ImportFilters Filter Name = Foo End End\n"
               "End\n");
   TServerRecord* addon = Install("Addon");
   ASSERT_NE(addon, nullptr);
   EXPECT_EQ(addon->NumWindowKinds(), 0);
-  const TServerWindowKind* kind = InstalledServers().GetState_WindowKind_ByName("SCHDOC");
+  const TServerWindowKind* kind = InstalledServers().GetState_WindowKind_ByName("SCHSHEET");
   EXPECT_EQ(kind->Editor->Name, "SCH");
   EXPECT_EQ(kind->GetBarType("AddonBar"), btToolbar);
   EXPECT_EQ(kind->FileImportDescriptions, Strings{"NAME=Foo|SERVER=Addon|"});
@@ -432,15 +432,15 @@ TEST_F(InsFormats, FilesThatCannotBeReadAreReportedAndTheNamingFileGoesOn) {
 }
 
 TEST_F(InsFormats, DroppedFileLeavesOtherServersUntouched) {
-  WriteServer("SCH", "", "EditorWindowKind Name = SCHDOC End\n");
+  WriteServer("SCH", "", "EditorWindowKind Name = SCHSHEET End\n");
   WriteServer("Base", "");
   ASSERT_NE(Install("SCH"), nullptr);
   WriteServer("Broken", "  Updates = Base\n",
-              "EditorWindowKind Name = SCHDOC EditorBar Name = B BarType = Menu End End\n"
+              "EditorWindowKind Name = SCHSHEET EditorBar Name = B BarType = Menu End End\n"
               "OptionsSet Name = S End\n"
               "PanelInfo ButtonVisible = Maybe End\n");
   EXPECT_EQ(Install("Broken", {.IgnoreErrors = true}), nullptr);
-  EXPECT_FALSE(InstalledServers().GetState_WindowKind_ByName("SCHDOC")->GetIsBarAvailable("B"));
+  EXPECT_FALSE(InstalledServers().GetState_WindowKind_ByName("SCHSHEET")->GetIsBarAvailable("B"));
   EXPECT_EQ(InstalledServers().GetOptionsSetByName("S"), nullptr);
   TServerRecord* base = InstalledServers().GetState_Editor_ByName("Base");
   ASSERT_NE(base, nullptr);  // installed on demand, a server of its own

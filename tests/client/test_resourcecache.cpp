@@ -172,6 +172,43 @@ TEST_F(ResourceCacheTest, AMismatchingOrDamagedCacheIsRefusedAndLeavesNothingBeh
   refused("a resource file one byte longer", files_);
 }
 
+TEST_F(ResourceCacheTest, ATreeThatHoldsItselfOrNestsTooDeepIsRefused) {
+  TPLTree* menu = TPLTree::PLTreeFromID("A_Menu");
+  TPLTree* sub = TPLTree::PLTreeFromID("A_Sub");
+  ASSERT_TRUE(menu && sub);
+  const auto refusedWith = [&](const std::string& what) {
+    ASSERT_TRUE(ResourcesList().SaveResourcesCache(cache_, files_)) << what;
+    ResourcesList().DeleteAll();
+    EXPECT_FALSE(ResourcesList().LoadResourcesCache(cache_, files_)) << what;
+    EXPECT_EQ(ResourcesList().GetCount(), 0) << what;
+  };
+  sub->Container.push_back(menu);  // an ancestor as a child
+  refusedWith("ancestor");
+
+  SetUp();  // the resources again
+  sub = TPLTree::PLTreeFromID("A_Sub");
+  sub->Container.push_back(sub);
+  refusedWith("itself");
+
+  // A chain one tree longer than a cache may hold, then one as long.
+  for (int extra : {1, 0}) {
+    SetUp();
+    TPLTree* parent = TPLTree::PLTreeFromID("B_Bar");
+    for (int level = 2; level <= kMaxCachedTreeNesting + extra; ++level) {
+      auto* tree = new TPLTree("Chain" + std::to_string(level), true);
+      parent->Container.push_back(tree);
+      parent = tree;
+    }
+    if (extra) {
+      refusedWith("too deep");
+      continue;
+    }
+    ASSERT_TRUE(ResourcesList().SaveResourcesCache(cache_, files_));
+    ResourcesList().DeleteAll();
+    EXPECT_TRUE(ResourcesList().LoadResourcesCache(cache_, files_));
+  }
+}
+
 TEST_F(ResourceCacheTest, LoadsOnlyIntoAnEmptyRegistry) {
   ASSERT_TRUE(ResourcesList().SaveResourcesCache(cache_, files_));
   const std::vector<std::string> before = Snapshot();

@@ -196,6 +196,124 @@ TEST_F(ResourceFilesTest, ReaderErrors) {
   }
 }
 
+// Trees T1 .. Tn, each inside the one before and on its own line, then "Tree After End".
+std::string NestedTrees(int depth) {
+  std::string text;
+  for (int i = 1; i <= depth; ++i) text += "Tree T" + std::to_string(i) + "\r\n";
+  for (int i = 1; i <= depth; ++i) text += "End ";
+  return text + "\r\nTree After End\r\n";
+}
+
+TEST_F(ResourceFilesTest, NestingDeeperThanTheLimitIsAReadingError) {
+  for (int depth : {kMaxResourceNesting, kMaxResourceNesting + 1, 20000}) {
+    SCOPED_TRACE(depth);
+    ResourcesList().DeleteAll();
+    presenter.messages.clear();
+    const auto read = Parse(NestedTrees(depth));
+    ASSERT_EQ(read.size(), 2u) << "the reading goes on after the entry that goes too deep";
+    EXPECT_EQ(read[1]->ID(), "After");
+    const auto* deepest = TPLTree::PLTreeFromID("T" + std::to_string(kMaxResourceNesting));
+    ASSERT_NE(deepest, nullptr);
+    EXPECT_EQ(deepest->NumOwnedResources(), 0);
+    EXPECT_EQ(TServerResource::ResourceFromID("T" + std::to_string(kMaxResourceNesting + 1)), nullptr);
+    if (depth == kMaxResourceNesting) {
+      EXPECT_TRUE(presenter.messages.empty());
+      continue;
+    }
+    ASSERT_EQ(presenter.messages.size(), 1u);
+    EXPECT_TRUE(Reported("Error reading t.rcs at line 257: Entries are nested deeper than 256 levels."))
+        << presenter.messages[0];
+  }
+
+  // Reading to the console cancels at the error; the entries read before it stay.
+  ResourcesList().DeleteAll();
+  TRCSFile file(Write("t.rcs", "Tree Before End\r\n" + NestedTrees(20000)));
+  testing::internal::CaptureStdout();
+  file.Parse(true, true, TFileTokenizer::TMode::Normal, false);
+  const std::string console = testing::internal::GetCapturedStdout();
+  EXPECT_NE(console.find("Error reading t.rcs at line 258: Entries are nested deeper than 256 levels. Loading cancelled."),
+            std::string::npos)
+      << console;
+  ASSERT_EQ(file.Resources().size(), 1u);
+  EXPECT_EQ(file.Resources()[0]->ID(), "Before");
+
+  // The entry skipped may hold fields, values that look like class names and entries of every kind.
+  ResourcesList().DeleteAll();
+  presenter.messages.clear();
+  std::string text = NestedTrees(kMaxResourceNesting);
+  const std::string inner = "Tree Deep Caption=Tree Columns=3 Link Tree PLID=End End Separator S End End\r\n";
+  text.insert(text.find("End "), inner);
+  const auto read = Parse(text);
+  ASSERT_EQ(read.size(), 2u);
+  EXPECT_EQ(read[1]->ID(), "After");
+  EXPECT_EQ(presenter.messages.size(), 1u);
+  EXPECT_EQ(TServerResource::ResourceFromID("Deep"), nullptr);
+}
+
+// User trees nested to a depth, each top-level as a file may say, down to one link.
+std::string NestedUserTrees(int depth) {
+  std::string text;
+  const auto indent = [](int level) { return std::string(static_cast<size_t>(level) * 4, ' '); };
+  text += "Tree UserBar Caption='Bar' TopLevel='True' \r\n";
+  for (int i = 1; i <= depth; ++i)
+    text += indent(i) + "Tree UserSub" + std::to_string(i) + " Caption='Sub " + std::to_string(i) + "' TopLevel='True' \r\n";
+  text += indent(depth + 1) + "Link L PLID='PL_A'  " + indent(depth + 1) + "End\r\n";
+  for (int i = depth; i >= 0; --i) text += indent(i) + "End\r\n";
+  return text;
+}
+
+TEST_F(ResourceFilesTest, NestedUserTreesAreSavedOnceInsideTheirOwners) {
+  for (int depth : {1, 2, 20}) {
+    SCOPED_TRACE(depth);
+    const std::string original = NestedUserTrees(depth);
+    std::string bytes = original;
+    for (int cycle = 0; cycle < 3; ++cycle) {  // load, then save, as a start and a quit do
+      ResourcesList().DeleteAll();
+      TRCSFile load(Write("ZEB.RCS", bytes));
+      load.Parse(false, false, TFileTokenizer::TMode::Normal, false);
+      TRCSFile save(PathOf("ZEB.RCS"));
+      CollectUserResourcesToSave(save.Resources());
+      ASSERT_TRUE(save.WriteFile());
+      bytes = Read(PathOf("ZEB.RCS"));
+      EXPECT_EQ(bytes, original) << "cycle " << cycle;
+    }
+    EXPECT_TRUE(presenter.messages.empty());
+    std::vector<TPLTree*> trees;
+    TServerResource::GetAllResourcesByClass<TPLTree>(trees);
+    EXPECT_EQ(trees.size(), static_cast<size_t>(depth) + 1) << "no tree was read twice";
+  }
+
+  // A user tree inserted into a system tree is written inside the insertion only; a tree whose owner
+  // is not saved is still saved on its own.
+  ResourcesList().DeleteAll();
+  auto* insertion = new TResourceInsertion("I", false);
+  insertion->TargetResourceID = "Sys";
+  auto* inserted = new TPLTree("Inserted", false);
+  inserted->TopLevel = true;
+  insertion->AddOwnedResource(inserted);
+  auto* unsaved = new TPLTree("NotTopLevel", false);
+  auto* orphan = new TPLTree("Orphan", false);
+  orphan->TopLevel = true;
+  unsaved->AddOwnedResource(orphan);
+  std::vector<TServerResource*> toSave;
+  CollectUserResourcesToSave(toSave);
+  EXPECT_EQ(toSave, (std::vector<TServerResource*>{orphan, insertion}));
+
+  // Trees that own one another are written once, the first of them outermost.
+  ResourcesList().DeleteAll();
+  auto* a = new TPLTree("A", false);
+  auto* b = new TPLTree("B", false);
+  a->TopLevel = b->TopLevel = true;
+  a->Container.push_back(b);
+  b->Container.push_back(a);
+  TRCSFile cyclic(PathOf("ZEB.RCS"));
+  CollectUserResourcesToSave(cyclic.Resources());
+  EXPECT_EQ(cyclic.Resources(), (std::vector<TServerResource*>{a}));
+  EXPECT_EQ(cyclic.FormatText(), "Tree A TopLevel='True' \r\n    Tree B TopLevel='True' \r\n    End\r\nEnd\r\n");
+  a->Container.clear();
+  b->Container.clear();
+}
+
 TEST_F(ResourceFilesTest, ByteOrderMarkSwitchesToUnicode) {
   const auto read = Parse("\xEF\xBB\xBFTree T Caption='\xCE\xA9' End");
   ASSERT_EQ(read.size(), 1u);

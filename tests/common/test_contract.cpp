@@ -282,7 +282,7 @@ TEST(ContractDisplayName, CaptionThenZebPathThenFileName) {
   const std::pair<const char*, const char*> files[] = {
       {"Zeb://Home", "Home"},
       {"zeb://Pages/Start/?Mode=1", "Pages/Start"},
-      {"C:\\Boards\\main.PcbDoc", "main.PcbDoc"},
+      {"C:\\Boards\\main.BrdDoc", "main.BrdDoc"},
       {"/home/ann/boards/main.BrdDoc", "main.BrdDoc"},
       {"http://host/docs/guide.pdf", "guide.pdf"},
       {"Zebra://x/y", "y"},
@@ -295,8 +295,8 @@ TEST(ContractDisplayName, CaptionThenZebPathThenFileName) {
 
   TCaptionedDocument captioned("Zeb://Home", "Start Page");
   EXPECT_EQ(GetDocumentDisplayName(&captioned), "Start Page");
-  TCaptionedDocument uncaptioned("/a/b.SchDoc", "");
-  EXPECT_EQ(GetDocumentDisplayName(&uncaptioned), "b.SchDoc") << "an empty caption falls through";
+  TCaptionedDocument uncaptioned("/a/b.SchSheet", "");
+  EXPECT_EQ(GetDocumentDisplayName(&uncaptioned), "b.SchSheet") << "an empty caption falls through";
 }
 
 TEST(ContractDisplayName, WithoutClientTheFileNamePartAndFailuresRaise) {
@@ -342,7 +342,7 @@ TEST(ContractNotifications, EveryKindReportsItsTypeText) {
 TEST(ContractNotifications, KindInterfacesAnswerCodeAndField) {
   TNullServerDocument document;
   ComPtr<ITypedNotification> renamed =
-      Typed(NewInstance<TDocumentNotification>(25, std::string("old.SchDoc"), &document));
+      Typed(NewInstance<TDocumentNotification>(25, std::string("old.SchSheet"), &document));
   ComPtr<IDocumentNotification> doc = renamed.As<IDocumentNotification>();
   ASSERT_TRUE(doc);
   int32_t code = 0;
@@ -353,7 +353,7 @@ TEST(ContractNotifications, KindInterfacesAnswerCodeAndField) {
   EXPECT_EQ(doc->GetOldFileName(oldName), S_OK);
   EXPECT_EQ(code, 25);
   EXPECT_EQ(server.Get(), &document);
-  EXPECT_EQ(oldName, "old.SchDoc");
+  EXPECT_EQ(oldName, "old.SchSheet");
 
   ComPtr<ITypedNotification> generated = Typed(NewInstance<TDocumentNotification>(3, std::string("gen.txt")));
   EXPECT_EQ(generated.As<IDocumentNotification>()->GetServerDocument(server.Put()), S_OK);

@@ -29,7 +29,7 @@ const TRaiseCase kRaiseCases[] = {
     {"no memory", [] { throw std::bad_alloc(); }, E_OUTOFMEMORY, "Out of memory"},
     {"conversion", [] { throw EConvertError("'x' is not a valid integer value"); }, E_UNEXPECTED,
      "'x' is not a valid integer value"},
-    {"runtime error", [] { throw Exception("Cannot open Board.PcbDoc"); }, E_UNEXPECTED, "Cannot open Board.PcbDoc"},
+    {"runtime error", [] { throw Exception("Cannot open Board.BrdDoc"); }, E_UNEXPECTED, "Cannot open Board.BrdDoc"},
     {"standard exception", [] { throw std::runtime_error("broken"); }, E_UNEXPECTED, "broken"},
     {"anything else", [] { throw 42; }, E_UNEXPECTED, "Unknown exception"},
 };

@@ -234,6 +234,11 @@ TEST(RtUtilTokens, ReadTextToken) {
       {"word", V{"word"}},
       {"", V{}},
       {std::string("a\0b", 3), V{"a", "b"}},
+      // A quote that ended the word before still counts as the character before the next one.
+      {"a'b c'd", V{"a", "b c", "d"}},
+      {"'x y''z w", V{"x y", "", "w"}},  // right after a quoted word, '' is an empty quoted word
+      {"''x'y z'", V{"", "y z", ""}},    // the dropped rest of '' ends at a quote
+      {"'BarA' Menu\r\n'Bar B' Toolbar", V{"BarA", "Menu", "Bar B", "Toolbar"}},
   };
   for (const auto& [text, want] : cases) EXPECT_EQ(AllTokens(text), want) << text;
 

@@ -153,7 +153,7 @@ TEST(LayoutModel, ReplicateCopiesStructureAndPagesWithoutPanels) {
 
 TEST(LayoutModel, OpenDocumentsTree) {
   TFractalOpenDocsLayout top;
-  top.AddDocument("/x/a.SchDoc", "SchEditor", "s1");
+  top.AddDocument("/x/a.SchSheet", "SheetEditor", "s1");
   top.Split(200, eSTHorizontal);
   EXPECT_EQ(top.OpenDocumentCount(), 1) << "a split keeps the leaf's entries";
   top.Clear();

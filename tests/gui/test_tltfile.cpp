@@ -195,13 +195,13 @@ TEST_F(TLTFile, SectionsBarsWithoutKindAndIncompleteDocuments) {
 
   const auto docs = LoadText(
       "ToolsLayout FormLayout FrcDocsLayout\r\n"
-      "  OpenDocLayout OpenDocPath='/d/a.SchDoc' End\r\n"
-      "  OpenDocLayout OpenDocView=SchEditor End\r\n"
-      "  OpenDocLayout OpenDocPath='/d/b.SchDoc' OpenDocView=SchEditor OpenDocViewState='z' End\r\n"
+      "  OpenDocLayout OpenDocPath='/d/a.SchSheet' End\r\n"
+      "  OpenDocLayout OpenDocView=SheetEditor End\r\n"
+      "  OpenDocLayout OpenDocPath='/d/b.SchSheet' OpenDocView=SheetEditor OpenDocViewState='z' End\r\n"
       "End End End");
   const TFractalOpenDocsLayout& node = *docs->GetToolsLayout(0)->FormLayout.TopDocumentNode;
   ASSERT_EQ(node.OpenDocumentCount(), 1);
-  EXPECT_EQ(node.GetOpenDocument(0), "/d/b.SchDoc");
+  EXPECT_EQ(node.GetOpenDocument(0), "/d/b.SchSheet");
   EXPECT_EQ(node.GetOpenDocumentViewState(0), "z");
 }
 
@@ -236,7 +236,7 @@ std::unique_ptr<TWorkspaceLayout> FullLayout() {
   form.MaxTopLeft = {-8, -9};
   form.NormalRect = Rect(1940, 30, 3000, 700);
   form.PanelButtonsVisible = false;
-  form.ActiveDocument = "/home/ann/boards/main.PcbDoc";
+  form.ActiveDocument = "/home/ann/boards/main.BrdDoc";
   form.IsOpen = form.IsActive = form.IsFullScreen = true;
   form.StatusPanelWidth1 = 123;
   form.StatusPanelWidth2 = 456;
@@ -244,11 +244,11 @@ std::unique_ptr<TWorkspaceLayout> FullLayout() {
   form.DoHandleKind("PCB");
   TFractalOpenDocsLayout& docs = *form.TopDocumentNode;
   docs.Split(300, eSTHorizontal);
-  docs.SubNode1->AddDocument("/home/ann/boards/main.PcbDoc", "PcbEditor", "zoom=2;it's");
+  docs.SubNode1->AddDocument("/home/ann/boards/main.BrdDoc", "BoardEditor", "zoom=2;it's");
   docs.SubNode2->Split(0, eSTVertical);
-  docs.SubNode2->SubNode1->AddDocument("/home/ann/a b/c.SchDoc", "End", "");
-  docs.SubNode2->SubNode2->AddDocument("/home/ann/x.SchDoc", "SchEditor", "");
-  docs.SubNode2->SubNode2->AddDocument("/home/ann/y.SchDoc", "3D View", "s");
+  docs.SubNode2->SubNode1->AddDocument("/home/ann/a b/c.SchSheet", "End", "");
+  docs.SubNode2->SubNode2->AddDocument("/home/ann/x.SchSheet", "SheetEditor", "");
+  docs.SubNode2->SubNode2->AddDocument("/home/ann/y.SchSheet", "3D View", "s");
 
   AddBar(tools, "Wiring", "PCB", 0, 300, 1)->State = eBSFloating;
   TBarLayout* right = AddBar(tools, "Nav", "PCB", 9999, 200, 1);
@@ -316,7 +316,7 @@ TEST_F(TLTFile, EveryWrittenLayoutReadsBackEqual) {
   EXPECT_NE(text.find("    FrameState=FrameStateUnpinned\r\n"), std::string::npos);
   EXPECT_NE(text.find("NormalPosition='10, 20, 810, 620'"), std::string::npos);
   EXPECT_NE(text.find("OpenDocView='End'"), std::string::npos) << "a keyword is quoted";
-  EXPECT_NE(text.find("OpenDocView=SchEditor"), std::string::npos);
+  EXPECT_NE(text.find("OpenDocView=SheetEditor"), std::string::npos);
   EXPECT_EQ(text.find("Hotkey"), std::string::npos);
   EXPECT_EQ(text.find("BarDockOffset"), std::string::npos);
 
@@ -331,16 +331,16 @@ TEST_F(TLTFile, EveryWrittenLayoutReadsBackEqual) {
 TEST_F(TLTFile, TextsOutsideTheCodePageAreWrittenAsUtf8) {
   TWorkspaceLayout layout;
   TToolsLayout& tools = *layout.AddNewLayout(std::make_unique<TToolsLayout>());
-  tools.FormLayout.ActiveDocument = "/home/ann/caf\xC3\xA9.SchDoc";
+  tools.FormLayout.ActiveDocument = "/home/ann/caf\xC3\xA9.SchSheet";
   std::string text = Save(layout);
-  EXPECT_NE(text.find("caf\xE9.SchDoc"), std::string::npos) << "Windows-1252";
+  EXPECT_NE(text.find("caf\xE9.SchSheet"), std::string::npos) << "Windows-1252";
   EXPECT_EQ(Load()->GetToolsLayout(0)->FormLayout.ActiveDocument, tools.FormLayout.ActiveDocument);
 
-  tools.FormLayout.TopDocumentNode->AddDocument("/home/ann/\xD0\xBF\xD0\xBB\xD0\xB0\xD1\x82\xD1\x8B/main.PcbDoc",
-                                                "PcbEditor", "");
+  tools.FormLayout.TopDocumentNode->AddDocument("/home/ann/\xD0\xBF\xD0\xBB\xD0\xB0\xD1\x82\xD1\x8B/main.BrdDoc",
+                                                "BoardEditor", "");
   text = Save(layout);
   EXPECT_TRUE(text.starts_with("\xEF\xBB\xBFToolsLayout\r\n"));
-  EXPECT_NE(text.find("caf\xC3\xA9.SchDoc"), std::string::npos);
+  EXPECT_NE(text.find("caf\xC3\xA9.SchSheet"), std::string::npos);
   EXPECT_EQ(DescribeLayout(*Load()), DescribeLayout(layout));
 }
 

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <map>
+#include <random>
+#include <utility>
+
+#include "base/RT_Text.h"
 #include "common/Rt_Util.h"
 #include "platform/IniFiles.h"
 #include "tests/platform/TestFolders.h"
@@ -158,6 +163,86 @@ TEST_F(IniFileTest, EncodingsAreDetectedAndKept) {
   fresh.WriteString("S", "K", "\xC3\xA9");
   fresh.UpdateFile();
   EXPECT_EQ(ReadTestFile(FFolder / "sub/new.ini"), "[S]\nK=\xC3\xA9\n");
+}
+
+// Every value of every section as the reader answers it.
+std::map<std::pair<std::string, std::string>, std::string> AllValues(const TIniFile& ini) {
+  std::map<std::pair<std::string, std::string>, std::string> values;
+  for (const std::string& section : ini.ReadSections())
+    for (const std::string& name : ini.ReadSection(section))
+      values[{section, name}] = ini.ReadString(section, name, "<missing>");
+  return values;
+}
+
+TEST_F(IniFileTest, CarriageReturnsThatNoLineFeedFollowsAreKept) {
+  struct Case {
+    std::string bytes;
+    const char* value;  // of [S] A
+  } cases[] = {
+      {"[S]\nA=x\r\r", "x\r\r"},  // the end of the file without a line break
+      {"[S]\nA=x\r", "x\r"},
+      {"[S]\nA=x\r\r\n", "x\r"},  // one CR belongs to the line end
+      {"[S]\r\nA=x\r\r\n", "x\r"},
+      {"[S]\nA=x\ry\n", "x\ry"},
+  };
+  for (const Case& c : cases) {
+    const std::string path = Write(c.bytes);
+    EXPECT_EQ(TIniFile(path).ReadString("S", "A", "-"), c.value) << testing::PrintToString(c.bytes);
+    TIniFile ini(path);
+    ini.WriteString("S", "B", "y");
+    ini.UpdateFile();
+    TIniFile again(path);
+    EXPECT_EQ(again.ReadString("S", "A", "-"), c.value) << testing::PrintToString(ReadTestFile(path));
+    EXPECT_EQ(again.ReadString("S", "B", "-"), "y");
+  }
+}
+
+// Generated files: whatever the reader makes of a file's values survives a rewrite with one more
+// value, and every value written reads back as it was written.
+TEST_F(IniFileTest, GeneratedValuesSurviveWriteAndReadBack) {
+  std::mt19937 random(20261217);
+  const auto pick = [&](std::initializer_list<std::string> pieces) {
+    return pieces.begin()[std::uniform_int_distribution<size_t>(0, pieces.size() - 1)(random)];
+  };
+  const auto text = [&](std::initializer_list<std::string> pieces, int most) {
+    std::string t;
+    for (int n = std::uniform_int_distribution<int>(0, most)(random); n > 0; --n) t += pick(pieces);
+    return t;
+  };
+  for (int round = 0; round < 300; ++round) {
+    // A file is Windows-1252 or UTF-8 as a whole (a mix is a matter of guessing the encoding).
+    const std::string accent = random() % 2 ? "\xE9" : "\xC3\xA9";
+    std::string bytes;
+    for (int lines = std::uniform_int_distribution<int>(0, 8)(random); lines > 0; --lines) {
+      const std::string kind = pick({"section", "entry", "entry", "entry", "other"});
+      if (kind == "section")
+        bytes += "[" + text({"S", "t", " ", "\r", accent}, 3) + "]" + text({" ", "\r", "x"}, 2);
+      else if (kind == "entry")
+        bytes += text({" ", "\t"}, 1) + pick({"A", "b", "C d", accent}) + text({" ", "\r"}, 1) + "=" +
+                 text({"v", " ", "\t", "\"", "'", "\r", "=", ";", "[", accent}, 6);
+      else
+        bytes += text({";", " ", "\r", "x", "["}, 3);
+      bytes += lines > 1 || random() % 2 ? pick({"\n", "\r\n", "\r\r\n"}) : "";
+    }
+    const std::string section = pick({"S", "New", "t"}), name = pick({"A", "Z", "b"});
+    const std::string value = text({"v", " ", "\t", "\"", "'", "=", ";", "[", "\xC3\xA9"}, 6);
+    SCOPED_TRACE(testing::PrintToString(bytes) + " + [" + section + "] " + name + "=" + testing::PrintToString(value));
+
+    const std::string path = Write(bytes);
+    auto expected = AllValues(TIniFile(path));
+    TIniFile ini(path);
+    ini.WriteString(section, name, value);
+    const auto written = AllValues(ini);
+    ini.UpdateFile();
+    const auto reread = AllValues(TIniFile(path));
+    EXPECT_EQ(reread, written);
+    EXPECT_EQ(TIniFile(path).ReadString(section, name, "<missing>"), value);
+    for (const auto& [key, old] : expected)
+      if (!(SameText(key.first, section) && SameText(key.second, name))) {
+        const auto it = reread.find(key);
+        EXPECT_TRUE(it != reread.end() && it->second == old) << key.first << "/" << key.second;
+      }
+  }
 }
 
 TEST_F(IniFileTest, BadInputIsRefused) {

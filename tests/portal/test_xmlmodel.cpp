@@ -129,6 +129,51 @@ TEST(XMLParse, DocumentHeaderCharsetAndLeadingComments) {
   EXPECT_EQ(doc->GetProperty_ChildData("x"), "2");
 }
 
+TEST(XMLParse, TheDeclarationsEncodingIsAPlainName) {
+  struct Case {
+    std::string header;
+    std::string charset;  // empty: a parse error
+  } cases[] = {
+      {"<?xml version=\"1.0\" encoding='ISO-8859-1'?>", "ISO-8859-1"},
+      {"<?xml version=\"1.0\" encoding=\"x_a.b-9\"?>", "x_a.b-9"},
+      {"<?xml version=\"1.0\" encoding='win\"1252'?>", ""},
+      {"<?xml version=\"1.0\" encoding=\"win&quot;1252\"?>", ""},
+      {"<?xml version=\"1.0\" encoding=\"utf 8\"?>", ""},
+      {"<?xml version=\"1.0\" encoding=\"\"?>", ""},
+      {"<?xml version=\"1.0\" encoding=\"8bit\"?>", ""},
+      {"<?xml version=\"1.0\" encoding=utf-8?>", ""},
+  };
+  for (const Case& c : cases) {
+    const std::string text = c.header + "\r\n<R a=\"&quot;'&amp;\">x &lt;&amp;&gt; \"y\"</R>";
+    if (c.charset.empty()) {
+      ComPtr<TXMLDocument> doc(NewInstance<TXMLDocument>());
+      std::string error = "(no error)";
+      try {
+        ReadText(doc.Get(), text);
+      } catch (const EPortalServiceError& e) {
+        error = e.Message();
+      }
+      EXPECT_NE(error.find("( encoding name expected but found \""), std::string::npos) << c.header << ": " << error;
+      continue;
+    }
+    // What is read is written so that it reads back the same.
+    ComPtr<TXMLDocument> doc = ParseDocument(text);
+    EXPECT_EQ(doc->FCharset, c.charset);
+    const std::string written = WriteText(doc.Get());
+    EXPECT_TRUE(ParsesAsXml(written));
+    ComPtr<TXMLDocument> again = ParseDocument(written);
+    EXPECT_EQ(again->FCharset, c.charset);
+    EXPECT_EQ(again->GetProperty_Attribute("a"), "\"'&");
+    EXPECT_EQ(again->ElementData(), "x <&> \"y\"");
+    EXPECT_EQ(WriteText(again.Get()), written);
+  }
+
+  // A character set that is not an encoding name is never written.
+  ComPtr<TXMLDocument> doc(NewInstance<TXMLDocument>("R"));
+  doc->FCharset = "win\"1252";
+  EXPECT_THROW(WriteText(doc.Get()), EPortalServiceError);
+}
+
 TEST(XMLParse, ErrorsNameTheTokensAndTheLine) {
   std::string captured;
   TDebugOutputCapture previous =

@@ -64,7 +64,14 @@ TEST_F(TDriveTest, DriveNamesIgnoreCase) {
   EXPECT_TRUE(Drives().IsDriveVirtual("TEMP"));
   EXPECT_EQ(Map("T2", "Temp"), "Temp1");
   EXPECT_EQ(Drives().DriveNameFromConnectionString("TESTFS>T2"), "Temp1");
-  EXPECT_EQ(Drives().DriveNameFromConnectionString("testfs>t2"), "");  // connection strings compare exactly
+  EXPECT_EQ(Drives().DriveNameFromConnectionString("testfs>t2"), "Temp1");  // connection strings ignore case too
+  // The same storage spelled in another case keeps its drive instead of getting a second one.
+  std::string drive;
+  ASSERT_TRUE(VFS_MapVirtualDrive("testFS>t2", "Other", drive));
+  EXPECT_EQ(drive, "Temp1");
+  EXPECT_EQ(VFS_GetMappedDriveCount(), 2);
+  VFS_UnMapVirtualDrive("Temp1");
+  EXPECT_TRUE(Drives().IsDriveVirtual("Temp1")) << "the second mapping counts as a reference";
 }
 
 TEST_F(TDriveTest, StoragesNoProviderServesCannotBeMapped) {

@@ -63,20 +63,20 @@ TEST_F(ExtensionTable, TheImplementingServersFileWinsOverTheSystemFolder) {
 
 TEST_F(ExtensionTable, ServerKindsComeFirstAndCaptionsFollow) {
   InstallServer("Board", Root() + "Board.INS",
-                {{"PCBLIB", "Footprint library", {"PcbLib", "Fp"}},
-                 {"PCB", "Board document", {"PcbDoc=Printed board", "PcbLib"}}});
-  WriteExtensions("PcbDoc=OTHER\nSchDoc=SCH\n");
+                {{"PCBLIB", "Footprint library", {"BrdLib", "Fp"}},
+                 {"PCB", "Board document", {"BrdDoc=Printed board", "BrdLib"}}});
+  WriteExtensions("BrdDoc=OTHER\nSchSheet=SCH\n");
   Write(SystemFolder() + "FileCaptions.txt",
-        "[FileCaptions]\nSchDoc, PcbDoc=Design file\nZed=Zed file\n\"A B\",Qq=Grouped\nFp=\n");
+        "[FileCaptions]\nSchSheet, BrdDoc=Design file\nZed=Zed file\n\"A B\",Qq=Grouped\nFp=\n");
   ReloadKinds();
 
-  EXPECT_EQ("PCB", KindOf("x.PcbDoc"));
-  EXPECT_EQ("PCB", KindOf("x.pcblib"));  // the first window kind in registry (name) order that names it
+  EXPECT_EQ("PCB", KindOf("x.BrdDoc"));
+  EXPECT_EQ("PCB", KindOf("x.brdlib"));  // the first window kind in registry (name) order that names it
   EXPECT_EQ("PCBLIB", KindOf("x.Fp"));
-  EXPECT_EQ("SCH", KindOf("x.SchDoc"));
-  EXPECT_EQ("Design file", GetDocumentCaptionFromPath("x.SchDoc"));
-  EXPECT_EQ("Design file", GetDocumentCaptionFromPath("x.PcbDoc"));
-  EXPECT_EQ("Board document", GetDocumentCaptionFromPath("x.PcbLib"));
+  EXPECT_EQ("SCH", KindOf("x.SchSheet"));
+  EXPECT_EQ("Design file", GetDocumentCaptionFromPath("x.SchSheet"));
+  EXPECT_EQ("Design file", GetDocumentCaptionFromPath("x.BrdDoc"));
+  EXPECT_EQ("Board document", GetDocumentCaptionFromPath("x.BrdLib"));
   EXPECT_EQ("Footprint library", GetDocumentCaptionFromPath("x.Fp"));  // an empty caption changes nothing
   EXPECT_EQ("Grouped", GetDocumentCaptionFromPath("x.A B"));
   EXPECT_EQ("Grouped", GetDocumentCaptionFromPath("x.Qq"));
@@ -89,9 +89,9 @@ TEST_F(ExtensionTable, ServerKindsComeFirstAndCaptionsFollow) {
   EXPECT_EQ("unmapped", GetDocumentCaptionFromPath("x.unmapped"));
 
   // Kinds compare exactly for IsDocumentOfKind, without case in the lists.
-  EXPECT_TRUE(IsDocumentOfKind("x.PcbDoc", "PCB"));
-  EXPECT_FALSE(IsDocumentOfKind("x.PcbDoc", "pcb"));
-  EXPECT_EQ("PcbDoc", GetDefaultExtensionForKind("pcb"));
+  EXPECT_TRUE(IsDocumentOfKind("x.BrdDoc", "PCB"));
+  EXPECT_FALSE(IsDocumentOfKind("x.BrdDoc", "pcb"));
+  EXPECT_EQ("BrdDoc", GetDefaultExtensionForKind("pcb"));
   EXPECT_EQ("", GetDefaultExtensionForKind("NOSUCHKIND"));
   EXPECT_EQ("Design file", GetDocumentCaptionFromKind("PCB"));  // the kind's first mapping took the caption
   EXPECT_EQ("NOSUCHKIND", GetDocumentCaptionFromKind("NOSUCHKIND"));

@@ -214,12 +214,12 @@ TEST_F(Navigation, TheFirstHandlerOfAProtocolAnswersAndGetsSubstitutedParameters
 }
 
 TEST_F(Navigation, FilesOpenAsProjectsOrDocumentsWithTheirView) {
-  Write(SystemFolder() + "FileExtensions.Txt", "[FileExtensions]\nPrjPcb=PCBPROJECT\nSchSheet=SCH\n");
+  Write(SystemFolder() + "FileExtensions.Txt", "[FileExtensions]\nPrjBrd=PCBPROJECT\nSchSheet=SCH\n");
   ReloadKinds();
-  const std::string project = Dir() + "board.PrjPcb";
+  const std::string project = Dir() + "board.PrjBrd";
   Write(project, "[Design]");
   TFakeProvider byExtension;
-  Register(".PrjPcb", byExtension);
+  Register(".PrjBrd", byExtension);
   EXPECT_TRUE(Navigate(project));
   EXPECT_EQ(std::vector<std::string>{"Workfield:OpenObject|Filename=" + project}, Client.Commands);
   EXPECT_TRUE(byExtension.Calls.empty());
@@ -261,9 +261,9 @@ TEST_F(Navigation, AnAddressCannotAddParametersToTheOpenCommand) {
   EXPECT_EQ("Workfield:OpenObject|Filename=report.doc?a{}1[]ObjectKind{}All", Client.Commands[0]);
 
   // A project whose file name holds "|": still one pair.
-  Write(SystemFolder() + "FileExtensions.Txt", "[FileExtensions]\nPrjPcb=PCBPROJECT\n");
+  Write(SystemFolder() + "FileExtensions.Txt", "[FileExtensions]\nPrjBrd=PCBPROJECT\n");
   ReloadKinds();
-  const std::string piped = Dir() + "a|ObjectKind=All.PrjPcb";
+  const std::string piped = Dir() + "a|ObjectKind=All.PrjBrd";
   Write(piped, "[Design]");
   Client.Commands.clear();
   EXPECT_TRUE(Navigate(piped));
@@ -273,7 +273,7 @@ TEST_F(Navigation, AnAddressCannotAddParametersToTheOpenCommand) {
   EXPECT_EQ("Filename", sent.Items(0)->Name());
 
   // A project path longer than the answer buffer still goes whole.
-  const std::string project = Dir() + std::string(200, 'p') + "/" + std::string(200, 'q') + ".PrjPcb";
+  const std::string project = Dir() + std::string(200, 'p') + "/" + std::string(200, 'q') + ".PrjBrd";
   Write(project, "[Design]");
   Client.Commands.clear();
   EXPECT_TRUE(Navigate(project));

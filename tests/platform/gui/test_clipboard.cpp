@@ -111,8 +111,8 @@ struct TDropFixture : ::testing::Test {
 }  // namespace
 
 TEST_F(TDropFixture, LocalFilesDroppedOnAnAcceptingWindowComeAsDropFiles) {
-  const std::string a = MakeFile("board.PcbDoc");
-  const std::string b = MakeFile("\xC3\xA4 sheet.SchDoc");  // a-umlaut
+  const std::string a = MakeFile("board.BrdDoc");
+  const std::string b = MakeFile("\xC3\xA4 sheet.SchSheet");  // a-umlaut
   DragAcceptFiles(form.Handle(), 1);
   HDROP dropped = nullptr;
   TWindowProc old = GetWindowProc(form.Handle());

@@ -18,7 +18,7 @@ struct TDialogFixture : ::testing::Test {
   void SetUp() override {
     dir = std::filesystem::temp_directory_path() / ("zeb-dialogs-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir / "sub");
-    std::ofstream(dir / "board.PcbDoc") << "x";
+    std::ofstream(dir / "board.BrdDoc") << "x";
   }
   void TearDown() override { std::filesystem::remove_all(dir); }
   // Types the text (when given) and presses the key once the dialog shows.
@@ -39,13 +39,13 @@ TEST_F(TDialogFixture, OpenDialogTakesTheTypedNameAndEnter) {
   TOpenDialog dialog(nullptr);
   dialog.Title = "Open Board";
   dialog.InitialDir = dir.string();
-  dialog.Filter = "Boards (*.PcbDoc)|*.PcbDoc|All files|*.*";
+  dialog.Filter = "Boards (*.BrdDoc)|*.BrdDoc|All files|*.*";
   dialog.Options |= ofFileMustExist;
   bool answered = false;
-  Answer("board.PcbDoc", test::TDialogKey::Enter, &answered);
+  Answer("board.BrdDoc", test::TDialogKey::Enter, &answered);
   ASSERT_TRUE(dialog.Execute(form.Handle()));
   EXPECT_TRUE(answered);
-  EXPECT_EQ(dialog.FileName, (dir / "board.PcbDoc").string());
+  EXPECT_EQ(dialog.FileName, (dir / "board.BrdDoc").string());
   EXPECT_EQ(dialog.Files, std::vector<std::string>{dialog.FileName});
   EXPECT_EQ(dialog.FilterIndex, 1);
   EXPECT_TRUE(disabledMeanwhile);
@@ -57,7 +57,7 @@ TEST_F(TDialogFixture, CancellingGivesNothing) {
   open.InitialDir = dir.string();
   open.FileName = "before.txt";
   bool answered = false;
-  Answer("board.PcbDoc", test::TDialogKey::Escape, &answered);
+  Answer("board.BrdDoc", test::TDialogKey::Escape, &answered);
   EXPECT_FALSE(open.Execute());
   EXPECT_TRUE(answered);
   EXPECT_EQ(open.FileName, "before.txt");
@@ -73,11 +73,11 @@ TEST_F(TDialogFixture, CancellingGivesNothing) {
 TEST_F(TDialogFixture, SaveDialogAddsTheDefaultExtensionAndFolderPickerGivesTheFolder) {
   TSaveDialog save(nullptr);
   save.InitialDir = dir.string();
-  save.DefaultExt = "SchDoc";
+  save.DefaultExt = "SchSheet";
   bool answered = false;
   Answer("sheet", test::TDialogKey::Enter, &answered);
   ASSERT_TRUE(save.Execute());
-  EXPECT_EQ(save.FileName, (dir / "sheet.SchDoc").string());
+  EXPECT_EQ(save.FileName, (dir / "sheet.SchSheet").string());
 
   TBrowseFolderDialog folder(nullptr);
   folder.Root = dir.string();
@@ -92,7 +92,7 @@ TEST_F(TDialogFixture, FolderPickerRefusesTypedPathsThatNameNoFolder) {
     shown.push_back(r.Message);
     return mrOk;
   });
-  const std::vector<std::string> typed{"missing", "board.PcbDoc"};  // relative to the root shown
+  const std::vector<std::string> typed{"missing", "board.BrdDoc"};  // relative to the root shown
   TBrowseFolderDialog folder(nullptr);
   folder.Root = dir.string();
   bool stayedOpen = true;

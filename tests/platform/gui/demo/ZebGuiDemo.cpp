@@ -74,7 +74,7 @@ int main(int argc, char** argv) {
     DrawDiagonalHatch(c, Rect(210, 10, 290, 90), clGreen);
     DrawGripDots(c, 20, 100, 5, true);
     c.Font().SetHeight(-12);
-    DrawTextInRect(c, Rect(300, 0, 400, 100), clBlack, 2, ShortenPathToWidth("C:\\boards\\main\\top.PcbDoc", c, 96));
+    DrawTextInRect(c, Rect(300, 0, 400, 100), clBlack, 2, ShortenPathToWidth("C:\\boards\\main\\top.BrdDoc", c, 96));
   };
 
   auto* ok = new TButton(&form);
