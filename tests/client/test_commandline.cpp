@@ -55,7 +55,7 @@ TEST(ParseCommandLine, WhatALineSets) {
       {{"ZEB://Rec:Do_URL?P=1", "zebprocess://Rec:Go_URL", "Zeb:/x"},
        TStartupMode::EmptyWorkspace, false, {}, {"Zeb:/x"}, ""},
       // The settings folder: the first argument holding "INIPATH=" (any case), read as parameters.
-      {{"board.PcbDoc", "inipath=/x/y/"}, TStartupMode::EmptyWorkspace, false, {}, {"board.PcbDoc"}, "/x/y/"},
+      {{"board.BrdDoc", "inipath=/x/y/"}, TStartupMode::EmptyWorkspace, false, {}, {"board.BrdDoc"}, "/x/y/"},
       {{"IniPath=/x/y", "INIPATH=/later"}, TStartupMode::EmptyWorkspace, false, {}, {}, "/x/y"},
       {{"-INIPATH=/x/y"}, TStartupMode::EmptyWorkspace, false, {}, {}, ""},  // something before the name
       {{"INIPATH=", "INIPATH=/later"}, TStartupMode::EmptyWorkspace, false, {}, {}, ""},  // only the first
