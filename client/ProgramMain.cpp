@@ -104,63 +104,78 @@ void EnsureSharedDataFolder() {
     AddStartupLogMessage("Cannot create the shared data folder: " + error);
 }
 
+namespace {
+
+// A start that cannot go on: its reason on standard error, then the end with exit code 1.
+[[noreturn]] void EndFailedStart(const char* reason) {
+  if (reason) std::cerr << reason << std::endl;
+  TerminateCurrentProcess(1);
+}
+
+}  // namespace
+
 void ProgramMain(const std::vector<std::string>& arguments) {
   SetProgramArguments(arguments);
-  InitializeProgramModules();
-
-  CreateStartupLog();
-  AddStartupLogMessage("Name thread for debugging");
-  NameCurrentThread("Main Thread");
-  AddDllSearchPaths();
-
-  auto startupMutex = std::make_unique<TNamedMutex>();
-  startupMutex->Create("KORVAN_STARTUP_MUTEX");
-  AddStartupLogMessage("Acquiring startup mutex");
-  startupMutex->Acquire();
-
-  if (HandOverToRunningInstance()) TerminateCurrentProcess(0);
-
-  AddStartupLogMessage("Cleanup NQ temp files");
-  if (!IsOtherInstanceRunning()) DeleteTempFiles();
-  ResetFPUControl();
-  EnsureSharedDataFolder();
-
-  AddStartupLogMessage("Application.Initialize");
-  gui::Application->Initialize();
-  // From here on message boxes and the client's message dialog are real windows (outside test mode).
-  InstallMessageDialogWindows();
-  InstallQuitOnTerminationSignals();
-
-  AddStartupLogMessage("Before CreateClient");
+  // Every step of the start runs inside this guard: what escapes one ends the start with its reason.
   try {
+    InitializeProgramModules();
+
+    // The log's file is written once this start is known to stay (after the hand-off).
+    BeginStartupLog();
+    AddStartupLogMessage("Name thread for debugging");
+    NameCurrentThread("Main Thread");
+    AddDllSearchPaths();
+
+    auto startupMutex = std::make_unique<TNamedMutex>();
+    startupMutex->Create("KORVAN_STARTUP_MUTEX");
+    AddStartupLogMessage("Acquiring startup mutex");
+    startupMutex->Acquire();
+
+    if (HandOverToRunningInstance()) TerminateCurrentProcess(0);
+    CreateStartupLog();
+
+    AddStartupLogMessage("Cleanup NQ temp files");
+    if (!IsOtherInstanceRunning()) DeleteTempFiles();
+    ResetFPUControl();
+    EnsureSharedDataFolder();
+
+    AddStartupLogMessage("Application.Initialize");
+    gui::Application->Initialize();
+    // From here on message boxes and the client's message dialog are real windows (outside test
+    // mode), unless there is no display to show them on.
+    InstallMessageDialogWindows();
+    InstallQuitOnTerminationSignals();
+
+    AddStartupLogMessage("Before CreateClient");
     // The application's first form, released once the application object stands.
     auto placeholder = std::make_unique<gui::TForm>(nullptr);
     gui::Application->CreateForm(placeholder.get());
     CreateClient();
     if (gui::Application->MainForm() == placeholder.get()) gui::Application->SetMainForm(nullptr);
     placeholder.release()->Release();
+
+    if (HasCommandLineSwitch("ShutdownAfterStart")) TerminateCurrentProcess(0);
+
+    // Later starts hand their argument to this instance from now on.
+    if (TClient2001* client = GetClient2001()) {
+      std::string error;
+      if (!StartInstanceHandOffReceiver(*client, error)) AddStartupLogMessage("No hand-off to this instance: " + error);
+    }
+
+    startupMutex->Release();
+    startupMutex.reset();
+    AddStartupLogMessage("Before Application.Run");
   } catch (const EAbort&) {
-    TerminateCurrentProcess(1);
+    EndFailedStart(nullptr);
   } catch (const std::exception& error) {
-    std::cerr << error.what() << std::endl;
-    TerminateCurrentProcess(1);
+    EndFailedStart(error.what());
+  } catch (...) {
+    EndFailedStart("The start failed for an unknown reason");
   }
-
-  if (HasCommandLineSwitch("ShutdownAfterStart")) TerminateCurrentProcess(0);
-
-  // Later starts hand their argument to this instance from now on.
-  if (TClient2001* client = GetClient2001()) {
-    std::string error;
-    if (!StartInstanceHandOffReceiver(*client, error)) AddStartupLogMessage("No hand-off to this instance: " + error);
-  }
-
-  startupMutex->Release();
-  startupMutex.reset();
-  AddStartupLogMessage("Before Application.Run");
   gui::Application->Run();
 
-  CreateShutdownLog();
   try {
+    CreateShutdownLog();
     FreeTextEditorSearchSettings();
     ShutdownClient();
     RunPendingSynchronizations();

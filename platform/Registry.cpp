@@ -27,6 +27,13 @@ std::mutex damageHandlerMutex;
 std::function<void(const TRegistryDamage&)> damageHandler;
 
 void DefaultDamageHandler(const TRegistryDamage& d) {
+  if (d.Unreadable) {
+    const std::string line = "Registry hive '" + d.HivePath + "' cannot be read (" + d.Reason +
+                             "); it reads as empty, changes are kept for this session only and the file is left unchanged";
+    std::fprintf(stderr, "%s\n", line.c_str());
+    std::fflush(stderr);
+    return;
+  }
   std::string line = "Registry hive '" + d.HivePath + "' is damaged";
   if (d.Line > 0) line += " at line " + std::to_string(d.Line);
   line += ": " + d.Reason + "; ";
@@ -157,6 +164,7 @@ class THive {
     THiveLock lock;
     if (!lock.Acquire(FPath + ".lock", FFileMode, error)) throw ERegistryException("Cannot store the registry: " + error);
     Refresh(reports, true);
+    if (FDamaged && FUnreadable) return change(FTree);  // kept for this process only
     if (FDamaged)
       throw ERegistryException("The registry hive '" + FPath + "' is damaged and could not be moved aside; it is not changed");
     bool changed;
@@ -193,6 +201,7 @@ class THive {
     Hold(-1);
     FTree = TKeyNode();
     FDamaged = false;
+    FUnreadable = false;
     FKnown = true;
   }
 
@@ -206,22 +215,26 @@ class THive {
         return;
       }
       if (FKnown && FFd >= 0 && SameFile(st, FStat)) return;
+      if (FKnown && FUnreadable && SameFile(st, FUnreadableStat)) return;
 
-      int fd = ::open(FPath.c_str(), O_RDONLY | O_CLOEXEC);
+      int fd = ::open(FPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
       if (fd < 0) {
         if (errno == ENOENT && attempt < 100) continue;  // replaced or removed just now
-        throw ERegistryException("Cannot read the registry hive '" + FPath + "': " + std::strerror(errno));
+        HandleUnreadable(st, "cannot open '" + FPath + "': " + std::strerror(errno), reports);
+        return;
       }
       std::string bytes, error;
       if (!ReadWholeFd(fd, FPath, bytes, error)) {
         ::close(fd);
-        throw ERegistryException("Cannot read the registry hive: " + error);
+        HandleUnreadable(st, error, reports);
+        return;
       }
       TKeyNode tree;
       TTextError damage;
       if (LoadHive(bytes, FRoot, tree, damage)) {
         FTree = std::move(tree);
         FDamaged = false;
+        FUnreadable = false;
         FKnown = true;
         Hold(fd);
         return;
@@ -241,12 +254,29 @@ class THive {
     }
   }
 
+  // A hive that cannot be read at all (a folder, a file without read access) reads as empty, keeps
+  // its changes in memory only and is never written; reported once for as long as it stays the same.
+  void HandleUnreadable(const struct stat& st, const std::string& reason, TDamageReports& reports) {
+    TRegistryDamage report;
+    report.HivePath = FPath;
+    report.Reason = reason;
+    report.Unreadable = true;
+    reports.Items.push_back(report);
+    Hold(-1);
+    FTree = TKeyNode();
+    FDamaged = true;
+    FKnown = true;
+    FUnreadable = true;
+    FUnreadableStat = st;
+  }
+
   void HandleDamage(int fd, const TTextError& damage, TDamageReports& reports) {
     TRegistryDamage report;
     report.HivePath = FPath;
     report.Line = damage.Line;
     report.Reason = damage.Reason;
     report.MovedTo = MoveAside(FPath);
+    FUnreadable = false;
     reports.Items.push_back(report);
     if (!report.MovedTo.empty()) {
       ::close(fd);
@@ -268,6 +298,8 @@ class THive {
   struct stat FStat {};
   bool FKnown = false;  // the tree reflects the file (or its absence) as last seen
   bool FDamaged = false;
+  bool FUnreadable = false;  // the tree stands for a file that could not be read, as FUnreadableStat saw it
+  struct stat FUnreadableStat {};
 };
 
 std::mutex hivesMutex;

@@ -7,9 +7,11 @@
 // "System/registry/machine.reg" of the installation folder (SpecialFolders.h). Every change takes an
 // exclusive lock on "<hive>.lock", re-reads the hive when another process replaced it, writes the
 // whole hive to a temporary file and renames it over the old one; readers see whole files only and
-// pick up other processes' changes on their next call. A hive that cannot be read is reported to
-// the damage handler (path, line, reason) and moved aside to "<hive>.damaged[.N]", never
-// overwritten.
+// pick up other processes' changes on their next call. A hive whose text cannot be read is reported
+// to the damage handler (path, line, reason) and moved aside to "<hive>.damaged[.N]", never
+// overwritten. A hive file that cannot be read at all (a folder in its place, no access) is
+// reported once, reads as empty and keeps this process's changes in memory only; it is never
+// written.
 //
 // Value data is kept as the registry keeps it: strings are UTF-16 with a terminating zero, so
 // `GetDataSize` of "abc" is 8; numbers are little-endian.
@@ -62,6 +64,9 @@ struct TRegistryDamage {
   int Line = 0;          // 0 when the file as a whole is wrong (encoding, missing header)
   std::string Reason;
   std::string MovedTo;   // empty when the file could not be moved aside
+  // The file could not be read at all (a folder, no access): it reads as empty, changes are kept
+  // in memory for this process only, and the file is left as it is.
+  bool Unreadable = false;
 };
 // Receives every damaged hive found; called without any registry lock held. The default handler
 // writes one line to standard error. An empty function restores the default.

@@ -5,6 +5,7 @@
 #include <new>
 #include <utility>
 
+#include "common/RT_ErrorInfo.h"
 #include "common/RT_Numbers.h"
 #include "common/RT_Text.h"
 #include "common/Rt_Locations.h"
@@ -205,16 +206,22 @@ class TIniFileOptionsStorage : public TOptionsStorage {
   TIniFile FFile;
 };
 
-// Runs an interface operation's body: any exception becomes a failing status.
+// Runs an interface operation's body: any exception becomes a failing status, its message the
+// calling thread's error information (so the caller's check names what went wrong).
 template <class Body>
 HRESULT OptionsCall(Body&& body) noexcept {
+  ClearThreadErrorInfo();
   try {
     body();
     return S_OK;
   } catch (const EOleError& e) {
+    SetThreadErrorInfo(e.what());
     return Failed(e.ErrorCode()) ? e.ErrorCode() : E_FAIL;
   } catch (const std::bad_alloc&) {
     return E_OUTOFMEMORY;
+  } catch (const std::exception& e) {
+    SetThreadErrorInfo(e.what());
+    return E_FAIL;
   } catch (...) {
     return E_FAIL;
   }
