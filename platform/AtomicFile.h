@@ -2,14 +2,22 @@
 // in one file (registry hives, INI files, exports).
 #pragma once
 
+#include <cstdint>
+#include <limits>
 #include <string>
 #include <string_view>
 
-// Reads the whole file. Answers false with a text naming the file and the reason when it cannot;
+inline constexpr uint64_t kNoReadLimit = std::numeric_limits<uint64_t>::max();
+
+// Reads the whole file. Only a regular file is read (told by the opened descriptor, which is opened
+// without waiting, so a pipe or a device never blocks nor feeds bytes without end), and only when it
+// holds at most `maxBytes`. Answers false with a text naming the file and the reason when it cannot;
 // `missing` tells a file that does not exist apart from one that cannot be read.
-bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& error, bool* missing = nullptr);
+bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& error, bool* missing = nullptr,
+                   uint64_t maxBytes = kNoReadLimit);
 // The same for an open descriptor, read from its current position; `path` names it in the error.
-bool ReadWholeFd(int fd, const std::string& path, std::string& bytes, std::string& error);
+bool ReadWholeFd(int fd, const std::string& path, std::string& bytes, std::string& error,
+                 uint64_t maxBytes = kNoReadLimit);
 
 // Replaces the file at `path` (a link is followed to its target) with `bytes`: writes a new
 // temporary file in the same folder, flushes it to disk, renames it over the old file and flushes
