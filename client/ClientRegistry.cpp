@@ -494,6 +494,8 @@ bool TClientRegistry::InitializeFromIni() {
   InstallAllServers();
   if (!ImplementingServer()) {
     ShowErrorBox("Cannot find ProductInfo module");
+    // Without its product server the program has no window and no command to quit by: it ends.
+    TerminateApplication();
     return false;
   }
   LoadStartupResources();

@@ -30,8 +30,8 @@ class TClientRegistry {
   // Builds the registry: ApplyPendingExtensionChanges; "ZEB.INS" (required, must define the window
   // kind "DefaultEditor"); "ScriptingSystem.INS" (optional); InstallAllServers; with the product's
   // implementing server installed, LoadStartupResources and the resource allocation file. False
-  // after a fatal error box (the application is then told to terminate) or "Cannot find
-  // ProductInfo module". Errors that escape an installation file's reader go to the caller.
+  // after a fatal error box or "Cannot find ProductInfo module"; the application is then told to
+  // terminate. Errors that escape an installation file's reader go to the caller.
   bool InitializeFromIni();
   // True once InitializeFromIni has succeeded: only then were the user's files read, and only then
   // may SaveToIni write them back.

@@ -955,6 +955,13 @@ std::unique_ptr<TServerRecord> ReadServerInsFile(const std::string& fileToRead, 
   }
   try {
     tokenizer->ReadServerRecord(*record);
+    // A file read to its end without naming its server (garbage without a wrong token, an empty
+    // file) is broken too: said with its name and line, so that a later "server not found" has its
+    // reason beside it.
+    if (record->Name.empty()) {
+      tokenizer->ShowErrorWithLineInfo("the file defines no server");
+      return nullptr;
+    }
   } catch (const EUserCancelled&) {
     return nullptr;
   }

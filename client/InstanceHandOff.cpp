@@ -18,7 +18,8 @@
 namespace {
 
 // The query and the protocol message are answered at once by a running instance; one that does not
-// answer within this time is taken for none. The hand-over itself may open a document first.
+// answer within this time is taken for none. The hand-over, which may open a document first, has the
+// same bound: a running instance that does not answer it in time leaves this start to go on alone.
 constexpr int kInstanceAnswerTimeoutMs = 5000;
 
 std::unique_ptr<TSharedMemory>& KeptMapping() {
@@ -136,7 +137,7 @@ bool HandOverToRunningInstance(const TCommandLine& commandLine) {
   int64_t protocol = 0;
   if (!Send(running->Address, InstanceProtocolMessage, protocol, kInstanceAnswerTimeoutMs)) return false;
   int64_t handled = 0;
-  const bool answered = Send(running->Address, InstanceHandOverMessage, handled, -1);
+  const bool answered = Send(running->Address, InstanceHandOverMessage, handled, kInstanceAnswerTimeoutMs);
   if (protocol == 0) return true;
   return answered && handled == 1;
 }

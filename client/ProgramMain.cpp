@@ -117,6 +117,12 @@ namespace {
   TerminateCurrentProcess(exitCode);
 }
 
+// A start that cannot go on: its reason on standard error, then the end with exit code 1.
+[[noreturn]] void EndFailedStart(const char* reason) {
+  if (reason) std::cerr << reason << std::endl;
+  EndProgram(1);
+}
+
 // Temporary files of the program's own naming that writers which died mid-write left behind.
 void RemoveStaleTemporaries(bool otherInstanceRunning) {
   RemoveStaleHiveTemporaries();
@@ -130,63 +136,68 @@ void RemoveStaleTemporaries(bool otherInstanceRunning) {
 void ProgramMain(const std::vector<std::string>& arguments) {
   const TCommandLine commandLine = ParseCommandLine(arguments);
   SetGivenIniPath(commandLine.IniPath);
-  InitializeProgramModules();
-
-  CreateStartupLog();
-  AddStartupLogMessage("Name thread for debugging");
-  NameCurrentThread("Main Thread");
-  AddDllSearchPaths();
-
-  auto startupMutex = std::make_unique<TNamedMutex>();
-  startupMutex->Create("KORVAN_STARTUP_MUTEX");
-  AddStartupLogMessage("Acquiring startup mutex");
-  startupMutex->Acquire();
-
-  if (HandOverToRunningInstance(commandLine)) EndProgram(0);
-
-  AddStartupLogMessage("Cleanup NQ temp files");
-  const bool otherInstanceRunning = IsOtherInstanceRunning();
-  if (!otherInstanceRunning) DeleteTempFiles();
-  RemoveStaleTemporaries(otherInstanceRunning);
-  ResetFPUControl();
-  EnsureSharedDataFolder();
-
-  AddStartupLogMessage("Application.Initialize");
-  gui::Application->Initialize();
-  // From here on message boxes and the client's message dialog are real windows (outside test mode).
-  InstallMessageDialogWindows();
-  InstallQuitOnTerminationSignals();
-
-  AddStartupLogMessage("Before CreateClient");
+  // Every step of the start runs inside this guard: what escapes one ends the start with its reason.
   try {
+    InitializeProgramModules();
+
+    // The log's file is written once this start is known to stay (after the hand-off).
+    BeginStartupLog();
+    AddStartupLogMessage("Name thread for debugging");
+    NameCurrentThread("Main Thread");
+    AddDllSearchPaths();
+
+    auto startupMutex = std::make_unique<TNamedMutex>();
+    startupMutex->Create("KORVAN_STARTUP_MUTEX");
+    AddStartupLogMessage("Acquiring startup mutex");
+    startupMutex->Acquire();
+
+    if (HandOverToRunningInstance(commandLine)) EndProgram(0);
+    CreateStartupLog();
+
+    AddStartupLogMessage("Cleanup NQ temp files");
+    const bool otherInstanceRunning = IsOtherInstanceRunning();
+    if (!otherInstanceRunning) DeleteTempFiles();
+    RemoveStaleTemporaries(otherInstanceRunning);
+    ResetFPUControl();
+    EnsureSharedDataFolder();
+
+    AddStartupLogMessage("Application.Initialize");
+    gui::Application->Initialize();
+    // From here on message boxes and the client's message dialog are real windows (outside test
+    // mode), unless there is no display to show them on.
+    InstallMessageDialogWindows();
+    InstallQuitOnTerminationSignals();
+
+    AddStartupLogMessage("Before CreateClient");
     // The application's first form, released once the application object stands.
     auto placeholder = std::make_unique<gui::TForm>(nullptr);
     gui::Application->CreateForm(placeholder.get());
     CreateClient(commandLine);
     if (gui::Application->MainForm() == placeholder.get()) gui::Application->SetMainForm(nullptr);
     placeholder.release()->Release();
+
+    if (commandLine.ShutdownAfterStart) EndProgram(0);
+
+    // Later starts hand their argument to this instance from now on.
+    if (TClient2001* client = GetClient2001()) {
+      std::string error;
+      if (!StartInstanceHandOffReceiver(*client, error)) AddStartupLogMessage("No hand-off to this instance: " + error);
+    }
+
+    startupMutex->Release();
+    startupMutex.reset();
+    AddStartupLogMessage("Before Application.Run");
   } catch (const EAbort&) {
-    EndProgram(1);
+    EndFailedStart(nullptr);
   } catch (const std::exception& error) {
-    std::cerr << error.what() << std::endl;
-    EndProgram(1);
+    EndFailedStart(error.what());
+  } catch (...) {
+    EndFailedStart("The start failed for an unknown reason");
   }
-
-  if (commandLine.ShutdownAfterStart) EndProgram(0);
-
-  // Later starts hand their argument to this instance from now on.
-  if (TClient2001* client = GetClient2001()) {
-    std::string error;
-    if (!StartInstanceHandOffReceiver(*client, error)) AddStartupLogMessage("No hand-off to this instance: " + error);
-  }
-
-  startupMutex->Release();
-  startupMutex.reset();
-  AddStartupLogMessage("Before Application.Run");
   gui::Application->Run();
 
-  CreateShutdownLog();
   try {
+    CreateShutdownLog();
     FreeTextEditorSearchSettings();
     ShutdownClient();
     RunPendingSynchronizations();

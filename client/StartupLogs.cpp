@@ -1,7 +1,11 @@
 #include "client/StartupLogs.h"
 
 #include <chrono>
+#include <cstdio>
 #include <fstream>
+#include <functional>
+#include <set>
+#include <utility>
 
 #include "platform/RT_MemoryStream.h"
 #include "common/Rt_Locations.h"
@@ -10,21 +14,58 @@
 
 namespace {
 
-// One timing log: its messages in memory, and once created its file and clock.
+// Runs a write of the log file of that name. A log that cannot be written is reported once on
+// standard error (per file name) and stops nothing: the step that logs goes on.
+std::set<std::string>& ReportedLogs() {
+  static std::set<std::string> reported;
+  return reported;
+}
+
+bool WriteLogQuietly(const std::string& fileName, const std::function<void()>& write) {
+  try {
+    write();
+    return true;
+  } catch (const std::exception& error) {
+    if (ReportedLogs().insert(fileName).second) {
+      std::fflush(stdout);
+      std::fprintf(stderr, "%s\n", error.what());
+      std::fflush(stderr);
+    }
+    return false;
+  }
+}
+
+// One timing log: its messages in memory, its clock and header once begun, and once created its
+// file. The lines of a log begun but not created yet wait for the file.
 struct TTimingLog {
   std::vector<std::string> Messages;
+  std::string FileName;
   std::string Path;
   TTimingLogClock Clock;
+  std::string Header;
+  std::vector<std::string> Waiting;
 
-  void Create(const char* fileName, const std::string& title) {
-    const std::string path = LogFilePath(fileName);
-    WriteLogLines(path, {FormatLogTimeLine(title), LogSeparatorLine()});
-    Path = path;
+  void Begin(const std::string& title) {
+    Header = FormatLogTimeLine(title);
+    Waiting.clear();
     Clock.Reset(LogTickCount());
+  }
+  void Create(const char* fileName, const std::string& title) {
+    if (Header.empty()) Begin(title);
+    std::vector<std::string> lines = {std::exchange(Header, {}), LogSeparatorLine()};
+    lines.insert(lines.end(), Waiting.begin(), Waiting.end());
+    Waiting.clear();
+    FileName = fileName;
+    Path = WriteLogFile(fileName, lines);
   }
   void Add(const std::string& text) {
     Messages.push_back(text);
-    if (!Path.empty()) AppendLogLine(Path, Clock.Line(text, LogTickCount()));
+    if (!Header.empty()) {
+      Waiting.push_back(Clock.Line(text, LogTickCount()));
+    } else if (!Path.empty()) {
+      const std::string line = Clock.Line(text, LogTickCount());
+      WriteLogQuietly(FileName, [&] { AppendLogLine(Path, line); });
+    }
   }
 };
 
@@ -94,6 +135,16 @@ void AppendLogLine(const std::string& path, const std::string& line) {
   if (file.fail()) throw EFCreateError("Cannot write file \"" + path + "\"");
 }
 
+std::string WriteLogFile(const std::string& fileName, const std::vector<std::string>& lines) {
+  std::string path;
+  const bool written = WriteLogQuietly(fileName, [&] {
+    path = LogFilePath(fileName);
+    WriteLogLines(path, lines);
+  });
+  return written ? path : std::string();
+}
+
+void BeginStartupLog() { Logs().Startup.Begin("ZEB Startup Commenced"); }
 void CreateStartupLog() { Logs().Startup.Create(kStartupLogFileName, "ZEB Startup Commenced"); }
 void AddStartupLogMessage(const std::string& text) { Logs().Startup.Add(text); }
 void CreateShutdownLog() { Logs().Shutdown.Create(kShutdownLogFileName, "ZEB Shutdown Commenced"); }
@@ -107,5 +158,6 @@ const std::vector<std::string>& ShutdownLogMessages() { return Logs().Shutdown.M
 
 void ClearStartupLogs() {
   Logs() = TStartupLogs{};
+  ReportedLogs().clear();
   ClearStartupScreenMessages();
 }

@@ -2,9 +2,9 @@
 // file, that log's messages are only kept in memory (tests and the steps before the log exists);
 // from then on every message is also written as one timed line to "ZEB_Startup.log"
 // ("ZEB_Shutdown.log") in SpecialFolder_KorvanLocalApplicationData, the file opened for appending
-// and closed again for each line so that a crash leaves every line written so far. A file that
-// cannot be written raises EFCreateError in the caller. Messages are kept in memory in every case,
-// in the order they came. Main thread.
+// and closed again for each line so that a crash leaves every line written so far. A log that
+// cannot be written is reported once on standard error and stops nothing: the step that logs goes
+// on. Messages are kept in memory in every case, in the order they came. Main thread.
 #pragma once
 
 #include <cstdint>
@@ -45,7 +45,17 @@ struct TTimingLogClock {
   std::string Line(const std::string& message, uint64_t now);
 };
 
-// Creates the file anew with "ZEB Startup Commenced At ..." and the separator, and starts its clock.
+// Writes the lines as the whole new content of the log file of that name in
+// SpecialFolder_KorvanLocalApplicationData and answers its path; a log that cannot be written is
+// reported (once per file) on standard error and answers an empty path.
+std::string WriteLogFile(const std::string& fileName, const std::vector<std::string>& lines);
+
+// Starts the start-up log's clock and header now without touching its file: the lines logged from
+// now on wait in memory until CreateStartupLog writes them (a start that only hands its argument
+// over to a running instance never writes over that instance's log).
+void BeginStartupLog();
+// Creates the file anew with "ZEB Startup Commenced At ..." and the separator, and starts its clock;
+// after BeginStartupLog the header's time is that of the begin and the lines since then follow it.
 void CreateStartupLog();
 // The start-up log ("Starting server ..." and the like).
 void AddStartupLogMessage(const std::string& text);
@@ -61,5 +71,5 @@ std::string ShutdownLogPath();
 const std::vector<std::string>& StartupLogMessages();
 const std::vector<std::string>& ShutdownLogMessages();
 // Forgets everything kept and stops writing the files (for tests, and once the logs are written);
-// the start-up screen's kept messages too.
+// the start-up screen's kept messages and which logs were reported as not writable too.
 void ClearStartupLogs();

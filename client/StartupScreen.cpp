@@ -64,7 +64,7 @@ void CloseStartupWindow() {
   lines.insert(lines.begin(), FormatLogTimeLine("ZEB Startup Finished"));
   window->Hide();
   window->Release();
-  WriteLogLines(LogFilePath(kSplashScreenLogFileName), lines);
+  WriteLogFile(kSplashScreenLogFileName, lines);
 }
 
 TStartUpWindow* StartupWindow() { return State().Window; }

@@ -42,6 +42,8 @@ function(zeb_folder_library folder)
   endif()
   add_library(zeb_${folder} STATIC ${sources})
   target_include_directories(zeb_${folder} PUBLIC ${PROJECT_SOURCE_DIR})
+  # The contract header is read by nearly every host file: parsed once per library.
+  target_precompile_headers(zeb_${folder} PRIVATE "${PROJECT_SOURCE_DIR}/common/RT_ClientServerInterface.h" <string> <vector>)
   target_link_libraries(zeb_${folder} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
 endfunction()
 

@@ -62,11 +62,24 @@ void SyncFolderOf(const std::string& path) {
 
 }  // namespace
 
-bool ReadWholeFd(int fd, const std::string& path, std::string& bytes, std::string& error) {
+bool ReadWholeFd(int fd, const std::string& path, std::string& bytes, std::string& error, uint64_t maxBytes) {
   bytes.clear();
   struct stat st;
-  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+  if (::fstat(fd, &st) != 0) {
+    error = "cannot read '" + path + "': " + Reason(errno);
+    return false;
+  }
+  if (S_ISDIR(st.st_mode)) {
     error = "cannot read '" + path + "': it is a folder";
+    return false;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    error = "cannot read '" + path + "': it is not a regular file";
+    return false;
+  }
+  const std::string tooLarge = "cannot read '" + path + "': it is larger than " + std::to_string(maxBytes) + " bytes";
+  if (static_cast<uint64_t>(st.st_size) > maxBytes) {
+    error = tooLarge;
     return false;
   }
   char buf[65536];
@@ -79,20 +92,28 @@ bool ReadWholeFd(int fd, const std::string& path, std::string& bytes, std::strin
     }
     if (n == 0) return true;
     bytes.append(buf, static_cast<size_t>(n));
+    // A file that grows while it is read.
+    if (bytes.size() > maxBytes) {
+      bytes.clear();
+      error = tooLarge;
+      return false;
+    }
   }
 }
 
-bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& error, bool* missing, bool noFollow) {
+bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& error, bool* missing,
+                   uint64_t maxBytes, bool noFollow) {
   if (missing) *missing = false;
   bytes.clear();
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | (noFollow ? O_NOFOLLOW : 0));
+  // Without waiting: a named pipe opens at once and is then refused as no regular file.
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | (noFollow ? O_NOFOLLOW : 0));
   if (fd < 0) {
     int err = errno;
     if (missing) *missing = err == ENOENT || err == ENOTDIR;
     error = "cannot open '" + path + "': " + (noFollow && err == ELOOP ? "it is a symbolic link, which is not followed" : Reason(err));
     return false;
   }
-  bool ok = ReadWholeFd(fd, path, bytes, error);
+  bool ok = ReadWholeFd(fd, path, bytes, error, maxBytes);
   ::close(fd);
   return ok;
 }

@@ -7,6 +7,8 @@
 // Private data (the registry hive, keys, caches) is created with mode 0600, other files with 0644.
 #pragma once
 
+#include <cstdint>
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -14,13 +16,18 @@
 inline constexpr unsigned kPrivateFileMode = 0600;
 inline constexpr unsigned kSharedFileMode = 0644;
 
-// Reads the whole file. Answers false with a text naming the file and the reason when it cannot;
+inline constexpr uint64_t kNoReadLimit = std::numeric_limits<uint64_t>::max();
+
+// Reads the whole file. Only a regular file is read (told by the opened descriptor, which is opened
+// without waiting, so a pipe or a device never blocks nor feeds bytes without end), and only when it
+// holds at most `maxBytes`. Answers false with a text naming the file and the reason when it cannot;
 // `missing` tells a file that does not exist apart from one that cannot be read. With `noFollow` a
 // symbolic link at the path is not followed (private data): the read fails, naming the link.
 bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& error, bool* missing = nullptr,
-                   bool noFollow = false);
+                   uint64_t maxBytes = kNoReadLimit, bool noFollow = false);
 // The same for an open descriptor, read from its current position; `path` names it in the error.
-bool ReadWholeFd(int fd, const std::string& path, std::string& bytes, std::string& error);
+bool ReadWholeFd(int fd, const std::string& path, std::string& bytes, std::string& error,
+                 uint64_t maxBytes = kNoReadLimit);
 
 // Replaces the file at `path` with `bytes`: writes a new temporary file "<name>.tmp.XXXXXX" in the
 // same folder (created with O_EXCL and O_NOFOLLOW under a fresh name), flushes it to disk, renames

@@ -1,13 +1,84 @@
 #include "platform/DynamicLibrary.h"
 
 #include <dlfcn.h>
+#include <elf.h>
+#include <fcntl.h>
 #include <link.h>
 #include <cstdlib>
+#include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <utility>
 #include <vector>
+
+#include "platform/PosixFd.h"
+
+namespace {
+
+// Reads `size` bytes at `offset`; false when the file holds fewer.
+bool ReadAt(int fd, uint64_t offset, void* into, size_t size) {
+  auto* bytes = static_cast<char*>(into);
+  while (size > 0) {
+    const ssize_t n = RetryOnEintr([&] { return ::pread(fd, bytes, size, static_cast<off_t>(offset)); });
+    if (n <= 0) return false;
+    bytes += n;
+    offset += static_cast<uint64_t>(n);
+    size -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+// Whether the loader may map the file at the path: a regular file with a 64-bit ELF header whose
+// program headers, and the parts of the file that they map, lie within the file. The loader maps a
+// file cut short beyond its end and faults on the first page that is not there, so such a file must
+// never reach it. A bare name (no folder) is the loader's own search and is not looked at.
+bool CheckLoadableFile(const std::string& path, std::string& error) {
+  if (path.find('/') == std::string::npos) return true;
+  const std::string what = "Cannot load " + path + ": ";
+  TUniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+  if (!fd.Valid()) {
+    error = SystemErrorText("Cannot load " + path);
+    return false;
+  }
+  struct stat st;
+  if (::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    error = what + "it is not a regular file";
+    return false;
+  }
+  const uint64_t size = static_cast<uint64_t>(st.st_size);
+  Elf64_Ehdr header;
+  if (!ReadAt(fd.Get(), 0, &header, sizeof header) || std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0) {
+    error = what + "it is not a library (no ELF header)";
+    return false;
+  }
+  if (header.e_ident[EI_CLASS] != ELFCLASS64 || header.e_phentsize != sizeof(Elf64_Phdr)) {
+    error = what + "it is not a 64-bit library";
+    return false;
+  }
+  const uint64_t tableEnd = header.e_phoff + uint64_t{header.e_phnum} * sizeof(Elf64_Phdr);
+  if (header.e_phoff < sizeof header || tableEnd < header.e_phoff || tableEnd > size) {
+    error = what + "the file is cut short (its program headers end beyond its " + std::to_string(size) + " bytes)";
+    return false;
+  }
+  for (uint16_t i = 0; i < header.e_phnum; ++i) {
+    Elf64_Phdr segment;
+    if (!ReadAt(fd.Get(), header.e_phoff + uint64_t{i} * sizeof segment, &segment, sizeof segment)) {
+      error = what + "its program headers cannot be read";
+      return false;
+    }
+    const uint64_t end = segment.p_offset + segment.p_filesz;
+    if (segment.p_type == PT_NULL || segment.p_filesz == 0) continue;
+    if (end < segment.p_offset || end > size) {
+      error = what + "the file is cut short (a part it maps ends at byte " + std::to_string(end) + " of " +
+              std::to_string(size) + ")";
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
 
 TDynamicLibrary::TDynamicLibrary(TDynamicLibrary&& o) noexcept
     : handle_(std::exchange(o.handle_, nullptr)), path_(std::move(o.path_)), error_(std::move(o.error_)) {}
@@ -24,6 +95,7 @@ TDynamicLibrary& TDynamicLibrary::operator=(TDynamicLibrary&& o) noexcept {
 bool TDynamicLibrary::Load(const std::string& path) {
   error_.clear();
   if (handle_) return true;
+  if (!CheckLoadableFile(path, error_)) return false;
   dlerror();
   void* h = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!h) {
@@ -166,6 +238,7 @@ std::string GetModuleFilePathOf(const void* address) {
 
 HMODULE LoadLibraryHandle(const std::string& path, std::string& error) {
   error.clear();
+  if (!CheckLoadableFile(path, error)) return 0;
   dlerror();
   void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!handle) {

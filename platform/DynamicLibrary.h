@@ -16,8 +16,10 @@ class TDynamicLibrary {
   // Libraries stay loaded unless Unload is called: servers may keep code pointers alive.
   ~TDynamicLibrary() = default;
 
-  // Loads the file at the given path as it is (no name mapping). On failure answers false and
-  // leaves the loader's message in LastError().
+  // Loads the file at the given path as it is (no name mapping). A path with a folder must name a
+  // regular file whose ELF header, program headers and the parts they map lie within its size; a
+  // file cut short is refused before the loader sees it. On failure answers false and leaves the
+  // reason (the loader's message, or what is wrong with the file) in LastError().
   bool Load(const std::string& path);
   // Takes a reference to the library at the path only when it is already loaded in the process;
   // never loads it. Answers whether it was loaded.
@@ -58,6 +60,9 @@ bool ReleaseLoadedLibrary(const std::string& path);
 
 // A library as the host keeps a server's: the loader's handle of the file at the path, loaded with
 // every symbol resolved now and kept local to it; 0 on failure, with the loader's message in `error`.
+// As with TDynamicLibrary::Load, a file given with a folder is first checked to be a regular file
+// whose ELF header, program headers and mapped parts lie within its size (a library cut short is
+// refused with a message naming it, never handed to the loader).
 HMODULE LoadLibraryHandle(const std::string& path, std::string& error);
 // Drops the reference LoadLibraryHandle took (the last one unloads the library); 0 is ignored.
 void FreeLibraryHandle(HMODULE handle);

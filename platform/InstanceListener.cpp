@@ -20,14 +20,24 @@ bool TInstanceListener::Start(TInstanceHandler handler, std::string& error) {
     error = SystemErrorText("Cannot create the wake-up of the instance listener");
     return false;
   }
+  TUniqueFd taken(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+  if (!taken.Valid()) {
+    error = SystemErrorText("Cannot create the hand-back of the instance listener");
+    return false;
+  }
   if (!FReceiver.Open(error)) return false;
   FReceiver.SetHandler(std::move(handler));
   FWindow = AllocateMessageWindow([this](HWND wnd, uint32_t msg, WPARAM wParam, LPARAM lParam) -> LRESULT {
     if (msg != kHandlePendingRequests) return DefWindowProc(wnd, msg, wParam, lParam);
+    // The watcher may look again: a request that arrives while one of these handlers runs its own
+    // modal loop is handled from that loop.
+    const uint64_t one = 1;
+    (void)!::write(FTakenFd, &one, sizeof one);
     FReceiver.ProcessPending();
     return 0;
   });
   FStopFd = stop.Release();
+  FTakenFd = taken.Release();
   FWatcher = std::thread([this] { Watch(); });
   return true;
 }
@@ -36,13 +46,14 @@ void TInstanceListener::Stop() {
   if (FWatcher.joinable()) {
     const uint64_t one = 1;
     (void)!::write(FStopFd, &one, sizeof one);
-    // Releases a watcher that waits for the pump.
     DeallocateMessageWindow(FWindow);
     FWatcher.join();
   }
   FWindow = 0;
-  if (FStopFd >= 0) ::close(FStopFd);
-  FStopFd = -1;
+  for (int* fd : {&FStopFd, &FTakenFd}) {
+    if (*fd >= 0) ::close(*fd);
+    *fd = -1;
+  }
   FReceiver.Close();
 }
 
@@ -52,6 +63,13 @@ void TInstanceListener::Watch() {
     if (RetryOnEintr([&] { return ::poll(waits, 2, -1); }) < 0) return;
     if (waits[0].revents != 0) return;
     if (waits[1].revents & (POLLERR | POLLNVAL)) return;
-    if (waits[1].revents & POLLIN) SendMessage(FWindow, kHandlePendingRequests, 0, 0);
+    if (!(waits[1].revents & POLLIN)) continue;
+    if (!PostMessage(FWindow, kHandlePendingRequests, 0, 0)) return;
+    // Waits until the pump has taken the message, not until its requests are answered.
+    pollfd taken[2] = {{FStopFd, POLLIN, 0}, {FTakenFd, POLLIN, 0}};
+    if (RetryOnEintr([&] { return ::poll(taken, 2, -1); }) < 0) return;
+    if (taken[0].revents != 0) return;
+    uint64_t count = 0;
+    (void)!::read(FTakenFd, &count, sizeof count);
   }
 }

@@ -1,10 +1,11 @@
 // Serves this instance's receiving end (platform/InstanceMessages.h) on the thread that starts it.
 //
-// A watcher thread waits until a sender connects and then sends a message to a message-only window
+// A watcher thread waits until a sender connects and then posts a message to a message-only window
 // of the starting thread (platform/Messages.h); that thread's message pump (the application's loop,
 // a modal loop, or any PeekMessage) handles every waiting request there. So handlers run on the
-// starting thread, between its other messages, also while a modal loop runs. The watcher waits for
-// the pump before it looks again.
+// starting thread, between its other messages, also while a modal loop runs. The watcher waits until
+// the pump has taken its message before it looks again, but not until those requests are answered:
+// while a handler runs a modal loop of its own, later requests are handled from that loop.
 #pragma once
 
 #include <atomic>
@@ -37,5 +38,7 @@ class TInstanceListener {
   TInstanceReceiver FReceiver;
   HWND FWindow = 0;
   int FStopFd = -1;
+  // Written by the pump when it takes the watcher's message.
+  int FTakenFd = -1;
   std::thread FWatcher;
 };

@@ -28,6 +28,13 @@ std::mutex damageHandlerMutex;
 std::function<void(const TRegistryDamage&)> damageHandler;
 
 void DefaultDamageHandler(const TRegistryDamage& d) {
+  if (d.Unreadable) {
+    const std::string line = "Registry hive '" + d.HivePath + "' cannot be read (" + d.Reason +
+                             "); it reads as empty, changes are kept for this session only and the file is left unchanged";
+    std::fprintf(stderr, "%s\n", line.c_str());
+    std::fflush(stderr);
+    return;
+  }
   std::string line = "Registry hive '" + d.HivePath + "' is damaged";
   if (d.Line > 0) line += " at line " + std::to_string(d.Line);
   line += ": " + d.Reason + "; ";
@@ -176,6 +183,7 @@ class THive {
     }
     THiveLock lock;
     LockForChange(lock, reports);
+    if (FUnreadable) return change(FTree);  // kept for this process only
     bool changed;
     try {
       changed = change(FTree);
@@ -214,7 +222,7 @@ class THive {
       throw ERegistryException("The changes to the registry hive '" + FPath +
                                "' were not stored: a part of them failed and was abandoned");
     }
-    if (FTransactionChanged) Store();
+    if (FTransactionChanged && !FUnreadable) Store();  // an unreadable hive keeps its changes in memory
   }
   void AbandonTransaction() {
     if (--FTransactionDepth > 0) {
@@ -233,7 +241,7 @@ class THive {
     if (!folder) throw ERegistryException("Cannot store the registry: " + error);
     if (!lock.Acquire(FPath + ".lock", FFileMode, error)) throw ERegistryException("Cannot store the registry: " + error);
     Refresh(reports, true);
-    if (FDamaged)
+    if (FDamaged && !FUnreadable)
       throw ERegistryException("The registry hive '" + FPath + "' is damaged and could not be moved aside; it is not changed");
   }
 
@@ -264,6 +272,7 @@ class THive {
     Hold(-1);
     FTree = TKeyNode();
     FDamaged = false;
+    FUnreadable = false;
     FKnown = true;
   }
 
@@ -285,27 +294,32 @@ class THive {
         return;
       }
       if (FKnown && FFd >= 0 && SameFile(st, FStat)) return;
+      if (FKnown && FUnreadable && SameFile(st, FUnreadableStat)) return;
 
       const std::string refusal = Refusal(st);
       int fd = -1;
       if (refusal.empty()) {
-        fd = ::open(FPath.c_str(), O_RDONLY | O_CLOEXEC | (FPrivate ? O_NOFOLLOW : 0));
+        // Without waiting, so that a pipe in its place never blocks.
+        fd = ::open(FPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | (FPrivate ? O_NOFOLLOW : 0));
         if (fd < 0) {
           // replaced or removed just now
           if ((errno == ENOENT || errno == ELOOP) && attempt < 100) continue;
-          throw ERegistryException("Cannot read the registry hive '" + FPath + "': " + std::strerror(errno));
+          HandleUnreadable(st, "cannot open '" + FPath + "': " + std::strerror(errno), reports);
+          return;
         }
       }
       std::string bytes, error;
       if (fd >= 0 && !ReadWholeFd(fd, FPath, bytes, error)) {
         ::close(fd);
-        throw ERegistryException("Cannot read the registry hive: " + error);
+        HandleUnreadable(st, error, reports);
+        return;
       }
       TKeyNode tree;
       TTextError damage;
       if (fd >= 0 && LoadHive(bytes, FRoot, tree, damage)) {
         FTree = std::move(tree);
         FDamaged = false;
+        FUnreadable = false;
         FKnown = true;
         Hold(fd);
         return;
@@ -326,12 +340,29 @@ class THive {
     }
   }
 
+  // A hive that cannot be read at all (a folder, a file without read access) reads as empty, keeps
+  // its changes in memory only and is never written; reported once for as long as it stays the same.
+  void HandleUnreadable(const struct stat& st, const std::string& reason, TDamageReports& reports) {
+    TRegistryDamage report;
+    report.HivePath = FPath;
+    report.Reason = reason;
+    report.Unreadable = true;
+    reports.Items.push_back(report);
+    Hold(-1);
+    FTree = TKeyNode();
+    FDamaged = true;
+    FKnown = true;
+    FUnreadable = true;
+    FUnreadableStat = st;
+  }
+
   void HandleDamage(int fd, const TTextError& damage, TDamageReports& reports) {
     TRegistryDamage report;
     report.HivePath = FPath;
     report.Line = damage.Line;
     report.Reason = damage.Reason;
     report.MovedTo = MoveAside(FPath);
+    FUnreadable = false;
     reports.Items.push_back(report);
     if (!report.MovedTo.empty()) {
       if (fd >= 0) ::close(fd);
@@ -358,6 +389,8 @@ class THive {
   bool FTransactionChanged = false;
   bool FTransactionAbandoned = false;
   THiveLock FTransactionLock;
+  bool FUnreadable = false;  // the tree stands for a file that could not be read, as FUnreadableStat saw it
+  struct stat FUnreadableStat {};
 };
 
 }  // namespace registry_store

@@ -8,12 +8,14 @@
 // exclusive lock on "<hive>.lock", re-reads the hive when another process replaced it, writes the
 // whole hive to a temporary file and renames it over the old one; readers see whole files only and
 // pick up other processes' changes on their next call; TRegistryTransaction stores many changes in
-// one replacement. A hive that cannot be read is reported to the damage handler (path, line,
+// one replacement. A hive whose text cannot be read is reported to the damage handler (path, line,
 // reason) and moved aside to "<hive>.damaged[.N]", never overwritten; so is a user hive that is a
-// symbolic link or another user's file (it is never read or written through). The user hive's
-// folder is refused when it belongs to another user. Keys lie at most 256 levels below the root and
-// their paths have at most 16,383 characters (RegistryText.h); deeper keys in the file are written
-// in a nested form that names each key once.
+// symbolic link or another user's file (it is never read or written through). A hive file that
+// cannot be read at all (a folder in its place, no access) is reported once, reads as empty and
+// keeps this process's changes in memory only; it is never written. The user hive's folder is
+// refused when it belongs to another user. Keys lie at most 256 levels below the root and their
+// paths have at most 16,383 characters (RegistryText.h); deeper keys in the file are written in a
+// nested form that names each key once.
 //
 // Value data is kept as the registry keeps it: strings are UTF-16 with a terminating zero, so
 // `GetDataSize` of "abc" is 8; numbers are little-endian.
@@ -66,6 +68,9 @@ struct TRegistryDamage {
   int Line = 0;          // 0 when the file as a whole is wrong (encoding, missing header)
   std::string Reason;
   std::string MovedTo;   // empty when the file could not be moved aside
+  // The file could not be read at all (a folder, no access): it reads as empty, changes are kept
+  // in memory for this process only, and the file is left as it is.
+  bool Unreadable = false;
 };
 // Receives every damaged hive found; called without any registry lock held (except the one of a
 // transaction that found it). The default handler

@@ -5,6 +5,7 @@
 
 #include "bars/BarHideFloating.h"
 #include "common/RT_ApiImports.h"
+#include "common/RT_ErrorInfo.h"
 #include "common/Rt_Locations.h"
 #include "common/Rt_RuntimeUtils.h"
 #include "platform/Registry.h"
@@ -26,7 +27,9 @@ void CheckStatus(HRESULT status, const std::string& what) {
   if (Failed(status)) {
     char code[16];
     std::snprintf(code, sizeof code, "0x%08X", static_cast<unsigned>(status));
-    throw EOleError(status, what + " failed (status " + code + ")");
+    std::string source, reason;
+    TakeThreadErrorInfo(source, reason);
+    throw EOleError(status, what + " failed (status " + std::string(code) + ")" + (reason.empty() ? "" : ": " + reason));
   }
 }
 
@@ -311,7 +314,12 @@ TSystemPreferences::TSystemPreferences()
   SetHideFloatingPanels(FHideFloatingPanels);
   SetUseLuna(FUseLuna);
   if (IsFirstRun() && !IsTestMode()) MigratePreviousVersionSettings();
-  Import_FromIniFile();
+  // Preferences that cannot be read leave their defaults: the program starts with them.
+  try {
+    Import_FromIniFile();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "The client's preferences could not be read, the defaults are used: %s\n", e.what());
+  }
 }
 
 TSystemPreferences::~TSystemPreferences() {

@@ -23,7 +23,8 @@ enum TFontStyleBit : uint8_t { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStri
 
 class TSystemPreferences {
  public:
-  // Sets every default, runs the first-run migration when it applies, then reads the stored values.
+  // Sets every default, runs the first-run migration when it applies, then reads the stored values
+  // (stored values that cannot be read are reported on standard error and leave their defaults).
   TSystemPreferences();
   // Exports (a failure is reported on standard error), clears the process-wide reference when it
   // is this object, frees both lists.

@@ -66,6 +66,7 @@ void TApplication::Initialize() {
   if (!QCoreApplication::instance()) {
     if (!std::getenv("QT_QPA_PLATFORM") && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
       ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+      FWithoutDisplay = true;
       std::fprintf(stderr, "No display (neither DISPLAY nor WAYLAND_DISPLAY is set): using the offscreen platform\n");
     }
     static int argc = 1;

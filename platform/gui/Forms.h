@@ -203,6 +203,9 @@ class TApplication : public TComponent {
   // creates the application window. Safe to call again.
   void Initialize();
   bool Initialized() const { return FInitialized; }
+  // True when Initialize found no display and chose the offscreen platform itself: no window it
+  // shows can be seen (an offscreen platform asked for through QT_QPA_PLATFORM does not count).
+  bool WithoutDisplay() const { return FWithoutDisplay; }
   void Run();
   // Handles one message, or runs the idle handling and waits when there is none (never with a
   // clock that moves by hand).
@@ -255,6 +258,7 @@ class TApplication : public TComponent {
   std::vector<class TApplicationEvents*> FEvents;
   LRESULT WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
   bool FInitialized = false;
+  bool FWithoutDisplay = false;
   bool FTerminated = false;
   HWND FHandle = nullptr;
   TCustomForm* FMainForm = nullptr;

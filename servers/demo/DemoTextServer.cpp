@@ -8,7 +8,8 @@
 //                 "FileName=<path>" (the path escaped as a parameter value): the file is opened
 //                 through the host (OpenAndShowDocument with the kind "TEXT"), so the host's
 //                 FindOpenDocument finds it; a file already open is shown again. A file that cannot
-//                 be read fails the command with a message naming it, and nothing is opened.
+//                 be read fails the command with a message naming it, and nothing is opened: only
+//                 regular files of at most 64 MiB are read (a pipe or a device is refused at once).
 //   "CloseObject" "ObjectKind=All" (with or without "Quit=True"): closes every document of the
 //                 server through the host and answers "Result=True"; while a document holds changes
 //                 not saved, nothing is closed and the answer is "Result=False".
@@ -33,6 +34,8 @@ namespace {
 
 constexpr const char* kServerName = "DemoText";
 constexpr const char* kDocumentKind = "TEXT";
+// The largest text file opened as a document.
+constexpr uint64_t kMaxDocumentBytes = 64ull * 1024 * 1024;
 
 void LibraryMarker() {}
 
@@ -71,7 +74,7 @@ class TTextDocument : public TReferencedObject, public IServerDocument {
     loaded = false;
     return SafeCall([&] {
       std::string bytes, error;
-      if (!ReadWholeFile(FFileName, bytes, error)) throw Exception(error);
+      if (!ReadWholeFile(FFileName, bytes, error, nullptr, kMaxDocumentBytes)) throw Exception(error);
       FText = std::move(bytes);
       FModified = false;
       loaded = true;
@@ -225,7 +228,7 @@ class TDemoTextModule : public TDispatchObject, public IServerModule {
     const std::string path = UnescapeParameterValue(escaped);
     if (path.empty()) throw Exception("OpenObject was given an empty file name");
     std::string bytes, error;
-    if (!ReadWholeFile(path, bytes, error)) throw Exception(error);
+    if (!ReadWholeFile(path, bytes, error, nullptr, kMaxDocumentBytes)) throw Exception(error);
     ComPtr<IServerDocument> document;
     OleCheck(FClient->OpenAndShowDocument(kDocumentKind, path, document.Put()));
     if (!document) throw Exception("The host opened no document for " + path);

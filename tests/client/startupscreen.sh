@@ -1,20 +1,24 @@
 #!/usr/bin/env bash
 # Runs zeb on a copy of the demonstration installation under Xvfb and checks that the start-up
 # screen shows, with its two message lines, while the start-up runs, and is gone after it.
-# The start-up is held at its command line: the single argument is a named pipe, which the
-# demonstration server's open reads until this script writes to it.
+# The start-up is held at its command line: the single argument is a text file whose first open
+# (the demonstration server's, when the command line opens it) strace holds for a few seconds.
 # Usage: startupscreen.sh <zeb> <System folder> <output folder>
-# Exit code 77 (skipped) without xvfb-run or ImageMagick.
+# Exit code 77 (skipped) without xvfb-run, ImageMagick or strace.
 set -euo pipefail
 zeb=$1
 system=$2
 out=$3
-for tool in xvfb-run import convert; do
+for tool in xvfb-run import convert strace; do
   if ! command -v "$tool" > /dev/null; then
     echo "$tool is not installed: start-up screen check skipped"
     exit 77
   fi
 done
+if ! strace -qq -o /dev/null true 2> /dev/null; then
+  echo "strace cannot trace here: start-up screen check skipped"
+  exit 77
+fi
 mkdir -p "$out"
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
@@ -23,7 +27,7 @@ mkdir -m 700 "$tmp/runtime"
 cp "$zeb" "$tmp/inst/zeb"
 cp "$(dirname "$zeb")/libzebrt.so" "$tmp/inst/"
 cp -r "$system" "$tmp/inst/System"
-mkfifo "$tmp/held.txt"
+echo "held text" > "$tmp/held.txt"
 export HOME=$tmp/home XDG_CONFIG_HOME=$tmp/config XDG_DATA_HOME=$tmp/data XDG_CACHE_HOME=$tmp/cache
 export XDG_RUNTIME_DIR=$tmp/runtime TMPDIR=$tmp/runtime
 unset QT_QPA_PLATFORM
@@ -31,38 +35,32 @@ unset QT_QPA_PLATFORM
 xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
   set -u
   tmp=$1 held=$2 during=$3 after=$4
-  "$tmp/inst/zeb" "$held" > "$tmp/zeb.txt" 2>&1 &
-  pid=$!
-  # Held: zeb has opened the pipe and waits for its text while this end stays open and silent.
-  ( exec 3> "$held"; : > "$tmp/opened"; while [ ! -e "$tmp/release" ]; do sleep 0.1; done; echo "held text" >&3 ) &
-  holder=$!
-  for _ in $(seq 1 200); do
-    [ -e "$tmp/opened" ] && break
+  # The first open of the file returns only after 8 seconds; strace notes it as it starts waiting.
+  strace -f -qq -o "$tmp/held.trace" -P "$held" -e trace=openat -e inject=openat:delay_exit=8000000:when=1 \
+    "$tmp/inst/zeb" "$held" > "$tmp/zeb.txt" 2>&1 &
+  tracer=$!
+  for _ in $(seq 1 300); do
+    grep -q "DELAYED" "$tmp/held.trace" 2> /dev/null && break
     sleep 0.1
   done
-  if [ ! -e "$tmp/opened" ]; then
-    echo "zeb did not reach the command line:"; cat "$tmp/zeb.txt"; kill "$holder" "$pid" 2> /dev/null; exit 1
+  if ! grep -q "DELAYED" "$tmp/held.trace" 2> /dev/null; then
+    echo "zeb did not reach the command line:"; cat "$tmp/zeb.txt"; kill "$tracer" 2> /dev/null; exit 1
   fi
   sleep 0.5
   import -window root "$during"
-  # Released: the text goes to every later open of the pipe until the start-up has ended.
-  : > "$tmp/release"
-  wait "$holder"
-  ( while :; do echo "held text" > "$held"; sleep 0.1; done ) &
-  feeder=$!
-  for _ in $(seq 1 200); do
+  for _ in $(seq 1 300); do
     grep -q "Before Application.Run" "$tmp"/data/*/ZEB_Startup.log 2> /dev/null && break
     sleep 0.1
   done
-  sleep 1
-  kill "$feeder" 2> /dev/null; wait "$feeder" 2> /dev/null
   if ! grep -q "Before Application.Run" "$tmp"/data/*/ZEB_Startup.log 2> /dev/null; then
-    echo "the start-up did not end:"; cat "$tmp/zeb.txt"; kill "$pid" 2> /dev/null; exit 1
+    echo "the start-up did not end:"; cat "$tmp/zeb.txt"; kill "$tracer" 2> /dev/null; exit 1
   fi
+  sleep 1
   import -window root "$after"
-  kill -TERM "$pid"
+  # The traced open ran on zeb'"'"'s main thread, whose number is the process'"'"'s.
+  kill -TERM "$(awk "NR == 1 { print \$1 }" "$tmp/held.trace")"
   code=0
-  wait "$pid" || code=$?
+  wait "$tracer" || code=$?
   if [ "$code" != 0 ]; then echo "zeb ended with $code:"; cat "$tmp/zeb.txt"; exit 1; fi
 ' bash "$tmp" "$tmp/held.txt" "$out/startup-during.png" "$out/startup-after.png"
 

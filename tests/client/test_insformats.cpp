@@ -273,6 +273,25 @@ TEST_F(InsFormats, RecordsWithoutLibraryAreDroppedSilently) {
   EXPECT_EQ(ReadServerInsFile(SystemFolder() + "Lib.INS", SystemFolder() + "LIB.ins"), nullptr);
 }
 
+// A file read to its end without naming a server is a reading error of that file (by name and
+// line), not a silent drop: a product whose server file is broken so learns why it is missing.
+TEST_F(InsFormats, FilesThatNameNoServerAreReportedWithTheirLine) {
+  const struct {
+    const char* text;
+    int line;
+  } cases[] = {{"", 1}, {"hello world", 1}, {"hello world\n\n", 3}, {"x y\nServer EditorExePath = 'a.dll' End\n", 3}};
+  for (const auto& c : cases) {
+    ResetAll();
+    WriteSystemFile("Broken.INS", c.text);
+    TServerRecord* record = nullptr;
+    EXPECT_EQ(InstallInConsoleMode("Broken", &record),
+              "Error reading Broken.INS at line " + std::to_string(c.line) +
+                  ": the file defines no server. Loading cancelled.\n")
+        << c.text;
+    EXPECT_EQ(record, nullptr);
+  }
+}
+
 TEST_F(InsFormats, UpdateEntries) {
   WriteServer("Base", "");
   WriteServer("Ui", "");

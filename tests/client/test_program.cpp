@@ -2,19 +2,25 @@
 // user's folders pointed into the test's folder.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <thread>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "client/InstanceHandOff.h"
+#include "gui/InstanceReceiver.h"
 #include "platform/ChildProcess.h"
 #include "platform/InstanceMessages.h"
+#include "platform/NamedObjects.h"
 #include "tests/client/CopyDataText.h"
 #include "tests/platform/TestFolders.h"
 
@@ -85,7 +91,9 @@ class Program : public ::testing::Test {
     options.Environment = {"HOME=" + FRoot / "home",       "XDG_CONFIG_HOME=" + FRoot / "config",
                            "XDG_DATA_HOME=" + FRoot / "data", "XDG_CACHE_HOME=" + FRoot / "cache",
                            "TMPDIR=" + FRoot / "tmp",      "XDG_RUNTIME_DIR=" + FRoot / "tmp",
-                           "QT_QPA_PLATFORM=offscreen",    "PATH=/usr/bin:/bin"};
+                           "PATH=/usr/bin:/bin"};
+    // Without it (and without DISPLAY) the program finds no display and chooses offscreen itself.
+    if (FAskForOffscreen) options.Environment.push_back("QT_QPA_PLATFORM=offscreen");
     options.Environment.insert(options.Environment.end(), extra.begin(), extra.end());
     options.CaptureOutput = true;
     std::string error;
@@ -114,6 +122,30 @@ class Program : public ::testing::Test {
     }
   }
   std::string UserFile(const std::string& name) const { return FRoot / ("data/Korvan/" + name); }
+  // Where the demonstration installation keeps its timing logs, and the user hive.
+  std::string LogFolder() const { return FRoot / "data/Korvan2004"; }
+  std::string UserHive() const { return FRoot / "config/Korvan/registry/user.reg"; }
+  // Forgets every file of the user's folders (between rounds of one test).
+  void ClearUserFolders() {
+    for (const char* folder : {"config", "data", "cache"}) {
+      fs::remove_all(FRoot / folder);
+      fs::create_directories(FRoot / folder);
+    }
+  }
+  static size_t Occurrences(const std::string& text, const std::string& part) {
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++count;
+    return count;
+  }
+  // Waits until the start-up log holds the line (the start has reached it).
+  bool WaitForStartupLogLine(const std::string& message) {
+    for (int i = 0; i < 400; ++i) {
+      for (const std::string& line : LogLines("ZEB_Startup.log"))
+        if (Message(line) == message) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+  }
   bool UserFileExists(const std::string& name) const {
     for (const auto& entry : fs::recursive_directory_iterator(FRoot.Path()))
       if (entry.path().filename() == name) return true;
@@ -141,27 +173,7 @@ class Program : public ::testing::Test {
   TScopedEnv FRuntime{"XDG_RUNTIME_DIR", FRoot / "tmp"};
   std::unique_ptr<TChildProcess> FChild;
   std::string Output;
-};
-
-// Writes the text to a named pipe each time a reader opens it, until told to stop.
-class TPipeFeeder {
- public:
-  TPipeFeeder(const std::string& path, const std::string& text)
-      : FThread([path, text](std::stop_token stop) {
-          while (!stop.stop_requested()) {
-            const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-            if (fd < 0) {  // no reader yet
-              std::this_thread::sleep_for(std::chrono::milliseconds(10));
-              continue;
-            }
-            if (::write(fd, text.data(), text.size()) < 0) ADD_FAILURE() << "cannot write to " << path;
-            ::close(fd);
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-          }
-        }) {}
-
- private:
-  std::jthread FThread;
+  bool FAskForOffscreen = true;
 };
 
 // Whether the process has the file open.
@@ -229,42 +241,238 @@ TEST_F(Program, AQuitCommandByCopyDataEndsTheProgramAndSaves) {
   EXPECT_TRUE(UserFileExists("ZEB.RAF"));
 }
 
-TEST_F(Program, ALaterStartHandsItsFileToTheRunningProgram) {
+// The later start hands its file over and ends; the running program opens it, and its start-up log
+// stays as it was: the later start never wrote its own over it.
+TEST_F(Program, ALaterStartHandsItsFileToTheRunningProgramAndLeavesItsLogWhole) {
   CopyDemonstrationInstallation();
-  // A named pipe as the file: the running program's open waits for the writer, so the test sees
-  // which process opens it.
   const std::string file = FRoot / "handed.txt";
-  ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+  WriteTestFile(file, "handed over\n");
   Start({});
   const TInstanceAddress running = RunningInstance();
+  ASSERT_TRUE(WaitForStartupLogLine("Before Application.Run")) << Output;
+  const std::vector<std::string> log = LogLines("ZEB_Startup.log");
   std::unique_ptr<TChildProcess> first = std::move(FChild);
 
   Start({file});
-  // The running program's open waits for a writer; once this end is open, its open has returned.
-  int writer = -1;
-  for (int i = 0; i < 400 && writer < 0 && !FChild->HasEnded(); ++i) {
-    writer = ::open(file.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-    if (writer < 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  ASSERT_GE(writer, 0) << "nothing opened the handed-over file";
-  bool opened = false;
-  for (int i = 0; i < 100 && !opened; ++i) {
-    opened = HasOpen(first->Pid(), file);
-    if (!opened) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  EXPECT_TRUE(opened) << "the running program did not open the handed-over file";
-  EXPECT_FALSE(HasOpen(FChild->Pid(), file));
-  EXPECT_FALSE(FChild->HasEnded()) << "the later start waits for the open's answer";
-  EXPECT_EQ(ListOtherInstances().size(), 1u) << "the later start opened no receiving end of its own";
-  ::close(writer);
-  {
-    TPipeFeeder feeder(file, "handed over\n");
-    EXPECT_EQ(Finish(), 0u) << Output;
-  }
+  // Ending at once means the running program answered that it opened the file; a refused file
+  // would have made this start an instance of its own.
+  EXPECT_EQ(Finish(), 0u) << Output;
+  EXPECT_EQ(ListOtherInstances().size(), 1u);
+  const std::vector<std::string> after = LogLines("ZEB_Startup.log");
+  ASSERT_GE(after.size(), log.size());
+  EXPECT_EQ(std::vector<std::string>(after.begin(), after.begin() + static_cast<std::ptrdiff_t>(log.size())), log);
 
   FChild = std::move(first);
   SendQuit(running);
   EXPECT_EQ(Finish(), 0u) << Output;
+}
+
+// A named pipe or a device as the file argument is refused at once: the start goes on to its loop
+// (and quits) instead of waiting on the pipe's writer or reading without end.
+TEST_F(Program, APipeOrADeviceAsTheFileNeitherBlocksNorReadsWithoutEnd) {
+  CopyDemonstrationInstallation();
+  const std::string pipe = FRoot / "pipe.txt";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  for (const std::string& file : {pipe, std::string("/dev/zero")}) {
+    SCOPED_TRACE(file);
+    Output.clear();
+    Start({file});
+    const TInstanceAddress running = RunningInstance();
+    if (FChild->HasEnded()) continue;
+    EXPECT_FALSE(HasOpen(FChild->Pid(), file));
+    SendQuit(running);
+    EXPECT_EQ(Finish(), 0u) << Output;
+  }
+}
+
+// A pipe handed to the running program: it refuses the pipe at once and keeps answering, and the
+// later start, whose file was not opened, starts as an instance of its own.
+TEST_F(Program, APipeHandedToTheRunningProgramFreezesNeitherIt) {
+  CopyDemonstrationInstallation();
+  const std::string pipe = FRoot / "pipe.txt";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  Start({});
+  const TInstanceAddress running = RunningInstance();
+  std::unique_ptr<TChildProcess> first = std::move(FChild);
+
+  Start({pipe});
+  bool second = false;
+  for (int i = 0; i < 400 && !second && !FChild->HasEnded(); ++i) {
+    second = ListOtherInstances().size() == 2;
+    if (!second) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_TRUE(second) << "the later start did not come up on its own";
+  int64_t answer = 0;
+  std::string error;
+  EXPECT_TRUE(SendInstanceMessage(running, InstanceQueryMessage, 0, 0, answer, error, 5000)) << error;
+  EXPECT_EQ(answer, kInstanceReady);
+  for (const TInstanceAddress& instance : ListOtherInstances())
+    if (instance.Pid == FChild->Pid()) SendQuit(instance);
+  EXPECT_EQ(Finish(), 0u) << Output;
+  FChild = std::move(first);
+  SendQuit(running);
+  EXPECT_EQ(Finish(), 0u) << Output;
+}
+
+// A running instance that takes the hand-over and never answers it: the later start waits as long
+// as for the query, then starts on its own.
+TEST_F(Program, AHandOverThatIsNotAnsweredInTimeLetsTheLaterStartGoOnAlone) {
+  CopyDemonstrationInstallation();
+  const std::string file = FRoot / "handed.txt";
+  WriteTestFile(file, "handed over\n");
+  // The first instance's mapping and receiving end, held by this test.
+  TSharedMemory mapping;
+  ASSERT_TRUE(mapping.Create(kInstanceControlMappingName, kInstanceControlMappingSize));
+  TInstanceReceiver receiver;
+  std::string error;
+  ASSERT_TRUE(receiver.Open(error)) << error;
+  std::atomic<bool> release{false};
+  receiver.SetHandler([&](TInstanceRequest& request) -> int64_t {
+    if (request.Msg == InstanceQueryMessage) return kInstanceReady;
+    if (request.Msg != InstanceHandOverMessage) return 1;
+    for (int i = 0; i < 600 && !release; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    return 1;
+  });
+  std::jthread pump([&](std::stop_token stop) {
+    while (!stop.stop_requested()) {
+      pollfd wait{receiver.Fd(), POLLIN, 0};
+      if (::poll(&wait, 1, 50) > 0) receiver.ProcessPending();
+    }
+  });
+
+  Start({file});
+  const TInstanceAddress later = RunningInstance();
+  EXPECT_EQ(later.Pid, FChild->Pid());
+  release = true;
+  if (!FChild->HasEnded()) SendQuit(later);
+  EXPECT_EQ(Finish(), 0u) << Output;
+  pump.request_stop();
+}
+
+// A log that stops being writable while the program runs is reported once and stops no quit, by
+// copy-data or by a termination signal.
+TEST_F(Program, AQuitCompletesWhenTheLogsCannotBeWritten) {
+  CopyDemonstrationInstallation();
+  for (const bool bySignal : {false, true}) {
+    SCOPED_TRACE(bySignal ? "termination signal" : "copy-data quit");
+    ClearUserFolders();
+    Output.clear();
+    Start({"--ShutdownAfterStart"});
+    const TInstanceAddress running = RunningInstance();
+    ASSERT_TRUE(WaitForStartupLogLine("Before Application.Run")) << Output;
+    // A folder where the start-up log was: each line the quit logs fails to be written.
+    const std::string log = LogFolder() + "/ZEB_Startup.log";
+    fs::remove(log);
+    fs::create_directory(log);
+    if (bySignal)
+      FChild->RequestEnd();
+    else
+      SendQuit(running);
+    EXPECT_EQ(Finish(15000), 0u) << Output;
+    EXPECT_EQ(Occurrences(Output, "Cannot write file \"" + log + "\""), 1u) << Output;
+    EXPECT_TRUE(UserFileExists("ZEB.RCS")) << Output;
+    EXPECT_EQ(Message(LogLines("ZEB_Shutdown.log").back()), "ZEB.EXE Finalized");
+  }
+}
+
+// A log that cannot be made at all, or a user hive that cannot be read, is reported with its name;
+// the program starts, quits and saves the user's files all the same.
+TEST_F(Program, AnUnwritableLogOrAnUnreadableHiveIsReportedAndTheProgramGoesOn) {
+  CopyDemonstrationInstallation();
+  for (const std::string& blocked :
+       {LogFolder() + "/ZEB_Startup.log", LogFolder() + "/ZEB_Shutdown.log", UserHive()}) {
+    SCOPED_TRACE(blocked);
+    ClearUserFolders();
+    Output.clear();
+    fs::create_directories(blocked);  // a folder where the file belongs
+    Start({"--ShutdownAfterStart"});
+    RunningInstance();
+    if (FChild->HasEnded()) {
+      EXPECT_EQ(Finish(), 0u) << Output;
+      continue;
+    }
+    FChild->RequestEnd();
+    EXPECT_EQ(Finish(), 0u) << Output;
+    EXPECT_NE(Output.find(blocked), std::string::npos) << Output;
+    EXPECT_TRUE(UserFileExists("ZEB.RCS")) << Output;
+    EXPECT_TRUE(fs::is_directory(blocked)) << "left as it was";
+  }
+}
+
+// Without a display (the program chose the offscreen platform itself) no box waits for an answer:
+// fatal start errors print caption and text on standard error and the program ends; a reading
+// error's question is answered as its escape would be and the start goes on.
+TEST_F(Program, WithoutADisplayStartErrorsPrintTheirTextAndNoStartWaits) {
+  FAskForOffscreen = false;
+  const std::string system = FRoot / "inst/System";
+  const std::string fatalZebIns = "Error: Fatal error: Cannot locate ZEB.INS! Application will now terminate.";
+  const struct {
+    const char* what;
+    std::function<void()> setUp;
+    std::vector<std::string> texts;  // in this order
+  } cases[] = {
+      {"no System folder", [&] { fs::remove_all(system); }, {fatalZebIns}},
+      {"a System folder that links to itself",
+       [&] {
+         fs::remove_all(system);
+         fs::create_directory_symlink("System", system);
+       },
+       {fatalZebIns}},
+      {"no ZEB.INS", [&] { CopyDemonstrationInstallation(); fs::remove(system + "/ZEB.INS"); }, {fatalZebIns}},
+      {"a product installation file that names no server",
+       [&] {
+         CopyDemonstrationInstallation();
+         WriteSystemFile("DemoText.INS", "hello world");
+       },
+       {"Error reading DemoText.INS at line 1: the file defines no server.", "Error: Cannot find ProductInfo module"}},
+      {"a product server library cut short",
+       [&] {
+         CopyDemonstrationInstallation();
+         fs::resize_file(system + "/DemoText.so", 4096);
+       },
+       {"Error: Fatal error: Cannot load design space server DemoText! Application will now terminate."}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(system);
+    fs::create_directories(system);
+    ClearUserFolders();
+    c.setUp();
+    Output.clear();
+    Start({});
+    Finish();
+    size_t at = 0;
+    for (const std::string& text : c.texts) {
+      at = Output.find(text, at);
+      EXPECT_NE(at, std::string::npos) << text << "\n" << Output;
+    }
+  }
+  // The cut library is named in the start-up log.
+  bool logged = false;
+  for (const std::string& line : LogLines("ZEB_Startup.log"))
+    logged = logged || Message(line).find("DemoText.so: the file is cut short") != std::string::npos;
+  EXPECT_TRUE(logged);
+
+  // A damaged user resource file: its errors are printed and the program runs.
+  fs::remove_all(system);
+  CopyDemonstrationInstallation();
+  ClearUserFolders();
+  Output.clear();
+  Start({"--ShutdownAfterStart"});
+  const TInstanceAddress first = RunningInstance();
+  SendQuit(first);
+  EXPECT_EQ(Finish(), 0u) << Output;
+  std::string rcs;
+  for (const auto& entry : fs::recursive_directory_iterator(FRoot / "config"))
+    if (entry.path().filename() == "ZEB.RCS") rcs = entry.path().string();
+  ASSERT_FALSE(rcs.empty());
+  WriteTestFile(rcs, "garbage that is no resource file {\n");
+  Output.clear();
+  Start({"--ShutdownAfterStart"});
+  SendQuit(RunningInstance());
+  EXPECT_EQ(Finish(), 0u) << Output;
+  EXPECT_NE(Output.find("Configuration Error: Error reading ZEB.RCS at line 1"), std::string::npos) << Output;
+  EXPECT_NE(Output.find("Cancel loading this file?"), std::string::npos) << Output;
 }
 
 TEST_F(Program, FatalStartErrorsShowTheirBoxAndEndWithOne) {

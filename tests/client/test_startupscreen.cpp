@@ -1,6 +1,7 @@
 // The timing logs, the start-up screen's model with its window, and the custom splash.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -109,6 +110,50 @@ TEST_F(TStartupScreenTest, StartupAndShutdownLogsWriteTheirHeaderAndEveryLineAtO
   // A new log starts over.
   CreateStartupLog();
   EXPECT_EQ(ReadLines(path).size(), 2u);
+}
+
+// A start-up log begun before its file is written keeps its lines for the file; nothing touches an
+// existing log until then.
+TEST_F(TStartupScreenTest, ABegunStartupLogWritesItsEarlierLinesWhenItIsCreated) {
+  const std::string path = LogFilePath(kStartupLogFileName);
+  std::ofstream(path) << "a running instance's log\n";
+  BeginStartupLog();
+  AddStartupLogMessage("Name thread for debugging");
+  AddStartupLogMessage("Acquiring startup mutex");
+  EXPECT_EQ(ReadLines(path), Strings{"a running instance's log"});
+  EXPECT_TRUE(StartupLogPath().empty());
+  CreateStartupLog();
+  AddStartupLogMessage("Cleanup NQ temp files");
+  const Strings lines = ReadLines(path);
+  ASSERT_EQ(lines.size(), 5u);
+  EXPECT_EQ(lines[0].rfind("ZEB Startup Commenced At ", 0), 0u) << lines[0];
+  EXPECT_EQ(lines[1], std::string(55, '-'));
+  ExpectTimedLine(lines[2], "Name thread for debugging");
+  ExpectTimedLine(lines[3], "Acquiring startup mutex");
+  ExpectTimedLine(lines[4], "Cleanup NQ temp files");
+}
+
+// A log that cannot be written (a folder where its file belongs) raises nothing and is reported
+// once on standard error, however many lines follow.
+TEST_F(TStartupScreenTest, LogsThatCannotBeWrittenAreReportedOnceAndStopNothing) {
+  for (const char* name : {kStartupLogFileName, kShutdownLogFileName}) {
+    const std::string path = LogFilePath(name);
+    testing::internal::CaptureStderr();
+    CreateStartupLog();
+    CreateShutdownLog();
+    std::filesystem::remove(path);
+    std::filesystem::create_directory(path);
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_NO_THROW(AddStartupLogMessage("Starting server DemoText"));
+      EXPECT_NO_THROW(AddShutdownLogMessage("Closing Documents"));
+    }
+    EXPECT_NO_THROW(name == kStartupLogFileName ? CreateStartupLog() : CreateShutdownLog());
+    const std::string said = testing::internal::GetCapturedStderr();
+    size_t count = 0;
+    for (size_t at = said.find(path); at != std::string::npos; at = said.find(path, at + 1)) ++count;
+    EXPECT_EQ(count, 1u) << said;
+    std::filesystem::remove(path);
+  }
 }
 
 TEST_F(TStartupScreenTest, WindowShowsTheLastTwoMessagesAndClosingWritesItsLog) {

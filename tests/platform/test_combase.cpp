@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <exception>
 #include <fstream>
 #include <filesystem>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/ComBase.h"
@@ -149,6 +151,44 @@ TEST(DynamicLibrary, MapsDllNamesToSharedObjects) {
   EXPECT_FALSE(lib.LastError().empty());
   fs::remove_all(dir);
   EXPECT_FALSE(GetProgramFilePath().empty());
+}
+
+// A file the loader would map beyond its end (a library cut short), a pipe, or no library at all
+// never reaches the loader: each is refused with what is wrong with it.
+TEST(DynamicLibrary, FilesThatCannotBeMappedWholeAreRefusedBeforeLoading) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("zeb-dlcut-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  // A real library of this process, cut after its first 4 KiB.
+  const std::string library = GetModuleFilePathOf(reinterpret_cast<const void*>(&std::terminate));
+  ASSERT_NE(library, GetProgramFilePath());
+  {
+    std::ifstream in(library, std::ios::binary);
+    std::string head(4096, '\0');
+    in.read(head.data(), static_cast<std::streamsize>(head.size()));
+    std::ofstream(dir / "libCut.so", std::ios::binary) << head;
+  }
+  std::ofstream(dir / "libText.so") << "not a library at all, but longer than an ELF header would be\n";
+  ASSERT_EQ(::mkfifo((dir / "libPipe.so").c_str(), 0600), 0);
+  const struct {
+    const char* file;
+    const char* reason;
+  } cases[] = {
+      {"libCut.so", "the file is cut short"},
+      {"libText.so", "no ELF header"},
+      {"libPipe.so", "not a regular file"},
+  };
+  for (const auto& c : cases) {
+    const std::string path = (dir / c.file).string();
+    TDynamicLibrary lib;
+    EXPECT_FALSE(lib.Load(path)) << c.file;
+    EXPECT_NE(lib.LastError().find(c.reason), std::string::npos) << lib.LastError();
+    EXPECT_NE(lib.LastError().find(path), std::string::npos) << lib.LastError();
+    std::string error;
+    EXPECT_EQ(LoadLibraryHandle(path, error), HMODULE{0}) << c.file;
+    EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+  }
+  fs::remove_all(dir);
 }
 
 }  // namespace

@@ -47,6 +47,52 @@ TEST(InstanceListener, RequestsAreHandledOnTheStartingThreadFromItsPump) {
   EXPECT_FALSE(listener.Listening());
 }
 
+// A handler that runs a loop of its own (a modal dialog) does not hold up later requests: they are
+// handled from that loop while the first one is still open.
+TEST(InstanceListener, LaterRequestsAreAnsweredWhileAHandlerPumpsItsOwnLoop) {
+  TPrivateRuntimeDir runtime;
+  TInstanceListener listener;
+  std::atomic<bool> queryAnswered{false};
+  bool innerHandled = false;
+  std::string error;
+  ASSERT_TRUE(listener.Start(
+      [&](TInstanceRequest& request) -> int64_t {
+        if (request.Msg == 2) return 7;
+        request.Reply(1);  // the sender goes on, as a handed-over command's sender does
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!queryAnswered && std::chrono::steady_clock::now() < until) {
+          WaitMessage(20);
+          DispatchPostedMessages();
+        }
+        innerHandled = queryAnswered;
+        return 1;
+      },
+      error))
+      << error;
+  std::atomic<bool> done{false};
+  int64_t first = 0, second = 0;
+  bool sentFirst = false, sentSecond = false;
+  std::thread sender([&, to = Self(listener)] {
+    std::string sendError;
+    sentFirst = SendInstanceMessage(to, 1, 0, 0, first, sendError, 5000);
+    sentSecond = SendInstanceMessage(to, 2, 0, 0, second, sendError, 3000);
+    queryAnswered = sentSecond;
+    done = true;
+  });
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!done && std::chrono::steady_clock::now() < until) {
+    WaitMessage(20);
+    DispatchPostedMessages();
+  }
+  sender.join();
+  EXPECT_TRUE(sentFirst);
+  EXPECT_EQ(first, 1);
+  EXPECT_TRUE(sentSecond) << "the second request was not answered while the first one's loop ran";
+  EXPECT_EQ(second, 7);
+  EXPECT_TRUE(innerHandled);
+  listener.Stop();
+}
+
 TEST(InstanceListener, StopsWhileARequestWaitsForThePump) {
   TPrivateRuntimeDir runtime;
   TInstanceListener listener;

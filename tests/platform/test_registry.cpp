@@ -326,6 +326,30 @@ TEST_F(RegistryTest, DamagedHiveIsReportedAndMovedAside) {
   EXPECT_EQ(ReadTestFile(UserHive() + ".damaged"), garbage);
 }
 
+// A hive file that cannot be read at all (here a folder in its place) is reported once, reads as
+// empty and keeps changes for this process only; it is never written nor moved.
+TEST_F(RegistryTest, UnreadableHiveIsReportedOnceAndTheProcessGoesOnWithoutIt) {
+  std::filesystem::create_directories(UserHive());
+  TRegistry reg;
+  EXPECT_FALSE(reg.KeyExists("Software"));
+  ASSERT_TRUE(reg.OpenKey("Software\Session", true));
+  reg.WriteInteger("n", 7);
+  EXPECT_EQ(reg.ReadInteger("n"), 7);
+  ASSERT_EQ(FDamage.size(), 1u);
+  EXPECT_TRUE(FDamage[0].Unreadable);
+  EXPECT_EQ(FDamage[0].HivePath, UserHive());
+  EXPECT_NE(FDamage[0].Reason.find(UserHive()), std::string::npos) << FDamage[0].Reason;
+  EXPECT_TRUE(std::filesystem::is_directory(UserHive()));
+  EXPECT_FALSE(std::filesystem::exists(UserHive() + ".damaged"));
+
+  // Once a readable hive takes its place, that one counts.
+  std::filesystem::remove(UserHive());
+  WriteTestFile(UserHive(), "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software\\Back]\n\n");
+  EXPECT_TRUE(reg.KeyExists("\\Software\\Back"));
+  EXPECT_FALSE(reg.KeyExists("\\Software\\Session"));
+  EXPECT_EQ(FDamage.size(), 1u);
+}
+
 TEST_F(RegistryTest, InvalidNamesAndTextAreRefused) {
   TRegistry reg;
   ASSERT_TRUE(reg.OpenKey("Software\\Names", true));
