@@ -3,18 +3,23 @@
 #include <poll.h>
 #include <sys/eventfd.h>
 
-#include "platform/Messages.h"
+#include "platform/MessageWindows.h"
 #include "platform/PosixFd.h"
 
 namespace {
 
 // Sent by the watcher: handle the requests waiting now.
-constexpr uint32_t kHandlePendingRequests = WM_USER + 0x3E0;
+constexpr uint32_t kHandlePendingRequests = 0x0400 + 0x3E0;  // WM_USER + 0x3E0
 
 }  // namespace
 
 bool TInstanceListener::Start(TInstanceHandler handler, std::string& error) {
   if (Listening()) return true;
+  IMessageWindows* windows = GetMessageWindows();
+  if (!windows) {
+    error = "The instance listener needs the application's message loop, which is not set up";
+    return false;
+  }
   TUniqueFd stop(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
   if (!stop.Valid()) {
     error = SystemErrorText("Cannot create the wake-up of the instance listener");
@@ -22,9 +27,8 @@ bool TInstanceListener::Start(TInstanceHandler handler, std::string& error) {
   }
   if (!FReceiver.Open(error)) return false;
   FReceiver.SetHandler(std::move(handler));
-  FWindow = AllocateMessageWindow([this](HWND wnd, uint32_t msg, WPARAM wParam, LPARAM lParam) -> LRESULT {
-    if (msg != kHandlePendingRequests) return DefWindowProc(wnd, msg, wParam, lParam);
-    FReceiver.ProcessPending();
+  FWindow = windows->Allocate([this](uint32_t msg, uintptr_t, intptr_t) -> intptr_t {
+    if (msg == kHandlePendingRequests) FReceiver.ProcessPending();
     return 0;
   });
   FStopFd = stop.Release();
@@ -37,10 +41,10 @@ void TInstanceListener::Stop() {
     const uint64_t one = 1;
     (void)!::write(FStopFd, &one, sizeof one);
     // Releases a watcher that waits for the pump.
-    DeallocateMessageWindow(FWindow);
+    GetMessageWindows()->Deallocate(FWindow);
     FWatcher.join();
   }
-  FWindow = 0;
+  FWindow = nullptr;
   if (FStopFd >= 0) ::close(FStopFd);
   FStopFd = -1;
   FReceiver.Close();
@@ -52,6 +56,6 @@ void TInstanceListener::Watch() {
     if (RetryOnEintr([&] { return ::poll(waits, 2, -1); }) < 0) return;
     if (waits[0].revents != 0) return;
     if (waits[1].revents & (POLLERR | POLLNVAL)) return;
-    if (waits[1].revents & POLLIN) SendMessage(FWindow, kHandlePendingRequests, 0, 0);
+    if (waits[1].revents & POLLIN) GetMessageWindows()->Send(FWindow, kHandlePendingRequests, 0, 0);
   }
 }

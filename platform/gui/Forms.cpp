@@ -56,7 +56,7 @@ void FillSystemColors() {
 
 // ---- TApplication ----
 
-TApplication::TApplication(TComponent* owner) : TComponent(owner) {}
+TApplication::TApplication(TComponent* owner) : TComponent(owner) { detail::InstallMessageWindows(); }
 TApplication::~TApplication() {
   if (FHandle) DestroyWindow(FHandle);
 }
@@ -75,7 +75,6 @@ void TApplication::Initialize() {
     app->setQuitOnLastWindowClosed(false);
   }
   FillSystemColors();
-  detail::HookRuntimeQueue();
   InstallApplicationHints();  // the application's hints watch the mouse from now on
   detail::InstallAutomaticDrag();
   // The runtime's view of the display and the keys comes from the layer from now on.

@@ -309,8 +309,8 @@ void DrainQueue();
 using TMessagePreprocessor = std::function<bool(TMsg&)>;
 void SetMessagePreprocessor(TMessagePreprocessor preprocessor);
 void EnsureApplication();
-// Makes posts to the runtime's message-only windows wake the layer's pump.
-void HookRuntimeQueue();
+// Serves platform/'s message-only windows (platform/MessageWindows.h) with the layer's.
+void InstallMessageWindows();
 // A left press on a control whose DragMode is dmAutomatic starts its drag (installed at start).
 void InstallAutomaticDrag();
 // Modal loops: the visible, enabled top-level windows other than `except` are disabled meanwhile,

@@ -15,10 +15,10 @@
 #include <map>
 #include <mutex>
 #include <thread>
+#include <unordered_set>
 #include <unistd.h>
 
 #include "common/RT_Text.h"
-#include "platform/Messages.h"
 
 namespace gui {
 namespace detail {
@@ -28,13 +28,15 @@ std::vector<PrintContext> gPaintDC;
 
 namespace {
 
+// Kept until the process ends: windows that static objects hold are destroyed after the statics of
+// this file.
 THandleTable<Window>& Windows() {
-  static THandleTable<Window> table(THandleKind::Window);
-  return table;
+  static auto* table = new THandleTable<Window>(THandleKind::Window);
+  return *table;
 }
 std::vector<HWND>& TopLevels() {  // bottom to top
-  static std::vector<HWND> list;
-  return list;
+  static auto* list = new std::vector<HWND>;
+  return *list;
 }
 
 std::thread::id& MainThreadId() {
@@ -80,6 +82,8 @@ struct SentItem {
 std::mutex gQueueMutex;
 std::deque<QueueEntry> gPosted;
 std::deque<std::shared_ptr<SentItem>> gSent;
+// The windows that exist, for the calls other threads make (the handle table is the main thread's).
+std::unordered_set<HWND> gLiveWindows;
 bool gQuitPosted = false;
 int gQuitCode = 0;
 DWORD gLastMessageTime = 0;
@@ -688,6 +692,25 @@ static void RunSentItems() {
   }
 }
 
+// The window is gone for other threads too: their messages still waiting to be sent to it are
+// answered 0.
+static void ForgetLiveWindow(HWND hwnd) {
+  std::vector<std::shared_ptr<SentItem>> waiting;
+  {
+    std::lock_guard lock(gQueueMutex);
+    gLiveWindows.erase(hwnd);
+    for (auto it = gSent.begin(); it != gSent.end();) {
+      if ((*it)->hwnd == hwnd) {
+        waiting.push_back(*it);
+        it = gSent.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
+  for (const std::shared_ptr<SentItem>& item : waiting) item->answer.set_value(0);
+}
+
 static bool MatchesFilter(const TMsg& m, HWND hwnd, UINT fmin, UINT fmax) {
   if (hwnd && m.hwnd != hwnd && !IsChild(hwnd, m.hwnd)) return false;
   if (fmin == 0 && fmax == 0) return true;
@@ -988,36 +1011,9 @@ std::optional<uint64_t> NextTimerDue() {
   return best;
 }
 
-// The runtime's message-only windows of the main thread (platform/Messages.h) are pumped here too:
-// their sent messages are delivered, their posted messages dispatched when no filter applies, and
-// their WM_QUIT becomes the layer's. Answers true when one of them is waiting (without removing).
-static bool PumpRuntimeQueue(bool remove, bool unfiltered) {
-  ::TMsg m;
-  if (!unfiltered) {
-    ::PeekMessage(m, 0, 0xFFFFFFF0u, 0xFFFFFFF0u, false);  // delivers the sent ones only
-    return false;
-  }
-  while (::PeekMessage(m, 0, 0, 0, false)) {
-    if (!remove) return true;
-    ::PeekMessage(m, 0, 0, 0, true);
-    if (m.Message == ::WM_QUIT) {
-      PostQuitMessage(static_cast<int>(static_cast<intptr_t>(m.WParam)));
-      return false;
-    }
-    ::DispatchMessage(m);
-  }
-  return false;
-}
-
-void HookRuntimeQueue() { ::SetMessageQueueWaker([] { WakePump(); }); }
-
 static bool PeekInternal(TMsg& out, HWND hwnd, UINT fmin, UINT fmax, UINT remove) {
   RunSentItems();
   if (QCoreApplication::instance() && !(remove & PM_NOYIELD)) QCoreApplication::processEvents(QEventLoop::AllEvents);
-  if (PumpRuntimeQueue((remove & PM_REMOVE) != 0, !hwnd && fmin == 0 && fmax == 0)) {
-    out = TMsg{nullptr, WM_NULL, 0, 0, static_cast<DWORD>(NowMs()), gCursorPos};
-    return true;  // something of the runtime's queue waits for an unfiltered pump
-  }
   for (;;) {
     bool found = false;
     QueueEntry entry;
@@ -1184,9 +1180,9 @@ std::optional<uint64_t> NextTimerDue() { return detail::NextTimerDue(); }
 bool IsMainThread() { return std::this_thread::get_id() == MainThreadId(); }
 
 BOOL PostMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  if (IsMainThread() && hwnd && !Win(hwnd)) return 0;
   {
     std::lock_guard lock(gQueueMutex);
+    if (hwnd && !gLiveWindows.contains(hwnd)) return 0;
     gPosted.push_back({TMsg{hwnd, msg, wParam, lParam, static_cast<DWORD>(NowMs()), gCursorPos}, false});
   }
   WakePump();
@@ -1214,6 +1210,7 @@ LRESULT SendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     std::future<LRESULT> answer = item->answer.get_future();
     {
       std::lock_guard lock(gQueueMutex);
+      if (!gLiveWindows.contains(hwnd)) return 0;
       gSent.push_back(item);
     }
     WakePump();
@@ -1374,6 +1371,10 @@ HWND CreateWindowEx(DWORD exStyle, std::string_view className, std::string_view 
   w->client = Rect(0, 0, w->rect.Width(), w->rect.Height());
   w->self = reinterpret_cast<HWND>(Windows().Add(std::move(rec)));
   HWND h = w->self;
+  {
+    std::lock_guard lock(gQueueMutex);
+    gLiveWindows.insert(h);
+  }
   if (child) {
     w->parent = parent;
     Win(parent)->children.push_back(h);
@@ -1434,6 +1435,7 @@ BOOL DestroyWindow(HWND hwnd) {
   if (Window* p = Win(w->parent)) std::erase(p->children, hwnd);
   std::erase(TopLevels(), hwnd);
   std::unique_ptr<Window> rec = Windows().Remove(hwnd);
+  ForgetLiveWindow(hwnd);
   if (rec && rec->native) {
     rec->native->store.reset();
     rec->native->window.reset();
