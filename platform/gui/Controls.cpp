@@ -7,6 +7,7 @@
 #include "common/RT_Numbers.h"
 #include "common/RT_Text.h"
 #include "platform/gui/Forms.h"
+#include "platform/gui/GuiPrivate.h"
 
 namespace gui {
 
