@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "common/RT_ErrorInfo.h"
-#include "platform/Framework.h"
+#include "platform/gui/ExtCtrls.h"
 
 TAsyncNotificationQueue::TAsyncNotificationQueue(TBroadcast broadcast) : FBroadcast(std::move(broadcast)) {
   FTimer = std::make_unique<gui::TTimer>(nullptr);

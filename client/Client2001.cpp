@@ -85,8 +85,8 @@ void ApplyPageFeatures(TOptionsPageRecord& page) {
   }
 }
 
-std::unique_ptr<fw::TTimer> MakeTimer(unsigned intervalMs, bool enabled, fw::TNotifyEvent onTimer) {
-  auto timer = std::make_unique<fw::TTimer>(nullptr);
+std::unique_ptr<gui::TTimer> MakeTimer(unsigned intervalMs, bool enabled, gui::TNotifyEvent onTimer) {
+  auto timer = std::make_unique<gui::TTimer>(nullptr);
   timer->SetEnabled(false);
   timer->SetInterval(intervalMs);
   timer->SetOnTimer(std::move(onTimer));
@@ -259,10 +259,10 @@ void TClient2001::RunStartup() {
 }
 
 void TClient2001::HookApplicationActivation() {
-  if (!fw::Application) return;
-  fw::Application->HookMainWindow(
-      [this](fw::TMessage& message) {
-        if (message.Msg != fw::WM_ACTIVATEAPP || Destroying()) return false;
+  if (!gui::Application) return;
+  gui::Application->HookMainWindow(
+      [this](gui::TMessage& message) {
+        if (message.Msg != gui::WM_ACTIVATEAPP || Destroying()) return false;
         if (message.WParam) {
           ApplicationActivated();
         } else {
@@ -280,7 +280,7 @@ void TClient2001::Teardown() {
   if (FTornDown) return;
   FTornDown = true;
   gClientDestroying = true;
-  if (FActivationHooked && fw::Application) fw::Application->UnhookMainWindow(this);
+  if (FActivationHooked && gui::Application) gui::Application->UnhookMainWindow(this);
   if (IRibbonManagerClient* ribbon = GetRibbonManagerClient()) ribbon->FinalizeAll();
   if (FGUIManager) {
     AddShutdownLogMessage("Finalize GUI Manager");
@@ -329,7 +329,7 @@ void TClient2001::StartSystemServers() {
   const std::string productName = product ? product->Name : info ? info->ImplementingServerName() : std::string();
   if (!product || !StartServerModule(product->Name) || !RunningServerByName(product->Name)) {
     ShowErrorBox("Fatal error: Cannot load design space server " + productName + "! Application will now terminate.");
-    if (fw::Application) fw::Application->Terminate();
+    if (gui::Application) gui::Application->Terminate();
     throw EAbort();
   }
   if (customSplash && !GetSystemPreferences().SuppressStartupScreen) {

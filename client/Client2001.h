@@ -27,6 +27,7 @@
 #include "client/CommandLine.h"
 #include "common/RT_ClientImplementation.h"
 #include "common/RT_ServerImplementation.h"
+#include "platform/gui/ExtCtrls.h"
 
 class TAsyncNotificationQueue;
 class TDocumentPreviewHint;
@@ -94,9 +95,9 @@ class TClient2001 : private TClientSingletonGuard, public TClient, public IInter
   bool InstallationRead() const { return FInstallationRead; }
   bool SavesResourceAllocation() const { return FSaveRAFFile; }
   // The timers of the changed-files watch, made by the first idle pass (nil before).
-  fw::TTimer* ChangedDirectoriesTimer() const { return FChangedDirectoriesTimer.get(); }
-  fw::TTimer* CheckChangedDirectoriesTimer() const { return FCheckChangedDirectoriesTimer.get(); }
-  fw::TTimer* FileCheckTimer() const { return FFileCheckTimer.get(); }
+  gui::TTimer* ChangedDirectoriesTimer() const { return FChangedDirectoriesTimer.get(); }
+  gui::TTimer* CheckChangedDirectoriesTimer() const { return FCheckChangedDirectoriesTimer.get(); }
+  gui::TTimer* FileCheckTimer() const { return FFileCheckTimer.get(); }
   TAsyncNotificationQueue& AsynchronousNotifications() { return *FAsynchronousNotifications; }
 
   // Puts every temporary file in place of its target, one by one, each by one rename; nothing
@@ -199,10 +200,10 @@ class TClient2001 : private TClientSingletonGuard, public TClient, public IInter
   ComPtr<TDocumentPreviewManager> FDocumentPreviewManager;
   ComPtr<TDocumentPreviewHint> FDocumentPreviewHint;
   std::unique_ptr<TLabsManager> FLabsManager;
-  std::unique_ptr<fw::TTimer> FFileCheckTimer;
+  std::unique_ptr<gui::TTimer> FFileCheckTimer;
   bool FFilesChangedOutside = false;
-  std::unique_ptr<fw::TTimer> FChangedDirectoriesTimer;
-  std::unique_ptr<fw::TTimer> FCheckChangedDirectoriesTimer;
+  std::unique_ptr<gui::TTimer> FChangedDirectoriesTimer;
+  std::unique_ptr<gui::TTimer> FCheckChangedDirectoriesTimer;
   std::vector<std::string> FChangedDirectoriesForReload;
   std::vector<std::string> FChangedDirectories;
   std::vector<std::string> FModifiedDocsToReload;

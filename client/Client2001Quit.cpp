@@ -122,7 +122,7 @@ void TClient2001::DoQuit() {
     if (Succeeded(GetEDMSZebServerManager(manager.Put())) && manager) OleCheck(manager->Slot7());
   });
   FreeDocumentDataCollectionsManager();
-  if (fw::Application) fw::Application->Terminate();
+  if (gui::Application) gui::Application->Terminate();
 }
 
 // ---- Shut-down -----------------------------------------------------------------------------------

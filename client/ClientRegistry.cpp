@@ -14,7 +14,7 @@
 #include "base/RT_Text.h"
 #include "common/Rt_Locations.h"
 #include "common/Rt_RuntimeUtils.h"
-#include "platform/Framework.h"
+#include "platform/gui/Forms.h"
 #include "preferences/PluginsRegistry.h"
 #include "preferences/SystemPreferences.h"
 
@@ -92,7 +92,7 @@ std::string ItemText(IPluginsRegistryItem& item, HRESULT (IPluginsRegistryItem::
 }
 
 void TerminateApplication() {
-  if (fw::Application) fw::Application->Terminate();
+  if (gui::Application) gui::Application->Terminate();
 }
 
 std::string ProductImplementingServerName() {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "base/RT_Exceptions.h"
-#include "platform/Framework.h"
+#include "platform/gui/Forms.h"
 #include "platform/SystemInfo.h"
 #include "platform/WaitEvents.h"
 

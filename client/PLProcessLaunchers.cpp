@@ -430,7 +430,7 @@ TPLFieldChanges TProcessLauncher::LinkChanged(const TBarItemLink& link) {
   return changes;
 }
 
-void TProcessLauncher::AttachAction(IPLAction* action, fw::TComponent* owner, fw::TNotifyEvent notifyEvent) {
+void TProcessLauncher::AttachAction(IPLAction* action, gui::TComponent* owner, gui::TNotifyEvent notifyEvent) {
   auto reference = std::make_unique<TActionReference>();
   reference->NotifyEvent = std::move(notifyEvent);
   reference->Action = action;
@@ -444,7 +444,7 @@ void TProcessLauncher::DetachAction(IPLAction* action) {
   if (found != FActionReferences.end()) FActionReferences.erase(found);
 }
 
-IPLAction* TProcessLauncher::MatchingAction(fw::TComponent* owner) const {
+IPLAction* TProcessLauncher::MatchingAction(gui::TComponent* owner) const {
   for (const auto& reference : FActionReferences)
     if (reference->Owner == owner) return reference->Action;
   return nullptr;
@@ -453,7 +453,7 @@ IPLAction* TProcessLauncher::MatchingAction(fw::TComponent* owner) const {
 void TProcessLauncher::Changed() {
   // An event may detach its own action: walk by index.
   for (size_t i = 0; i < FActionReferences.size(); ++i) {
-    fw::TNotifyEvent event = FActionReferences[i]->NotifyEvent;
+    gui::TNotifyEvent event = FActionReferences[i]->NotifyEvent;
     if (event) event(this);
   }
 }

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "client/ServerResources.h"
-#include "platform/Framework.h"
+#include "platform/gui/Classes.h"
 
 class TBarItemLink;
 struct IServerDocumentView;
@@ -55,9 +55,9 @@ class IPLAction {
 };
 
 struct TActionReference {
-  fw::TNotifyEvent NotifyEvent;        // called with the launcher as sender when the launcher changes
+  gui::TNotifyEvent NotifyEvent;        // called with the launcher as sender when the launcher changes
   IPLAction* Action = nullptr;         // the bound action (not owned by the reference)
-  fw::TComponent* Owner = nullptr;     // the form that owns the action
+  gui::TComponent* Owner = nullptr;     // the form that owns the action
 };
 
 class TProcessLauncher : public TServerResource {
@@ -142,11 +142,11 @@ class TProcessLauncher : public TServerResource {
   TPLFieldChanges LinkChanged(const TBarItemLink& link);
 
   // ---- Actions ----
-  void AttachAction(IPLAction* action, fw::TComponent* owner, fw::TNotifyEvent notifyEvent);
+  void AttachAction(IPLAction* action, gui::TComponent* owner, gui::TNotifyEvent notifyEvent);
   // Removes and frees the first reference to the action.
   void DetachAction(IPLAction* action);
   // The action of the first reference owned by the form; nil when none.
-  IPLAction* MatchingAction(fw::TComponent* owner) const;
+  IPLAction* MatchingAction(gui::TComponent* owner) const;
   int ActionReferenceCount() const { return static_cast<int>(FActionReferences.size()); }
   // Calls every reference's notify event with the launcher as sender.
   void Changed();

@@ -9,7 +9,8 @@
 #include <vector>
 
 #include "client/StartupLogs.h"
-#include "platform/Framework.h"
+#include "platform/gui/ExtCtrls.h"
+#include "platform/gui/Forms.h"
 
 class TProductInfo;
 

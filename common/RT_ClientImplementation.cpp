@@ -46,7 +46,7 @@ std::string FormatCommandLogLine(TDateTime time, const std::string& processStrin
 
 TClient::TClient() {
   FStartingServers.SetSorted(true);
-  FAppEvents = std::make_unique<fw::TApplicationEvents>(nullptr);
+  FAppEvents = std::make_unique<gui::TApplicationEvents>(nullptr);
   FAppEvents->OnIdle = [this](::TObject*, bool&) { IdlePass(); };
   SetClient(static_cast<IClient*>(this));
 }
@@ -645,7 +645,7 @@ HRESULT TClient::SetPreferencesChanged(bool changed) {
 }
 
 HRESULT TClient::RunIdlePass() {
-  return SafeCall([] { fw::Application->DoApplicationIdle(); });
+  return SafeCall([] { gui::Application->DoApplicationIdle(); });
 }
 
 // ---- Base answers of the operations the derived object fills -------------------------------------

@@ -24,7 +24,7 @@
 
 #include "common/RT_ClientServerInterface.h"
 #include "common/RT_StrUtils.h"
-#include "platform/Framework.h"
+#include "platform/gui/Forms.h"
 
 // One posted command: private copies of its process string and parameters and its context view.
 class TMessageHolder {
@@ -265,7 +265,7 @@ class TClient : public TDispatchObjectNoRef, public IProcessLauncher, public ICl
   ComPtr<ITimerManager> FTimerManager;
   ComPtr<IZebKorvanPortal> FZebKorvanPortal;
   std::vector<INotificationHandler*> FNotificationHandlers;
-  std::unique_ptr<fw::TApplicationEvents> FAppEvents;
+  std::unique_ptr<gui::TApplicationEvents> FAppEvents;
   std::deque<std::string> FCommandsLog;
   bool FIsQuitting = false;
   bool FDestroying = false;

@@ -112,17 +112,17 @@ std::string TFastMMLoader::KindText() {
 // ---- Message-only window -------------------------------------------------------------------------------
 
 TCustomWndProcObject::TCustomWndProcObject() {
-  FWnd = AllocateMessageWindow(
-      [this](HWND, uint32_t msg, WPARAM wParam, LPARAM lParam) { return WndProc(msg, wParam, lParam); });
+  FWnd = gui::AllocateHWnd(
+      [this](HWND hwnd, uint32_t msg, gui::WPARAM wParam, gui::LPARAM lParam) { return WndProc(hwnd, msg, wParam, lParam); });
 }
 
-TCustomWndProcObject::~TCustomWndProcObject() { DeallocateMessageWindow(FWnd); }
+TCustomWndProcObject::~TCustomWndProcObject() { gui::DeallocateHWnd(FWnd); }
 
-LRESULT TCustomWndProcObject::WndProc(uint32_t msg, WPARAM wParam, LPARAM lParam) {
-  TMessage message{msg, wParam, lParam, 0};
+gui::LRESULT TCustomWndProcObject::WndProc(HWND hwnd, uint32_t msg, gui::WPARAM wParam, gui::LPARAM lParam) {
+  gui::TMessage message{msg, wParam, lParam, 0};
   bool handled = false;
   if (FOnMessage) FOnMessage(message, handled);
-  if (!handled) message.Result = DefWindowProc(FWnd, msg, wParam, lParam);
+  if (!handled) message.Result = gui::DefWindowProc(hwnd, msg, wParam, lParam);  // FWnd is not set while it is made
   return message.Result;
 }
 

@@ -16,7 +16,7 @@
 #include <string_view>
 
 #include "base/RT_Classes.h"
-#include "platform/Messages.h"
+#include "platform/gui/Messages.h"
 #include "platform/Screen.h"
 
 // ---- Memory manager -----------------------------------------------------------------------------------
@@ -42,11 +42,12 @@ class TFastMMLoader {
 
 // ---- Message-only window -------------------------------------------------------------------------------
 
-// A hidden window that hands every message to OnMessage. Messages it leaves unhandled (or all, while
-// OnMessage is not set) get the default answer 0. Posted messages arrive when the owning thread pumps.
+// A hidden window of the main thread (the windowing layer's message-only window) that hands every
+// message to OnMessage. Messages it leaves unhandled (or all, while OnMessage is not set) get the
+// default answer 0. Posted messages arrive when the main thread pumps.
 class TCustomWndProcObject : public TObject {
  public:
-  using TMessageEvent = std::function<void(TMessage& message, bool& handled)>;
+  using TMessageEvent = std::function<void(gui::TMessage& message, bool& handled)>;
 
   TCustomWndProcObject();
   ~TCustomWndProcObject() override;
@@ -58,9 +59,9 @@ class TCustomWndProcObject : public TObject {
   void SetOnMessage(TMessageEvent event) { FOnMessage = std::move(event); }
 
  private:
-  LRESULT WndProc(uint32_t msg, WPARAM wParam, LPARAM lParam);
+  gui::LRESULT WndProc(HWND hwnd, uint32_t msg, gui::WPARAM wParam, gui::LPARAM lParam);
 
-  HWND FWnd = 0;
+  HWND FWnd = nullptr;
   TMessageEvent FOnMessage;
 };
 

@@ -5,6 +5,7 @@
 #include "common/RT_ErrorInfo.h"
 #include "base/RT_Text.h"
 #include "common/Rt_Param.h"
+#include "platform/gui/ActnList.h"
 
 // ---- TCommandLauncher -----------------------------------------------------------------------------
 
@@ -119,7 +120,7 @@ void FillBuffer(TTextBuffer& buffer, const std::string& command, const std::stri
 
 }  // namespace
 
-TServerDataModule::TServerDataModule(fw::TComponent* owner) : fw::TDataModule(owner) {}
+TServerDataModule::TServerDataModule(gui::TComponent* owner) : gui::TDataModule(owner) {}
 
 void TServerDataModule::ExecuteCommandFunc(::TObject*, const std::string& command, std::string& result,
                                            const std::string& params) {
@@ -146,7 +147,7 @@ void TServerDataModule::UpdateActionStateFunc(::TObject* sender, const std::stri
   std::string updateCaption;
   if (GetParameterValueFromString(params, "UpdateCaption", updateCaption) && AsciiSameText(updateCaption, "False"))
     caption.Clear();
-  if (auto* action = dynamic_cast<fw::TAction*>(sender)) {
+  if (auto* action = dynamic_cast<gui::TAction*>(sender)) {
     if (!caption.Empty()) action->SetCaption(caption.Text());
     action->SetEnabled(enabled != 0);
     action->SetChecked(checked != 0);
@@ -193,7 +194,7 @@ void BroadcastNavigatedEvent(HWND wnd, int32_t code) {
 // ---- TDelayedDestroyer ----------------------------------------------------------------------------
 
 TDelayedDestroyer::TDelayedDestroyer(TObject* objectToDestroy) : FObjectToDestroy(objectToDestroy) {
-  fw::PostCall([this] { Destroy(); });
+  gui::PostCall([this] { Destroy(); });
 }
 
 TDelayedDestroyer::~TDelayedDestroyer() = default;

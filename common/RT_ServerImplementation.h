@@ -15,7 +15,7 @@
 
 #include "base/RT_Classes.h"
 #include "common/RT_ClientServerInterface.h"
-#include "platform/Framework.h"
+#include "platform/gui/Forms.h"
 
 // ---- Commands -------------------------------------------------------------------------------------
 
@@ -87,18 +87,18 @@ class TProcessControl : public TDispatchObjectNoRef, public IProcessControl {
 // ---- Data modules ---------------------------------------------------------------------------------
 
 // A data module whose actions run host commands in the context of its document view.
-class TServerDataModule : public fw::TDataModule {
+class TServerDataModule : public gui::TDataModule {
  public:
   // The buffer's capacity: 65536 characters and the terminator.
   static constexpr int32_t kGetStateMemCapacity = 65537;
   static constexpr int32_t kCaptionCapacity = 1024;
 
-  explicit TServerDataModule(fw::TComponent* owner);
+  explicit TServerDataModule(gui::TComponent* owner);
   std::string ClassName() const override { return "TServerDataModule"; }
 
   // Creates a data module of class T and then copies its component name into FindName.
   template <class T, class... Args>
-  static T* CreateDataModule(fw::TComponent* owner, Args&&... args) {
+  static T* CreateDataModule(gui::TComponent* owner, Args&&... args) {
     T* module = new T(owner, std::forward<Args>(args)...);
     module->SetFindName(module->Name());
     return module;

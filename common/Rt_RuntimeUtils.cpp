@@ -16,7 +16,7 @@
 #include "platform/DynamicLibrary.h"
 #include "platform/ExportBinding.h"
 #include "platform/FrameworkTexts.h"
-#include "platform/Messages.h"
+#include "platform/gui/Messages.h"
 #include "platform/Registry.h"
 #include "platform/SystemInfo.h"
 
@@ -93,15 +93,16 @@ void PassLogMessage(const char* exportName, const std::string& text) {
 
 std::string AsUtf8(std::string text) { return IsValidUtf8(text) ? text : AnsiToUtf8(text); }
 
-void DispatchPending(uint32_t message) {
-  TMsg msg;
-  while (PeekMessage(msg, 0, message, message, true)) {
-    if (msg.Message == WM_QUIT) {
-      PostQuitMessage(static_cast<int>(static_cast<intptr_t>(msg.WParam)));
-      return;
+bool DispatchPending(uint32_t message) {
+  gui::TMsg msg;
+  while (gui::PeekMessage(msg, nullptr, message, message, gui::PM_REMOVE)) {
+    if (msg.message == gui::WM_QUIT) {
+      gui::PostQuitMessage(static_cast<int>(static_cast<intptr_t>(msg.wParam)));
+      return false;
     }
-    DispatchMessage(msg);
+    gui::DispatchMessage(msg);
   }
+  return true;
 }
 
 bool IsOption(const std::string& argument, const char* option) { return AsciiSameText(argument, option); }
@@ -308,8 +309,9 @@ bool RunRegExe(const std::string& arguments) {
   return false;
 }
 
-void DispatchPendingPaintMessages() { DispatchPending(WM_PAINT); }
-void DispatchPendingTimerMessages() { DispatchPending(WM_TIMER); }
+bool DispatchPendingMessages() { return DispatchPending(0); }
+void DispatchPendingPaintMessages() { DispatchPending(gui::WM_PAINT); }
+void DispatchPendingTimerMessages() { DispatchPending(gui::WM_TIMER); }
 
 void TerminateCurrentProcess(int exitCode) {
   std::cout.flush();

@@ -118,8 +118,10 @@ uint32_t RunProgram(const std::string& commandLine, int showMode);
 // True when the operation was done; false for a failed one, other verbs or other options.
 bool RunRegExe(const std::string& arguments);
 
-// Dispatches every queued WM_PAINT (WM_TIMER) message of the thread; a WM_QUIT met on the way is
-// posted again and ends the loop.
+// Dispatches every message waiting in the main thread's queue (the windowing layer's), every
+// WM_PAINT (a window with an update region) or every WM_TIMER (a due timer); a WM_QUIT met on the
+// way is posted again and ends the loop (DispatchPendingMessages then answers false).
+bool DispatchPendingMessages();
 void DispatchPendingPaintMessages();
 void DispatchPendingTimerMessages();
 // Flushes standard output, then ends the process at once (even when the flush fails).

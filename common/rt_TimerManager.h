@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "common/RT_ClientServerInterface.h"
-#include "platform/Framework.h"
+#include "platform/gui/ExtCtrls.h"
 
 class TTimerObject {
  public:
@@ -48,7 +48,7 @@ class TTimerObject {
 
   uint16_t FLastID = 0;
   uint16_t FID;
-  fw::TTimer FTimer{nullptr};
+  gui::TTimer FTimer{nullptr};
   std::vector<uint16_t> FHandlersID;
   std::vector<ITimerHandler*> FHandlersIntf;
   std::vector<bool> FHandlersFlags;

@@ -1,11 +1,13 @@
-// Serves this instance's receiving end (platform/InstanceMessages.h) on the thread that starts it.
+// Serves this instance's receiving end (platform/InstanceMessages.h) on the main thread, which
+// starts it.
 //
 // A watcher thread waits until a sender connects and then posts a message to a message-only window
-// of the starting thread (platform/Messages.h); that thread's message pump (the application's loop,
-// a modal loop, or any PeekMessage) handles every waiting request there. So handlers run on the
-// starting thread, between its other messages, also while a modal loop runs. The watcher waits until
-// the pump has taken its message before it looks again, but not until those requests are answered:
-// while a handler runs a modal loop of its own, later requests are handled from that loop.
+// of the main thread (platform/MessageWindows.h, served by the windowing layer); the main thread's
+// message pump (the application's loop, a modal loop, or any PeekMessage) handles every waiting
+// request there. So handlers run on the main thread, between its other messages, also while a modal
+// loop runs. The watcher waits until the pump has taken its message before it looks again, but not
+// until those requests are answered: while a handler runs a modal loop of its own, later requests
+// are handled from that loop.
 #pragma once
 
 #include <atomic>
@@ -36,7 +38,7 @@ class TInstanceListener {
   void Watch();
 
   TInstanceReceiver FReceiver;
-  HWND FWindow = 0;
+  HWND FWindow = nullptr;
   int FStopFd = -1;
   // Written by the pump when it takes the watcher's message.
   int FTakenFd = -1;

@@ -7,6 +7,7 @@
 #include "base/RT_Numbers.h"
 #include "base/RT_Text.h"
 #include "platform/gui/Forms.h"
+#include "platform/gui/GuiPrivate.h"
 
 namespace gui {
 

@@ -1,10 +1,6 @@
 // Forms, the screen, and the application with its message loop.
 #include "platform/gui/Forms.h"
 
-#include <QtGui/QFontDatabase>
-#include <QtGui/QPalette>
-#include <QtWidgets/QApplication>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -21,62 +17,16 @@ namespace gui {
 TApplication* Application = new TApplication(nullptr);
 TScreen* Screen = new TScreen(nullptr);
 
-namespace {
-
-COLORREF FromQColor(const QColor& c) { return RGB(c.red(), c.green(), c.blue()); }
-
-// The desktop's colours, as far as the platform tells them, into the system colour table.
-void FillSystemColors() {
-  const QPalette p = QGuiApplication::palette();
-  const struct {
-    int index;
-    QPalette::ColorGroup group;
-    QPalette::ColorRole role;
-  } kMap[] = {
-      {COLOR_WINDOW, QPalette::Active, QPalette::Base},
-      {COLOR_WINDOWTEXT, QPalette::Active, QPalette::Text},
-      {COLOR_BTNFACE, QPalette::Active, QPalette::Button},
-      {COLOR_BTNTEXT, QPalette::Active, QPalette::ButtonText},
-      {COLOR_HIGHLIGHT, QPalette::Active, QPalette::Highlight},
-      {COLOR_HIGHLIGHTTEXT, QPalette::Active, QPalette::HighlightedText},
-      {COLOR_BTNHIGHLIGHT, QPalette::Active, QPalette::Light},
-      {COLOR_BTNSHADOW, QPalette::Active, QPalette::Dark},
-      {COLOR_3DDKSHADOW, QPalette::Active, QPalette::Shadow},
-      {COLOR_GRAYTEXT, QPalette::Disabled, QPalette::Text},
-      {COLOR_INFOBK, QPalette::Active, QPalette::ToolTipBase},
-      {COLOR_INFOTEXT, QPalette::Active, QPalette::ToolTipText},
-  };
-  for (const auto& m : kMap) SetSystemColor(m.index, static_cast<TColor>(FromQColor(p.color(m.group, m.role))));
-  SetSystemColor(COLOR_MENU, GetSystemColor(COLOR_BTNFACE));
-  SetSystemColor(COLOR_3DLIGHT, GetSystemColor(COLOR_BTNFACE));
-  SetSystemColor(COLOR_MENUTEXT, GetSystemColor(COLOR_BTNTEXT));
-}
-
-}  // namespace
-
 // ---- TApplication ----
 
-TApplication::TApplication(TComponent* owner) : TComponent(owner) {}
+TApplication::TApplication(TComponent* owner) : TComponent(owner) { detail::InstallMessageWindows(); }
 TApplication::~TApplication() {
   if (FHandle) DestroyWindow(FHandle);
 }
 
 void TApplication::Initialize() {
   if (FInitialized) return;
-  if (!QCoreApplication::instance()) {
-    if (!std::getenv("QT_QPA_PLATFORM") && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
-      ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-      FWithoutDisplay = true;
-      std::fprintf(stderr, "No display (neither DISPLAY nor WAYLAND_DISPLAY is set): using the offscreen platform\n");
-    }
-    static int argc = 1;
-    static char name[] = "zeb";
-    static char* argv[] = {name, nullptr};
-    auto* app = new QApplication(argc, argv);
-    app->setQuitOnLastWindowClosed(false);
-  }
-  FillSystemColors();
-  detail::HookRuntimeQueue();
+  if (detail::StartToolkit()) FWithoutDisplay = true;
   InstallApplicationHints();  // the application's hints watch the mouse from now on
   detail::InstallAutomaticDrag();
   // The runtime's view of the display and the keys comes from the layer from now on.
@@ -326,10 +276,7 @@ TRect TScreen::DesktopRect() {
                 GetSystemMetrics(SM_CYVIRTUALSCREEN));
 }
 std::vector<std::string> TScreen::Fonts() {
-  std::vector<std::string> out;
-  if (!QCoreApplication::instance()) return out;
-  for (const QString& f : QFontDatabase::families()) out.push_back(f.toStdString());
-  return out;
+  return detail::FontFamilies();
 }
 void TScreen::AddForm(TCustomForm* form) { FForms.push_back(form); }
 void TScreen::RemoveForm(TCustomForm* form) {

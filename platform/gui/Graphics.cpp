@@ -1,8 +1,6 @@
 // Fonts, pens, brushes, canvases and the graphic classes, with the BMP and ICO codecs.
 #include "platform/gui/Graphics.h"
 
-#include <QtCore/QBuffer>
-
 #include <algorithm>
 #include <cstring>
 #include <map>
@@ -231,7 +229,7 @@ TCanvas::TCanvas() {
 TCanvas::~TCanvas() { DeselectHandles(); }
 
 void TCanvas::DeselectHandles() {
-  if (FHandle && GetDCRecord(FHandle)) {
+  if (FHandle && IsDCHandle(FHandle)) {
     if (FOldFont) SelectObject(FHandle, FOldFont);
     if (FOldPen) SelectObject(FHandle, FOldPen);
     if (FOldBrush) SelectObject(FHandle, FOldBrush);
@@ -944,15 +942,14 @@ void TIcon::Draw(TCanvas& canvas, const TRect& r) {
   if (FHandle) DrawIconEx(canvas.Handle(), r.Left, r.Top, FHandle, r.Width(), r.Height(), 0, nullptr, DI_NORMAL);
 }
 
-static HICON IconFromQImage(QImage img) {
-  img = img.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+static HICON IconFromImage(const TDecodedImage& img) {
   auto icon = std::make_unique<GdiIcon>();
-  icon->color = std::make_unique<GdiBitmap>(img.width(), img.height(), 32, false);
-  icon->mask = std::make_unique<GdiBitmap>(img.width(), img.height(), 1, false);
+  icon->color = std::make_unique<GdiBitmap>(img.width, img.height, 32, false);
+  icon->mask = std::make_unique<GdiBitmap>(img.width, img.height, 1, false);
   TSurface c = icon->color->Surface(), m = icon->mask->Surface();
-  for (int y = 0; y < img.height(); ++y) {
-    std::memcpy(c.Row(y), img.constScanLine(y), static_cast<std::size_t>(img.width()) * 4);
-    for (int x = 0; x < img.width(); ++x) m.Row(y)[x] = (c.Row(y)[x] >> 24) ? 0xFF000000u : 0xFFFFFFFFu;
+  for (int y = 0; y < img.height; ++y) {
+    std::memcpy(c.Row(y), &img.pixels[static_cast<std::size_t>(y) * img.width], static_cast<std::size_t>(img.width) * 4);
+    for (int x = 0; x < img.width; ++x) m.Row(y)[x] = (c.Row(y)[x] >> 24) ? 0xFF000000u : 0xFFFFFFFFu;
   }
   icon->hasAlpha = true;
   return AddIcon(std::move(icon));
@@ -985,9 +982,9 @@ void TIcon::LoadFromStream(TStream& stream) {
   const uint8_t* img = d.data() + off;
   static const uint8_t kPng[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
   if (std::memcmp(img, kPng, 8) == 0) {
-    QImage q = QImage::fromData(img, static_cast<int>(size), "PNG");
-    if (q.isNull()) bad();
-    SetHandle(IconFromQImage(q));
+    TDecodedImage q;
+    if (!DecodePng(img, size, true, q)) bad();
+    SetHandle(IconFromImage(q));
     return;
   }
   HBITMAP mask = nullptr;
@@ -1114,25 +1111,19 @@ void TPngImage::Draw(TCanvas& canvas, const TRect& r) {
 }
 void TPngImage::LoadFromStream(TStream& stream) {
   const std::vector<uint8_t> d = ReadRest(stream);
-  QImage q = QImage::fromData(d.data(), static_cast<int>(d.size()), "PNG");
-  if (q.isNull()) throw EInvalidGraphic("PNG image is not valid");
-  if (int64_t{q.width()} * q.height() > (int64_t{1} << 28)) throw EInvalidGraphic("PNG image is too large");
-  FHasAlpha = q.hasAlphaChannel();
-  q = q.convertToFormat(QImage::Format_ARGB32);
-  FWidth = q.width();
-  FHeight = q.height();
-  FPixels.assign(static_cast<std::size_t>(FWidth) * FHeight, 0);
-  for (int y = 0; y < FHeight; ++y) std::memcpy(&FPixels[static_cast<std::size_t>(y) * FWidth], q.constScanLine(y), static_cast<std::size_t>(FWidth) * 4);
+  TDecodedImage q;
+  if (!DecodePng(d.data(), d.size(), false, q)) throw EInvalidGraphic("PNG image is not valid");
+  if (int64_t{q.width} * q.height > (int64_t{1} << 28)) throw EInvalidGraphic("PNG image is too large");
+  FHasAlpha = q.hasAlpha;
+  FWidth = q.width;
+  FHeight = q.height;
+  FPixels = std::move(q.pixels);
   Changed();
 }
 void TPngImage::SaveToStream(TStream& stream) {
-  QImage q(reinterpret_cast<const uchar*>(FPixels.data()), FWidth, FHeight, FWidth * 4,
-           FHasAlpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  if (!q.save(&buffer, "PNG")) throw EInvalidGraphicOperation("Cannot write the PNG image");
-  stream.WriteBuffer(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+  std::vector<uint8_t> bytes;
+  if (!EncodePng(FPixels.data(), FWidth, FHeight, FHasAlpha, bytes)) throw EInvalidGraphicOperation("Cannot write the PNG image");
+  stream.WriteBuffer(bytes.data(), bytes.size());
 }
 
 // ---- TPicture ----

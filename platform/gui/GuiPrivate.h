@@ -1,30 +1,25 @@
-// Private to the windowing layer: the handle tables, window records, native windows, drawing
-// contexts and GDI objects, and the Qt types they are built on. Never included outside
-// platform/gui/.
+// Private to the windowing layer: what its class-library files and its back-end (qt/) share without
+// naming the toolkit: the handle tables, bitmaps, pens, brushes and icons as pixels, and the calls
+// of the queue, the loop and the screen that the class library makes on the back-end. Never
+// included outside platform/gui/. The back-end's own insides are in qt/QtPrivate.h.
 #pragma once
 
-#include <QtCore/QAbstractEventDispatcher>
-#include <QtCore/QCoreApplication>
-#include <QtCore/QTimer>
-#include <QtGui/QBackingStore>
-#include <QtGui/QFont>
-#include <QtGui/QFontMetrics>
-#include <QtGui/QGuiApplication>
-#include <QtGui/QImage>
-#include <QtGui/QPainter>
-#include <QtGui/QPainterPath>
-#include <QtGui/QRegion>
-#include <QtGui/QScreen>
-#include <QtGui/QTransform>
-#include <QtGui/QWindow>
-
+#include <cstddef>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/gui/Messages.h"
 #include "platform/gui/Winapi.h"
+
+namespace gui {
+class TOpenDialog;
+class TBrowseFolderDialog;
+}  // namespace gui
 
 namespace gui::detail {
 
@@ -142,16 +137,6 @@ struct GdiBrush {
   int selectCount = 0;
   bool stock = false;
 };
-struct GdiFont {
-  TLogFont log;
-  QFont qfont;
-  bool made = false;  // qfont is made from log (needs the application)
-  int selectCount = 0;
-  bool stock = false;
-};
-struct GdiRegion {
-  QRegion region;
-};
 struct GdiIcon {
   std::unique_ptr<GdiBitmap> color;  // 32 bits
   std::unique_ptr<GdiBitmap> mask;   // 1 bit, white = transparent
@@ -163,127 +148,63 @@ struct GdiIcon {
 GdiBitmap* Bitmap(HGDIOBJ h);
 GdiPen* Pen(HGDIOBJ h);
 GdiBrush* Brush(HGDIOBJ h);
-GdiFont* Font(HGDIOBJ h);
-GdiRegion* Region(HGDIOBJ h);
 GdiIcon* Icon(HICON h);
 HBITMAP AddBitmap(std::unique_ptr<GdiBitmap> b);
 HICON AddIcon(std::unique_ptr<GdiIcon> icon);
 bool RemoveIcon(HICON h);
-uintptr_t AddFontRecord(std::unique_ptr<GdiFont> f);
 std::unique_ptr<GdiBitmap> CopyBitmap(const GdiBitmap& b);
 
 // ---- Drawing contexts ---------------------------------------------------------------------------
 
-struct DCState {
-  HGDIOBJ pen = nullptr, brush = nullptr, font = nullptr, bitmap = nullptr;
-  COLORREF textColor = 0, bkColor = 0xFFFFFF, dcBrushColor = 0xFFFFFF, dcPenColor = 0;
-  int bkMode = OPAQUE, rop2 = R2_COPYPEN, stretchMode = BLACKONWHITE, graphicsMode = GM_COMPATIBLE;
-  UINT textAlign = 0;
-  TPoint windowOrg, viewportOrg, brushOrg, pos;
-  QTransform world;
-  std::optional<QRegion> clip;  // the application's clip region, device coordinates
-  bool antialias = false;
-};
-
-enum class DCKind { Memory, Window, Screen };
-
-struct DC {
-  DCKind kind = DCKind::Memory;
-  DCState st;
-  std::vector<DCState> saved;
-  HWND hwnd = nullptr;
-  bool wholeWindow = false;
-  TPoint origin;        // device (0, 0) on the surface
-  QRegion visible;      // the system's visible region, surface coordinates
-  bool visibleAll = false;  // memory and screen DCs: the whole bitmap
-
-  GdiBitmap* Target() const;
-  // The clip in surface coordinates (visible region ∩ application clip).
-  QRegion EffectiveClip() const;
-  // Logical to device (surface) coordinates.
-  QTransform DeviceTransform() const;
-  bool IsSimpleTransform() const;  // translation only
-  QPoint ToSurface(int x, int y) const;
-};
-
-DC* GetDCRecord(HDC h);
-HDC NewWindowDC(HWND hwnd, bool wholeWindow, const QRegion& visible, const TPoint& origin);
-
-// Fills the region (surface coordinates, already clipped) with the DC's brush or a given one,
-// using a raster operation on pattern and destination (R2_ codes).
-void FillRegionWithBrush(DC& dc, const QRegion& area, GdiBrush* brush, int rop2);
-// Writes a coverage mask (surface coordinates, alpha 8) in a colour through the clip and ROP2.
-void BlendCoverage(DC& dc, const QImage& coverage, QPoint topLeft, COLORREF color, int rop2, bool aliased);
+// A DC handle that names a drawing context.
+bool IsDCHandle(HDC h);
+// A colour of the system colour table (or a palette index) as the RGB value it stands for.
 COLORREF ResolveColor(COLORREF c);
-QFont MakeQFont(const TLogFont& lf);
-std::string MapFontFamily(std::string_view name);
+
+// ---- The toolkit (qt/Application.cpp) ------------------------------------------------------------
+
+// Makes the toolkit's application object unless there is one (on the offscreen platform when there
+// is no display) and fills the system colour table from the desktop's colours. True when it chose the
+// offscreen platform itself because there is no display.
+bool StartToolkit();
+// The font families the desktop offers (none before StartToolkit).
+std::vector<std::string> FontFamilies();
+
+// ---- The system's file and folder dialogs (qt/FileDialogs.cpp) -----------------------------------
+
+// Run the dialog modally over the owner (nullptr: the active form or the main form) and fill in
+// what was chosen; false when it was cancelled.
+bool RunFileDialog(TOpenDialog& dialog, HWND owner, bool save);
+bool RunFolderDialog(TBrowseFolderDialog& dialog, HWND owner);
+
+// ---- PNG images (qt/PngCodec.cpp) ----------------------------------------------------------------
+
+// 32-bit pixels 0xAARRGGBB, top row first.
+struct TDecodedImage {
+  int width = 0, height = 0;
+  bool hasAlpha = false;
+  std::vector<uint32_t> pixels;
+};
+// The image of PNG bytes, its pixels premultiplied or not; false when the bytes are no PNG image.
+bool DecodePng(const uint8_t* data, std::size_t size, bool premultiplied, TDecodedImage& out);
+// PNG bytes of the pixels (not premultiplied; without alpha unless hasAlpha); false when they cannot be
+// written.
+bool EncodePng(const uint32_t* pixels, int width, int height, bool hasAlpha, std::vector<uint8_t>& out);
 
 // ---- Windows ------------------------------------------------------------------------------------
 
-class TLayerWindow;
-
-struct NativeWindow {
-  std::unique_ptr<TLayerWindow> window;
-  std::unique_ptr<QBackingStore> store;
-  std::unique_ptr<GdiBitmap> surface;  // the window rectangle, logical pixels
-  QRegion dirty;                       // surface coordinates
-  bool shownNatively = false;
-  bool exposeAwaited = false;  // the first update after showing has waited for the window system
-};
-
-struct Window {
-  HWND self = nullptr;
-  std::string className, text;
-  DWORD style = 0, exStyle = 0;
-  TWindowProc proc;
-  HWND parent = nullptr;  // children only
-  HWND owner = nullptr;   // top-level windows only
-  std::vector<HWND> children;  // bottom to top
-  TRect rect;    // children: parent client coordinates; top-level: screen coordinates
-  TRect client;  // client rectangle in window coordinates
-  LONG id = 0;
-  intptr_t userData = 0;
-  HBRUSH classBrush = nullptr;
-  std::optional<QRegion> windowRgn;  // window coordinates
-  std::unique_ptr<NativeWindow> native;
-  bool messageOnly = false;
-  bool destroying = false;
-  bool created = false;
-  std::shared_ptr<struct LayeredState> layered;  // layered top-level windows (Layered.cpp)
-};
-
-Window* Win(HWND h);
-bool IsTopLevel(const Window& w);
-Window* TopLevelOf(Window* w);
-// Rectangles in the coordinates of the top-level window's surface.
-TRect WindowRectInSurface(const Window& w);
-TRect ClientRectInSurface(const Window& w);
-// The region a DC of the window may touch (surface coordinates).
-QRegion VisibleRegion(const Window& w, bool clientOnly);
-void InvalidateSurfaceRegion(Window* top, const QRegion& region);
-void FlushNative(Window& top, const QRegion& region);
-// The native window of a top-level window (nil before it was first shown).
-QWindow* NativeWindowOf(const Window& top);
-// The window whose print into a DC is under way (GetWindowDC answers the print DC).
-struct PrintContext {
-  HWND hwnd;
-  HDC dc;
-};
-extern std::vector<PrintContext> gPrinting;
-// The DCs of the paint phase under way (BeginPaint answers them).
-extern std::vector<PrintContext> gPaintDC;
-// Every visible top-level window's surface composed at its place (virtual-screen coordinates less
-// the virtual screen's origin); the screen DC and the tests read it.
-std::unique_ptr<GdiBitmap> ComposeScreenBitmap(TRect& virtualScreen);
 std::vector<HWND> TopLevelWindowList();
+// The parent of a child window; nullptr for a top-level window (whatever its owner) and a stale one.
+HWND ParentOf(HWND hwnd);
+// True while the window's native window is on the screen and exposed (a tracking grab waits for it).
+bool IsNativeWindowExposed(HWND hwnd);
+// Writes the text with its terminator into at most `size` bytes of a caller's buffer, never
+// splitting a UTF-8 character; answers the bytes written without the terminator.
+std::size_t CopyTextToBuffer(std::string_view text, char* buffer, std::size_t size);
 
 // ---- Queue and pump -----------------------------------------------------------------------------
 
 void PostInput(const TMsg& msg);
-// The one table between Qt's keys and the virtual key codes (letters, digits and function keys by
-// their ranges); 0 when a key has no code.
-int VirtualKeyFromQt(int qtKey, bool keypad);
-int QtKeyFromVirtualKey(int vk);
 // The layer's private message for native activation changes (wParam 1: the window became Qt's
 // focus window, 0: it lost it).
 constexpr UINT LM_NATIVEACTIVATE = 0x7F01;
@@ -309,8 +230,8 @@ void DrainQueue();
 using TMessagePreprocessor = std::function<bool(TMsg&)>;
 void SetMessagePreprocessor(TMessagePreprocessor preprocessor);
 void EnsureApplication();
-// Makes posts to the runtime's message-only windows wake the layer's pump.
-void HookRuntimeQueue();
+// Serves platform/'s message-only windows (platform/MessageWindows.h) with the layer's.
+void InstallMessageWindows();
 // A left press on a control whose DragMode is dmAutomatic starts its drag (installed at start).
 void InstallAutomaticDrag();
 // Modal loops: the visible, enabled top-level windows other than `except` are disabled meanwhile,
@@ -319,20 +240,11 @@ std::vector<HWND> DisableTaskWindows(HWND except);
 void EnableTaskWindows(const std::vector<HWND>& windows);
 int ScreenPixelsPerInch();
 
-// ---- Layered windows, the screen overlay and the screen DC (Layered.cpp) -----------------------
+// ---- The screen: its overlay of layered windows and the screen DC (qt/Layered.cpp) ------------
 
-// What the native window of a layered top-level window shows for its surface image: the key and
-// constant alpha applied, blended over the screen taken under it when nothing composites.
-QImage LayeredDisplayImage(Window& top, const QImage& surface);
-// Before a top-level window's native window is created, shown or moved.
-void PrepareLayeredNative(Window& top, QWindow& native);
-void BeforeNativePlacement(Window& top, bool placing);
-// True for a layered window that shows the picture of UpdateLayeredWindow (it gets no WM_PAINT).
-bool ShowsLayeredPicture(const Window& top);
 // The topmost of the layer's top-level windows under a screen point that takes input (windows
 // transparent for input are passed over); nil when none.
 HWND InputTopLevelAt(TPoint screenPoint);
-bool IsTransparentForInput(const Window& top);
 // The virtual screen.
 TRect VirtualScreenRect();
 // The screen DCs share one view of the screen while any exists.
@@ -340,8 +252,5 @@ void AcquireScreenView();
 GdiBitmap* ScreenViewTarget();
 void FlushScreenView();
 void ReleaseScreenView();
-// Writes the text with its terminator into at most `size` bytes of a caller's buffer, never
-// splitting a UTF-8 character; answers the bytes written without the terminator.
-std::size_t CopyTextToBuffer(std::string_view text, char* buffer, std::size_t size);
 
 }  // namespace gui::detail

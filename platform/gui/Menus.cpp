@@ -647,9 +647,7 @@ bool TMenuTracker::HandleMouse(const TMsg& msg) {
 // grab the pointer only then): every press, on other programs' windows too, reaches the tracking.
 void TMenuTracker::TakeCapture() {
   if (FCaptured || FLevels.empty()) return;
-  detail::Window* w = detail::Win(FLevels.front()->hwnd);
-  QWindow* q = w ? detail::NativeWindowOf(*w) : nullptr;
-  if (!q || !q->isExposed()) return;
+  if (!detail::IsNativeWindowExposed(FLevels.front()->hwnd)) return;
   FCaptured = true;
   SetCapture(FLevels.front()->hwnd);
 }

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/Geometry.h"
+#include "platform/Handles.h"
 #include "platform/Screen.h"
 #include "platform/SystemColors.h"
 
@@ -41,8 +42,7 @@ using ::TPoint;
 using ::TRect;
 using ::TSize;
 
-struct HWND__;
-using HWND = HWND__*;
+using ::HWND;  // platform/Handles.h: the one window-handle type of the program
 struct HDC__;
 using HDC = HDC__*;
 using HGDIOBJ = void*;

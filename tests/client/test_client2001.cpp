@@ -36,9 +36,9 @@ class Client2001 : public TRoutingTest {
   }
   // Whether the message loop was told to end (the request is taken off the queue).
   static bool TerminateRequested() {
-    fw::Application->ProcessMessages();
-    const bool terminated = fw::Application->Terminated();
-    fw::Application->ResetTerminated();
+    gui::Application->ProcessMessages();
+    const bool terminated = gui::Application->Terminated();
+    gui::Application->ResetTerminated();
     return terminated;
   }
   // "ZEB.INS" with the server "Client" and the window kind "DefaultEditor", the product server
@@ -260,7 +260,7 @@ TEST_F(Client2001, TheFirstIdlePassMakesTheChangedFilesTimers) {
   EXPECT_FALSE(client.CheckChangedDirectoriesTimer()->Enabled());
   EXPECT_EQ(client.FileCheckTimer()->Interval(), 300u);
   EXPECT_TRUE(client.FileCheckTimer()->Enabled());
-  fw::TTimer* first = client.FileCheckTimer();
+  gui::TTimer* first = client.FileCheckTimer();
   client.RunIdlePass();
   EXPECT_EQ(client.FileCheckTimer(), first) << "only the first pass makes them";
 }

@@ -7,9 +7,9 @@
 
 #include "client/InstanceHandOff.h"
 #include "base/RT_Text.h"
+#include "common/Rt_RuntimeUtils.h"
 #include "gui/InstanceReceiver.h"
 #include "platform/InstanceListener.h"
-#include "platform/Messages.h"
 #include "platform/Registry.h"
 #include "tests/client/CommandLineTestSupport.h"
 #include "tests/client/CopyDataText.h"
@@ -21,10 +21,7 @@ using Strings = std::vector<std::string>;
 
 // Pumps this thread's messages until the parent says stop.
 void PumpUntilTold(TForkedChild& self) {
-  while (!self.Hear(0)) {
-    WaitMessage(20);
-    DispatchPostedMessages();
-  }
+  while (!self.Hear(20)) DispatchPendingMessages();
 }
 
 class HandOff : public TCommandLineTest {

@@ -366,7 +366,7 @@ TEST_F(Launchers, HintHelpAndActions) {
     int& Freed;
   };
   int freed = 0;
-  fw::TComponent formA(nullptr), formB(nullptr);
+  gui::TComponent formA(nullptr), formB(nullptr);
   auto* a = new TAction(launcher, freed);
   auto* b = new TAction(launcher, freed);
   launcher->AttachAction(a, &formA, {});

@@ -12,6 +12,7 @@
 #include "base/RT_Exceptions.h"
 #include "platform/SystemInfo.h"
 #include "platform/WaitEvents.h"
+#include "platform/gui/ExtCtrls.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/HostOwned.h"
 
@@ -108,14 +109,14 @@ TEST(MainThreadQueue, WorkerCallWakesTheLoopAndRunsOnTheMainThreadIdlePass) {
   TWorker worker(call);
   TWorker::WaitUntilQueued();
   EXPECT_FALSE(worker.Returned);
-  fw::Application->ResetTerminated();
-  fw::Application->OnIdle = [&](::TObject*, bool&) {
-    if (RunPendingSynchronizations()) fw::Application->Terminate();
+  gui::Application->ResetTerminated();
+  gui::Application->OnIdle = [&](::TObject*, bool&) {
+    if (RunPendingSynchronizations()) gui::Application->Terminate();
   };
-  fw::Application->Run();
-  fw::Application->OnIdle = nullptr;
-  fw::test::PumpPending();
-  fw::Application->ResetTerminated();
+  gui::Application->Run();
+  gui::Application->OnIdle = nullptr;
+  gui::test::PumpPending();
+  gui::Application->ResetTerminated();
   worker.Join();
   EXPECT_TRUE(worker.Returned);
   EXPECT_TRUE(call->Ran);
@@ -198,7 +199,7 @@ class TTestNotification : public INotification {
 }  // namespace
 
 TEST(AsyncNotifications, TwoThreadsNotificationsAreBroadcastInOneTickInOrder) {
-  fw::test::TFakeClock clock;
+  gui::test::TFakeClock clock;
   std::vector<INotification*> broadcast;
   TAsyncNotificationQueue queue([&](INotification* n) { broadcast.push_back(n); });
   ASSERT_TRUE(queue.Timer()->Enabled());

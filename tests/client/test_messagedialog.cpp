@@ -158,14 +158,14 @@ TEST_F(MessageDialog, ClientMessageDialogShowsAmpersands) {
   EXPECT_EQ(form.HelpFile, "");
   EXPECT_TRUE(form.CenterOnActiveMonitor);
   EXPECT_EQ(form.EscapeResult(), 7);
-  EXPECT_EQ(form.OwnerWindow, 0u) << "no client, no owner";
+  EXPECT_EQ(form.OwnerWindow, nullptr) << "no client, no owner";
 }
 
 TEST_F(MessageDialog, PositionHelpAndOwner) {
   class TWindowedClient : public TNullClient {
    public:
     HRESULT GetApplicationWindow(HWND& handle) override {
-      handle = 4242;
+      handle = reinterpret_cast<HWND>(4242);
       return S_OK;
     }
   } client;
@@ -175,7 +175,7 @@ TEST_F(MessageDialog, PositionHelpAndOwner) {
   ShowClientMessageDialog("m", "c", TMessageDialogKind::Information, B::OK, 0, -1, 9, "");
   ASSERT_EQ(presenter.shown.size(), 2u);
   const TClientMessageForm& first = presenter.shown[0];
-  EXPECT_EQ(first.OwnerWindow, 4242u);
+  EXPECT_EQ(first.OwnerWindow, reinterpret_cast<HWND>(4242));
   EXPECT_EQ(first.Left, 5);
   EXPECT_EQ(first.Top, LayoutClientMessageForm("m", TMessageDialogKind::Information, B::OK | B::Help, presenter.metrics).Top);
   EXPECT_FALSE(first.CenterOnActiveMonitor);

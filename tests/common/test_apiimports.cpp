@@ -199,7 +199,7 @@ class TAnsweringProductInfo : public TFakeProductInfo {
 class TProductInfoClient : public TNullClient {
  public:
   IProductInfo* Info = nullptr;
-  HWND Window = 0;
+  HWND Window = nullptr;
   HRESULT GetProductInfo(IProductInfo** info) override {
     *info = Info;
     return S_OK;
@@ -220,7 +220,7 @@ TEST(ProductHelpers, DefaultsWithoutAClientOrProductInformation) {
     EXPECT_FALSE(ClientProductSupportsUIFeature("Panel_Favorites", false)) << withClient;
     EXPECT_TRUE(ClientProductSupportsOptionsPage("TSystemOptionsForm", false)) << withClient;
     EXPECT_FALSE(GetClientCustomSplash()) << withClient;
-    EXPECT_EQ(GetClientOwnerWindow(), 0u) << withClient;
+    EXPECT_EQ(GetClientOwnerWindow(), nullptr) << withClient;
   }
 }
 
@@ -233,7 +233,7 @@ TEST(ProductHelpers, AnswersOfTheProductInformation) {
   info.Splash = &splash;
   TProductInfoClient client;
   client.Info = &info;
-  client.Window = 0x1234;
+  client.Window = reinterpret_cast<HWND>(0x1234);
   TScopedClient scoped(&client);
   EXPECT_EQ(GetClientProductInfoValue("Workfield", "ProductName"), "Designer");
   EXPECT_TRUE(ClientProductSupportsUIFeature("LoginViaWebUI", false));
@@ -241,7 +241,7 @@ TEST(ProductHelpers, AnswersOfTheProductInformation) {
   EXPECT_FALSE(ClientProductSupportsOptionsPage("TSystemOptionsForm", true));
   EXPECT_TRUE(ClientProductSupportsOptionsPage("TOtherForm", true));
   EXPECT_EQ(GetClientCustomSplash().Get(), static_cast<IInterface*>(&splash));
-  EXPECT_EQ(GetClientOwnerWindow(), 0x1234u);
+  EXPECT_EQ(GetClientOwnerWindow(), reinterpret_cast<HWND>(0x1234));
 }
 
 // ---- The product server -------------------------------------------------------------------------------

@@ -55,27 +55,27 @@ TEST_F(ProcessSetup, MemoryManagerSwitchesInTheUserKey) {
 
 TEST(MessageWindow, SentMessagesReachOnMessagePostedOnesWaitForThePump) {
   TCustomWndProcObject window;
-  EXPECT_EQ(SendMessage(window.Handle(), WM_USER, 1, 2), 0);  // no handler: the default answer
+  EXPECT_EQ(gui::SendMessage(window.Handle(), gui::WM_USER, 1, 2), 0);  // no handler: the default answer
   std::vector<uint32_t> seen;
-  window.SetOnMessage([&](TMessage& m, bool& handled) {
+  window.SetOnMessage([&](gui::TMessage& m, bool& handled) {
     seen.push_back(m.Msg);
-    handled = m.Msg == WM_USER;
-    m.Result = static_cast<LRESULT>(m.WParam + m.LParam);
+    handled = m.Msg == gui::WM_USER;
+    m.Result = static_cast<gui::LRESULT>(m.WParam + m.LParam);
   });
-  EXPECT_EQ(SendMessage(window.Handle(), WM_USER, 1, 2), 3);
-  EXPECT_EQ(SendMessage(window.Handle(), WM_USER + 1, 1, 2), 0);  // left unhandled
-  ASSERT_TRUE(PostMessage(window.Handle(), WM_USER, 5, 5));
+  EXPECT_EQ(gui::SendMessage(window.Handle(), gui::WM_USER, 1, 2), 3);
+  EXPECT_EQ(gui::SendMessage(window.Handle(), gui::WM_USER + 1, 1, 2), 0);  // left unhandled
+  ASSERT_TRUE(gui::PostMessage(window.Handle(), gui::WM_USER, 5, 5));
   EXPECT_EQ(seen.size(), 2u);
-  EXPECT_TRUE(DispatchPostedMessages());
-  EXPECT_EQ(seen, (std::vector<uint32_t>{WM_USER, WM_USER + 1, WM_USER}));
+  EXPECT_TRUE(DispatchPendingMessages());
+  EXPECT_EQ(seen, (std::vector<uint32_t>{gui::WM_USER, gui::WM_USER + 1, gui::WM_USER}));
 
   HWND gone = window.Handle();
   {
     TCustomWndProcObject other;
     gone = other.Handle();
   }
-  EXPECT_FALSE(IsWindow(gone));
-  EXPECT_FALSE(PostMessage(gone, WM_USER, 0, 0));
+  EXPECT_FALSE(gui::IsWindow(gone));
+  EXPECT_FALSE(gui::PostMessage(gone, gui::WM_USER, 0, 0));
 }
 
 // ---- Monitors and stored bounds ---------------------------------------------------------------------

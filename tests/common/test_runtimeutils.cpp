@@ -12,7 +12,7 @@
 #include "common/Rt_Locations.h"
 #include "common/Rt_RuntimeUtils.h"
 #include "platform/FrameworkTexts.h"
-#include "platform/Messages.h"
+#include "platform/gui/Messages.h"
 #include "tests/common/LocationsTestSupport.h"
 
 namespace fs = std::filesystem;
@@ -243,6 +243,7 @@ TEST_F(RuntimeUtils, RunProgramStartsWithoutAShell) {
 }
 
 TEST_F(RuntimeUtils, PendingPaintAndTimerMessages) {
+  using namespace gui;
   std::vector<uint32_t> seen;
   TCustomWndProcObject window;
   window.SetOnMessage([&](TMessage& m, bool& handled) {
@@ -261,13 +262,14 @@ TEST_F(RuntimeUtils, PendingPaintAndTimerMessages) {
   PostQuitMessage(4);
   PostMessage(wnd, WM_TIMER, 0, 0);
   DispatchPendingTimerMessages();
-  EXPECT_EQ(seen, (std::vector<uint32_t>{WM_TIMER}));
-  // Left: WM_USER, the second WM_TIMER, and the quit message posted again behind them.
+  // The quit message comes after every posted one: both timers run, then the loop meets it.
+  EXPECT_EQ(seen, (std::vector<uint32_t>{WM_TIMER, WM_TIMER}));
+  // Left: WM_USER, and the quit message posted again behind it.
   std::vector<uint32_t> left;
   TMsg msg;
-  while (PeekMessage(msg, 0, 0, 0, true)) left.push_back(msg.Message);
-  EXPECT_EQ(left, (std::vector<uint32_t>{WM_USER, WM_TIMER, WM_QUIT}));
-  EXPECT_EQ(msg.WParam, 4u);
+  while (PeekMessage(msg, nullptr, 0, 0, PM_REMOVE)) left.push_back(msg.message);
+  EXPECT_EQ(left, (std::vector<uint32_t>{WM_USER, WM_QUIT}));
+  EXPECT_EQ(msg.wParam, 4u);
 }
 
 TEST_F(RuntimeUtils, TerminateCurrentProcessFlushesStandardOutput) {

@@ -5,7 +5,8 @@
 #include <vector>
 
 #include "common/RT_ServerImplementation.h"
-#include "platform/Messages.h"
+#include "platform/Handles.h"
+#include "platform/gui/ActnList.h"
 #include "tests/support/HostOwned.h"
 #include "tests/support/NullClient.h"
 #include "tests/support/StatusBarGUIManager.h"
@@ -231,7 +232,7 @@ TEST(ProcessControl, PreAndPostProcessCountTheDepth) {
 
 class TPlaceModule : public TServerDataModule {
  public:
-  explicit TPlaceModule(fw::TComponent* owner) : TServerDataModule(owner) { SetName("PlaceModule"); }
+  explicit TPlaceModule(gui::TComponent* owner) : TServerDataModule(owner) { SetName("PlaceModule"); }
 };
 
 TEST(ServerDataModule, CreationCopiesTheNameIntoFindName) {
@@ -263,7 +264,7 @@ TEST(ServerDataModule, UpdateActionStateGivesTheStateToTheAction) {
   TRouterClient client;
   TScopedClient scoped(&client);
   TServerDataModule module(nullptr);
-  fw::TAction action(nullptr);
+  gui::TAction action(nullptr);
   action.SetCaption("Place Via");
   client.Enabled = 0;
   client.Checked = -1;
@@ -293,26 +294,26 @@ TEST(ServerDataModule, UpdateActionStateGivesTheStateToTheAction) {
 TEST(NavigatedEvent, ARecursiveBroadcastIsDroppedAndTheGuardAlwaysReleased) {
   TRouterClient client;
   TScopedClient scoped(&client);
-  client.OnBroadcast = [] { BroadcastNavigatedEvent(7, 2); };
-  BroadcastNavigatedEvent(7, 1);
+  client.OnBroadcast = [] { BroadcastNavigatedEvent(reinterpret_cast<HWND>(7), 2); };
+  BroadcastNavigatedEvent(reinterpret_cast<HWND>(7), 1);
   EXPECT_EQ(client.Broadcasts, (std::vector<std::string>{"navigated 1"}));
 
   client.OnBroadcast = nullptr;
   client.BroadcastStatus = E_FAIL;
-  EXPECT_THROW(BroadcastNavigatedEvent(7, 3), EOleError);
+  EXPECT_THROW(BroadcastNavigatedEvent(reinterpret_cast<HWND>(7), 3), EOleError);
   client.BroadcastStatus = S_OK;
-  BroadcastNavigatedEvent(7, 4);
+  BroadcastNavigatedEvent(reinterpret_cast<HWND>(7), 4);
   EXPECT_EQ(client.Broadcasts, (std::vector<std::string>{"navigated 1", "navigated 3", "navigated 4"}));
 }
 
 TEST(NavigatedEvent, CarriesItsCodeAndWindow) {
-  ComPtr<TEventNavigated> event(NewInstance<TEventNavigated>(5, 42));
+  ComPtr<TEventNavigated> event(NewInstance<TEventNavigated>(5, reinterpret_cast<HWND>(42)));
   int32_t code = 0;
   HWND wnd = 0;
   event->GetCode(code);
   event->GetWnd(wnd);
   EXPECT_EQ(code, 5);
-  EXPECT_EQ(wnd, 42u);
+  EXPECT_EQ(wnd, reinterpret_cast<HWND>(42));
   std::string type;
   event->GetNotificationType(type);
   EXPECT_EQ(type, GUIDToString(IEventNavigated::IID));
@@ -331,7 +332,7 @@ TEST(DelayedDestroyer, FreesItsObjectOnTheNextLoopPass) {
   bool alive = false;
   new TDelayedDestroyer(new TWatched(alive));
   EXPECT_TRUE(alive);
-  fw::Application->ProcessMessages();
+  gui::Application->ProcessMessages();
   EXPECT_FALSE(alive);
 }
 

@@ -36,7 +36,7 @@ class TimerManager : public ::testing::Test {
   }
   bool TimerRuns(int32_t handlerId) const { return FService->FindTimerObject(handlerId)->GetEnabled(); }
 
-  fw::test::TFakeClock FClock;
+  gui::test::TFakeClock FClock;
   ComPtr<ITimerManager> FManager = CreateTimerManager();
   TTimerManager* FService = static_cast<TTimerManager*>(FManager.Get());
 };

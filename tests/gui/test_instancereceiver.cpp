@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "gui/InstanceReceiver.h"
-#include "platform/Framework.h"
+#include "platform/gui/Forms.h"
 #include "platform/InstanceMessages.h"
 #include "tests/platform/ProcessTestSupport.h"
 
@@ -14,7 +14,7 @@ namespace {
 
 TEST(InstanceReceiver, BusyWhileAModalFormShows) {
   TPrivateRuntimeDir runtime;
-  fw::Application->Initialize();
+  gui::Application->Initialize();
   std::string error;
   ASSERT_TRUE(StartInstanceReceiver({}, error)) << error;
   ASSERT_TRUE(IsInstanceReceiverRunning());
@@ -31,7 +31,7 @@ TEST(InstanceReceiver, BusyWhileAModalFormShows) {
       done = true;
     });
     while (!done) {
-      fw::Application->ProcessMessages();
+      gui::Application->ProcessMessages();
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     sender.join();
@@ -40,11 +40,11 @@ TEST(InstanceReceiver, BusyWhileAModalFormShows) {
   EXPECT_EQ(query(), kInstanceReady);
   EXPECT_FALSE(IsModalFormShowing());
 
-  fw::TForm dialog(nullptr);
+  gui::TForm dialog(nullptr);
   int64_t whileModal = 0;
-  fw::PostCall([&] {
+  gui::PostCall([&] {
     whileModal = query();
-    dialog.SetModalResult(fw::mrOk);
+    dialog.SetModalResult(gui::mrOk);
   });
   dialog.ShowModal();
   EXPECT_EQ(whileModal, kInstanceBusy);

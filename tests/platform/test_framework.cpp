@@ -7,8 +7,9 @@
 #include <thread>
 #include <vector>
 
-#include "platform/Framework.h"
-#include "platform/Messages.h"
+#include "platform/gui/ActnList.h"
+#include "platform/gui/ExtCtrls.h"
+#include "platform/gui/Forms.h"
 #include "tests/support/FakeClock.h"
 
 namespace {
@@ -19,21 +20,21 @@ class Loop : public ::testing::Test {
   Loop() { Drain(); }
   ~Loop() override {
     Drain();
-    fw::Application->OnIdle = nullptr;
-    fw::Application->OnException = nullptr;
-    fw::Application->ResetTerminated();
+    gui::Application->OnIdle = nullptr;
+    gui::Application->OnException = nullptr;
+    gui::Application->ResetTerminated();
   }
   static void Drain() {
-    TMsg msg;
-    while (PeekMessage(msg, 0, 0, 0, true)) DispatchMessage(msg);
+    gui::TMsg msg;
+    while (gui::PeekMessage(msg, nullptr, 0, 0, gui::PM_REMOVE)) gui::DispatchMessage(msg);
   }
-  fw::test::TFakeClock FClock;
+  gui::test::TFakeClock FClock;
 };
 
-std::unique_ptr<fw::TTimer> MakeTimer(uint32_t interval, std::vector<std::string>& log, const std::string& name) {
-  auto timer = std::make_unique<fw::TTimer>(nullptr);
+std::unique_ptr<gui::TTimer> MakeTimer(uint32_t interval, std::vector<std::string>& log, const std::string& name) {
+  auto timer = std::make_unique<gui::TTimer>(nullptr);
   timer->SetInterval(interval);
-  timer->SetOnTimer([&log, name](::TObject*) { log.push_back(name + "@" + std::to_string(fw::GetTickCount64())); });
+  timer->SetOnTimer([&log, name](::TObject*) { log.push_back(name + "@" + std::to_string(gui::GetTickCount64())); });
   return timer;
 }
 
@@ -48,7 +49,7 @@ TEST_F(Loop, TimersFireAtTheirIntervalsInDueOrder) {
 
 TEST_F(Loop, ATimerRunsOnlyWhileEnabledWithAnEventAndAnInterval) {
   std::vector<std::string> log;
-  fw::TTimer timer(nullptr);
+  gui::TTimer timer(nullptr);
   timer.SetInterval(100);
   FClock.Advance(300);  // no event: not armed
   timer.SetOnTimer([&](::TObject*) { log.push_back("tick"); });
@@ -71,98 +72,99 @@ TEST_F(Loop, ATimerDueTwiceBeforeThePumpRunsTicksOnce) {
   std::vector<std::string> log;
   auto timer = MakeTimer(100, log, "t");
   FClock.SleepMs(350);  // time passes without a pump
-  fw::Application->ProcessMessages();
+  gui::Application->ProcessMessages();
   EXPECT_EQ(log, (std::vector<std::string>{"t@1350"}));
 }
 
 TEST_F(Loop, PostedCallsRunOnALaterPassInOrder) {
   std::vector<int> ran;
-  fw::PostCall([&] {
+  gui::PostCall([&] {
     ran.push_back(1);
-    fw::PostCall([&] { ran.push_back(3); });  // behind what is already queued
+    gui::PostCall([&] { ran.push_back(3); });  // behind what is already queued
   });
-  fw::PostCall([&] { ran.push_back(2); });
+  gui::PostCall([&] { ran.push_back(2); });
   EXPECT_TRUE(ran.empty());
-  fw::Application->HandleMessage();
+  gui::Application->HandleMessage();
   EXPECT_EQ(ran, (std::vector<int>{1}));
-  fw::Application->ProcessMessages();
+  gui::Application->ProcessMessages();
   EXPECT_EQ(ran, (std::vector<int>{1, 2, 3}));
 }
 
 TEST_F(Loop, IdleEventsRunWhenTheQueueIsEmptyAndOnRequest) {
   std::vector<std::string> idle;
-  fw::Application->OnIdle = [&](::TObject*, bool&) { idle.push_back("application"); };
-  fw::TApplicationEvents first(nullptr);
-  auto second = std::make_unique<fw::TApplicationEvents>(nullptr);
+  gui::Application->OnIdle = [&](::TObject*, bool&) { idle.push_back("application"); };
+  gui::TApplicationEvents first(nullptr);
+  auto second = std::make_unique<gui::TApplicationEvents>(nullptr);
   first.OnIdle = [&](::TObject*, bool&) {
     idle.push_back("first");
     second.reset();  // an event object destroyed by an earlier one is not called
   };
   second->OnIdle = [&](::TObject*, bool&) { idle.push_back("second"); };
 
-  fw::PostCall([&] { idle.push_back("call"); });
-  fw::Application->HandleMessage();  // a message: no idle pass
-  fw::Application->HandleMessage();  // nothing queued: one idle pass, and no wait on a fake clock
+  gui::PostCall([&] { idle.push_back("call"); });
+  gui::Application->HandleMessage();  // a message: no idle pass
+  gui::Application->HandleMessage();  // nothing queued: one idle pass, and no wait on a fake clock
   EXPECT_EQ(idle, (std::vector<std::string>{"call", "application", "first"}));
 
   bool again = false;
   first.OnIdle = [&](::TObject*, bool& done) { done = false; };
-  EXPECT_FALSE(fw::Application->DoApplicationIdle());
+  EXPECT_FALSE(gui::Application->DoApplicationIdle());
   first.OnIdle = [&](::TObject*, bool&) { again = true; };
-  EXPECT_TRUE(fw::Application->DoApplicationIdle());
+  EXPECT_TRUE(gui::Application->DoApplicationIdle());
   EXPECT_TRUE(again);
 }
 
 TEST_F(Loop, ExceptionsGoToTheApplicationAndTheLoopGoesOn) {
   std::vector<std::string> errors;
-  fw::Application->OnException = [&](::TObject*, const std::exception& e) { errors.push_back(e.what()); };
+  gui::Application->OnException = [&](::TObject*, const std::exception& e) { errors.push_back(e.what()); };
   std::vector<std::string> log;
-  fw::TTimer timer(nullptr);
+  gui::TTimer timer(nullptr);
   timer.SetInterval(10);
   timer.SetOnTimer([](::TObject*) { throw std::runtime_error("tick failed"); });
-  fw::PostCall([] { throw std::runtime_error("call failed"); });
-  fw::PostCall([&] { log.push_back("next call"); });
+  gui::PostCall([] { throw std::runtime_error("call failed"); });
+  gui::PostCall([&] { log.push_back("next call"); });
   FClock.Advance(10);
   EXPECT_EQ(errors, (std::vector<std::string>{"call failed", "tick failed"}));
   EXPECT_EQ(log, (std::vector<std::string>{"next call"}));
 }
 
 TEST_F(Loop, TerminateStopsTheLoopWithTheQuitMessage) {
-  fw::Application->Terminate();
-  fw::Application->Run();
-  EXPECT_TRUE(fw::Application->Terminated());
-  EXPECT_EQ(fw::Application->ExitCode, 0);
+  gui::Application->Terminate();
+  gui::Application->Run();
+  EXPECT_TRUE(gui::Application->Terminated());
+  EXPECT_EQ(gui::Application->ExitCode, 0);
 }
 
 TEST(LoopWithSystemClock, HandleMessageWaitsForTheNextTimer) {
   int ticks = 0;
-  fw::TTimer timer(nullptr);
+  gui::TTimer timer(nullptr);
   timer.SetInterval(20);
   timer.SetOnTimer([&](::TObject*) { ++ticks; });
   const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (ticks == 0 && std::chrono::steady_clock::now() < give_up) fw::Application->HandleMessage();
+  while (ticks == 0 && std::chrono::steady_clock::now() < give_up) gui::Application->HandleMessage();
   EXPECT_EQ(ticks, 1);
 }
 
 TEST(Messages, WaitMessageWakesForAMessageFromAnotherThread) {
-  HWND wnd = AllocateMessageWindow(nullptr);
-  EXPECT_FALSE(WaitMessage(0));
+  HWND wnd = gui::AllocateHWnd(nullptr);
+  gui::TMsg msg;
+  EXPECT_FALSE(gui::PeekMessage(msg, nullptr, 0, 0, gui::PM_NOREMOVE));
   std::thread poster([wnd] {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    PostMessage(wnd, WM_USER, 0, 0);
+    gui::PostMessage(wnd, gui::WM_USER, 0, 0);
   });
-  EXPECT_TRUE(WaitMessage(kWaitForever));
+  gui::WaitMessage();
   poster.join();
-  EXPECT_TRUE(WaitMessage(0));  // still waiting: it answers at once
-  DeallocateMessageWindow(wnd);
-  EXPECT_FALSE(WaitMessage(0));
+  EXPECT_TRUE(gui::PeekMessage(msg, nullptr, 0, 0, gui::PM_NOREMOVE));  // still waiting: it answers at once
+  gui::DeallocateHWnd(wnd);
+  EXPECT_FALSE(gui::PeekMessage(msg, nullptr, 0, 0, gui::PM_NOREMOVE));
 }
 
 // ---- Components -------------------------------------------------------------------------------------
 
-class TCounted : public fw::TComponent {
+class TCounted : public gui::TComponent {
  public:
-  TCounted(fw::TComponent* owner, int& alive) : fw::TComponent(owner), FAlive(alive) { ++FAlive; }
+  TCounted(gui::TComponent* owner, int& alive) : gui::TComponent(owner), FAlive(alive) { ++FAlive; }
   ~TCounted() override { --FAlive; }
 
  private:
@@ -171,13 +173,13 @@ class TCounted : public fw::TComponent {
 
 TEST(Components, OwnersFreeWhatTheyOwnAndNamesAreUniqueAmongSiblings) {
   int alive = 0;
-  auto module = std::make_unique<fw::TDataModule>(nullptr);
+  auto module = std::make_unique<gui::TDataModule>(nullptr);
   auto* a = new TCounted(module.get(), alive);
   auto* b = new TCounted(module.get(), alive);
   a->SetName("Place");
   EXPECT_EQ(module->FindComponent("PLACE"), a);
-  EXPECT_THROW(b->SetName("place"), fw::EInvalidOperation);
-  EXPECT_THROW(b->SetName("1st"), fw::EInvalidOperation);
+  EXPECT_THROW(b->SetName("place"), gui::EInvalidOperation);
+  EXPECT_THROW(b->SetName("1st"), gui::EInvalidOperation);
   b->SetName("Other_1");
   delete b;  // leaves its owner
   EXPECT_EQ(module->ComponentCount(), 1);
@@ -187,7 +189,7 @@ TEST(Components, OwnersFreeWhatTheyOwnAndNamesAreUniqueAmongSiblings) {
 }
 
 TEST(Components, AnActionStartsEnabledVisibleAndUnchecked) {
-  fw::TAction action(nullptr);
+  gui::TAction action(nullptr);
   EXPECT_TRUE(action.Enabled());
   EXPECT_TRUE(action.Visible());
   EXPECT_FALSE(action.Checked());

@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "platform/InstanceListener.h"
-#include "platform/Messages.h"
+#include "platform/gui/Forms.h"
 #include "tests/platform/ProcessTestSupport.h"
 
 namespace {
@@ -36,8 +36,8 @@ TEST(InstanceListener, RequestsAreHandledOnTheStartingThreadFromItsPump) {
     done = true;
   });
   while (!done) {
-    WaitMessage(20);
-    DispatchPostedMessages();
+    gui::Application->ProcessMessages();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   sender.join();
   EXPECT_TRUE(sent);

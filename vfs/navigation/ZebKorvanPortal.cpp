@@ -5,7 +5,6 @@
 
 #include "common/RT_ErrorInfo.h"
 #include "common/Rt_RuntimeUtils.h"
-#include "platform/Messages.h"
 #include "portal/PortalLibrary.h"
 #include "portal/PortalPreferences.h"
 #include "preferences/CloudPreferences.h"
@@ -64,7 +63,7 @@ bool IsQuitting() {
 }
 
 // Pending window messages run before and after a sign-in request.
-void ProcessPendingMessages() { DispatchPostedMessages(); }
+void ProcessPendingMessages() { DispatchPendingMessages(); }
 
 }  // namespace
 

@@ -1,7 +1,7 @@
 // The read-back of what a native window shows.
 #include <QtGui/QPixmap>
 
-#include "platform/gui/GuiPrivate.h"
+#include "platform/gui/qt/QtPrivate.h"
 #include "platform/gui/testing/GuiTesting.h"
 
 namespace gui::test {

@@ -22,7 +22,7 @@
 #include <fstream>
 
 #include "platform/gui/DragDrop.h"
-#include "platform/gui/GuiPrivate.h"
+#include "platform/gui/qt/QtPrivate.h"
 
 namespace gui::test {
 

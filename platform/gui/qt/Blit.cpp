@@ -1,7 +1,7 @@
 // Blits, alpha blending, transparent blits, gradients and icons: our own loops over the pixels
 // with the system's saturating arithmetic. Every blit clips to both bitmaps and to the
 // destination's clip region.
-#include "platform/gui/GuiPrivate.h"
+#include "platform/gui/qt/QtPrivate.h"
 
 #include <algorithm>
 #include <cmath>

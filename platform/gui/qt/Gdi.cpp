@@ -1,7 +1,7 @@
 // Drawing contexts and GDI objects: bitmaps, pens, brushes, regions, clipping, shapes, raster
 // operations, blits, gradients, edges and frame controls. The pixels are ours: every operation is
 // a loop over 32-bit pixels; Qt only rasterises coverage masks of curves, wide lines and text.
-#include "platform/gui/GuiPrivate.h"
+#include "platform/gui/qt/QtPrivate.h"
 
 #include <algorithm>
 #include <cmath>
@@ -263,6 +263,7 @@ uintptr_t AddFontRecord(std::unique_ptr<GdiFont> f) { return Fonts().Add(std::mo
 // ---- DCs ----
 
 DC* GetDCRecord(HDC h) { return DCs().Get(h); }
+bool IsDCHandle(HDC h) { return GetDCRecord(h) != nullptr; }
 
 GdiBitmap* DC::Target() const {
   switch (kind) {

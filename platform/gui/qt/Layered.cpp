@@ -1,6 +1,6 @@
 // Layered windows, the composition of the layer's windows, the screen overlay behind GetDC(0),
 // the compositor question and the optional system functions.
-#include "platform/gui/GuiPrivate.h"
+#include "platform/gui/qt/QtPrivate.h"
 
 #include <QtGui/QPixmap>
 #include <QtGui/QSurfaceFormat>

@@ -1,6 +1,6 @@
 // Fonts and text: logical fonts on Qt's fonts through one table of family names, text output with
 // escapement and world transforms, DrawText with its formatting flags, and text metrics.
-#include "platform/gui/GuiPrivate.h"
+#include "platform/gui/qt/QtPrivate.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,0 +1,10 @@
+#include "platform/MessageWindows.h"
+
+#include <atomic>
+
+namespace {
+std::atomic<IMessageWindows*> gMessageWindows{nullptr};
+}  // namespace
+
+IMessageWindows* GetMessageWindows() { return gMessageWindows.load(); }
+void SetMessageWindows(IMessageWindows* windows) { gMessageWindows.store(windows); }
