@@ -61,8 +61,8 @@ TEST(InstanceListener, LaterRequestsAreAnsweredWhileAHandlerPumpsItsOwnLoop) {
         request.Reply(1);  // the sender goes on, as a handed-over command's sender does
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
         while (!queryAnswered && std::chrono::steady_clock::now() < until) {
-          WaitMessage(20);
-          DispatchPostedMessages();
+          gui::Application->ProcessMessages();
+          std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         innerHandled = queryAnswered;
         return 1;
@@ -81,8 +81,8 @@ TEST(InstanceListener, LaterRequestsAreAnsweredWhileAHandlerPumpsItsOwnLoop) {
   });
   const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   while (!done && std::chrono::steady_clock::now() < until) {
-    WaitMessage(20);
-    DispatchPostedMessages();
+    gui::Application->ProcessMessages();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   sender.join();
   EXPECT_TRUE(sentFirst);

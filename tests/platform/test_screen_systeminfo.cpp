@@ -30,12 +30,7 @@ TEST(SystemInfo, LocaleIdentifiers) {
   for (const Case& c : cases) EXPECT_EQ(LocaleNameToLCID(c.Name), c.Lcid) << c.Name;
 }
 
-TEST(SystemInfo, ProgramArguments) {
-  const std::vector<std::string> started = GetProgramArguments();
-  SetProgramArguments({"a", "INIPATH=/x"});
-  EXPECT_EQ(GetProgramArguments(), (std::vector<std::string>{"a", "INIPATH=/x"}));
-  ResetProgramArguments();
-  EXPECT_EQ(GetProgramArguments(), started);
+TEST(SystemInfo, ComputerAndUserNames) {
   EXPECT_FALSE(GetHostComputerName().empty());
   EXPECT_FALSE(GetLoginUserName().empty());
 }

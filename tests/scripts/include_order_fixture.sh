@@ -5,10 +5,11 @@ set -u
 check=$1
 tree=$(mktemp -d)
 trap 'rm -rf "$tree"' EXIT
-mkdir -p "$tree/base" "$tree/platform/gui" "$tree/common" "$tree/client" "$tree/vfs"
+mkdir -p "$tree/base" "$tree/platform/gui/qt" "$tree/common" "$tree/client" "$tree/vfs"
 printf '#pragma once\n' > "$tree/base/RT_Text.h"
 printf '#include "base/RT_Text.h"\n' > "$tree/platform/Files.h"
-printf '#include "platform/Files.h"\n#include <QtGui/QImage>\n' > "$tree/platform/gui/Images.cpp"
+printf '#include "platform/Files.h"\n' > "$tree/platform/gui/Images.cpp"
+printf '#include "platform/gui/Images.h"\n#include <QtGui/QImage>\n' > "$tree/platform/gui/qt/Images.cpp"
 printf '#include "platform/gui/Images.h"\n' > "$tree/common/Draw.cpp"
 printf '#include "vfs/Drives.h"\n' > "$tree/client/Open.cpp"
 printf '#include "client/Open.h"\n' > "$tree/vfs/Drives.cpp"
@@ -18,10 +19,13 @@ out=$("$check" "$tree") || fail "a clean tree was refused: $out"
 
 printf '#pragma once\n#include "common/Draw.h"\n' > "$tree/platform/Files.h"
 printf '#include <QtCore/QString>\n' > "$tree/common/Text.cpp"
+printf '#include <QtGui/QPainter>\n' > "$tree/platform/gui/Canvas.cpp"
 out=$("$check" "$tree") && fail "an upward include passed"
 echo "$out"
 grep -qx 'platform/Files.h:2: includes "common/Draw.h" (folder common is above folder platform)' <<<"$out" \
   || fail "the upward include is not named"
-grep -qx 'common/Text.cpp:1: includes <QtCore/QString> (Qt is reached only inside platform/gui)' <<<"$out" \
+grep -qx 'common/Text.cpp:1: includes <QtCore/QString> (Qt is reached only in platform/gui/qt)' <<<"$out" \
   || fail "the Qt include outside the windowing layer is not named"
-[ "$(wc -l <<<"$out")" -eq 2 ] || fail "more than the two offending includes were reported"
+grep -qx 'platform/gui/Canvas.cpp:1: includes <QtGui/QPainter> (Qt is reached only in platform/gui/qt)' <<<"$out" \
+  || fail "the Qt include in a class-library file of the windowing layer is not named"
+[ "$(wc -l <<<"$out")" -eq 3 ] || fail "more than the three offending includes were reported"
