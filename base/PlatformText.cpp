@@ -155,6 +155,36 @@ int CompareFoldedUtf8(std::string_view a, std::string_view b) {
   return order < 0 ? -1 : (order > 0 ? 1 : 0);
 }
 
+std::string FoldUtf8(std::string_view text) {
+  const std::u16string wide = ToUtf16WithSubstitutes(text);
+  std::u16string folded(wide.size() + 8, u'\0');
+  for (;;) {
+    UErrorCode error = U_ZERO_ERROR;
+    const int32_t written = u_strFoldCase(folded.data(), static_cast<int32_t>(folded.size()), wide.data(),
+                                          static_cast<int32_t>(wide.size()), U_FOLD_CASE_DEFAULT, &error);
+    if (error == U_BUFFER_OVERFLOW_ERROR) {
+      folded.resize(static_cast<size_t>(written));
+      continue;
+    }
+    if (U_FAILURE(error)) {
+      throw std::runtime_error(std::string("Unicode case folding failed: ") + u_errorName(error));
+    }
+    folded.resize(static_cast<size_t>(written));
+    break;
+  }
+  // The folding of well-formed UTF-16 is well-formed, so this conversion loses nothing.
+  std::string result(folded.size() * 3, '\0');
+  int32_t length = 0;
+  UErrorCode error = U_ZERO_ERROR;
+  u_strToUTF8(result.data(), static_cast<int32_t>(result.size()), &length, folded.data(),
+              static_cast<int32_t>(folded.size()), &error);
+  if (U_FAILURE(error)) {
+    throw std::runtime_error(std::string("UTF-16 encoding failed: ") + u_errorName(error));
+  }
+  result.resize(static_cast<size_t>(length));
+  return result;
+}
+
 std::string Win1252ToUtf8(std::string_view text) {
   thread_local IconvHandle converter("UTF-8", "CP1252");
   return Convert(converter, text, [](std::string_view rest, std::string& out) -> size_t {

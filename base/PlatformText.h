@@ -16,6 +16,10 @@ std::string LowerUtf8(std::string_view text);
 // Ill-formed byte sequences compare as U+FFFD.
 int CompareFoldedUtf8(std::string_view a, std::string_view b);
 
+// The full Unicode case folding of a UTF-8 text, in UTF-8; ill-formed byte sequences fold as U+FFFD.
+// Two texts compare equal in `CompareFoldedUtf8` exactly when their foldings are equal.
+std::string FoldUtf8(std::string_view text);
+
 // Windows-1252 to UTF-8. The five bytes without a character in that code page (0x81, 0x8D, 0x8F,
 // 0x90, 0x9D) become the C1 control characters of the same value, so that every byte survives a
 // round trip.

@@ -244,6 +244,11 @@ bool SameText(std::string_view a, std::string_view b) {
   return platform_text::CompareFoldedUtf8(a, b) == 0;
 }
 
+std::string FoldCase(std::string_view text) {
+  // Unicode case folding of ASCII is exactly "A"-"Z" to lower case.
+  return IsAscii(text) ? AsciiLowerCase(text) : platform_text::FoldUtf8(text);
+}
+
 std::string AsciiUpperCase(std::string_view text) { return MapBytes(text, AsciiToUpper); }
 
 std::string AsciiLowerCase(std::string_view text) { return MapBytes(text, AsciiToLower); }

@@ -60,6 +60,10 @@ std::string LowerCase(std::string_view text);
 int CompareText(std::string_view a, std::string_view b);
 bool SameText(std::string_view a, std::string_view b);
 
+// The key under which `SameText` compares: `SameText(a, b)` holds exactly when
+// `FoldCase(a) == FoldCase(b)`, so it suits hash sets and maps of case-insensitive texts.
+std::string FoldCase(std::string_view text);
+
 // ---- Case, ASCII only ------------------------------------------------------------------------
 
 constexpr char AsciiToUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <unordered_set>
 
 #include "client/CommandTrees.h"
 #include "client/ProductInfo.h"
@@ -404,11 +405,12 @@ void TClientRegistry::LoadResourcesWithCache(const std::vector<TServerRecord*>& 
   RegisterServerResourceClasses();
   std::vector<std::string> files;
   files.reserve(servers.size());
+  std::unordered_set<std::string> seen;  // the paths as SameText compares them
+  seen.reserve(servers.size());
   for (const TServerRecord* record : servers) {
-    const std::string file = record->RCSFilePath();
+    std::string file = record->RCSFilePath();
     // A server standing twice in the list has one cache entry.
-    if (std::find_if(files.begin(), files.end(), [&](const std::string& f) { return SameText(f, file); }) == files.end())
-      files.push_back(file);
+    if (seen.insert(FoldCase(file)).second) files.push_back(std::move(file));
   }
   const std::string cache = ResourcesCachePath();
   if (ResourcesList().LoadResourcesCache(cache, files)) {

@@ -162,6 +162,22 @@ TEST(Case, SameTextFoldsUnicodeAndAsciiSameTextOnlyAscii) {
   }
 }
 
+TEST(Case, FoldCaseIsTheKeyOfSameText) {
+  // Every pair of texts is SameText exactly when the foldings are equal, also where only one side
+  // is ASCII or a non-ASCII letter folds to an ASCII one.
+  const std::vector<std::string> texts = {
+      "",        "abc",          "ABC",      "aBc",     "abd",      "stra\xC3\x9F" "e", "STRASSE",
+      "strasse", "\xC3\x89",     "\xC3\xA9", "\xE2\x84\xAA" "elvin",               "kelvin",
+      "KELVIN",  "\xC5\xBF" "et", "set",      "\xFF",    "\xFE",     "a\xEF\xBF\xBD",      "A\xFF",
+      "[",       "{",            "/Srv/One.rcs", "/srv/ONE.RCS", "/srv/one.rc"};
+  for (const std::string& a : texts) {
+    for (const std::string& b : texts) {
+      EXPECT_EQ(SameText(a, b), FoldCase(a) == FoldCase(b)) << a << " / " << b;
+    }
+  }
+  EXPECT_EQ(FoldCase("/Srv/One.RCS"), "/srv/one.rcs");
+}
+
 TEST(Case, CompareTextOrder) {
   struct Case {
     std::string a;
