@@ -211,7 +211,9 @@ bool ReleaseLoadedLibrary(const std::string& path) {
   return true;
 }
 
-std::string GetProgramFilePath() {
+namespace {
+
+std::string ReadProgramLink() {
   std::vector<char> buf(4096);
   for (;;) {
     ssize_t n = ::readlink("/proc/self/exe", buf.data(), buf.size());
@@ -219,6 +221,15 @@ std::string GetProgramFilePath() {
     if (static_cast<size_t>(n) < buf.size()) return std::string(buf.data(), static_cast<size_t>(n));
     buf.resize(buf.size() * 2);
   }
+}
+
+}  // namespace
+
+std::string GetProgramFilePath() {
+  // The program's file does not change while it runs: the link is read once. A failed read is not
+  // kept, so a later call tries again.
+  static const std::string path = ReadProgramLink();
+  return path.empty() ? ReadProgramLink() : path;
 }
 
 std::string GetModuleFilePathOf(const void* address) {
