@@ -3,6 +3,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
+#include <mutex>
+#include <typeindex>
+#include <typeinfo>
+#include <unordered_map>
 
 #include "client/ClientMessageDialog.h"
 #include "base/RT_Numbers.h"
@@ -136,9 +141,22 @@ void TFileTokenizer::ReadFile(const std::string& path, TMode mode) {
 
 void TFileTokenizer::AddReservedWords(TReservedWords& words) { words.Add("End", tkEnd); }
 
+const TReservedWords& TFileTokenizer::ReservedWordsOfKind() {
+  static std::mutex mutex;
+  static std::unordered_map<std::type_index, std::unique_ptr<const TReservedWords>> tables;
+  std::lock_guard lock(mutex);
+  std::unique_ptr<const TReservedWords>& table = tables[std::type_index(typeid(*this))];
+  if (!table) {
+    auto words = std::make_unique<TReservedWords>();
+    AddReservedWords(*words);
+    table = std::move(words);
+  }
+  return *table;
+}
+
 void TFileTokenizer::Start() {
+  FReservedWords = &ReservedWordsOfKind();
   FStarted = true;
-  AddReservedWords(FReservedWords);
   if (!FPendingFileError.empty()) ShowErrorWithFileInfo(std::exchange(FPendingFileError, {}));
 }
 
@@ -210,7 +228,7 @@ uint8_t TFileTokenizer::Scan() {
       }
       ScanWord();  // a letter, "_" or a character above U+00FF
       uint8_t code = tkString;
-      FReservedWords.Find(std::string_view(FBuffer).substr(FTokenStart, FPos - FTokenStart), code);
+      FReservedWords->Find(std::string_view(FBuffer).substr(FTokenStart, FPos - FTokenStart), code);
       return code;
     }
   }

@@ -155,7 +155,9 @@ class TFileTokenizer {
 
  protected:
   // Fills the reserved-word list; the base adds "End" (tkEnd). A derived reader calls the base, then
-  // adds its table between BeginUpdate and EndUpdate. Called once, before the first token is read.
+  // adds its table between BeginUpdate and EndUpdate. Called once per reader kind (the reader's
+  // class), when the first reader of that kind reads its first token; every later reader of the
+  // kind shares that table, so the words must depend on the class alone.
   virtual void AddReservedWords(TReservedWords& words);
 
  private:
@@ -168,6 +170,8 @@ class TFileTokenizer {
   uint8_t ScanNumber();
   void ScanDigits();
   [[noreturn]] void Cancel(const std::string& text);
+  // The reserved words of this reader's kind, built on first use.
+  const TReservedWords& ReservedWordsOfKind();
 
   std::string FFileName;
   std::string FBuffer;
@@ -182,5 +186,5 @@ class TFileTokenizer {
   bool FStarted = false;
   bool FUnexpectedEOFReported = false;
   std::string FPendingFileError;
-  TReservedWords FReservedWords;
+  const TReservedWords* FReservedWords = nullptr;
 };
