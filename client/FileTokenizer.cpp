@@ -121,10 +121,15 @@ std::string TFileTokenizer::ReadFileBytes(const std::string& path) {
 }
 
 TFileTokenizer::TFileTokenizer(const std::string& path, TMode mode) : FFileName(FileNamePart(path)) {
-  ReadFile(path, mode);
+  ReadFile(path, mode, nullptr);
 }
 
-void TFileTokenizer::ReadFile(const std::string& path, TMode mode) {
+TFileTokenizer::TFileTokenizer(const std::string& path, const std::string& bytes, TMode mode)
+    : FFileName(FileNamePart(path)) {
+  ReadFile(path, mode, &bytes);
+}
+
+void TFileTokenizer::ReadFile(const std::string& path, TMode mode, const std::string* bytes) {
   std::error_code error;
   const auto status = std::filesystem::status(path, error);
   if (error || !std::filesystem::exists(status) || std::filesystem::is_directory(status)) {
@@ -132,7 +137,7 @@ void TFileTokenizer::ReadFile(const std::string& path, TMode mode) {
     return;
   }
   try {
-    FBuffer = DecodeText(ReadFileBytes(path), mode);
+    FBuffer = bytes ? DecodeText(*bytes, mode) : DecodeText(ReadFileBytes(path), mode);
   } catch (const std::exception&) {
     FBuffer.clear();
     FPendingFileError = "file could not be opened for read";

@@ -93,6 +93,9 @@ class TFileTokenizer {
   // read", reported when the first token is asked for, so that the flags set after construction
   // apply to it. The current token is tkNone.
   TFileTokenizer(const std::string& path, TMode mode);
+  // The same with the file's bytes already read through ReadFileBytes, so that they are not read
+  // again; a missing path or a folder still gives the empty text of the constructor above.
+  TFileTokenizer(const std::string& path, const std::string& bytes, TMode mode);
   TFileTokenizer(const TFileTokenizer&) = delete;
   TFileTokenizer& operator=(const TFileTokenizer&) = delete;
   virtual ~TFileTokenizer() = default;
@@ -162,7 +165,8 @@ class TFileTokenizer {
 
  private:
   void Start();
-  void ReadFile(const std::string& path, TMode mode);
+  // Reads the file, or takes `bytes` when they are given.
+  void ReadFile(const std::string& path, TMode mode, const std::string* bytes);
   uint8_t Scan();
   void SkipLineEnd(char c);
   void ScanQuoted();

@@ -84,6 +84,13 @@ TCustomINSFileTokenizer::TCustomINSFileTokenizer(const std::string& path, const 
   IgnoreErrors = options.IgnoreErrors;
 }
 
+TCustomINSFileTokenizer::TCustomINSFileTokenizer(const std::string& path, const std::string& bytes,
+                                                 const TInsReadOptions& options)
+    : TFileTokenizer(path, bytes, TMode::Normal), FOptions(options) {
+  ErrorsToConsole = options.ErrorsToConsole;
+  IgnoreErrors = options.IgnoreErrors;
+}
+
 void TCustomINSFileTokenizer::ApplyDeferredEdits() {
   auto edits = std::move(FDeferred);
   FDeferred.clear();
@@ -928,6 +935,18 @@ void TNewINSFileTokenizer::ReadDocumentFiltersBlock() {
 
 // ---- Reading one file ----------------------------------------------------------------------------
 
+namespace {
+
+// The reader of `fileToRead`; when that is the installation file itself, its bytes already read.
+template <typename Tokenizer>
+std::unique_ptr<TCustomINSFileTokenizer> NewInsTokenizer(const std::string& fileToRead, const std::string& insPath,
+                                                         const std::string& insBytes, const TInsReadOptions& options) {
+  if (fileToRead == insPath) return std::make_unique<Tokenizer>(fileToRead, insBytes, options);
+  return std::make_unique<Tokenizer>(fileToRead, options);
+}
+
+}  // namespace
+
 std::unique_ptr<TServerRecord> ReadServerInsFile(const std::string& fileToRead, const std::string& insPath,
                                                  const TInsReadOptions& options) {
   const std::string insName = FileNamePart(insPath);
@@ -940,19 +959,17 @@ std::unique_ptr<TServerRecord> ReadServerInsFile(const std::string& fileToRead, 
   const std::filesystem::path absolute = std::filesystem::absolute(insPath, error);
   record->InsPath = error ? insPath : absolute.string();
 
-  std::string firstLine;
+  std::string bytes;
   try {
-    firstLine = FirstLine(TFileTokenizer::ReadFileBytes(insPath));
+    bytes = TFileTokenizer::ReadFileBytes(insPath);
   } catch (const std::exception&) {
     ReportFileLevel("Error reading " + insName + ": file could not be opened for read.", options);
     return nullptr;
   }
-  std::unique_ptr<TCustomINSFileTokenizer> tokenizer;
-  if (SameText(TrimText(AnsiToUtf8(firstLine)), "ClientInsFile 0.0")) {
-    tokenizer = std::make_unique<TINSFileTokenizer>(fileToRead, options);
-  } else {
-    tokenizer = std::make_unique<TNewINSFileTokenizer>(fileToRead, options);
-  }
+  const bool oldFormat = SameText(TrimText(AnsiToUtf8(FirstLine(bytes))), "ClientInsFile 0.0");
+  std::unique_ptr<TCustomINSFileTokenizer> tokenizer =
+      oldFormat ? NewInsTokenizer<TINSFileTokenizer>(fileToRead, insPath, bytes, options)
+                : NewInsTokenizer<TNewINSFileTokenizer>(fileToRead, insPath, bytes, options);
   try {
     tokenizer->ReadServerRecord(*record);
     // A file read to its end without naming its server (garbage without a wrong token, an empty

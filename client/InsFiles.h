@@ -122,6 +122,8 @@ enum TInsToken : uint8_t {
 class TCustomINSFileTokenizer : public TFileTokenizer {
  public:
   TCustomINSFileTokenizer(const std::string& path, const TInsReadOptions& options);
+  // The same with the file's bytes already read (TFileTokenizer::ReadFileBytes).
+  TCustomINSFileTokenizer(const std::string& path, const std::string& bytes, const TInsReadOptions& options);
 
   // Reads the whole text into the record. Raises EUserCancelled when the file is dropped.
   virtual void ReadServerRecord(TServerRecord& record) = 0;
