@@ -332,7 +332,7 @@ TEST_F(RegistryTest, UnreadableHiveIsReportedOnceAndTheProcessGoesOnWithoutIt) {
   std::filesystem::create_directories(UserHive());
   TRegistry reg;
   EXPECT_FALSE(reg.KeyExists("Software"));
-  ASSERT_TRUE(reg.OpenKey("Software\Session", true));
+  ASSERT_TRUE(reg.OpenKey("Software\\Session", true));
   reg.WriteInteger("n", 7);
   EXPECT_EQ(reg.ReadInteger("n"), 7);
   ASSERT_EQ(FDamage.size(), 1u);
