@@ -28,7 +28,8 @@ constexpr int32_t kConstantRefCount = -1;
 
 void TResStream::Reserve(int64_t size) {
   if (size <= Capacity()) return;
-  const int64_t steps = (size + kCapacityStep - 1) / kCapacityStep;
+  // At least doubled, so that a stream written piece by piece is copied a bounded number of times.
+  const int64_t steps = (std::max(size, 2 * Capacity()) + kCapacityStep - 1) / kCapacityStep;
   FData.reserve(static_cast<size_t>(steps * kCapacityStep));
 }
 
