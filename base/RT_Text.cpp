@@ -157,6 +157,58 @@ std::string Utf16ToUtf8(std::u16string_view text) {
   return result;
 }
 
+std::string Utf16LeToUtf8(const unsigned char* bytes, std::size_t count) {
+  const auto unit = [bytes](std::size_t i) { return static_cast<char32_t>(bytes[2 * i] | bytes[2 * i + 1] << 8); };
+  const auto isHigh = [](char32_t c) { return c >= 0xD800 && c <= 0xDBFF; };
+  const auto isLow = [](char32_t c) { return c >= 0xDC00 && c <= 0xDFFF; };
+  // First the exact size (an unpaired surrogate takes the three bytes of U+FFFD), then the bytes.
+  std::size_t size = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    const char32_t c = unit(i);
+    if (c < 0x80) {
+      size += 1;
+    } else if (c < 0x800) {
+      size += 2;
+    } else if (isHigh(c) && i + 1 < count && isLow(unit(i + 1))) {
+      size += 4;
+      ++i;
+    } else {
+      size += 3;
+    }
+  }
+  std::string result(size, '\0');
+  char* out = result.data();
+  if (size == count) {  // all ASCII
+    for (std::size_t i = 0; i < count; ++i) out[i] = static_cast<char>(bytes[2 * i]);
+    return result;
+  }
+  for (std::size_t i = 0; i < count; ++i) {
+    char32_t c = unit(i);
+    if (isHigh(c) && i + 1 < count && isLow(unit(i + 1))) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (unit(i + 1) - 0xDC00);
+      ++i;
+    } else if (IsSurrogate(c)) {
+      c = kReplacementCharacter;
+    }
+    if (c < 0x80) {
+      *out++ = static_cast<char>(c);
+    } else if (c < 0x800) {
+      *out++ = static_cast<char>(0xC0 | (c >> 6));
+      *out++ = static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      *out++ = static_cast<char>(0xE0 | (c >> 12));
+      *out++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      *out++ = static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      *out++ = static_cast<char>(0xF0 | (c >> 18));
+      *out++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+      *out++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      *out++ = static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return result;
+}
+
 std::u32string Utf8ToUtf32(std::string_view text) {
   std::u32string result;
   result.reserve(text.size());

@@ -20,6 +20,9 @@ inline constexpr char32_t kReplacementCharacter = 0xFFFD;
 // Unicode standard recommends) and each unpaired surrogate becomes U+FFFD.
 std::u16string Utf8ToUtf16(std::string_view text);
 std::string Utf16ToUtf8(std::u16string_view text);
+// The same for `count` UTF-16 units stored little-endian at `bytes` (2 * count bytes), in one
+// allocation.
+std::string Utf16LeToUtf8(const unsigned char* bytes, std::size_t count);
 
 // UTF-8 <-> UTF-32 (one element per code point). Ill-formed input, surrogates and values above
 // U+10FFFF become U+FFFD.

@@ -1,10 +1,13 @@
-// Loading the servers' command resources: 200 generated resource files, each with a hundred
-// launchers, a menu, a toolbar and a hotkey table of links, one tree copy and one system update,
-// read from text (parse and the post-load routine into an emptied registry) and from the binary
-// resource cache written from them. Both cases report resources per second.
+// Loading the servers' command resources: 200 and 2,000 generated resource files, each with a
+// hundred launchers, a menu, a toolbar and a hotkey table of links, one tree copy and one system
+// update, read from text (parse and the post-load routine into an emptied registry) and from the
+// binary resource cache written from them. Both cases report resources per second; the ratio case
+// loads both ways in each iteration and reports the text time over the cache time as "text/cache".
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
@@ -18,7 +21,6 @@
 
 namespace {
 
-constexpr int kServers = 200;
 constexpr int kLaunchers = 100;
 
 std::string ResourceFile(const std::string& server) {
@@ -49,11 +51,11 @@ std::string ResourceFile(const std::string& server) {
 
 class TGeneratedResources {
  public:
-  TGeneratedResources() {
+  explicit TGeneratedResources(int servers) {
     std::string pattern = (std::filesystem::temp_directory_path() / "zeb-bench-rcsXXXXXX").string();
     if (!::mkdtemp(pattern.data())) throw std::runtime_error("cannot create a temporary folder");
     FFolder = pattern;
-    for (int s = 0; s < kServers; ++s) {
+    for (int s = 0; s < servers; ++s) {
       const std::string server = "Srv" + std::to_string(s);
       const std::string path = FFolder + "/" + server + ".RCS";
       std::ofstream(path, std::ios::binary) << ResourceFile(server);
@@ -73,6 +75,13 @@ class TGeneratedResources {
     for (const std::string& path : FPaths) TRCSFile(path).Parse(true, false, TFileTokenizer::TMode::Normal, false);
     ProcessLoadedResources();
   }
+  // Reads the text once and writes the cache from it.
+  bool WriteCache() const {
+    ResourcesList().DeleteAll();
+    LoadFromText();
+    return ResourcesList().SaveResourcesCache(CachePath(), FPaths);
+  }
+  bool LoadFromCache() const { return ResourcesList().LoadResourcesCache(CachePath(), FPaths); }
 
  private:
   std::string FFolder;
@@ -80,7 +89,7 @@ class TGeneratedResources {
 };
 
 void BM_LoadResources_FromText(benchmark::State& state) {
-  const TGeneratedResources resources;
+  const TGeneratedResources resources(static_cast<int>(state.range(0)));
   int64_t loaded = 0;
   for (auto _ : state) {
     state.PauseTiming();
@@ -94,10 +103,8 @@ void BM_LoadResources_FromText(benchmark::State& state) {
 }
 
 void BM_LoadResources_FromCache(benchmark::State& state) {
-  const TGeneratedResources resources;
-  ResourcesList().DeleteAll();
-  resources.LoadFromText();
-  if (!ResourcesList().SaveResourcesCache(resources.CachePath(), resources.Paths())) {
+  const TGeneratedResources resources(static_cast<int>(state.range(0)));
+  if (!resources.WriteCache()) {
     state.SkipWithError("the cache could not be written");
     return;
   }
@@ -106,7 +113,7 @@ void BM_LoadResources_FromCache(benchmark::State& state) {
     state.PauseTiming();
     ResourcesList().DeleteAll();
     state.ResumeTiming();
-    if (!ResourcesList().LoadResourcesCache(resources.CachePath(), resources.Paths())) {
+    if (!resources.LoadFromCache()) {
       state.SkipWithError("the cache was refused");
       return;
     }
@@ -116,8 +123,38 @@ void BM_LoadResources_FromCache(benchmark::State& state) {
   state.counters["resources"] = static_cast<double>(loaded);
 }
 
-BENCHMARK(BM_LoadResources_FromText)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LoadResources_FromCache)->Unit(benchmark::kMillisecond);
+// Both loads in every iteration, timed apart; the iteration's time is their sum.
+void BM_LoadResources_TextOverCache(benchmark::State& state) {
+  using TClock = std::chrono::steady_clock;
+  const TGeneratedResources resources(static_cast<int>(state.range(0)));
+  if (!resources.WriteCache()) {
+    state.SkipWithError("the cache could not be written");
+    return;
+  }
+  TClock::duration text{}, cache{};
+  for (auto _ : state) {
+    ResourcesList().DeleteAll();
+    const TClock::time_point start = TClock::now();
+    resources.LoadFromText();
+    const TClock::time_point parsed = TClock::now();
+    ResourcesList().DeleteAll();
+    const TClock::time_point emptied = TClock::now();
+    if (!resources.LoadFromCache()) {
+      state.SkipWithError("the cache was refused");
+      return;
+    }
+    const TClock::time_point end = TClock::now();
+    text += parsed - start;
+    cache += end - emptied;
+    state.SetIterationTime(std::chrono::duration<double>((parsed - start) + (end - emptied)).count());
+  }
+  state.counters["text/cache"] = std::chrono::duration<double>(text).count() /
+                                 std::max(std::chrono::duration<double>(cache).count(), 1e-12);
+}
+
+BENCHMARK(BM_LoadResources_FromText)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadResources_FromCache)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadResources_TextOverCache)->Arg(200)->Arg(2000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

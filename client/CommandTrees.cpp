@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <typeinfo>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -224,16 +225,14 @@ void TPLTree::SaveToResStream(TResStream& stream) const {
   stream.WriteString(Hint);
 }
 
-void TPLTree::ResolveChildIDs() {
-  THashStringList& hash = ResourcesList().HashList();
+void TPLTree::ResolveChildIDs(const TCachedNodeIndex& nodes) {
   Container.clear();
   Container.reserve(FChildIndexes.size());
   for (const auto& [bucket, index] : FChildIndexes) {
-    if (bucket < 0 || bucket >= THashStringList::BucketCount) continue;
-    const TFastStringList& list = hash.GetHashStrings(bucket);
-    if (index < 0 || index >= list.Count()) continue;
-    if (auto* node = dynamic_cast<TPLTreeNode*>(static_cast<TServerResource*>(list.Objects(index))))
-      Container.push_back(node);
+    if (bucket < 0 || static_cast<size_t>(bucket) >= nodes.size() || index < 0 ||
+        static_cast<size_t>(index) >= nodes[static_cast<size_t>(bucket)].size())
+      throw EResCacheError("The resource cache names a child outside the registry");
+    if (TPLTreeNode* node = nodes[static_cast<size_t>(bucket)][static_cast<size_t>(index)]) Container.push_back(node);
   }
   FChildIndexes.clear();
   FChildIndexes.shrink_to_fit();
@@ -335,6 +334,20 @@ bool TPLTree::Holds(const TPLTreeNode& node) const {
   return false;
 }
 
+namespace {
+
+// The node as a tree, nil when it is none; the exact class is told by its type alone, so the walk
+// over a loaded cache (where every tree is exactly a TPLTree) needs no cast search.
+const TPLTree* AsTree(const TPLTreeNode* node) {
+  if (!node) return nullptr;
+  const std::type_info& type = typeid(*node);
+  if (type == typeid(TPLTree)) return static_cast<const TPLTree*>(node);
+  if (type == typeid(TPLLink) || type == typeid(TPLTreeSeparator)) return nullptr;
+  return dynamic_cast<const TPLTree*>(node);
+}
+
+}  // namespace
+
 std::string CheckTreeNesting(const std::vector<TPLTree*>& trees, int maxDepth) {
   // Depth first without recursion; a tree's depth is known once all its sub-trees are done, and is
   // -1 while the tree is on the path being walked.
@@ -350,7 +363,7 @@ std::string CheckTreeNesting(const std::vector<TPLTree*>& trees, int maxDepth) {
     while (!path.empty()) {
       TStep& step = path.back();
       if (step.Next < step.Tree->Container.size()) {
-        const auto* sub = dynamic_cast<const TPLTree*>(step.Tree->Container[step.Next++]);
+        const TPLTree* sub = AsTree(step.Tree->Container[step.Next++]);
         if (!sub) continue;
         const auto [at, fresh] = depths.try_emplace(sub, -1);
         if (fresh)

@@ -14,6 +14,11 @@
 #include "client/ServerResources.h"
 
 class TProcessLauncher;
+class TPLTreeNode;
+
+// The tree nodes of a cache being loaded, [bucket][index] as the registry will hold them; nil for
+// an entry that is no tree node.
+using TCachedNodeIndex = std::vector<std::vector<TPLTreeNode*>>;
 
 // A node of a command tree.
 class TPLTreeNode : public TServerResource {
@@ -147,9 +152,10 @@ class TPLTree : public TPLTreeNode {
   // The record keeps the children as (bucket, index) pairs until ResolveChildIDs binds them.
   void LoadFromResStream(TResStream& stream) override;
   void SaveToResStream(TResStream& stream) const override;
-  // Turns the pairs read from the cache into children (pairs that name no node are skipped) and
-  // drops them.
-  void ResolveChildIDs();
+  // Turns the pairs read from the cache into children through the load's index of tree nodes
+  // (pairs that name an entry that is no node are skipped) and drops them; EResCacheError for a
+  // pair outside the index.
+  void ResolveChildIDs(const TCachedNodeIndex& nodes);
   // The children named by position while the cache is read.
   std::vector<std::pair<int32_t, int32_t>> FChildIndexes;
 

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <type_traits>
 #include <typeinfo>
 
 #include "client/CommandTrees.h"
@@ -27,7 +28,8 @@ constexpr int32_t kConstantRefCount = -1;
 
 void TResStream::Reserve(int64_t size) {
   if (size <= Capacity()) return;
-  const int64_t steps = (size + kCapacityStep - 1) / kCapacityStep;
+  // At least doubled, so that a stream written piece by piece is copied a bounded number of times.
+  const int64_t steps = (std::max(size, 2 * Capacity()) + kCapacityStep - 1) / kCapacityStep;
   FData.reserve(static_cast<size_t>(steps * kCapacityStep));
 }
 
@@ -142,18 +144,7 @@ std::string TResStream::ReadString() {
   if (p[2 * length] != 0 || p[2 * length + 1] != 0)
     throw EResCacheError("The resource cache holds a text without its closing zero");
   FPosition += bytes;
-  // Most texts are ASCII: they become UTF-8 without going through a wide string.
-  std::string ascii(static_cast<size_t>(length), '\0');
-  for (int32_t i = 0; i < length; ++i) {
-    if (p[2 * i + 1] != 0 || p[2 * i] >= 0x80) {
-      std::u16string text(static_cast<size_t>(length), u'\0');
-      for (int32_t j = 0; j < length; ++j)
-        text[static_cast<size_t>(j)] = static_cast<char16_t>(p[2 * j] | p[2 * j + 1] << 8);
-      return Utf16ToUtf8(text);
-    }
-    ascii[static_cast<size_t>(i)] = static_cast<char>(p[2 * i]);
-  }
-  return ascii;
+  return Utf16LeToUtf8(p, static_cast<size_t>(length));
 }
 
 void TResStream::ReadShortcut(std::string& text, int32_t& key, int16_t& shift) {
@@ -240,12 +231,28 @@ TResCacheKind CacheKindOf(const TServerResource& resource) {
   return rckOther;
 }
 
-TServerResource* NewCachedResource(int32_t kind) {
+// A new empty resource of the stored kind; Node and Tree point at the same object where it is one.
+struct TCachedResource {
+  std::unique_ptr<TServerResource> Resource;
+  TPLTreeNode* Node = nullptr;
+  TPLTree* Tree = nullptr;
+};
+
+template <class T>
+TCachedResource NewCached() {
+  auto* resource = new T({}, true);
+  TCachedResource result{std::unique_ptr<TServerResource>(resource)};
+  if constexpr (std::is_base_of_v<TPLTreeNode, T>) result.Node = resource;
+  if constexpr (std::is_same_v<T, TPLTree>) result.Tree = resource;
+  return result;
+}
+
+TCachedResource NewCachedResource(int32_t kind) {
   switch (kind) {
-    case rckProcessLauncher: return new TProcessLauncher({}, true);
-    case rckSeparator: return new TPLTreeSeparator({}, true);
-    case rckLink: return new TPLLink({}, true);
-    case rckTree: return new TPLTree({}, true);
+    case rckProcessLauncher: return NewCached<TProcessLauncher>();
+    case rckSeparator: return NewCached<TPLTreeSeparator>();
+    case rckLink: return NewCached<TPLLink>();
+    case rckTree: return NewCached<TPLTree>();
     default: throw EResCacheError("The resource cache holds the unknown kind " + std::to_string(kind));
   }
 }
@@ -266,7 +273,11 @@ void WriteCacheEntries(TResStream& stream, const std::vector<std::string>& resou
 // Checks the header and the server entries against the resource files as they are now.
 void CheckCacheEntries(TResStream& stream, const std::vector<std::string>& resourceFiles) {
   if (stream.ReadString() != kResourcesCacheHeader) throw EResCacheError("The resource cache has another header");
-  std::vector<std::string> expected = resourceFiles;
+  // The entries were written in the order of the files: the first file not yet matched is looked at
+  // first, so a valid cache is checked in linear time.
+  const size_t files = resourceFiles.size();
+  std::vector<bool> matched(files, false);
+  size_t firstOpen = 0;  // every file before it is matched
   const int32_t count = stream.ReadInteger();
   if (count < 0) throw EResCacheError("The resource cache holds a negative server count");
   for (int32_t i = 0; i < count; ++i) {
@@ -276,13 +287,15 @@ void CheckCacheEntries(TResStream& stream, const std::vector<std::string>& resou
     stored.TimeHigh = stream.ReadDWord();
     stored.SizeLow = stream.ReadDWord();
     stored.SizeHigh = stream.ReadDWord();
-    const auto at = std::find_if(expected.begin(), expected.end(),
-                                 [&](const std::string& file) { return SameText(file, path); });
-    if (at == expected.end()) throw EResCacheError("The resource cache holds the unlisted file " + path);
-    if (!(ResCacheFileStamp(*at) == stored)) throw EResCacheError("The resource file " + path + " has changed");
-    expected.erase(at);
+    size_t at = firstOpen;
+    while (at < files && (matched[at] || !SameText(resourceFiles[at], path))) ++at;
+    if (at == files) throw EResCacheError("The resource cache holds the unlisted file " + path);
+    if (!(ResCacheFileStamp(resourceFiles[at]) == stored))
+      throw EResCacheError("The resource file " + path + " has changed");
+    matched[at] = true;
+    while (firstOpen < files && matched[firstOpen]) ++firstOpen;
   }
-  if (!expected.empty()) throw EResCacheError("The resource cache lacks the file " + expected.front());
+  if (firstOpen < files) throw EResCacheError("The resource cache lacks the file " + resourceFiles[firstOpen]);
 }
 
 }  // namespace
@@ -297,20 +310,21 @@ bool TResourcesList::LoadResourcesCache(const std::string& fileName, const std::
 bool TResourcesList::LoadResourcesCache(TResStream& stream, const std::vector<std::string>& resourceFiles) {
   if (!FList.empty() || FHashList.Count() != 0) return false;
   std::vector<TPLTree*> trees;
+  TCachedNodeIndex nodes(THashStringList::BucketCount);  // the tree nodes by (bucket, index)
   try {
     CheckCacheEntries(stream, resourceFiles);
     for (int bucket = 0; bucket < THashStringList::BucketCount; ++bucket) {
       TFastStringList& list = FHashList.GetHashStrings(bucket);
       for (int32_t kind = stream.ReadInteger(); kind != rckEnd; kind = stream.ReadInteger()) {
-        std::unique_ptr<TServerResource> resource;
+        TCachedResource cached;
         std::string id;
         if (kind == rckOther) {
           id = stream.ReadString();
           if (id.empty()) throw EResCacheError("The resource cache holds an empty ID");
         } else {
-          resource.reset(NewCachedResource(kind));
-          resource->LoadFromResStream(stream);
-          id = resource->ID();
+          cached = NewCachedResource(kind);
+          cached.Resource->LoadFromResStream(stream);
+          id = cached.Resource->ID();
         }
         // The ID must belong in this bucket and come after the bucket's last ID.
         int ownBucket = 0, present = 0;
@@ -318,20 +332,14 @@ bool TResourcesList::LoadResourcesCache(TResStream& stream, const std::vector<st
         int place = 0;
         if (ownBucket != bucket || present >= 0 || list.Find(id, place) || place != list.Count())
           throw EResCacheError("The resource cache holds the ID " + id + " out of its place");
-        if (resource) {
-          if (kind == rckTree) trees.push_back(static_cast<TPLTree*>(resource.get()));
-          FList.push_back(resource.get());
-        }
-        list.AddObject(id, resource.release());
+        if (cached.Tree) trees.push_back(cached.Tree);
+        if (cached.Resource) FList.push_back(cached.Resource.get());
+        nodes[static_cast<size_t>(bucket)].push_back(cached.Node);
+        list.AddObject(id, cached.Resource.release());
       }
     }
     if (stream.BytesLeft() != 0) throw EResCacheError("The resource cache goes on after its last bucket");
-    for (TPLTree* tree : trees)
-      for (const auto& [bucket, index] : tree->FChildIndexes)
-        if (bucket < 0 || bucket >= THashStringList::BucketCount || index < 0 ||
-            index >= FHashList.GetHashStrings(bucket).Count())
-          throw EResCacheError("The resource cache names a child outside the registry");
-    for (TPLTree* tree : trees) tree->ResolveChildIDs();
+    for (TPLTree* tree : trees) tree->ResolveChildIDs(nodes);
     if (const std::string fault = CheckTreeNesting(trees, kMaxCachedTreeNesting); !fault.empty())
       throw EResCacheError("The resource cache is damaged: " + fault);
     return true;

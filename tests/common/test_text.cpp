@@ -60,6 +60,22 @@ TEST(Utf, UnpairedSurrogatesAndInvalidCodePointsBecomeReplacementCharacters) {
   EXPECT_EQ(Utf32ToUtf8(std::u32string{0x110000, 0xD800, 0x41}), "\xEF\xBF\xBD\xEF\xBF\xBD" "A");
 }
 
+// The little-endian byte form decodes exactly as the wide form, surrogate rules included.
+TEST(Utf, LittleEndianBytesDecodeAsTheWideForm) {
+  const std::vector<std::u16string> cases = {
+      u"", u"plain ASCII", std::u16string(3, u'\0'), u"caf\u00E9 \u20AC", {0xD83D, 0xDE00, u'!'},
+      {0xD800, u'x'}, {0xDC00}, {0xDC00, 0xD800}, {u'a', 0xD800}, {0xD800, 0xD800, 0xDC00}, {0x7F, 0x80, 0x7FF, 0x800},
+  };
+  for (const std::u16string& text : cases) {
+    std::vector<unsigned char> bytes;
+    for (const char16_t c : text) {
+      bytes.push_back(static_cast<unsigned char>(c & 0xFF));
+      bytes.push_back(static_cast<unsigned char>(c >> 8));
+    }
+    EXPECT_EQ(Utf16LeToUtf8(bytes.data(), text.size()), Utf16ToUtf8(text)) << Utf16ToUtf8(text);
+  }
+}
+
 TEST(Utf, ValidityLengthAndSubstrings) {
   EXPECT_TRUE(IsValidUtf8(""));
   EXPECT_TRUE(IsValidUtf8("a\xC3\xA9\xE2\x82\xAC\xF0\x9D\x84\x9E"));
