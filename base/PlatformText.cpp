@@ -1,5 +1,6 @@
 #include "base/PlatformText.h"
 
+#include <unicode/uchar.h>
 #include <unicode/ucasemap.h>
 #include <unicode/ustring.h>
 
@@ -212,5 +213,7 @@ std::string Utf8To1252(std::string_view text) {
     return length;
   });
 }
+
+bool IsAlphanumeric(char32_t codePoint) { return u_isalnum(static_cast<UChar32>(codePoint)) != 0; }
 
 }  // namespace platform_text

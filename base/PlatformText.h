@@ -20,6 +20,9 @@ int CompareFoldedUtf8(std::string_view a, std::string_view b);
 // Two texts compare equal in `CompareFoldedUtf8` exactly when their foldings are equal.
 std::string FoldUtf8(std::string_view text);
 
+// Whether the code point is a letter (general category L) or a decimal digit (Nd).
+bool IsAlphanumeric(char32_t codePoint);
+
 // Windows-1252 to UTF-8. The five bytes without a character in that code page (0x81, 0x8D, 0x8F,
 // 0x90, 0x9D) become the C1 control characters of the same value, so that every byte survives a
 // round trip.

@@ -237,6 +237,12 @@ bool IsValidUtf8(std::string_view text) {
   return true;
 }
 
+bool IsLetterOrDigit(char32_t codePoint) {
+  if (codePoint < 0x80)
+    return (codePoint >= U'0' && codePoint <= U'9') || ((codePoint | 0x20) >= U'a' && (codePoint | 0x20) <= U'z');
+  return platform_text::IsAlphanumeric(codePoint);
+}
+
 std::size_t Utf8Length(std::string_view text) {
   std::size_t count = 0;
   for (std::size_t pos = 0; pos < text.size(); ++count) {

@@ -46,6 +46,9 @@ std::size_t Utf8Length(std::string_view text);
 // byte from the text. A start at or past the end gives an empty text.
 std::string Utf8Substr(std::string_view text, std::size_t start, std::size_t count = std::string_view::npos);
 
+// Whether the code point is a letter or a decimal digit by the Unicode classification.
+bool IsLetterOrDigit(char32_t codePoint);
+
 // Windows-1252 <-> UTF-8. Never throw. Characters that Windows-1252 lacks become "?"; ill-formed
 // UTF-8 counts as such a character. The bytes 0x81, 0x8D, 0x8F, 0x90 and 0x9D, which have no
 // character in that code page, travel as U+0081 ... U+009D so that they survive a round trip.

@@ -90,6 +90,12 @@ constexpr TFontStyles fsStrikeOut = 8;
 enum class TFontPitch { fpDefault, fpVariable, fpFixed };
 enum class TFontQuality { fqDefault, fqDraft, fqProof, fqNonAntialiased, fqAntialiased, fqClearType };
 
+// How a caption too long for its rectangle is shortened: not at all, inside a path (the part from
+// its last "\" on is kept), at its end, or at its end after a whole word.
+enum class TEllipsisPosition { epNone, epPathEllipsis, epEndEllipsis, epWordEllipsis };
+// Where a button's glyph stands beside its caption.
+enum class TButtonLayout { blGlyphLeft, blGlyphRight, blGlyphTop, blGlyphBottom };
+
 class TGraphicsObject : public TPersistent {
  public:
   TNotifyEvent OnChange;

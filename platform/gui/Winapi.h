@@ -925,7 +925,22 @@ struct TTextMetric {
       tmWeight, tmOverhang;
   BYTE tmItalic, tmUnderlined, tmStruckOut, tmPitchAndFamily, tmCharSet;
 };
+// tmPitchAndFamily holds the pitch (FIXED_PITCH or VARIABLE_PITCH) and, for a scalable outline
+// font, TMPF_TRUETYPE.
+constexpr BYTE TMPF_TRUETYPE = 0x04;
 BOOL GetTextMetrics(HDC dc, TTextMetric& tm);
+// The widths of a character cell of the DC's font: A the space before the glyph's ink (negative
+// when the ink reaches left of the pen position), B the width of the ink, C the space after it
+// (A + B + C is the advance).
+struct TABC {
+  int abcA = 0;
+  UINT abcB = 0;
+  int abcC = 0;
+};
+// Fills `widths[0 .. last - first]` for the code points first to last (a code point outside the
+// Basic Multilingual Plane is one character). 0 for a stale DC, first > last, a nil array or a font
+// that is not scalable (no TMPF_TRUETYPE), as the system answers for bitmap fonts.
+BOOL GetCharABCWidths(HDC dc, UINT first, UINT last, TABC* widths);
 int GetTextFace(HDC dc, std::string& face);
 
 constexpr UINT DT_TOP = 0x0000;

@@ -2,6 +2,9 @@
 // escapement and world transforms, DrawText with its formatting flags, and text metrics.
 #include "platform/gui/qt/QtPrivate.h"
 
+#include <QtGui/QFontDatabase>
+#include <QtGui/QRawFont>
+
 #include <algorithm>
 #include <cmath>
 
@@ -55,6 +58,12 @@ QFont MakeQFont(const TLogFont& lf) {
 namespace {
 
 bool HaveGuiApp() { return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr; }
+
+// Whether the font the system chose for a logical font is an outline font that scales freely.
+bool IsScalableFont(const QFont& font) {
+  const QFontInfo info(font);
+  return QFontDatabase::isScalable(info.family(), info.styleName());
+}
 
 const QFont& DCFont(DC& dc, GdiFont*& out) {
   GdiFont* f = Font(dc.st.font);
@@ -277,9 +286,38 @@ BOOL GetTextMetrics(HDC hdc, TTextMetric& tm) {
   tm.tmUnderlined = gf->log.lfUnderline;
   tm.tmStruckOut = gf->log.lfStrikeOut;
   tm.tmPitchAndFamily = QFontInfo(f).fixedPitch() ? FIXED_PITCH : VARIABLE_PITCH;
+  if (IsScalableFont(f)) tm.tmPitchAndFamily |= TMPF_TRUETYPE;
   tm.tmCharSet = gf->log.lfCharSet;
   return 1;
 }
+BOOL GetCharABCWidths(HDC hdc, UINT first, UINT last, TABC* widths) {
+  DC* dc = GetDCRecord(hdc);
+  if (!dc || !HaveGuiApp() || !widths || first > last || last > 0x10FFFF) return 0;
+  GdiFont* gf;
+  const QFont& font = DCFont(*dc, gf);
+  if (!IsScalableFont(font)) return 0;
+  const QRawFont raw = QRawFont::fromFont(font);
+  if (!raw.isValid()) return 0;
+  for (UINT cp = first; cp <= last; ++cp) {
+    TABC& abc = widths[cp - first];
+    abc = TABC{};
+    const char32_t c = cp;
+    const QList<quint32> glyphs = raw.glyphIndexesForString(QString::fromUcs4(&c, 1));
+    if (glyphs.isEmpty()) continue;
+    const QList<QPointF> advances = raw.advancesForGlyphIndexes(glyphs);
+    const int advance = advances.isEmpty() ? 0 : static_cast<int>(std::lround(advances.first().x()));
+    const QRectF ink = raw.boundingRect(glyphs.first());
+    if (ink.width() <= 0) {
+      abc.abcC = advance;  // no ink (a blank)
+      continue;
+    }
+    abc.abcA = static_cast<int>(std::floor(ink.left()));
+    abc.abcB = static_cast<UINT>(static_cast<int>(std::ceil(ink.right())) - abc.abcA);
+    abc.abcC = advance - abc.abcA - static_cast<int>(abc.abcB);
+  }
+  return 1;
+}
+
 int GetTextFace(HDC hdc, std::string& face) {
   DC* dc = GetDCRecord(hdc);
   if (!dc) return 0;

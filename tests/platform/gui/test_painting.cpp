@@ -4,6 +4,7 @@
 
 #include "platform/gui/ExtCtrls.h"
 #include "platform/gui/testing/GuiTesting.h"
+#include "tests/support/PixelInk.h"
 
 using namespace gui;
 
@@ -19,19 +20,7 @@ struct TMemDC {
     dc = bitmap.Canvas().Handle();
   }
   TColor At(int x, int y) { return static_cast<TColor>(GetPixel(dc, x, y)); }
-  // The bounding box of the pixels that differ from `background`.
-  TRect Ink(TColor background) {
-    TRect r{bitmap.Width(), bitmap.Height(), -1, -1};
-    for (int y = 0; y < bitmap.Height(); ++y)
-      for (int x = 0; x < bitmap.Width(); ++x)
-        if (At(x, y) != background) {
-          r.Left = std::min(r.Left, x);
-          r.Top = std::min(r.Top, y);
-          r.Right = std::max(r.Right, x + 1);
-          r.Bottom = std::max(r.Bottom, y + 1);
-        }
-    return r;
-  }
+  TRect Ink(TColor background) { return InkBounds(bitmap, background); }
 };
 
 class TSolidControl : public TCustomControl {
@@ -227,6 +216,35 @@ TEST(Gdi, DrawTextAlignsAndMeasures) {
   DrawText(m.dc, "&Save && Exit", a, DT_CALCRECT | DT_SINGLELINE);
   DrawText(m.dc, "Save & Exit", b, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
   EXPECT_EQ(a.Right, b.Right);
+}
+
+TEST(Gdi, CharABCWidthsAddUpToTheAdvanceOfOutlineFonts) {
+  TMemDC m(10, 10);
+  TFont f;
+  f.SetName("DejaVu Sans");
+  f.SetHeight(-40);
+  SelectObject(m.dc, f.Handle());
+  TTextMetric tm{};
+  ASSERT_TRUE(GetTextMetrics(m.dc, tm));
+  EXPECT_TRUE(tm.tmPitchAndFamily & TMPF_TRUETYPE);
+  // One call for a range; a character outside the Basic Multilingual Plane is one code point.
+  TABC abc[3];
+  ASSERT_TRUE(GetCharABCWidths(m.dc, 'W', 'Y', abc));
+  const char* letters[] = {"W", "X", "Y"};
+  for (int i = 0; i < 3; ++i) {
+    TSize extent;
+    GetTextExtentPoint32(m.dc, letters[i], extent);
+    EXPECT_GT(abc[i].abcB, 10u) << letters[i];
+    EXPECT_NEAR(abc[i].abcA + static_cast<int>(abc[i].abcB) + abc[i].abcC, extent.cx, 1) << letters[i];
+  }
+  TABC blank, wide;
+  ASSERT_TRUE(GetCharABCWidths(m.dc, ' ', ' ', &blank));
+  EXPECT_EQ(blank.abcB, 0u);
+  EXPECT_GT(blank.abcC, 0);
+  EXPECT_TRUE(GetCharABCWidths(m.dc, 0x1D400, 0x1D400, &wide));  // a mathematical bold capital A
+  EXPECT_FALSE(GetCharABCWidths(m.dc, 'b', 'a', abc));
+  EXPECT_FALSE(GetCharABCWidths(m.dc, 'a', 'a', nullptr));
+  SelectObject(m.dc, GetStockObject(SYSTEM_FONT));
 }
 
 TEST(Gdi, ObjectsAreCountedAndStaleHandlesRefused) {
