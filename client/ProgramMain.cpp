@@ -35,6 +35,7 @@
 #include "platform/gui/Winapi.h"
 #include "preferences/SystemPreferences.h"
 #include "preferences/TextEditorSearchSettings.h"
+#include "xp/XPLookAndFeel.h"
 #include "xp/XPServices.h"
 
 namespace fs = std::filesystem;
@@ -163,6 +164,8 @@ void ProgramMain(const std::vector<std::string>& arguments) {
 
     AddStartupLogMessage("Application.Initialize");
     gui::Application->Initialize();
+    // The controls' colour scheme and metrics, for the look the system preferences chose.
+    InitControlMetrics();
     // From here on message boxes and the client's message dialog are real windows (outside test
     // mode), unless there is no display to show them on.
     InstallMessageDialogWindows();

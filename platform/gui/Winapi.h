@@ -489,6 +489,12 @@ HDC BeginPaint(HWND hwnd, TPaintStruct& ps);
 BOOL EndPaint(HWND hwnd, const TPaintStruct& ps);
 HDC GetDC(HWND hwnd);        // the client area, drawing on the surface at once; 0: the screen
 HDC GetWindowDC(HWND hwnd);  // the whole window (while it prints: the print DC)
+// The explicit print target of one window: between the two calls GetWindowDC of that window (of it
+// alone) answers `dc`, and ReleaseDC of it does nothing. WM_PRINT with PRF_NONCLIENT sets it around
+// the WM_NCPAINT it sends; a control that prints its own non-client area sets it the same way.
+// Pairs nest; EndWindowPrint ends the newest one of the window.
+void BeginWindowPrint(HWND hwnd, HDC dc);
+void EndWindowPrint(HWND hwnd);
 int ReleaseDC(HWND hwnd, HDC dc);
 
 // ---- Timers and the clock ---------------------------------------------------------------------
@@ -857,6 +863,29 @@ COLORREF SetPixel(HDC dc, int x, int y, COLORREF color);
 COLORREF GetPixel(HDC dc, int x, int y);
 // The antialiasing switch of a DC's shapes (GDI draws aliased).
 void SetShapeAntialiasing(HDC dc, bool on);
+
+// Antialiased figures (the antialiased renderer's paths): outlines of lines and elliptical arcs in
+// logical coordinates with pixel centres on whole numbers, so that a one-pixel line along y = 3
+// covers exactly row 3. The parts of a figure are joined in order: each part's start is joined to
+// the previous part's end by a straight line; a closed figure also joins its end to its start.
+// Angles are degrees, clockwise as the screen shows them, 0 along the positive x axis.
+struct TFigurePart {
+  bool Arc = false;
+  // A line from (X1, Y1) to (X2, Y2); an arc: its ellipse's bounding box (X1, Y1, width X2,
+  // height Y2), starting at StartAngle and sweeping SweepAngle.
+  float X1 = 0, Y1 = 0, X2 = 0, Y2 = 0;
+  float StartAngle = 0, SweepAngle = 0;
+};
+struct TFigure {
+  std::vector<TFigurePart> Parts;
+  bool Closed = false;
+};
+void AddFigureLine(TFigure& figure, float x1, float y1, float x2, float y2);
+void AddFigureArc(TFigure& figure, float x, float y, float width, float height, float startAngle, float sweepAngle);
+// Strokes the figures antialiased (whatever SetShapeAntialiasing says) with a pen `width` pixels
+// wide, flat caps and mitred joins, in `color` (system colours resolved) at opacity `alpha` (255
+// opaque), under the DC's clip and transforms. Empty figures draw nothing; false for a bad DC.
+BOOL StrokeFigures(HDC dc, const std::vector<TFigure>& figures, COLORREF color, BYTE alpha, float width);
 BOOL DrawFocusRect(HDC dc, const TRect& r);  // XOR: drawing it twice erases it
 
 constexpr UINT BDR_RAISEDOUTER = 0x0001;
@@ -1118,5 +1147,12 @@ bool FindModuleResource(HINSTANCE module, std::string_view name, std::string_vie
 inline constexpr std::string_view RT_RCDATA = "RCDATA";
 inline constexpr std::string_view RT_BITMAP = "BITMAP";
 inline constexpr std::string_view RT_ICON = "ICON";
+
+// The system's predefined bitmaps, drawn by the layer in the classic look (instance nil).
+// OBM_CHECKBOXES: 4 columns by 3 rows of 13 x 13 cells; the columns unchecked, checked, pushed
+// (unchecked), disabled (checked), the rows check box, radio button, three-state check box. The
+// caller deletes the bitmap; nil for an instance or an identifier the layer has no bitmap for.
+constexpr int OBM_CHECKBOXES = 32759;
+HBITMAP LoadBitmap(HINSTANCE instance, int id);
 
 }  // namespace gui

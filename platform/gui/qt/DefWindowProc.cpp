@@ -118,9 +118,9 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       if ((lParam & PRF_CHECKVISIBLE) && !(w->style & WS_VISIBLE)) return 0;
       const int saved = SaveDC(dc);
       if (lParam & PRF_NONCLIENT) {
-        gPrinting.push_back({hwnd, dc});
+        BeginWindowPrint(hwnd, dc);
         SendMessage(hwnd, WM_NCPAINT, 1, 0);
-        gPrinting.pop_back();
+        EndWindowPrint(hwnd);
       }
       if (!(w = Win(hwnd))) return 0;
       const TRect client = w->client;

@@ -1374,6 +1374,69 @@ BOOL Pie(HDC hdc, int l, int t, int r, int b, int x1, int y1, int x2, int y2) {
   return 1;
 }
 
+void AddFigureLine(TFigure& figure, float x1, float y1, float x2, float y2) {
+  figure.Parts.push_back(TFigurePart{false, x1, y1, x2, y2, 0, 0});
+}
+void AddFigureArc(TFigure& figure, float x, float y, float width, float height, float startAngle, float sweepAngle) {
+  figure.Parts.push_back(TFigurePart{true, x, y, width, height, startAngle, sweepAngle});
+}
+
+// The figures as one painter path; pixel centres lie on whole logical coordinates. Qt measures
+// angles counter-clockwise on the screen, the figures clockwise. An arc with an empty box adds
+// nothing.
+static QPainterPath FigurePath(const std::vector<TFigure>& figures) {
+  QPainterPath path;
+  const QPointF half(0.5, 0.5);
+  for (const TFigure& f : figures) {
+    bool started = false;
+    for (const TFigurePart& part : f.Parts) {
+      if (part.Arc) {
+        if (part.X2 <= 0 || part.Y2 <= 0) continue;
+        const QRectF box(part.X1 + 0.5, part.Y1 + 0.5, part.X2, part.Y2);
+        if (!started) path.arcMoveTo(box, -part.StartAngle);
+        path.arcTo(box, -part.StartAngle, -part.SweepAngle);
+      } else {
+        const QPointF from = QPointF(part.X1, part.Y1) + half, to = QPointF(part.X2, part.Y2) + half;
+        if (!started) path.moveTo(from);
+        else path.lineTo(from);
+        path.lineTo(to);
+      }
+      started = true;
+    }
+    if (started && f.Closed) path.closeSubpath();
+  }
+  return path;
+}
+
+BOOL StrokeFigures(HDC hdc, const std::vector<TFigure>& figures, COLORREF color, BYTE alpha, float width) {
+  DC_OR(0);
+  const QPainterPath path = FigurePath(figures);
+  if (path.isEmpty() || alpha == 0 || width <= 0) return 1;
+  QPen pen(Qt::black);
+  pen.setWidthF(width);
+  pen.setCapStyle(Qt::FlatCap);
+  pen.setJoinStyle(Qt::MiterJoin);
+  const QTransform xf = dc->DeviceTransform();
+  const QRect box = xf.map(QPainterPathStroker(pen).createStroke(path)).boundingRect().toAlignedRect().adjusted(-1, -1, 1, 1) &
+                    dc->EffectiveClip().boundingRect();
+  if (box.isEmpty()) return 1;
+  QImage mask(box.size(), QImage::Format_Alpha8);
+  mask.fill(0);
+  {
+    QPainter p(&mask);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    p.setTransform(xf * QTransform::fromTranslate(-box.left(), -box.top()));
+    p.strokePath(path, pen);
+  }
+  if (alpha != 255)
+    for (int y = 0; y < mask.height(); ++y) {
+      uchar* m = mask.scanLine(y);
+      for (int x = 0; x < mask.width(); ++x) m[x] = static_cast<uchar>((m[x] * alpha + 127) / 255);
+    }
+  BlendCoverage(*dc, mask, box.topLeft(), ResolveColor(color), R2_COPYPEN, false);
+  return 1;
+}
+
 static QRegion SurfaceRectRegion(DC& dc, const TRect& r) {
   if (dc.IsSimpleTransform()) {
     const QPoint o = dc.ToSurface(r.Left, r.Top);

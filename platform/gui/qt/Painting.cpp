@@ -193,6 +193,14 @@ HDC GetWindowDC(HWND hwnd) {
   QRegion vis = top->native ? VisibleRegion(*w, false) : QRegion();
   return NewWindowDC(hwnd, true, vis, WindowRectInSurface(*w).TopLeft());
 }
+void BeginWindowPrint(HWND hwnd, HDC dc) { gPrinting.push_back({hwnd, dc}); }
+void EndWindowPrint(HWND hwnd) {
+  for (auto it = gPrinting.rbegin(); it != gPrinting.rend(); ++it)
+    if (it->hwnd == hwnd) {
+      gPrinting.erase(std::next(it).base());
+      return;
+    }
+}
 int ReleaseDC(HWND hwnd, HDC dc) {
   for (const PrintContext& c : gPrinting)
     if (c.dc == dc) return 1;
