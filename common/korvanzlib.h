@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "base/RT_Exceptions.h"
@@ -36,3 +37,37 @@ void ZlibDecompressBuffer(const void* input, std::size_t inputSize, std::size_t 
 bool CompressMemoryStream(TMemoryStream& stream);
 // The reverse of CompressMemoryStream.
 bool DecompressMemoryStream(TMemoryStream& stream, std::size_t sizeEstimate);
+
+namespace platform_zlib {
+class TInflater;
+}
+
+// Reads the inflated content of one zlib stream that starts at the source's position. The source
+// is read ahead in pieces; destroying the stream (or Finish) moves the source back to just after
+// the compressed data once its end has been read, so what follows it can be read next. Damaged data
+// raises EDecompressionError; data that ends too early makes Read answer fewer bytes (ReadBuffer
+// then raises EReadError). Only reading and asking for the position are possible.
+class TDecompressionStream : public TStream {
+ public:
+  explicit TDecompressionStream(TStream& source);
+  ~TDecompressionStream() override;
+
+  int64_t Read(void* buffer, int64_t count) override;
+  // EStreamError "Invalid stream operation".
+  int64_t Write(const void* buffer, int64_t count) override;
+  // Only Seek(0, soCurrent), the inflated bytes read so far; otherwise EStreamError.
+  int64_t Seek(int64_t offset, TSeekOrigin origin) override;
+  void SetSize(int64_t newSize) override;
+  // Gives the source back the bytes read ahead beyond the end of the compressed data.
+  void Finish();
+
+ private:
+  TStream& FSource;
+  std::unique_ptr<platform_zlib::TInflater> FInflater;
+  std::vector<uint8_t> FBuffer;
+  int64_t FPosition = 0;
+  bool FEnded = false;
+  bool FSourceDone = false;
+  uint8_t FPending = 0;  // a byte Finish inflated while looking for the end
+  bool FHasPending = false;
+};

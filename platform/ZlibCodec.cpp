@@ -139,4 +139,67 @@ bool DecompressAtMost(const void* data, std::size_t size, std::size_t sizeEstima
   return true;
 }
 
+// ---- TInflater ----
+
+struct TInflater::TState {
+  z_stream stream{};
+  bool ready = false;
+  bool ended = false;
+  std::string failure;
+  const uint8_t* in = nullptr;
+  std::size_t inLeft = 0;  // beyond what the stream holds in avail_in
+};
+
+TInflater::TInflater() : FState(std::make_unique<TState>()) {
+  const int code = inflateInit(&FState->stream);
+  if (code == Z_OK) FState->ready = true;
+  else FState->failure = "Decompression failed: " + ZlibText(code, FState->stream);
+}
+
+TInflater::~TInflater() {
+  if (FState->ready) inflateEnd(&FState->stream);
+}
+
+void TInflater::SetInput(const void* data, std::size_t size) {
+  FState->in = static_cast<const uint8_t*>(data);
+  FState->inLeft = size;
+  FState->stream.avail_in = 0;
+  Feed(FState->stream, FState->in, FState->inLeft);
+}
+
+std::size_t TInflater::InputLeft() const { return FState->stream.avail_in + FState->inLeft; }
+
+TInflater::TStatus TInflater::Inflate(void* out, std::size_t size, std::size_t& written, std::string& error) {
+  written = 0;
+  TState& st = *FState;
+  if (!st.failure.empty()) {
+    error = st.failure;
+    return TStatus::Error;
+  }
+  if (st.ended) return TStatus::End;
+  uint8_t* dst = static_cast<uint8_t*>(out);
+  while (written < size) {
+    Feed(st.stream, st.in, st.inLeft);
+    if (st.stream.avail_in == 0) return TStatus::NeedInput;
+    st.stream.next_out = dst + written;
+    st.stream.avail_out = static_cast<uInt>(std::min(size - written, kMaxPiece));
+    const uInt before = st.stream.avail_out, inBefore = st.stream.avail_in;
+    const int code = inflate(&st.stream, Z_NO_FLUSH);
+    written += before - st.stream.avail_out;
+    const bool stuck = before == st.stream.avail_out && inBefore == st.stream.avail_in;
+    if (code == Z_STREAM_END) {
+      st.ended = true;
+      return written == size ? TStatus::Ok : TStatus::End;
+    }
+    if (code == Z_NEED_DICT) st.failure = "Decompression failed: the data needs a preset dictionary";
+    else if ((code != Z_OK && code != Z_BUF_ERROR) || (code == Z_BUF_ERROR && stuck))
+      st.failure = "Decompression failed: " + ZlibText(code, st.stream);
+    if (!st.failure.empty()) {
+      error = st.failure;
+      return TStatus::Error;
+    }
+  }
+  return TStatus::Ok;
+}
+
 }  // namespace platform_zlib

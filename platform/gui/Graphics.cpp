@@ -237,6 +237,15 @@ void TCanvas::DeselectHandles() {
   FOldFont = FOldPen = FOldBrush = nullptr;
   FFontValid = FPenValid = FBrushValid = false;
 }
+void TCanvas::FreeMemoryDC(HGDIOBJ& previousBitmap) {
+  if (!FHandle) return;
+  HDC dc = FHandle;
+  DeselectHandles();
+  if (previousBitmap) SelectObject(dc, previousBitmap);
+  previousBitmap = nullptr;
+  SetHandle(nullptr);
+  DeleteDC(dc);
+}
 void TCanvas::SetHandle(HDC dc) {
   if (dc == FHandle) return;
   DeselectHandles();
@@ -628,15 +637,7 @@ class TBitmapCanvas : public TCanvas {
  public:
   explicit TBitmapCanvas(TBitmap* owner) : FOwner(owner) {}
   ~TBitmapCanvas() override { FreeContext(); }
-  void FreeContext() {
-    if (!FHandle) return;
-    HDC dc = FHandle;
-    DeselectHandles();
-    if (FOldBitmap) SelectObject(dc, FOldBitmap);
-    FOldBitmap = nullptr;
-    SetHandle(nullptr);
-    DeleteDC(dc);
-  }
+  void FreeContext() { FreeMemoryDC(FOldBitmap); }
 
  protected:
   void CreateHandle() override {

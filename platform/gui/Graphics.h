@@ -273,6 +273,9 @@ class TCanvas : public TPersistent {
   // Selects font, pen and brush into the DC when they changed.
   void RequiredState();
   void DeselectHandles();
+  // For canvases over a memory DC of their own: selects `previousBitmap` back (when set, then
+  // cleared), clears the handle and deletes the DC; nothing without a handle.
+  void FreeMemoryDC(HGDIOBJ& previousBitmap);
   HDC FHandle = nullptr;
 
  private:

@@ -111,3 +111,51 @@ TEST(MemoryStreamTest, ReadWriteSeekAndSize) {
   EXPECT_EQ(stream.Size(), 0);
   EXPECT_EQ(stream.Position(), 0);
 }
+
+TEST(ZlibTest, DecompressionStreamReadsInPiecesAndLeavesTheSourceAfterTheData) {
+  const std::vector<uint8_t> data = Bytes(Sample(70000));
+  std::vector<uint8_t> bytes = Compressed(data);
+  const std::size_t packedSize = bytes.size();
+  bytes.insert(bytes.begin(), {'h', 'd'});
+  bytes.insert(bytes.end(), {'t', 'a', 'i', 'l'});
+  for (const int64_t piece : {int64_t(1), int64_t(333), int64_t(70000)}) {
+    TMemoryStream source;
+    source.SetBytes(bytes);
+    source.SetPosition(2);
+    std::vector<uint8_t> out(data.size());
+    {
+      TDecompressionStream inflating(source);
+      for (int64_t at = 0; at < static_cast<int64_t>(out.size()); at += piece)
+        inflating.ReadBuffer(out.data() + at, std::min<int64_t>(piece, static_cast<int64_t>(out.size()) - at));
+      EXPECT_EQ(inflating.Position(), static_cast<int64_t>(data.size()));
+      EXPECT_THROW(inflating.Write("x", 1), EStreamError);
+      EXPECT_THROW(inflating.Seek(0, soBeginning), EStreamError);
+    }
+    EXPECT_EQ(out, data) << piece;
+    // The content was read to its last byte only: the end of the zlib stream is found on the way out.
+    EXPECT_EQ(source.Position(), static_cast<int64_t>(2 + packedSize)) << piece;
+  }
+}
+
+TEST(ZlibTest, DecompressionStreamOnDamagedOrShortData) {
+  const std::vector<uint8_t> data = Bytes(Sample(5000));
+  const std::vector<uint8_t> packed = Compressed(data);
+  std::vector<uint8_t> out(data.size());
+
+  TMemoryStream shortSource;
+  shortSource.SetBytes(std::vector<uint8_t>(packed.begin(), packed.begin() + static_cast<long>(packed.size() / 2)));
+  TDecompressionStream shortStream(shortSource);
+  EXPECT_THROW(shortStream.ReadBuffer(out.data(), static_cast<int64_t>(out.size())), EReadError);
+
+  std::vector<uint8_t> damaged = packed;
+  for (std::size_t i = 2; i < damaged.size(); i += 3) damaged[i] ^= 0x5A;
+  TMemoryStream damagedSource;
+  damagedSource.SetBytes(damaged);
+  TDecompressionStream damagedStream(damagedSource);
+  EXPECT_THROW(damagedStream.ReadBuffer(out.data(), static_cast<int64_t>(out.size())), EDecompressionError);
+
+  TMemoryStream plain;
+  plain.SetBytes(data);
+  TDecompressionStream notZlib(plain);
+  EXPECT_THROW(notZlib.ReadBuffer(out.data(), 4), EDecompressionError);
+}
