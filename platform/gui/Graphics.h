@@ -204,6 +204,10 @@ class TBrush : public TGraphicsObject {
   HBRUSH FHandle = nullptr;
 };
 
+// Where a text that does not fit its rectangle is shortened with "...": nowhere, in the middle of
+// a path (the part from the last separator on is kept), at the end, or at the end of a word.
+enum class TEllipsisPosition { epNone, epPathEllipsis, epEndEllipsis, epWordEllipsis };
+
 // ---- Canvas -------------------------------------------------------------------------------------
 
 class TGraphic;
