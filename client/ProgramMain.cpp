@@ -35,6 +35,7 @@
 #include "platform/gui/Winapi.h"
 #include "preferences/SystemPreferences.h"
 #include "preferences/TextEditorSearchSettings.h"
+#include "xp/XPFadeTimer.h"
 #include "xp/XPLookAndFeel.h"
 #include "xp/XPServices.h"
 
@@ -212,6 +213,7 @@ void ProgramMain(const std::vector<std::string>& arguments) {
     AddShutdownLogMessage("Forced process termination due to shutdown Exceptions");
     EndProgram(0);
   }
+  xpfade::TTimerManager::ShutDown();
   AddShutdownLogMessage("Shutting down thread manager");
   TThreadManager::Instance().Shutdown();
   AddShutdownLogMessage("ZEB.EXE Finalized");

@@ -91,6 +91,8 @@ TControl::TControl(TComponent* owner) : TComponent(owner) {
 }
 
 TControl::~TControl() {
+  detail::ForgetMouseControl(this);
+  FActionLink.reset();
   if (gCaptureControl == this) SetCaptureControl(nullptr);
   if (FParent) FParent->RemoveControl(this);
 }
@@ -176,6 +178,11 @@ void TControl::SetColor(TColor c) {
   FColor = c;
   FParentColor = false;
   Perform(CM_COLORCHANGED, 0, 0);
+}
+void TControl::SetCursor(TCursor cursor) {
+  if (cursor == FCursor) return;
+  FCursor = cursor;
+  Perform(CM_CURSORCHANGED, 0, 0);
 }
 void TControl::SetParentColor(bool v) {
   if (v == FParentColor) return;
@@ -265,6 +272,9 @@ void TControl::Dispatch(TMessage& m) {
       return;
     case CM_PARENTCOLORCHANGED: ParentColorChanged(); return;
     case CM_PARENTFONTCHANGED: ParentFontChanged(); return;
+    case CM_MOUSEENTER: MouseEnter(m); return;
+    case CM_MOUSELEAVE: MouseLeave(m); return;
+    case CM_CURSORCHANGED: CursorChanged(); return;
     default: DefaultHandler(m); return;
   }
 }
@@ -330,6 +340,97 @@ void TControl::ChangeScale(int M, int D) {
 }
 void TControl::Click() {
   if (OnClick) OnClick(this);
+  else if (FActionLink && !IsDesigning()) FActionLink->Execute(this);
+}
+void TControl::MouseEnter(TMessage&) {
+  if (OnMouseEnter) OnMouseEnter(this);
+}
+void TControl::MouseLeave(TMessage&) {
+  if (OnMouseLeave) OnMouseLeave(this);
+}
+
+// ---- Actions ----
+
+TBasicAction* TControl::Action() const { return FActionLink ? FActionLink->Action() : nullptr; }
+
+TControlActionLinkClass TControl::GetActionLinkClass() const {
+  return [] { return std::make_unique<TControlActionLink>(); };
+}
+
+void TControl::SetAction(TBasicAction* action) {
+  if (action == Action()) return;
+  if (!action) {
+    if (TBasicAction* old = Action()) old->RemoveFreeNotification(this);
+    FActionLink.reset();
+    return;
+  }
+  if (!FActionLink) {
+    std::unique_ptr<TControlActionLink> link = GetActionLinkClass()();
+    if (!link) throw EInvalidOperation(ClassName() + " made no action link");
+    link->AssignClient(this);
+    link->OnChange = [this](::TObject* sender) { DoActionChange(sender); };
+    FActionLink = std::move(link);
+  } else if (TBasicAction* old = Action()) {
+    old->RemoveFreeNotification(this);
+  }
+  FActionLink->SetAction(action);
+  action->FreeNotification(this);
+  ActionChange(action, (FComponentState & csLoading) != 0);
+}
+
+void TControl::Notification(TComponent* component, TOperation operation) {
+  TComponent::Notification(component, operation);
+  // A freed action has already let its links go: a link without action is of no more use.
+  if (operation == TOperation::opRemove && FActionLink &&
+      (!FActionLink->Action() || static_cast<TComponent*>(FActionLink->Action()) == component))
+    FActionLink.reset();
+}
+
+void TControl::DoActionChange(::TObject* sender) {
+  if (sender && sender == Action()) ActionChange(sender, false);
+}
+
+void TControl::ActionChange(::TObject* sender, bool checkDefaults) {
+  auto* action = dynamic_cast<TCustomAction*>(sender);
+  if (!action) return;
+  if (!checkDefaults || FText.empty()) SetCaption(action->Caption());
+  if (!checkDefaults || FEnabled) SetEnabled(action->Enabled());
+  if (!checkDefaults || Hint.empty()) Hint = action->Hint();
+  if (!checkDefaults || FVisible) SetVisible(action->Visible());
+}
+
+void TControlActionLink::AssignClient(::TObject* client) {
+  auto* control = dynamic_cast<TControl*>(client);
+  if (!control) throw EInvalidOperation("An action link of a control needs a control as its client");
+  FClient = control;
+}
+bool TControlActionLink::IsCaptionLinked() {
+  auto* a = dynamic_cast<TCustomAction*>(FAction);
+  return TActionLink::IsCaptionLinked() && FClient && a && FClient->Caption() == a->Caption();
+}
+bool TControlActionLink::IsEnabledLinked() {
+  auto* a = dynamic_cast<TCustomAction*>(FAction);
+  return TActionLink::IsEnabledLinked() && FClient && a && FClient->Enabled() == a->Enabled();
+}
+bool TControlActionLink::IsHintLinked() {
+  auto* a = dynamic_cast<TCustomAction*>(FAction);
+  return TActionLink::IsHintLinked() && FClient && a && FClient->Hint == a->Hint();
+}
+bool TControlActionLink::IsVisibleLinked() {
+  auto* a = dynamic_cast<TCustomAction*>(FAction);
+  return TActionLink::IsVisibleLinked() && FClient && a && FClient->Visible() == a->Visible();
+}
+void TControlActionLink::SetCaption(std::string_view value) {
+  if (IsCaptionLinked()) FClient->SetCaption(value);
+}
+void TControlActionLink::SetEnabled(bool value) {
+  if (IsEnabledLinked()) FClient->SetEnabled(value);
+}
+void TControlActionLink::SetHint(std::string_view value) {
+  if (IsHintLinked()) FClient->Hint = std::string(value);
+}
+void TControlActionLink::SetVisible(bool value) {
+  if (IsVisibleLinked()) FClient->SetVisible(value);
 }
 void TControl::DblClick() {
   if (OnDblClick) OnDblClick(this);
@@ -473,6 +574,7 @@ void TWinControl::UpdateBounds() {
     r = Bounds(p.X, p.Y, r.Width(), r.Height());
   }
   const bool sized = r.Width() != FWidth || r.Height() != FHeight;
+  const bool moved = sized || r.Left != FLeft || r.Top != FTop;
   FLeft = r.Left;
   FTop = r.Top;
   FWidth = r.Width();
@@ -481,6 +583,9 @@ void TWinControl::UpdateBounds() {
     Realign();
     Resize();
   }
+  // An aligned control that took other bounds moves its aligned siblings (the parent's alignment
+  // is guarded against its own placing of the control).
+  if (moved && FParent && FAlign != TAlign::alNone && !(ControlState & csCreating)) FParent->Realign();
 }
 
 void TWinControl::UpdateShowing() {
@@ -777,6 +882,9 @@ void TWinControl::WndProc(TMessage& m) {
     case WM_CAPTURECHANGED:
       if (gCaptureControl && gCaptureControl->Parent() == this) gCaptureControl = nullptr;
       break;
+    case WM_MOUSELEAVE:
+      detail::PointerLeftWindow({m.XPos(), m.YPos()});
+      break;
     default:
       break;
   }
@@ -988,6 +1096,25 @@ void TControlCanvas::PaintWith(HDC dc, const std::function<void()>& paint) {
     throw;
   }
   SetHandle(nullptr);
+  Unlock();
+}
+
+void TControlCanvas::UseDC(HDC dc, const std::function<void()>& use) {
+  Lock();
+  HDC previous = FHandle;
+  const bool own = FOwnDC;
+  FOwnDC = false;  // the DC in use is the caller's, never released here
+  SetHandle(dc);
+  try {
+    use();
+  } catch (...) {
+    SetHandle(previous);
+    FOwnDC = own;
+    Unlock();
+    throw;
+  }
+  SetHandle(previous);
+  FOwnDC = own;
   Unlock();
 }
 

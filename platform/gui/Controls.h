@@ -1,6 +1,7 @@
-// Controls: the control base with bounds, visibility, colour, font and mouse events; windowed
-// controls with their window handle, creation parameters, children, alignment and tab order;
-// custom controls and graphic controls (without a handle, painted by their parent).
+// Controls: the control base with bounds, visibility, colour, font, mouse events (with entering
+// and leaving) and its link to an action; windowed controls with their window handle, creation
+// parameters, children, alignment and tab order; custom controls and graphic controls (without a
+// handle, painted by their parent).
 #pragma once
 
 #include <functional>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "platform/Screen.h"
+#include "platform/gui/ActnList.h"
 #include "platform/gui/Graphics.h"
 #include "platform/gui/ImgList.h"
 #include "platform/gui/Messages.h"
@@ -17,6 +19,7 @@
 namespace gui {
 
 class TWinControl;
+class TControlActionLink;
 
 enum class TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient, alCustom };
 using TAnchors = uint8_t;
@@ -90,6 +93,9 @@ using TDragDropEvent = std::function<void(::TObject* sender, ::TObject* source, 
 using TStartDragEvent = std::function<void(::TObject* sender, TDragObject*& dragObject)>;
 using TEndDragEvent = std::function<void(::TObject* sender, ::TObject* target, int x, int y)>;
 
+// Makes the action link of a control (GetActionLinkClass).
+using TControlActionLinkClass = std::function<std::unique_ptr<TControlActionLink>()>;
+
 struct TCreateParams {
   std::string Caption;
   DWORD Style = 0;
@@ -148,12 +154,14 @@ class TControl : public TComponent {
   virtual void SetText(std::string_view text);
   TColor Color() const { return FColor; }
   void SetColor(TColor c);
+  // The mouse cursor over the control; a change sends CM_CURSORCHANGED (see CursorChanged).
+  TCursor Cursor() const { return FCursor; }
+  void SetCursor(TCursor cursor);
   bool ParentColor() const { return FParentColor; }
   void SetParentColor(bool v);
   TFont& Font() { return FFont; }
   bool ParentFont() const { return FParentFont; }
   void SetParentFont(bool v);
-  TCursor Cursor = crDefault;
   std::string Hint;
   bool ShowHint = false;
   TControlStyle ControlStyle = csCaptureMouse | csClickEvents | csSetCaption | csDoubleClicks;
@@ -175,6 +183,7 @@ class TControl : public TComponent {
   void SendToBack();
   // Scales position, size and font by M / D.
   virtual void ChangeScale(int M, int D);
+  // OnClick; without one, the linked action is executed.
   virtual void Click();
   virtual void DblClick();
   bool IsDesigning() const { return (FComponentState & csDesigning) != 0; }
@@ -187,9 +196,23 @@ class TControl : public TComponent {
   TNotifyEvent OnClick;
   TNotifyEvent OnDblClick;
   TNotifyEvent OnResize;
+  // The pointer came over the control or left it (the default MouseEnter and MouseLeave).
+  TNotifyEvent OnMouseEnter;
+  TNotifyEvent OnMouseLeave;
   TMouseEvent OnMouseDown;
   TMouseEvent OnMouseUp;
   TMouseMoveEvent OnMouseMove;
+
+  // ---- Actions ----
+  // The linked action; nil for none.
+  TBasicAction* Action() const;
+  // Links the control to the action (nil unlinks). The link is made by GetActionLinkClass and bound
+  // to the control (AssignClient); the control takes the action's properties at once through
+  // ActionChange (checking defaults while the control is loading) and again whenever the action
+  // changes. A freed action unlinks itself.
+  void SetAction(TBasicAction* action);
+  TControlActionLink* ActionLink() const { return FActionLink.get(); }
+  void Notification(TComponent* component, TOperation operation) override;
 
   // ---- The in-process drag (built in platform/gui/DragDrop.cpp) ----
   // dmAutomatic: a left press on the control starts a drag (instead of reaching the control).
@@ -221,8 +244,29 @@ class TControl : public TComponent {
   virtual void VisibleChanging() {}
   virtual void BoundsChanged() {}
   void ParentColorChanged();
-  void ParentFontChanged();
+  // The parent's font changed, or the control was placed on a parent or set to use the parent's
+  // font (CM_PARENTFONTCHANGED and InsertControl): a control with ParentFont takes the parent's
+  // font. Descendants that follow the parent's font otherwise override it and call it.
+  virtual void ParentFontChanged();
   void FontChanged();
+  // CM_MOUSEENTER / CM_MOUSELEAVE: the pointer came over the control or left it. The layer sends them
+  // with WParam and LParam 0 as the pointer moves between controls (and leaves them when it leaves
+  // the layer's windows); a control may send them to itself with a marker in WParam of its own. The
+  // defaults fire OnMouseEnter and OnMouseLeave.
+  virtual void MouseEnter(TMessage& msg);
+  virtual void MouseLeave(TMessage& msg);
+  // CM_CURSORCHANGED: Cursor changed. Nothing by default.
+  virtual void CursorChanged() {}
+  // ---- Actions ----
+  // The link class of the control (TControlActionLink here); descendants with more linked properties
+  // give their own.
+  virtual TControlActionLinkClass GetActionLinkClass() const;
+  // The action (sender) changed, or was just linked (checkDefaults then: a property the control
+  // already set away from its default keeps its value). Here: Caption (kept when not empty), Enabled
+  // (kept when false), Hint (kept when not empty) and Visible (kept when false) of a TCustomAction.
+  virtual void ActionChange(::TObject* sender, bool checkDefaults);
+  // The link's change event: ActionChange without checking defaults, for the linked action only.
+  void DoActionChange(::TObject* sender);
   TWinControl* FParent = nullptr;
   int FLeft = 0, FTop = 0, FWidth = 0, FHeight = 0;
   bool FVisible = true;
@@ -230,10 +274,33 @@ class TControl : public TComponent {
   TAlign FAlign = TAlign::alNone;
   std::string FText;
   TColor FColor = clWindow;
+  TCursor FCursor = crDefault;
+  std::unique_ptr<TControlActionLink> FActionLink;
   bool FParentColor = false;
   bool FParentFont = true;
   TFont FFont;
   friend class TWinControl;
+};
+
+// The link of a control to its action: Caption, Enabled, Hint and Visible follow the action while
+// the control shows the same value as the action (the property is linked). Checked, GroupIndex and
+// ImageIndex have no counterpart on a plain control; links of controls that have them override those.
+class TControlActionLink : public TActionLink {
+ public:
+  // Binds the link to its client; raises EInvalidOperation when the client is no control.
+  virtual void AssignClient(::TObject* client);
+  TControl* Client() const { return FClient; }
+  bool IsCaptionLinked() override;
+  bool IsEnabledLinked() override;
+  bool IsHintLinked() override;
+  bool IsVisibleLinked() override;
+  void SetCaption(std::string_view value) override;
+  void SetEnabled(bool value) override;
+  void SetHint(std::string_view value) override;
+  void SetVisible(bool value) override;
+
+ protected:
+  TControl* FClient = nullptr;
 };
 
 class TWinControl : public TControl {
@@ -355,6 +422,9 @@ class TControlCanvas : public TCanvas {
   TControl* Control() const { return FControl; }
   // Runs `paint` on the paint DC under the canvas lock; the canvas lets go of the DC afterwards.
   void PaintWith(HDC dc, const std::function<void()>& paint);
+  // Runs `use` with the canvas on another DC (a screen DC to measure on, say) under the canvas lock,
+  // then puts back the DC the canvas had before.
+  void UseDC(HDC dc, const std::function<void()>& use);
   void FreeOwnDC();
 
  protected:

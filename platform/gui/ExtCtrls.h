@@ -1,6 +1,7 @@
-// Panels, images, paint boxes and timers.
+// Panels, images, paint boxes, timers and (platform/gui/Splitter.h) the splitter.
 #pragma once
 
+#include "platform/gui/Splitter.h"
 #include "platform/gui/StdCtrls.h"
 
 namespace gui {

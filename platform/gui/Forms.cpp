@@ -29,6 +29,7 @@ void TApplication::Initialize() {
   if (detail::StartToolkit()) FWithoutDisplay = true;
   InstallApplicationHints();  // the application's hints watch the mouse from now on
   detail::InstallAutomaticDrag();
+  detail::InstallMouseTracking();  // CM_MOUSEENTER and CM_MOUSELEAVE follow the pointer
   // The runtime's view of the display and the keys comes from the layer from now on.
   SetScreenStateSource([] {
     TScreenState state;

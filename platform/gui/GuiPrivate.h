@@ -17,6 +17,7 @@
 #include "platform/gui/Winapi.h"
 
 namespace gui {
+class TControl;
 class TOpenDialog;
 class TBrowseFolderDialog;
 }  // namespace gui
@@ -234,6 +235,13 @@ void EnsureApplication();
 void InstallMessageWindows();
 // A left press on a control whose DragMode is dmAutomatic starts its drag (installed at start).
 void InstallAutomaticDrag();
+// The control under the pointer (MouseTracking.cpp): mouse moves seen by a mouse hook send
+// CM_MOUSELEAVE to the control the pointer left and CM_MOUSEENTER to the one it came over; a
+// WM_MOUSELEAVE (the pointer left a native window; lParam: the pointer's screen position) leaves the
+// control when the pointer is over none of the layer's windows. A freed control is forgotten.
+void InstallMouseTracking();
+void PointerLeftWindow(TPoint screenPos);
+void ForgetMouseControl(TControl* control);
 // Modal loops: the visible, enabled top-level windows other than `except` are disabled meanwhile,
 // and enabled again afterwards (those still there).
 std::vector<HWND> DisableTaskWindows(HWND except);

@@ -2,6 +2,7 @@
 // surface, and that turn Qt's input and window-system events into the layer's raw input.
 #include "platform/gui/qt/WindowSystem.h"
 
+#include <QtGui/QCursor>
 #include <QtGui/QInputMethodEvent>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
@@ -45,6 +46,11 @@ bool TLayerWindow::event(QEvent* e) {
     }
     case QEvent::MouseButtonDblClick:
       return true;  // double clicks are the layer's own
+    case QEvent::Leave: {
+      const QPoint g = QCursor::pos();
+      PostInput(TMsg{FHwnd, WM_MOUSELEAVE, 0, MAKELPARAM(g.x(), g.y()), 0, {}});
+      return QWindow::event(e);
+    }
     case QEvent::Wheel: {
       auto* we = static_cast<QWheelEvent*>(e);
       QueueMouse(WM_MOUSEWHEEL, we->position().toPoint(), we->buttons(), we->modifiers(),
