@@ -35,8 +35,7 @@
 #include "platform/gui/Winapi.h"
 #include "preferences/SystemPreferences.h"
 #include "preferences/TextEditorSearchSettings.h"
-#include "xp/XPFadeTimer.h"
-#include "xp/XPLookAndFeel.h"
+#include "xp/XPModule.h"
 #include "xp/XPServices.h"
 
 namespace fs = std::filesystem;
@@ -166,7 +165,7 @@ void ProgramMain(const std::vector<std::string>& arguments) {
     AddStartupLogMessage("Application.Initialize");
     gui::Application->Initialize();
     // The controls' colour scheme and metrics, for the look the system preferences chose.
-    InitControlMetrics();
+    StartControlLibrary();
     // From here on message boxes and the client's message dialog are real windows (outside test
     // mode), unless there is no display to show them on.
     InstallMessageDialogWindows();
@@ -213,7 +212,7 @@ void ProgramMain(const std::vector<std::string>& arguments) {
     AddShutdownLogMessage("Forced process termination due to shutdown Exceptions");
     EndProgram(0);
   }
-  xpfade::TTimerManager::ShutDown();
+  EndControlLibrary();
   AddShutdownLogMessage("Shutting down thread manager");
   TThreadManager::Instance().Shutdown();
   AddShutdownLogMessage("ZEB.EXE Finalized");

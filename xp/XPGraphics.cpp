@@ -154,9 +154,10 @@ void TransparentStretchBlit(HDC dst, int x, int y, int w, int h, HDC src, const 
   SetTextColor(dst, text);
 }
 
-void DrawNinePatchBitmap(const TRect& dest, const TRect& inner, const TRect& source, bool useAlpha, TBitmap* bitmap, HDC dc) {
-  if (!bitmap || bitmap->Empty()) return;
-  HDC src = bitmap->Canvas().Handle();
+namespace {
+
+// The nine parts of the source rectangle of `src` into the destination of `dc`.
+void DrawNinePatchFromDC(const TRect& dest, const TRect& inner, const TRect& source, bool useAlpha, HDC src, HDC dc) {
   const int oldMode = SetStretchBltMode(dc, HALFTONE);
   const int sx = source.Left, sy = source.Top, sw = source.Width(), sh = source.Height();
   const int lw = inner.Left, th = inner.Top, rw = sw - inner.Right, bh = sh - inner.Bottom;
@@ -185,10 +186,31 @@ void DrawNinePatchBitmap(const TRect& dest, const TRect& inner, const TRect& sou
   SetStretchBltMode(dc, oldMode);
 }
 
+}  // namespace
+
+void DrawNinePatchBitmap(const TRect& dest, const TRect& inner, const TRect& source, bool useAlpha, TBitmap* bitmap, HDC dc) {
+  if (!bitmap || bitmap->Empty()) return;
+  DrawNinePatchFromDC(dest, inner, source, useAlpha, bitmap->Canvas().Handle(), dc);
+}
+
+void DrawNinePatchBitmap(const TRect& dest, const TRect& inner, const TRect& source, bool useAlpha, HBITMAP bitmap, HDC dc) {
+  if (!bitmap) return;
+  HDC mem = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(mem, bitmap);
+  DrawNinePatchFromDC(dest, inner, source, useAlpha, mem, dc);
+  SelectObject(mem, old);
+  DeleteDC(mem);
+}
+
 void DrawCenteredBitmap(const TRect& dest, const TRect& source, HDC dc, bool useAlpha, TBitmap* bitmap) {
   if (!bitmap || bitmap->Empty()) return;
+  DrawCenteredBitmap(dest, source, dc, useAlpha, bitmap->Handle());
+}
+
+void DrawCenteredBitmap(const TRect& dest, const TRect& source, HDC dc, bool useAlpha, HBITMAP bitmap) {
+  if (!bitmap) return;
   HDC mem = CreateCompatibleDC(nullptr);
-  HGDIOBJ old = SelectObject(mem, bitmap->Handle());
+  HGDIOBJ old = SelectObject(mem, bitmap);
   const int x = dest.Left + (dest.Width() - source.Width()) / 2, y = dest.Top + (dest.Height() - source.Height()) / 2;
   if (useAlpha) AlphaBlendBitmap(dc, x, y, source.Width(), source.Height(), mem, source.Left, source.Top);
   else BitBlt(dc, x, y, source.Width(), source.Height(), mem, source.Left, source.Top, SRCCOPY);

@@ -45,7 +45,12 @@ void TransparentStretchBlit(gui::HDC dst, int x, int y, int width, int height, g
 // top row's height, Right and Bottom where the right column and the bottom row begin.
 void DrawNinePatchBitmap(const TRect& dest, const TRect& inner, const TRect& source, bool useAlpha, gui::TBitmap* bitmap,
                          gui::HDC dc);
+// The same from a bitmap handle (an alpha image's DIB section), selected into a memory DC for the
+// call.
+void DrawNinePatchBitmap(const TRect& dest, const TRect& inner, const TRect& source, bool useAlpha, gui::HBITMAP bitmap,
+                         gui::HDC dc);
 void DrawCenteredBitmap(const TRect& dest, const TRect& source, gui::HDC dc, bool useAlpha, gui::TBitmap* bitmap);
+void DrawCenteredBitmap(const TRect& dest, const TRect& source, gui::HDC dc, bool useAlpha, gui::HBITMAP bitmap);
 // The control's image through WM_PRINT ($1F), cut to its client area.
 void CaptureControlImage(gui::TWinControl* control, gui::TBitmap* bitmap);
 void DrawGripDots(gui::TCanvas& canvas, int width, int height, int count, bool vertical);

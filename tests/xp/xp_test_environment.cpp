@@ -3,12 +3,12 @@
 // does.
 #include <gtest/gtest.h>
 
-#include "xp/XPLookAndFeel.h"
+#include "xp/XPModule.h"
 
 namespace {
 
 class TControlMetricsStart : public ::testing::EmptyTestEventListener {
-  void OnEnvironmentsSetUpEnd(const ::testing::UnitTest&) override { InitControlMetrics(); }
+  void OnEnvironmentsSetUpEnd(const ::testing::UnitTest&) override { StartControlLibrary(); }
 };
 
 const bool gRegistered = [] {

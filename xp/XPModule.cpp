@@ -1,0 +1,17 @@
+#include "xp/XPModule.h"
+
+#include "xp/XPControlManager.h"
+#include "xp/XPFadeTimer.h"
+#include "xp/XPLookAndFeel.h"
+#include "xp/controls/XPExtCtrlsResources.h"
+
+void StartControlLibrary() {
+  InitControlMetrics();
+  TXPControlManager::UseSubstColors();
+}
+
+void EndControlLibrary() {
+  xpfade::TTimerManager::ShutDown();
+  FreeControlManager();
+  xpextctrls::FreeExtCtrlsResources();
+}
