@@ -34,9 +34,10 @@ class TSectorFile {
   // Sectors that begin inside the file (a cut last sector counts).
   uint32_t FileSectors() const;
 
-  // `count` bytes from `offset` inside the sector; bytes past the end of the file read as zero.
-  // Raises STG_E_READFAULT.
+  // `count` bytes from `offset` inside the sector (and, with no cached sector, on into the sectors
+  // after it); bytes past the end of the file read as zero. Raises STG_E_READFAULT.
   void Read(uint32_t sector, uint32_t offset, void* out, uint32_t count);
+  bool HasCached() const { return !FDirtySectors.empty(); }
   // The cached content of a sector that belongs to no committed state, for writing: zeros for a
   // `fresh` sector (one just allocated), else its present content. The pointer holds until the next
   // call of this object.

@@ -14,7 +14,12 @@ void TStreamIo::ChainRead(const std::vector<uint32_t>& chain, uint64_t position,
   while (count > 0) {
     const uint64_t k = position / size;
     const auto offset = static_cast<uint32_t>(position % size);
-    const auto part = static_cast<uint32_t>(std::min<uint64_t>(count, size - offset));
+    // Neighbouring sectors on disk are read at once while no change waits in the cache.
+    uint64_t run = 1;
+    if (!FSectors.HasCached())
+      while (k + run < chain.size() && chain[k + run] == chain[k] + run && run * size - offset < count && run < 1024)
+        ++run;
+    const auto part = static_cast<uint32_t>(std::min<uint64_t>(count, run * size - offset));
     FSectors.Read(chain.at(k), offset, out, part);
     out += part;
     position += part;
