@@ -127,15 +127,14 @@ void TSectorFile::FlushDirty() {
     FFileSize = std::max(FFileSize, at);
     i = j;
   }
-  FDirtySlot.clear();
-  FDirtySectors.clear();
-  FDirtyData.clear();
+  DiscardDirty();
 }
 
 void TSectorFile::DiscardDirty() {
   FDirtySlot.clear();
   FDirtySectors.clear();
-  FDirtyData.clear();
+  // The cache's memory goes back as well: an idle file holds none.
+  std::vector<uint8_t>().swap(FDirtyData);
 }
 
 void TSectorFile::WriteSectors(const std::vector<uint32_t>& sectors, const uint8_t* data, TCompoundFileStep step) {

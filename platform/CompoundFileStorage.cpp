@@ -486,6 +486,7 @@ TCompoundStream::~TCompoundStream() = default;
 uint64_t TCompoundStream::Read(void* buffer, uint64_t count) {
   std::lock_guard<std::recursive_mutex> guard(FCore->Lock);
   const TEntry& e = FCore->Resolve(FOpen->Entry, FOpen->Serial);
+  if ((FOpen->Mode & 0x3) == STGM_WRITE) ThrowCompoundFileError(STG_E_ACCESSDENIED, FCore->NameOf(FOpen->Entry));
   if (!buffer || count == 0) return 0;
   const uint64_t n = FCore->Io->Read(e, FPosition, buffer, count);
   FPosition += n;

@@ -302,6 +302,14 @@ TEST(CompoundFile, ModesAreChecked) {
   EXPECT_EQ(STG_E_INVALIDFLAG, CodeOf([&] { root->OpenStream("s", kChild); }));
   auto stream = root->OpenStream("s", kChildRead);
   EXPECT_EQ(STG_E_ACCESSDENIED, CodeOf([&] { stream->Write("x", 1); }));
+  root.reset();
+  stream.reset();
+  // A stream opened for writing only cannot be read.
+  root = TCompoundStorage::OpenFile(file, kExclusive);
+  stream = root->OpenStream("s", STGM_SHARE_EXCLUSIVE | STGM_WRITE);
+  EXPECT_EQ(1u, stream->Write("x", 1));
+  char c;
+  EXPECT_EQ(STG_E_ACCESSDENIED, CodeOf([&] { stream->Read(&c, 1); }));
 }
 
 TEST(CompoundFile, SharingBetweenHoldersGoesThroughTheFileLock) {

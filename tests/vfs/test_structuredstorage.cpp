@@ -152,6 +152,21 @@ TEST_F(StructuredStorage, AFileThatCannotBeWrittenOpensForReading) {
   EXPECT_THROW(root->CreateStream("t", false), EQSStgException);
 }
 
+TEST_F(StructuredStorage, AFileMadeByAnotherWriterOpensWithCreateExisting) {
+  const std::string small = "a small file", large(300000, 'L');
+  WriteTestFile(Dir / "Folder/small.txt", small);
+  WriteTestFile(Dir / "Folder/large.bin", large);
+  FILE* gsf = ::popen(("cd '" + Dir.Path() + "' && gsf createole '" + File + "' Folder 2>&1").c_str(), "r");
+  ASSERT_NE(nullptr, gsf);
+  char line[512];
+  while (std::fgets(line, sizeof line, gsf)) {
+  }
+  ASSERT_EQ(0, ::pclose(gsf));
+  auto root = TQSStgStorage::CreateExisting(File);
+  EXPECT_EQ(small, Text(*root->OpenStream("Folder\\small.txt")));
+  EXPECT_EQ(large, Text(*root->OpenStream("Folder\\large.bin")));
+}
+
 TEST_F(StructuredStorage, ATemporaryFileIsGoneAfterRelease) {
   TScopedEnv tmp("TMPDIR", Dir.Path());
   auto root = TQSStgStorage::CreateTemporary();
