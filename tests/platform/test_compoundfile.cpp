@@ -176,6 +176,10 @@ TEST(CompoundFile, NamesOfThirtyOneUnitsAndTheForbiddenOnes) {
                                   std::string("a\\b"), std::string("a:b"), std::string("a!b"), std::string("\xFF")})
     EXPECT_EQ(STG_E_INVALIDNAME, CodeOf([&] { root->CreateStream(name, kChild); })) << name;
   EXPECT_EQ("\"a!b\" is not a valid element name.", MessageOf([&] { root->CreateStorage("a!b", kChild); }));
+  // Letters outside ASCII are upper-cased too when names are compared.
+  root->CreateStorage("äöü straße", kChild).reset();
+  EXPECT_EQ(STG_E_FILEALREADYEXISTS, CodeOf([&] { root->CreateStorage("ÄÖÜ STRAßE", kChild); }));
+  EXPECT_NE(nullptr, root->OpenStorage("Äöü Straße", kChild));
 }
 
 TEST(CompoundFile, DestroyRenameMoveAndCopyKeepTheRestAsItWas) {
