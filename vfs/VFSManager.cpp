@@ -9,6 +9,7 @@
 #include "common/RT_WildCard.h"
 #include "common/Rt_Locations.h"
 #include "vfs/VFSNativeFileSystem.h"
+#include "vfs/VFSStructuredStorage.h"
 
 TVFSPathKind ClassifyVFSPath(std::string_view path, std::string* drive) {
   if (drive) drive->clear();
@@ -132,8 +133,12 @@ TVFSFileSystemManager::TVFSFileSystemManager(const TVFSLibrarySearch& search) {
   FNativeProvider = std::make_unique<TVFSFileSystemProvider>(&OSFS_VirtualFileSystemFactory, nullptr,
                                                              &OSFS_IsValidConnectionString,
                                                              &OSFS_VirtualFileSystemType);
-  // The design-database and compound-file providers take the first two places of the list once they
-  // exist; provider libraries follow them.
+  // The built-in kinds come first (the design-database provider takes its place before the
+  // compound-file provider once it exists); provider libraries follow them.
+  FProviders.push_back(std::make_unique<TVFSFileSystemProvider>(&SSFS_VirtualFileSystemFactory,
+                                                                &SSFS_CreateVirtualFileSystem,
+                                                                &SSFS_IsValidConnectionString,
+                                                                &SSFS_VirtualFileSystemType));
   for (const auto& path : FindProviderLibraries(search))
     FProviders.push_back(std::make_unique<TVFSFileSystemProvider>(path));
 }

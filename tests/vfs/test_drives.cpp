@@ -16,12 +16,15 @@ std::string FileNameOf(const std::string& path) { return path.substr(path.find_l
 
 TEST_F(TDriveTest, LibrarySearchFindsProviderLibrariesSortedByPath) {
   TVFSFileSystemManager& manager = *GetVFSFileSystemManager();
-  ASSERT_EQ(manager.ProviderCount(), 3u);
-  EXPECT_EQ(FileNameOf(manager.Provider(0).Path()), "FileSystem_NilFactory.so");
-  EXPECT_EQ(FileNameOf(manager.Provider(1).Path()), "FileSystem_Test.so");
-  EXPECT_EQ(FileNameOf(manager.Provider(2).Path()), "libFileSystem_NoValid.so");
-  for (size_t i = 0; i < manager.ProviderCount(); ++i) EXPECT_TRUE(manager.Provider(i).IsLibraryLoaded());
-  EXPECT_EQ(manager.Provider(1).VirtualFileSystemType(), "Test Storage");
+  // The built-in compound-file provider comes before the libraries.
+  ASSERT_EQ(manager.ProviderCount(), 4u);
+  EXPECT_EQ(manager.Provider(0).Path(), "");
+  EXPECT_FALSE(manager.Provider(0).IsLibraryLoaded());
+  EXPECT_EQ(FileNameOf(manager.Provider(1).Path()), "FileSystem_NilFactory.so");
+  EXPECT_EQ(FileNameOf(manager.Provider(2).Path()), "FileSystem_Test.so");
+  EXPECT_EQ(FileNameOf(manager.Provider(3).Path()), "libFileSystem_NoValid.so");
+  for (size_t i = 1; i < manager.ProviderCount(); ++i) EXPECT_TRUE(manager.Provider(i).IsLibraryLoaded());
+  EXPECT_EQ(manager.Provider(2).VirtualFileSystemType(), "Test Storage");
   EXPECT_EQ(manager.NativeProvider().VirtualFileSystemType(), "Operating System Folder");
   EXPECT_TRUE(VFS_CreateStorageDevice("TESTFS>New"));
   EXPECT_FALSE(VFS_CreateStorageDevice("UNCLAIMED>New"));
@@ -83,7 +86,7 @@ TEST_F(TDriveTest, StoragesNoProviderServesCannotBeMapped) {
       {"UNCLAIMED>x", "a library without a validator is never chosen, though its factory answers"},
       {"SHADOW>x", "the first accepting library answers nil and shadows the later one"},
       {"DDBFS>/tmp/a.mdb", "no design-database provider yet"},
-      {"SSFS>/tmp/a.cmp", "no compound-file provider yet"},
+      {"SSFS>/nonexistent/a.cmp", "the compound-file provider drops a file it cannot open"},
   };
   for (const auto& c : cases) {
     std::string drive = "stale";
@@ -92,11 +95,11 @@ TEST_F(TDriveTest, StoragesNoProviderServesCannotBeMapped) {
   }
   EXPECT_EQ(VFS_GetMappedDriveCount(), 0);
   // The later library would serve the shadowed string.
-  const TVFSFileSystemProvider& test = GetVFSFileSystemManager()->Provider(1);
+  const TVFSFileSystemProvider& test = GetVFSFileSystemManager()->Provider(2);
   EXPECT_TRUE(test.IsValidConnectionString("SHADOW>x"));
   EXPECT_TRUE(test.CreateFileSystem("SHADOW>x"));
-  EXPECT_FALSE(GetVFSFileSystemManager()->Provider(2).HasIsValidConnectionString());
-  EXPECT_TRUE(GetVFSFileSystemManager()->Provider(2).HasFactory());
+  EXPECT_FALSE(GetVFSFileSystemManager()->Provider(3).HasIsValidConnectionString());
+  EXPECT_TRUE(GetVFSFileSystemManager()->Provider(3).HasFactory());
 }
 
 TEST_F(TDriveTest, ReconnectFlagIsSetByAnyMappingAskingForIt) {
@@ -223,8 +226,8 @@ TEST_F(TLibrarySearchTest, SearchFollowsTheLayoutAndNoFolderLinks) {
 TEST_F(TLibrarySearchTest, ALibraryThatDoesNotLoadAnswersNothing) {
   WriteFile(Dir() + "FileSystem_Broken.so", "not a library");
   TVFSFileSystemManager manager(TVFSLibrarySearch{Dir(), false});
-  ASSERT_EQ(manager.ProviderCount(), 1u);
-  const TVFSFileSystemProvider& broken = manager.Provider(0);
+  ASSERT_EQ(manager.ProviderCount(), 2u);  // the built-in compound-file provider and the library
+  const TVFSFileSystemProvider& broken = manager.Provider(1);
   EXPECT_FALSE(broken.IsLibraryLoaded());
   EXPECT_FALSE(broken.IsValidConnectionString("TESTFS>x"));
   EXPECT_FALSE(broken.CreateFileSystem("TESTFS>x"));

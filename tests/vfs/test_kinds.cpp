@@ -7,9 +7,11 @@
 #include <thread>
 #include <vector>
 
+#include "platform/CompoundFile.h"
 #include "tests/vfs/KindsTestSupport.h"
 #include "vfs/VFSAPI.h"
 #include "vfs/kinds/VFSDocumentKind.h"
+#include "vfs/kinds/UQSStructuredStorage.h"
 #include "vfs/kinds/VFSFileExtensions.h"
 
 namespace {
@@ -180,7 +182,7 @@ TEST_F(Detection, TheHeaderOfACompoundFileComesFromItsHeaderStream) {
   OldFormats(true);
   const std::string signature("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
   Write(Dir() + "stored.PCB", signature + "PCB 6.0 Binary File");
-  EXPECT_EQ("TEXT", EditorName(Dir() + "stored.PCB"));  // the stream reads as empty for now: the table decides
+  EXPECT_EQ("TEXT", EditorName(Dir() + "stored.PCB"));  // a damaged compound file: no header, the table decides
 
   std::vector<std::string> asked;
   SetCompoundFileHeaderReader([&](const std::string& path) {
@@ -190,6 +192,32 @@ TEST_F(Detection, TheHeaderOfACompoundFileComesFromItsHeaderStream) {
   TDocumentKindCache::Current().Clear();
   EXPECT_EQ("PCB", EditorName(Dir() + "stored.PCB"));
   EXPECT_EQ(std::vector<std::string>{Dir() + "stored.PCB"}, asked);
+}
+
+TEST_F(Detection, LegacyCompoundFilesAreKnownByTheirHeaderStream) {
+  OldFormats(true);
+  auto write = [&](const std::string& name, const std::string& header) {
+    auto root = TCompoundStorage::CreateFile(Dir() + name, STGM_SHARE_EXCLUSIVE | STGM_READWRITE);
+    auto stream = root->CreateStream("FileHeader", STGM_SHARE_EXCLUSIVE | STGM_READWRITE);
+    const std::string bytes = std::string("\x15\0\0\0", 4) + header + std::string(1, '\0') + "after the zero";
+    stream->Write(bytes.data(), bytes.size());
+  };
+  write("new.PCB", "PCB 6.0 Binary File");
+  write("foreign.PCB", "OBRIS_ASCII");
+  write("ansi.PCB", "PCB 6.0 Binary File \xE9");
+  EXPECT_EQ("PCB", EditorName(Dir() + "new.PCB"));
+  EXPECT_EQ("UNKNOWN.PCB", EditorName(Dir() + "foreign.PCB"));
+  EXPECT_EQ("PCB 6.0 Binary File \xC3\xA9", ReadCompoundFileHeaderText(Dir() + "ansi.PCB"));
+  EXPECT_EQ("", ReadCompoundFileHeaderText(Dir() + "missing.PCB"));
+
+  // A damaged compound file has no header text and gives no error.
+  std::string bytes = ReadTestFile(Dir() + "new.PCB");
+  bytes.resize(bytes.size() / 2);
+  Write(Dir() + "damaged.PCB", bytes);
+  EXPECT_EQ("", ReadCompoundFileHeaderText(Dir() + "damaged.PCB"));
+  EXPECT_EQ("TEXT", EditorName(Dir() + "damaged.PCB"));
+  EXPECT_EQ(0, VFSAPI_VFS_IOResult());
+  EXPECT_TRUE(Boxes.empty());
 }
 
 TEST_F(Detection, VirtualFilesAreReadThroughTheFileSystem) {

@@ -10,6 +10,7 @@
 #include "common/Rt_Util.h"
 #include "vfs/VFSRoutines.h"
 #include "vfs/kinds/CAMFileFormatChecker.h"
+#include "vfs/kinds/UQSStructuredStorage.h"
 #include "vfs/kinds/VFSFileContent.h"
 #include "vfs/kinds/VFSFileExtensions.h"
 
@@ -81,7 +82,7 @@ std::string ReadCompoundFileHeader(const std::string& path) {
     std::lock_guard<std::mutex> guard(gHeaderReaderLock);
     reader = gHeaderReader;
   }
-  if (!reader) return {};
+  if (!reader) return ReadCompoundFileHeaderText(path);
   try {
     return reader(path);
   } catch (const std::exception&) {

@@ -67,7 +67,8 @@ void GetDocumentKindAndSubKind(const std::string& path, bool checkForTextFiles, 
                                std::string& subKind);
 
 // The header text of a compound file: its stream "FileHeader" after 4 bytes, up to 511 bytes, the
-// text up to its first zero byte from Windows-1252; empty for any compound-file error. Until the
-// compound-file wrapper serves it, the reader answers an empty text; an empty function restores that.
+// text up to its first zero byte from Windows-1252; empty for any compound-file error. The
+// compound-file wrapper's reader (ReadCompoundFileHeaderText) serves it; another reader can take its
+// place (tests), and an empty function restores the wrapper's.
 using TCompoundFileHeaderReader = std::function<std::string(const std::string& path)>;
 void SetCompoundFileHeaderReader(TCompoundFileHeaderReader reader);
