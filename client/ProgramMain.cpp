@@ -20,6 +20,7 @@
 #include "client/ResourceUpdates.h"
 #include "client/StartupLogs.h"
 #include "common/RT_ApiImports.h"
+#include "common/RT_OpenLink.h"
 #include "common/ThreadManager.h"
 #include "base/RT_Exceptions.h"
 #include "common/RT_SDKLibraries.h"
@@ -35,6 +36,7 @@
 #include "platform/gui/Winapi.h"
 #include "preferences/SystemPreferences.h"
 #include "preferences/TextEditorSearchSettings.h"
+#include "xp/XPLabels.h"
 #include "xp/XPModule.h"
 #include "xp/XPServices.h"
 
@@ -166,6 +168,8 @@ void ProgramMain(const std::vector<std::string>& arguments) {
     gui::Application->Initialize();
     // The controls' colour scheme and metrics, for the look the system preferences chose.
     StartControlLibrary();
+    // A link label navigates through the one link routine; its new-window routine stays unset.
+    SetLabelNavigateRoutine(OpenLink);
     // From here on message boxes and the client's message dialog are real windows (outside test
     // mode), unless there is no display to show them on.
     InstallMessageDialogWindows();

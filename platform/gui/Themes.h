@@ -11,7 +11,7 @@ namespace gui {
 bool IsStyleActive();
 
 // The elements of a style that callers draw.
-enum class TStyleElement { sePanel };
+enum class TStyleElement { sePanel, seToolTip };
 
 // Draws the element of the active style over the rectangle; false, with nothing drawn, when no
 // style is active.
