@@ -7,6 +7,7 @@
 #include "platform/gui/ExtCtrls.h"
 #include "platform/gui/Forms.h"
 #include "platform/gui/testing/GuiTesting.h"
+#include "tests/support/LookSwitchGuard.h"
 #include "xp/XPControlBases.h"
 #include "xp/XPLookAndFeel.h"
 #include "xp/XPLookSwitch.h"
@@ -14,15 +15,6 @@
 using namespace gui;
 
 namespace {
-
-// Restores the look switch and the scheme it gives.
-struct TLookSwitchGuard {
-  bool saved = GetXPLookSwitch();
-  ~TLookSwitchGuard() {
-    SetXPLookSwitch(saved);
-    InitColorScheme();
-  }
-};
 
 TForm* NewForm(int width, int height) {
   auto* form = new TForm(nullptr);
