@@ -11,9 +11,11 @@
 #include "platform/gui/ExtCtrls.h"
 #include "platform/gui/Menus.h"
 #include "xp/XPExtPanels.h"
+#include "xp/XPLabels.h"
 #include "xp/XPLookAndFeel.h"
 #include "xp/XPLookSwitch.h"
 #include "xp/XPModule.h"
+#include "xp/controls/XPExtCtrls.h"
 
 using namespace gui;
 
@@ -77,6 +79,35 @@ TXPExtPanel* AddPanel(TWinControl* parent, TXPExtPanelKind kind, int left, int t
   return panel;
 }
 
+// A 16 x 16 glyph: a filled circle on the transparent key colour.
+void PaintGlyph(TBitmap& glyph, TColor color) {
+  glyph.SetPixelFormat(TPixelFormat::pf24bit);
+  glyph.SetSize(16, 16);
+  TCanvas& c = glyph.Canvas();
+  c.Brush().SetColor(clFuchsia);
+  c.FillRect(Rect(0, 0, 16, 16));
+  c.Brush().SetColor(color);
+  c.Pen().SetColor(color);
+  c.Ellipse(2, 2, 14, 14);
+}
+
+TXPLabel* AddLabel(TWinControl* parent, const char* caption, int left, int top) {
+  auto* label = new TXPLabel(parent);
+  label->SetParent(parent);
+  label->SetBounds(left, top, 0, 0);
+  label->SetCaption(caption);
+  return label;
+}
+
+TXPSpeedButton* AddSpeedButton(TWinControl* parent, const char* caption, int left, int top, const TBitmap& glyph) {
+  auto* button = new TXPSpeedButton(parent);
+  button->SetParent(parent);
+  button->SetBounds(left, top, 90, 26);
+  button->SetCaption(caption);
+  button->SetGlyph(&glyph);
+  return button;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -106,6 +137,90 @@ int main(int argc, char** argv) {
   TXPExtPanel* panels[7] = {};
   for (int i = 0; i < 7; ++i) panels[i] = AddPanel(&form, kinds[i], 10 + i * 90, 10, picture);
 
+  // Labels: plain, a link, vertical, disabled with a glyph.
+  TBitmap glyph, blueGlyph;
+  PaintGlyph(glyph, 0x2080E0);
+  PaintGlyph(blueGlyph, 0xC06020);
+  TPicture glyphPicture;
+  glyphPicture.SetGraphic(&glyph);
+  AddLabel(&form, "Plain label", 10, 80);
+  TXPLabel* link = AddLabel(&form, "A link label", 10, 104);
+  link->SetLinkStyle(xlsNavigate);
+  link->SetLinkAddress("https://example.org/");
+  link->Font().SetColor(clHotLight);
+  link->Font().SetStyle(fsUnderline);
+  TXPLabel* smooth = AddLabel(&form, "Smooth label", 10, 128);
+  smooth->SetSmoothDraw(true);
+  TXPLabel* disabled = AddLabel(&form, "Disabled label", 10, 152);
+  disabled->SetGlyph(&glyphPicture);
+  disabled->SetEnabled(false);
+  TXPLabel* vertical = AddLabel(&form, "Vertical", 150, 80);
+  vertical->SetOrientation(xtoVertical);
+
+  // Speed buttons: standard, drop-down, fading, two in a group (one down), disabled.
+  TPopupMenu menu(&form);
+  auto* item = new TMenuItem(&menu);
+  item->SetCaption("Menu item");
+  menu.Items()->Add(item);
+  const int buttonsTop = 80;
+  TXPSpeedButton* standard = AddSpeedButton(&form, "Standard", 200, buttonsTop, glyph);
+  TXPSpeedButton* dropDown = AddSpeedButton(&form, "Drop", 300, buttonsTop, glyph);
+  dropDown->SetStyle(xssDropDown);
+  dropDown->SetDropdownMenu(&menu);
+  TXPSpeedButton* fading = AddSpeedButton(&form, "Fading", 400, buttonsTop, blueGlyph);
+  fading->SetKind(xskFading);
+  TXPSpeedButton* groupA = AddSpeedButton(&form, "Down", 200, buttonsTop + 36, glyph);
+  TXPSpeedButton* groupB = AddSpeedButton(&form, "Up", 300, buttonsTop + 36, glyph);
+  groupA->SetGroupIndex(1);
+  groupB->SetGroupIndex(1);
+  groupA->SetDown(true);
+  TXPSpeedButton* off = AddSpeedButton(&form, "Disabled", 400, buttonsTop + 36, glyph);
+  off->SetEnabled(false);
+
+  // Up-downs: horizontal, vertical, flat.
+  auto* horizontal = new TXPUpDown(&form);
+  horizontal->SetParent(&form);
+  horizontal->SetLeft(520);
+  horizontal->SetTop(buttonsTop);
+  auto* verticalUpDown = new TXPUpDown(&form);
+  verticalUpDown->SetParent(&form);
+  verticalUpDown->SetKind(udkVertical);
+  verticalUpDown->SetLeft(570);
+  verticalUpDown->SetTop(buttonsTop);
+  auto* flat = new TXPUpDown(&form);
+  flat->SetParent(&form);
+  flat->SetFlat(true);
+  flat->SetLeft(600);
+  flat->SetTop(buttonsTop);
+
+  // Two panels with a notched splitter between them.
+  auto* area = new TPanel(&form);
+  area->SetParent(&form);
+  area->SetCaption("");
+  area->SetBounds(10, 200, 640, 180);
+  auto* left = new TXPExtPanel(area);
+  left->SetParent(area);
+  left->SetKind(epkSimple);
+  left->SetTransparent(false);
+  left->SetColor(clWindow);
+  left->SetAlign(TAlign::alLeft);
+  left->SetWidth(220);
+  auto* splitter = new TXPSplitter(area);
+  splitter->SetParent(area);
+  splitter->SetAlign(TAlign::alLeft);
+  splitter->SetLeft(230);
+  splitter->SetWidth(9);
+  splitter->SetDrawNotch(true);
+  splitter->SetTransparent(false);
+  splitter->SetBeveled(true);
+  auto* right = new TXPExtPanel(area);
+  right->SetParent(area);
+  right->SetKind(epkGradient);
+  right->SetGradientStyle(gsTopToBottom);
+  right->SetBeginColor(clWindow);
+  right->SetEndColor(0xE0C8B0);
+  right->SetAlign(TAlign::alClient);
+
   form.Show();
   Application->ProcessMessages();
 
@@ -114,6 +229,11 @@ int main(int argc, char** argv) {
   Check(screen, "gradient-panel-start", panels[2]->ClientToScreen({0, 25}));
   Check(screen, "simple-panel", panels[3]->ClientToScreen({40, 25}));
   Check(screen, "bitmap-panel-picture", panels[1]->ClientToScreen({32, 20}));
+  Check(screen, "standard-button-face", standard->ClientToScreen({4, 20}));
+  Check(screen, "down-button-face", groupA->ClientToScreen({4, 20}));
+  Check(screen, "up-down-face", horizontal->ClientToScreen({3, 3}));
+  const int notchY = (splitter->Height() - 9 * 4) / 2;
+  Check(screen, "splitter-notch", splitter->ClientToScreen({(splitter->Width() - 3) / 2 + 1, notchY + 1}));
   ReleaseDC(nullptr, screen);
   std::fflush(stdout);
   if (once) {
