@@ -3,6 +3,8 @@
 #include "base/PlatformText.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -230,6 +232,18 @@ std::string Utf32ToUtf8(std::u32string_view text) {
 bool IsValidUtf8(std::string_view text) {
   char32_t codePoint = 0;
   for (std::size_t pos = 0; pos < text.size();) {
+    // Runs of ASCII eight bytes at a time.
+    while (pos + 8 <= text.size()) {
+      uint64_t word = 0;
+      std::memcpy(&word, text.data() + pos, 8);
+      if (word & 0x8080808080808080ull) break;
+      pos += 8;
+    }
+    if (pos >= text.size()) break;
+    if (static_cast<unsigned char>(text[pos]) < 0x80) {
+      ++pos;
+      continue;
+    }
     if (!DecodeUtf8(text, pos, codePoint)) {
       return false;
     }

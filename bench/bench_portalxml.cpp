@@ -1,11 +1,15 @@
 // The portal XML path on a 10 MB message: a TResult_GetFIN_ExchangeRates with enough exchange
 // rates for 10 MB of SOAP-encoded text, timed (a) record to document to text, (b) text to
 // TXMLDocument, (c) document to record, and (d) pugixml parsing the same text with its default
-// options, as the reference. Each reports bytes of text per second.
+// options, as the reference. Each reports bytes of text per second. Then (e) parsing and (f)
+// saving, ours and pugixml's in every iteration timed apart, with "ours/pugixml" as a counter: our
+// speed over pugixml's (pugixml's time over ours) on the same text in the same run.
 #include <benchmark/benchmark.h>
 
 #include <pugixml.hpp>
 
+#include <algorithm>
+#include <chrono>
 #include <string>
 
 #include "common/RT_DateTime.h"
@@ -123,10 +127,82 @@ void BM_d_PugixmlParse(benchmark::State& state) {
   Report(state);
 }
 
+// Collects pugixml's saved text.
+struct TStringWriter : pugi::xml_writer {
+  std::string Text;
+  void write(const void* data, size_t size) override { Text.append(static_cast<const char*>(data), size); }
+};
+
+std::string DocumentToText(TXMLDocument* doc) {
+  ComPtr<TXMLStringSerializer> writer(NewInstance<TXMLStringSerializer>());
+  doc->Serialize(writer.Get());
+  writer->Flush();
+  return std::move(writer->Buffer);
+}
+
+using TClock = std::chrono::steady_clock;
+
+void ReportRatio(benchmark::State& state, TClock::duration ours, TClock::duration theirs) {
+  Report(state);
+  state.counters["ours/pugixml"] = std::chrono::duration<double>(theirs).count() /
+                                   std::max(std::chrono::duration<double>(ours).count(), 1e-12);
+}
+
+void BM_e_ParseOursOverPugixml(benchmark::State& state) {
+  const TMessage& m = Message();
+  TClock::duration ours{}, theirs{};
+  for (auto _ : state) {
+    const TClock::time_point start = TClock::now();
+    {
+      ComPtr<TXMLDocument> doc = TextToDocument(m.Text);
+      benchmark::DoNotOptimize(doc.Get());
+    }
+    const TClock::time_point parsed = TClock::now();
+    {
+      pugi::xml_document doc;
+      pugi::xml_parse_result result = doc.load_buffer(m.Text.data(), m.Text.size());
+      if (!result) state.SkipWithError(result.description());
+      benchmark::DoNotOptimize(doc.first_child());
+    }
+    const TClock::time_point end = TClock::now();
+    ours += parsed - start;
+    theirs += end - parsed;
+    state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+  }
+  ReportRatio(state, ours, theirs);
+}
+
+void BM_f_SaveOursOverPugixml(benchmark::State& state) {
+  const TMessage& m = Message();
+  pugi::xml_document pugiDoc;
+  if (!pugiDoc.load_buffer(m.Text.data(), m.Text.size())) {
+    state.SkipWithError("pugixml did not parse the text");
+    return;
+  }
+  TClock::duration ours{}, theirs{};
+  for (auto _ : state) {
+    const TClock::time_point start = TClock::now();
+    benchmark::DoNotOptimize(DocumentToText(m.Document.Get()));
+    const TClock::time_point saved = TClock::now();
+    {
+      TStringWriter writer;
+      pugiDoc.save(writer);
+      benchmark::DoNotOptimize(writer.Text);
+    }
+    const TClock::time_point end = TClock::now();
+    ours += saved - start;
+    theirs += end - saved;
+    state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+  }
+  ReportRatio(state, ours, theirs);
+}
+
 BENCHMARK(BM_a_RecordToDocumentToText)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_b_TextToDocument)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_c_DocumentToRecord)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_d_PugixmlParse)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_e_ParseOursOverPugixml)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_f_SaveOursOverPugixml)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,10 +1,15 @@
 // Command routing to a running test server: one sent command's round trip (split, lookup, log line,
-// pre-process, launch, post-process, the answer written back), and posted commands run by idle
+// pre-process, launch, post-process, the answer written back), without and with the start-up log
+// file present (as in the running program, where every start request writes a line to it); the
+// direct virtual call of the server's command launcher doing the same work as the baseline, with
+// the sent command's time over the direct call's as a counter; and posted commands run by idle
 // passes until the queue is empty, per command.
 #include <benchmark/benchmark.h>
 
 #include <stdlib.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -57,24 +62,94 @@ class TRoutingInstallation {
   }
 
   TClient2001& Client() { return *FClient; }
+  // The running test server's command launcher.
+  ComPtr<ICommandLauncher> Launcher() {
+    ComPtr<ICommandLauncher> launcher;
+    IServerModule* module = FClient->RunningServerByName("Echo");
+    if (!module || module->GetCommandLauncher(launcher.Put()) != S_OK || !launcher)
+      throw std::runtime_error("the test server has no command launcher");
+    return launcher;
+  }
+  // Creates "ZEB_Startup.log" as the program does at its start; from then on every start request
+  // writes its line to it.
+  void CreateLogFile() {
+    CreateStartupLog();
+    if (StartupLogPath().empty()) throw std::runtime_error("the start-up log was not created");
+  }
 
  private:
   fs::path FRoot;
   std::unique_ptr<TClient2001> FClient;
 };
 
+constexpr const char* kParameters = "ObjectKind=Document|Index=7";
+
+// Argument: 1 with the start-up log file present.
 void BM_SendCommandRoundTrip(benchmark::State& state) {
   TRoutingInstallation installation;
+  if (state.range(0)) installation.CreateLogFile();
   TClient2001& client = installation.Client();
   TTextBuffer buffer(512);
   for (auto _ : state) {
-    buffer.SetText("ObjectKind=Document|Index=7");
+    buffer.SetText(kParameters);
     if (client.SendCommand("Echo:Answer", buffer, nullptr) != S_OK) state.SkipWithError("the command failed");
     benchmark::DoNotOptimize(buffer.Text().data());
   }
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_SendCommandRoundTrip);
+BENCHMARK(BM_SendCommandRoundTrip)->Arg(0)->Arg(1);
+
+// The baseline: the server's command launcher called directly with the same command and buffer.
+void BM_DirectLauncherCall(benchmark::State& state) {
+  TRoutingInstallation installation;
+  const ComPtr<ICommandLauncher> launcher = installation.Launcher();
+  TTextBuffer buffer(512);
+  for (auto _ : state) {
+    buffer.SetText(kParameters);
+    if (launcher->LaunchCommand("Answer", buffer, nullptr) != S_OK) state.SkipWithError("the command failed");
+    benchmark::DoNotOptimize(buffer.Text().data());
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_DirectLauncherCall);
+
+// Each iteration: a batch of direct calls and a batch of sent commands, timed apart (so both see
+// the same load); "sent/direct" is the sent command's time over the direct call's. Argument: 1 with
+// the start-up log file present.
+void BM_SendCommandOverDirectCall(benchmark::State& state) {
+  using TClock = std::chrono::steady_clock;
+  constexpr int kBatch = 1000;
+  TRoutingInstallation installation;
+  if (state.range(0)) installation.CreateLogFile();
+  TClient2001& client = installation.Client();
+  const ComPtr<ICommandLauncher> launcher = installation.Launcher();
+  TTextBuffer buffer(512);
+  TClock::duration direct{}, sent{};
+  for (auto _ : state) {
+    const TClock::time_point start = TClock::now();
+    for (int i = 0; i < kBatch; ++i) {
+      buffer.SetText(kParameters);
+      if (launcher->LaunchCommand("Answer", buffer, nullptr) != S_OK) state.SkipWithError("the command failed");
+      benchmark::DoNotOptimize(buffer.Text().data());
+    }
+    const TClock::time_point called = TClock::now();
+    for (int i = 0; i < kBatch; ++i) {
+      buffer.SetText(kParameters);
+      if (client.SendCommand("Echo:Answer", buffer, nullptr) != S_OK) state.SkipWithError("the command failed");
+      benchmark::DoNotOptimize(buffer.Text().data());
+    }
+    const TClock::time_point end = TClock::now();
+    direct += called - start;
+    sent += end - called;
+    state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+  }
+  const double commands = static_cast<double>(state.iterations()) * kBatch;
+  state.counters["direct_ns"] = std::chrono::duration<double, std::nano>(direct).count() / commands;
+  state.counters["sent_ns"] = std::chrono::duration<double, std::nano>(sent).count() / commands;
+  state.counters["sent/direct"] = std::chrono::duration<double>(sent).count() /
+                                  std::max(std::chrono::duration<double>(direct).count(), 1e-12);
+}
+BENCHMARK(BM_SendCommandOverDirectCall)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_PostedCommandsThroughIdlePasses(benchmark::State& state) {
   TRoutingInstallation installation;

@@ -14,6 +14,7 @@
 #include "common/RT_TextBuffer.h"
 #include "common/Rt_EDMS.h"
 #include "common/Rt_Param.h"
+#include "platform/AtomicFile.h"
 #include "platform/Registry.h"
 #include "preferences/CloudPreferences.h"
 #include "preferences/SystemPreferences.h"
@@ -238,6 +239,7 @@ bool TClient2001::ReplaceFilesWithTemporaries(const std::vector<std::string>& ta
   bool all = true;
   for (size_t i = 0; i < targets.size(); ++i) {
     // One rename: the target is never missing, it has its old bytes or the new ones.
+    CountDurableRename();
     fs::rename(temporaries[i], targets[i], ec);
     if (ec) {
       all = false;

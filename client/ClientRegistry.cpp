@@ -15,6 +15,7 @@
 #include "base/RT_Text.h"
 #include "common/Rt_Locations.h"
 #include "common/Rt_RuntimeUtils.h"
+#include "platform/AtomicFile.h"
 #include "platform/gui/Forms.h"
 #include "preferences/PluginsRegistry.h"
 #include "preferences/SystemPreferences.h"
@@ -31,31 +32,41 @@ constexpr const char* kAllocationFile = "ZEB.RAF";
 
 bool IsInstallationFileName(const fs::path& path) { return SameText(path.extension().string(), ".ins"); }
 
-// The folder's entries in name order without regard to case (ties in byte order); nothing when it
-// cannot be listed.
-std::vector<fs::directory_entry> SortedEntries(const fs::path& folder) {
-  std::vector<fs::directory_entry> entries;
+// The folder's entries that `keep` accepts, in name order without regard to case (ties in byte
+// order); nothing when it cannot be listed. Each name is taken once for the sorting.
+template <class Keep>
+std::vector<fs::directory_entry> SortedEntries(const fs::path& folder, Keep keep) {
+  std::vector<std::pair<std::string, fs::directory_entry>> named;
   std::error_code error;
-  for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) entries.push_back(*it);
-  std::sort(entries.begin(), entries.end(), [](const fs::directory_entry& a, const fs::directory_entry& b) {
-    const std::string na = a.path().filename().string(), nb = b.path().filename().string();
-    const int c = CompareText(na, nb);
-    return c != 0 ? c < 0 : na < nb;
+  for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
+    if (keep(*it)) named.emplace_back(it->path().filename().string(), *it);
+  std::sort(named.begin(), named.end(), [](const auto& a, const auto& b) {
+    const int c = CompareText(a.first, b.first);
+    return c != 0 ? c < 0 : a.first < b.first;
   });
+  std::vector<fs::directory_entry> entries;
+  entries.reserve(named.size());
+  for (auto& entry : named) entries.push_back(std::move(entry.second));
   return entries;
 }
 
+// The kinds of entries come from the listing itself where the file system tells them (no call per
+// entry); a link is followed only to see whether it leads to a regular file.
 void CollectInstallationFiles(const fs::path& folder, bool recursive, std::vector<std::string>& files) {
-  for (const fs::directory_entry& entry : SortedEntries(folder)) {
+  const auto isFolder = [](const fs::directory_entry& entry) {
     std::error_code error;
-    const fs::file_status own = entry.symlink_status(error);
-    if (error) continue;
-    if (recursive && fs::is_directory(own)) {
+    return !entry.is_symlink(error) && !error && entry.is_directory(error);
+  };
+  const auto wanted = [&](const fs::directory_entry& entry) {
+    return IsInstallationFileName(entry.path()) || (recursive && isFolder(entry));
+  };
+  for (const fs::directory_entry& entry : SortedEntries(folder, wanted)) {
+    if (recursive && isFolder(entry)) {
       CollectInstallationFiles(entry.path(), true, files);
       continue;
     }
-    if (IsInstallationFileName(entry.path()) && fs::is_regular_file(entry.status(error)))
-      files.push_back(entry.path().string());
+    std::error_code error;
+    if (IsInstallationFileName(entry.path()) && entry.is_regular_file(error)) files.push_back(entry.path().string());
   }
 }
 
@@ -194,12 +205,25 @@ TServerRecord* TClientRegistry::InstallServer(std::unique_ptr<TServerRecord> rec
   return InstalledServers().AddServer(std::move(record));
 }
 
-std::string TClientRegistry::LocateInstallationFile(const std::string& name) const {
+std::vector<std::string> TClientRegistry::ListSystemInstallationFiles() const {
   const bool tree = IsPrefFolderLayout();
   const std::string folder = tree ? fs::path(GetProgramFolder()).parent_path().parent_path().string() + "/"
                                   : SpecialFolder_KorvanSystem();
-  for (const std::string& file : ListInstallationFiles(folder, tree))
+  return ListInstallationFiles(folder, tree);
+}
+
+std::string TClientRegistry::LocateInstallationFile(const std::string& name) const {
+  return LocateInstallationFile(name, ListSystemInstallationFiles());
+}
+
+std::string TClientRegistry::LocateInstallationFile(const std::string& name,
+                                                    const std::vector<std::string>& listing) const {
+  for (const std::string& file : listing)
     if (SameText(fs::path(file).filename().string(), name)) return file;
+  // Outside the tree layout the listing holds every installation file of the System folder: one of
+  // that name is not there.
+  const bool bareName = name.find_first_of("/\\") == std::string::npos;
+  if (!IsPrefFolderLayout() && bareName && IsInstallationFileName(fs::path(name))) return name;
   // Not an installation file by extension: looked for by name in the System folder itself.
   const std::string direct = ResolveFileNameCase(SpecialFolder_KorvanSystem() + name);
   std::error_code error;
@@ -207,7 +231,12 @@ std::string TClientRegistry::LocateInstallationFile(const std::string& name) con
 }
 
 bool TClientRegistry::InstallRequiredServer(const std::string& name, bool needsDefaultEditor, bool required) {
-  const std::string file = LocateInstallationFile(name);
+  return InstallRequiredServer(name, needsDefaultEditor, required, ListSystemInstallationFiles());
+}
+
+bool TClientRegistry::InstallRequiredServer(const std::string& name, bool needsDefaultEditor, bool required,
+                                            const std::vector<std::string>& listing) {
+  const std::string file = LocateInstallationFile(name, listing);
   std::error_code error;
   bool result = false;
   if (fs::is_regular_file(file, error)) {
@@ -247,11 +276,10 @@ std::vector<std::unique_ptr<TServerRecord>> TClientRegistry::ReadFolderInstallat
   return records;
 }
 
-void TClientRegistry::InstallAllServers() {
-  const bool tree = IsPrefFolderLayout();
-  const std::string folder = tree ? fs::path(GetProgramFolder()).parent_path().parent_path().string() + "/"
-                                  : SpecialFolder_KorvanSystem();
-  std::vector<std::unique_ptr<TServerRecord>> records = ReadFolderInstallationFiles(ListInstallationFiles(folder, tree));
+void TClientRegistry::InstallAllServers() { InstallAllServers(ListSystemInstallationFiles()); }
+
+void TClientRegistry::InstallAllServers(const std::vector<std::string>& listing) {
+  std::vector<std::unique_ptr<TServerRecord>> records = ReadFolderInstallationFiles(listing);
 
   IPluginsRegistry* registry = PluginsRegistry();
   OleCheck(registry->Lock());
@@ -335,6 +363,7 @@ void TClientRegistry::ApplyPendingExtensionChanges() {
                        "\"");
           break;
         }
+        CountDurableRename();
         fs::rename(folder, target, error);
         if (error) {
           ShowErrorBox("Cannot move folder \"" + folder.string() + "\" to \"" + target.string() +
@@ -487,13 +516,15 @@ std::string TClientRegistry::SaveUserRCSForExport() {
 bool TClientRegistry::InitializeFromIni() {
   FInstallationRead = false;
   ApplyPendingExtensionChanges();
-  const bool platformInstalled = InstallRequiredServer("ZEB.INS", true, true);
-  InstallRequiredServer("ScriptingSystem.INS", false, false);
+  // The System folder is listed once for the whole start.
+  const std::vector<std::string> listing = ListSystemInstallationFiles();
+  const bool platformInstalled = InstallRequiredServer("ZEB.INS", true, true, listing);
+  InstallRequiredServer("ScriptingSystem.INS", false, false, listing);
   if (!platformInstalled) {
     TerminateApplication();
     return false;
   }
-  InstallAllServers();
+  InstallAllServers(listing);
   if (!ImplementingServer()) {
     ShowErrorBox("Cannot find ProductInfo module");
     // Without its product server the program has no window and no command to quit by: it ends.

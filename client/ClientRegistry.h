@@ -37,10 +37,16 @@ class TClientRegistry {
   // may SaveToIni write them back.
   bool InstallationRead() const { return FInstallationRead; }
 
-  // The file of that name: in the PrefFolder.ini layout the first of that name in the tree under
-  // the parent of the program's folder, else the one in the System folder (names compared without
-  // regard to case); the bare name when none is found.
+  // The installation files of the System folder, or in the PrefFolder.ini layout of the tree under
+  // the parent of the program's folder, in listing order (ListInstallationFiles). A start lists them
+  // once, after the pending extension changes, and hands the listing to each step below.
+  std::vector<std::string> ListSystemInstallationFiles() const;
+  // The file of that name in the listing (names compared without regard to case); otherwise a file
+  // of that name in the System folder itself (not needed for an installation file name outside the
+  // PrefFolder.ini layout, which the listing holds whenever it exists); the bare name when none is
+  // found. Without a listing the folder is listed now.
   std::string LocateInstallationFile(const std::string& name) const;
+  std::string LocateInstallationFile(const std::string& name, const std::vector<std::string>& listing) const;
   // Installs the located file. Error boxes: "Fatal error loading " + name + "! Application will now
   // terminate." when it gives no server; "Fatal error: Cannot locate " + name + "! Application will
   // now terminate." when it is missing and required; "Fatal error loading " + name + "! Could not
@@ -48,12 +54,15 @@ class TClientRegistry {
   // editor is needed and no installed window kind has that name. True when installed (and the
   // default editor found when needed).
   bool InstallRequiredServer(const std::string& name, bool needsDefaultEditor, bool required);
+  bool InstallRequiredServer(const std::string& name, bool needsDefaultEditor, bool required,
+                             const std::vector<std::string>& listing);
   // Reads every installation file of the System folder (or the PrefFolder.ini tree), then of every
   // active extension whose folder exists (the extensions registry locked meanwhile); drops the last
   // "Default_WorkspaceManager" unless the product is implemented by it; installs the rest in order,
   // each only when its name is not installed yet. A file whose reading fails is reported by name
-  // and skipped.
+  // and skipped. The System folder's files are those of the listing (listed now without one).
   void InstallAllServers();
+  void InstallAllServers(const std::vector<std::string>& listing);
   // Only when the extensions folder exists; entries from the last to the first: a missing folder
   // removes the entry; states 0 and 4 re-check platform compatibility; state 2 moves the waiting
   // "<name>.Update" folder over "<name>" and runs the update action; state 3 runs the uninstall

@@ -130,11 +130,14 @@ TFileTokenizer::TFileTokenizer(const std::string& path, const std::string& bytes
 }
 
 void TFileTokenizer::ReadFile(const std::string& path, TMode mode, const std::string* bytes) {
-  std::error_code error;
-  const auto status = std::filesystem::status(path, error);
-  if (error || !std::filesystem::exists(status) || std::filesystem::is_directory(status)) {
-    FBuffer = " ";  // a missing file is no error: its first token is the end of the text
-    return;
+  // Bytes given were read from the path just now: the file is there.
+  if (!bytes) {
+    std::error_code error;
+    const auto status = std::filesystem::status(path, error);
+    if (error || !std::filesystem::exists(status) || std::filesystem::is_directory(status)) {
+      FBuffer = " ";  // a missing file is no error: its first token is the end of the text
+      return;
+    }
   }
   try {
     FBuffer = bytes ? DecodeText(*bytes, mode) : DecodeText(ReadFileBytes(path), mode);

@@ -93,8 +93,8 @@ class TFileTokenizer {
   // read", reported when the first token is asked for, so that the flags set after construction
   // apply to it. The current token is tkNone.
   TFileTokenizer(const std::string& path, TMode mode);
-  // The same with the file's bytes already read through ReadFileBytes, so that they are not read
-  // again; a missing path or a folder still gives the empty text of the constructor above.
+  // The same with the file's bytes just read from the path through ReadFileBytes, so that the file
+  // is neither read nor looked at again.
   TFileTokenizer(const std::string& path, const std::string& bytes, TMode mode);
   TFileTokenizer(const TFileTokenizer&) = delete;
   TFileTokenizer& operator=(const TFileTokenizer&) = delete;

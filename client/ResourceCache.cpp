@@ -14,6 +14,7 @@
 #include "client/ServerResources.h"
 #include "base/RT_Text.h"
 #include "common/Rt_Locations.h"
+#include "platform/AtomicFile.h"
 #include "platform/NativeFiles.h"
 
 namespace {
@@ -375,6 +376,7 @@ bool TResourcesList::SaveResourcesCache(const std::string& fileName, const std::
       std::remove(temporary.c_str());
       return false;
     }
+    CountDurableRename();
     if (std::rename(temporary.c_str(), fileName.c_str()) != 0) {
       std::remove(temporary.c_str());
       return false;

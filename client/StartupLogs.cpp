@@ -2,7 +2,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <fstream>
 #include <functional>
 #include <set>
 #include <utility>
@@ -10,6 +9,7 @@
 #include "platform/RT_MemoryStream.h"
 #include "common/Rt_Locations.h"
 #include "common/Rt_RuntimeUtils.h"
+#include "platform/AppendFile.h"
 #include "platform/AtomicFile.h"
 
 namespace {
@@ -35,12 +35,29 @@ bool WriteLogQuietly(const std::string& fileName, const std::function<void()>& w
   }
 }
 
-// One timing log: its messages in memory, its clock and header once begun, and once created its
-// file. The lines of a log begun but not created yet wait for the file.
+// Opens the file at the path for appending and tells the observer (a test's seam); EFCreateError
+// "Cannot write file" naming the path when it cannot.
+void OpenForAppending(platform_files::TAppendFile& file, const std::string& path);
+
+// Appends the line and a line break with one write; EFCreateError "Cannot write file" naming the
+// path when that fails.
+void AppendLine(platform_files::TAppendFile& file, const std::string& path, std::string& line) {
+  line += '\n';
+  std::string error;
+  if (!file.Append(line, error)) {
+    file.Close();
+    throw EFCreateError("Cannot write file \"" + path + "\"");
+  }
+}
+
+// One timing log: its latest messages in memory, its clock and header once begun, and once created
+// its file, kept open while its path names it. The lines of a log begun but not created yet wait
+// for the file.
 struct TTimingLog {
-  std::vector<std::string> Messages;
+  TKeptLines Messages;
   std::string FileName;
   std::string Path;
+  platform_files::TAppendFile File;
   TTimingLogClock Clock;
   std::string Header;
   std::vector<std::string> Waiting;
@@ -55,23 +72,32 @@ struct TTimingLog {
     std::vector<std::string> lines = {std::exchange(Header, {}), LogSeparatorLine()};
     lines.insert(lines.end(), Waiting.begin(), Waiting.end());
     Waiting.clear();
+    File.Close();
     FileName = fileName;
     Path = WriteLogFile(fileName, lines);
   }
   void Add(const std::string& text) {
-    Messages.push_back(text);
+    Messages.Add(text);
     if (!Header.empty()) {
       Waiting.push_back(Clock.Line(text, LogTickCount()));
     } else if (!Path.empty()) {
-      const std::string line = Clock.Line(text, LogTickCount());
-      WriteLogQuietly(FileName, [&] { AppendLogLine(Path, line); });
+      std::string line = Clock.Line(text, LogTickCount());
+      WriteLogQuietly(FileName, [&] { Append(line); });
     }
+  }
+  // The line goes to the file held open while the path still names it; otherwise the path is
+  // opened anew, as every line used to open it.
+  void Append(std::string& line) {
+    if (File.IsOpen() && !File.IsNamedBy(Path)) File.Close();
+    if (!File.IsOpen()) OpenForAppending(File, Path);
+    AppendLine(File, Path, line);
   }
 };
 
 struct TStartupLogs {
   TTimingLog Startup;
   TTimingLog Shutdown;
+  std::function<void(const std::string&)> OpenObserver;
 };
 
 TStartupLogs& Logs() {
@@ -79,18 +105,66 @@ TStartupLogs& Logs() {
   return logs;
 }
 
-std::string PaddedNumber(uint64_t value) {
-  std::string text = std::to_string(value);
-  if (text.size() < static_cast<std::size_t>(kTimingColumnWidth)) text.resize(kTimingColumnWidth, ' ');
-  return text;
+void OpenForAppending(platform_files::TAppendFile& file, const std::string& path) {
+  if (Logs().OpenObserver) Logs().OpenObserver(path);
+  std::string error;
+  if (!file.Open(path, error)) throw EFCreateError("Cannot write file \"" + path + "\"");
+}
+
+void AppendPaddedNumber(std::string& text, uint64_t value) {
+  char digits[20];
+  int count = 0;
+  do {
+    digits[count++] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value != 0);
+  for (int i = count - 1; i >= 0; --i) text += digits[i];
+  if (count < kTimingColumnWidth) text.append(static_cast<std::size_t>(kTimingColumnWidth - count), ' ');
 }
 
 uint64_t Distance(uint64_t a, uint64_t b) { return a > b ? a - b : b - a; }
 
 }  // namespace
 
+void TKeptLines::Add(const std::string& line) {
+  FViewCurrent = false;
+  if (FCapacity == 0) return;
+  if (FLines.size() < FCapacity) {
+    FLines.push_back(line);
+    return;
+  }
+  // The oldest line's memory takes the new one.
+  std::string kept = std::move(FLines.front());
+  FLines.pop_front();
+  kept.assign(line);
+  FLines.push_back(std::move(kept));
+}
+
+const std::vector<std::string>& TKeptLines::Lines() const {
+  if (!FViewCurrent) {
+    FView.assign(FLines.begin(), FLines.end());
+    FViewCurrent = true;
+  }
+  return FView;
+}
+
+void TKeptLines::Clear() {
+  FLines.clear();
+  FView.clear();
+  FViewCurrent = true;
+}
+
 std::string FormatTimingLogLine(uint64_t sinceLastMs, uint64_t sinceStartMs, const std::string& message) {
-  return "T+: " + PaddedNumber(sinceLastMs) + " " + PaddedNumber(sinceStartMs) + " " + message;
+  std::string line;
+  // Room for the line break a log appends.
+  line.reserve(4 + 2 * (kTimingColumnWidth + 1) + message.size() + 1);
+  line += "T+: ";
+  AppendPaddedNumber(line, sinceLastMs);
+  line += ' ';
+  AppendPaddedNumber(line, sinceStartMs);
+  line += ' ';
+  line += message;
+  return line;
 }
 
 std::string FormatLogTimeLine(const std::string& title) {
@@ -129,10 +203,10 @@ void WriteLogLines(const std::string& path, const std::vector<std::string>& line
 }
 
 void AppendLogLine(const std::string& path, const std::string& line) {
-  std::ofstream file(path, std::ios::binary | std::ios::app);
-  if (file) file << line << '\n';
-  file.close();
-  if (file.fail()) throw EFCreateError("Cannot write file \"" + path + "\"");
+  platform_files::TAppendFile file;
+  OpenForAppending(file, path);
+  std::string bytes = line;
+  AppendLine(file, path, bytes);
 }
 
 std::string WriteLogFile(const std::string& fileName, const std::vector<std::string>& lines) {
@@ -153,8 +227,12 @@ void AddShutdownLogMessage(const std::string& text) { Logs().Shutdown.Add(text);
 std::string StartupLogPath() { return Logs().Startup.Path; }
 std::string ShutdownLogPath() { return Logs().Shutdown.Path; }
 
-const std::vector<std::string>& StartupLogMessages() { return Logs().Startup.Messages; }
-const std::vector<std::string>& ShutdownLogMessages() { return Logs().Shutdown.Messages; }
+const std::vector<std::string>& StartupLogMessages() { return Logs().Startup.Messages.Lines(); }
+const std::vector<std::string>& ShutdownLogMessages() { return Logs().Shutdown.Messages.Lines(); }
+
+void SetLogFileOpenObserver(std::function<void(const std::string& path)> observer) {
+  Logs().OpenObserver = std::move(observer);
+}
 
 void ClearStartupLogs() {
   Logs() = TStartupLogs{};

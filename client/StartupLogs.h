@@ -1,13 +1,20 @@
 // The start-up and shut-down timing logs. Until CreateStartupLog (CreateShutdownLog) has made its
 // file, that log's messages are only kept in memory (tests and the steps before the log exists);
 // from then on every message is also written as one timed line to "ZEB_Startup.log"
-// ("ZEB_Shutdown.log") in SpecialFolder_KorvanLocalApplicationData, the file opened for appending
-// and closed again for each line so that a crash leaves every line written so far. A log that
-// cannot be written is reported once on standard error and stops nothing: the step that logs goes
-// on. Messages are kept in memory in every case, in the order they came. Main thread.
+// ("ZEB_Shutdown.log") in SpecialFolder_KorvanLocalApplicationData. The file is kept open for
+// appending and each line is written with one write call, so a crash leaves every line written so
+// far, as when the file was opened and closed for each line. Before each line the log checks that
+// its path still names the file it holds open; when the file was removed, replaced or renamed, the
+// log opens the path anew (creating a new file, as an append would), and when that fails the line
+// fails. A log that cannot be written is reported once on standard error and stops nothing: the
+// step that logs goes on. The latest messages are also kept in memory, in the order they came
+// (kKeptLogMessages of them). Main thread.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,6 +23,8 @@
 inline constexpr const char* kStartupLogFileName = "ZEB_Startup.log";
 inline constexpr const char* kShutdownLogFileName = "ZEB_Shutdown.log";
 inline constexpr int kTimingColumnWidth = 10;
+// How many of the latest messages each log, and the start-up screen, keep in memory.
+inline constexpr std::size_t kKeptLogMessages = 1000;
 
 // "T+: " + sinceLastMs + " " + sinceStartMs + " " + message, each number in decimal padded with
 // blanks on the right to 10 characters (a longer number is not cut).
@@ -32,7 +41,8 @@ uint64_t LogTickCount();
 // EFCreateError when that folder is unknown.
 std::string LogFilePath(const std::string& fileName);
 // Writes the lines as the file's whole new content / appends one line to it (each followed by a
-// line break), closing the file again; EFCreateError naming the file when that fails.
+// line break), closing the file again; EFCreateError naming the file when that fails. The logs
+// themselves keep their files open (above).
 void WriteLogLines(const std::string& path, const std::vector<std::string>& lines);
 void AppendLogLine(const std::string& path, const std::string& line);
 
@@ -43,6 +53,26 @@ struct TTimingLogClock {
   void Reset(uint64_t now);
   // The timed line of the message for `now`; both differences are absolute values.
   std::string Line(const std::string& message, uint64_t now);
+};
+
+// The latest lines given to Add, at most `capacity` of them, oldest first: a full list drops its
+// oldest line for each new one.
+class TKeptLines {
+ public:
+  TKeptLines() = default;
+  explicit TKeptLines(std::size_t capacity) : FCapacity(capacity) {}
+  void Add(const std::string& line);
+  // The kept lines, oldest first. The reference stays valid, and its content unchanged, until the
+  // next Add or Clear.
+  const std::vector<std::string>& Lines() const;
+  std::size_t Count() const { return FLines.size(); }
+  void Clear();
+
+ private:
+  std::size_t FCapacity = kKeptLogMessages;
+  std::deque<std::string> FLines;
+  mutable std::vector<std::string> FView;
+  mutable bool FViewCurrent = true;
 };
 
 // Writes the lines as the whole new content of the log file of that name in
@@ -67,9 +97,14 @@ void AddShutdownLogMessage(const std::string& text);
 std::string StartupLogPath();
 std::string ShutdownLogPath();
 
-// What has been kept so far, oldest first (the start-up screen's messages: StartupScreen.h).
+// The latest messages kept (at most kKeptLogMessages), oldest first (the start-up screen's
+// messages: StartupScreen.h). Valid until the next message or ClearStartupLogs.
 const std::vector<std::string>& StartupLogMessages();
 const std::vector<std::string>& ShutdownLogMessages();
-// Forgets everything kept and stops writing the files (for tests, and once the logs are written);
-// the start-up screen's kept messages and which logs were reported as not writable too.
+// For tests: called with the path each time a log opens its file for appending (not for the
+// creation of a log's file anew). ClearStartupLogs removes it.
+void SetLogFileOpenObserver(std::function<void(const std::string& path)> observer);
+// Forgets everything kept and stops writing the files, closing them (for tests, and once the logs
+// are written); the start-up screen's kept messages, which logs were reported as not writable and
+// the open observer too.
 void ClearStartupLogs();

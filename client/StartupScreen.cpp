@@ -11,7 +11,7 @@ namespace {
 struct TStartupScreen {
   TStartUpWindow* Window = nullptr;
   ComPtr<ICustomSplashScreen> Custom;
-  std::vector<std::string> Messages;
+  TKeptLines Messages;
 };
 
 TStartupScreen& State() {
@@ -39,7 +39,7 @@ void ShowStartupScreen(ICustomSplashScreen* custom) {
 
 void ShowStartupMessage(const std::string& text) {
   TStartupScreen& s = State();
-  if (!text.empty()) s.Messages.push_back(text);
+  if (!text.empty()) s.Messages.Add(text);
   if (s.Custom) OleCheck(s.Custom->ShowSplashMessage(text));
   else if (s.Window) s.Window->ShowMessageLine(text);
 }
@@ -74,5 +74,5 @@ std::vector<std::string> StartupScreenLogLines() {
   return State().Window ? State().Window->LogLines : std::vector<std::string>{};
 }
 
-const std::vector<std::string>& StartupScreenMessages() { return State().Messages; }
-void ClearStartupScreenMessages() { State().Messages.clear(); }
+const std::vector<std::string>& StartupScreenMessages() { return State().Messages.Lines(); }
+void ClearStartupScreenMessages() { State().Messages.Clear(); }

@@ -39,7 +39,8 @@ TStartUpWindow* StartupWindow();
 ICustomSplashScreen* CustomSplashScreen();
 // The window's timed lines; empty without a window.
 std::vector<std::string> StartupScreenLogLines();
-// Every non-empty message given to ShowStartupMessage so far, oldest first; ClearStartupLogs
-// (StartupLogs.h) forgets them.
+// The latest non-empty messages given to ShowStartupMessage (at most kKeptLogMessages,
+// StartupLogs.h), oldest first; ClearStartupLogs forgets them. The screen itself shows the last
+// two and keeps its own timed lines for "ZEB_SplashScreen.log" while it is shown (LogLines).
 const std::vector<std::string>& StartupScreenMessages();
 void ClearStartupScreenMessages();

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "common/RT_ApiImports.h"
+#include "common/RT_DateTime.h"
 #include "common/RT_ErrorInfo.h"
 #include "base/RT_Text.h"
 #include "common/RT_ProcessString.h"
@@ -30,15 +31,36 @@ int32_t Bool32(bool value) { return value ? -1 : 0; }
 TMessageHolder::TMessageHolder(std::string processName, std::string parameters, IServerDocumentView* context)
     : Context(context), Parameters(std::move(parameters)), ProcessName(std::move(processName)) {}
 
+namespace {
+
+// Appends " " + process string and, for non-empty parameters, " (" + parameters + ")" to a line
+// that holds its time of day.
+void AppendCommandLogText(std::string& line, const std::string& processString, const std::string& parameters) {
+  line += ' ';
+  line += processString;
+  if (!parameters.empty()) {
+    line += " (";
+    line += parameters;
+    line += ')';
+  }
+}
+
+// The length of a command log line, its twelve characters of time of day included.
+size_t CommandLogLineLength(const std::string& processString, const std::string& parameters) {
+  return 13 + processString.size() + (parameters.empty() ? 0 : parameters.size() + 3);
+}
+
+}  // namespace
+
 std::string FormatCommandLogLine(TDateTime time, const std::string& processString, const std::string& parameters) {
   int hour = 0, minute = 0, second = 0, millisecond = 0;
   DecodeTime(time, hour, minute, second, millisecond);
   char clock[16];
   std::snprintf(clock, sizeof clock, "%02d:%02d:%02d.%03d", hour, minute, second, millisecond);
-  std::string line = clock;
-  line += ' ';
-  line += processString;
-  if (!parameters.empty()) line += " (" + parameters + ")";
+  std::string line;
+  line.reserve(CommandLogLineLength(processString, parameters));
+  line = clock;
+  AppendCommandLogText(line, processString, parameters);
   return line;
 }
 
@@ -235,8 +257,19 @@ void TClient::ClientTargets(ComPtr<IProcessControl>& control, ComPtr<ICommandLau
 }
 
 void TClient::LogCommand(const std::string& processString, const std::string& parameters) {
-  FCommandsLog.push_back(FormatCommandLogLine(Now(), processString, parameters));
-  if (FCommandsLog.size() > static_cast<size_t>(kCommandLogCapacity)) FCommandsLog.pop_front();
+  // The line FormatCommandLogLine gives for Now(), built in the memory of the line it pushes out.
+  std::string clock;
+  AppendCurrentTimeOfDay(clock);
+  std::string line;
+  if (FCommandsLog.size() >= static_cast<size_t>(kCommandLogCapacity)) {
+    line = std::move(FCommandsLog.front());
+    FCommandsLog.pop_front();
+    line.clear();
+  }
+  line.reserve(CommandLogLineLength(processString, parameters));
+  line += clock;
+  AppendCommandLogText(line, processString, parameters);
+  FCommandsLog.push_back(std::move(line));
 }
 
 void TClient::RouteCommand(const std::string& processString, TTextBuffer& parameters, IServerDocumentView* context) {

@@ -181,6 +181,33 @@ TDateTime Now() {
   return EncodeDateTime(now.year, now.month, now.day, now.hour, now.minute, now.second, now.millisecond);
 }
 
+void AppendCurrentTimeOfDay(std::string& out) {
+  // "hh:nn:ss." of the second the clock read last, and that second.
+  struct TSecondText {
+    int64_t Second = -1;
+    bool Valid = false;
+    char Text[9] = {};
+  };
+  thread_local TSecondText cached;
+  const platform_time::WallClock now = platform_time::WallClockNow();
+  if (!cached.Valid || cached.Second != now.seconds) {
+    const platform_time::LocalTime local = platform_time::LocalTimeOf(now);
+    const int fields[3] = {local.hour, local.minute, local.second};
+    for (int i = 0; i < 3; ++i) {
+      cached.Text[i * 3] = static_cast<char>('0' + fields[i] / 10);
+      cached.Text[i * 3 + 1] = static_cast<char>('0' + fields[i] % 10);
+      cached.Text[i * 3 + 2] = i < 2 ? ':' : '.';
+    }
+    cached.Second = now.seconds;
+    cached.Valid = true;
+  }
+  const int ms = now.millisecond;
+  const char millis[3] = {static_cast<char>('0' + ms / 100), static_cast<char>('0' + ms / 10 % 10),
+                          static_cast<char>('0' + ms % 10)};
+  out.append(cached.Text, sizeof cached.Text);
+  out.append(millis, sizeof millis);
+}
+
 TDateTime UnixTimeToDateTime(int64_t seconds, int32_t nanoseconds) {
   return kUnixEpochDateTime + (static_cast<double>(seconds) + nanoseconds / 1e9) / kSecsPerDay;
 }

@@ -5,6 +5,7 @@
 // Valid dates run from 1 January 0001 to 31 December 9999.
 
 #include <cstdint>
+#include <string>
 
 using TDateTime = double;
 
@@ -38,6 +39,10 @@ void DecodeDateTime(TDateTime value, int& year, int& month, int& day, int& hour,
 
 // The current local date and time, to the millisecond.
 TDateTime Now();
+// The current local time of day as "hh:nn:ss.zzz" (hours, minutes, seconds, milliseconds, as
+// DecodeTime gives them for Now()), appended to `out`. The local conversion is made once per second
+// of the clock and kept per thread, so a call costs a clock read and twelve characters.
+void AppendCurrentTimeOfDay(std::string& out);
 
 // ---- Clocks --------------------------------------------------------------------------------------
 

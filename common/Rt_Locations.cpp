@@ -35,6 +35,7 @@ constexpr const char* kToolchainLibrary = "ToolchainManager.dll";
 struct TKept {
   std::string ProgramFolderOverride;
   std::optional<bool> PrefFolderLayout;
+  std::optional<std::string> SystemFolder;
   std::optional<std::string> ApplicationFolderName;
   std::optional<std::string> CommonDocumentsPath;
   std::optional<std::string> DocumentsInstallPath;
@@ -470,7 +471,16 @@ std::string GetProgramFolder() {
 
 std::string SpecialFolder_KorvanSystem() {
   ApplyInstallationFolder();
-  return ComputeSystemFolder();
+  {
+    std::lock_guard lock(KeptLock());
+    if (Kept().SystemFolder) return *Kept().SystemFolder;
+  }
+  // It cannot change while the program runs: kept once the program's folder is known.
+  std::string folder = ComputeSystemFolder();
+  if (folder.empty() || folder.front() != '/') return folder;
+  std::lock_guard lock(KeptLock());
+  if (!Kept().SystemFolder) Kept().SystemFolder = folder;
+  return *Kept().SystemFolder;
 }
 
 std::string GetFullBuild() {

@@ -12,6 +12,7 @@
 #include "common/RT_OSError.h"
 #include "base/RT_Text.h"
 #include "common/Rt_Locations.h"
+#include "platform/AtomicFile.h"
 #include "platform/ChildProcess.h"
 #include "platform/DynamicLibrary.h"
 #include "platform/ExportBinding.h"
@@ -316,5 +317,12 @@ void DispatchPendingTimerMessages() { DispatchPending(gui::WM_TIMER); }
 void TerminateCurrentProcess(int exitCode) {
   std::cout.flush();
   std::fflush(stdout);
+  // A parent that measures this process (the start-up benchmark) asks for its durable steps.
+  if (std::getenv(kReportDurableStepsVariable)) {
+    const TDurableStepCounts counts = DurableStepCounts();
+    std::fprintf(stderr, "Durable steps: %llu fsync, %llu rename\n", static_cast<unsigned long long>(counts.Syncs),
+                 static_cast<unsigned long long>(counts.Renames));
+    std::fflush(stderr);
+  }
   std::_Exit(exitCode);
 }

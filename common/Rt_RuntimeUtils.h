@@ -124,5 +124,9 @@ bool RunRegExe(const std::string& arguments);
 bool DispatchPendingMessages();
 void DispatchPendingPaintMessages();
 void DispatchPendingTimerMessages();
-// Flushes standard output, then ends the process at once (even when the flush fails).
+// Flushes standard output, then ends the process at once (even when the flush fails). When the
+// environment variable kReportDurableStepsVariable is set, the process's durable steps
+// (DurableStepCounts, platform/AtomicFile.h) go to standard error first as one line
+// "Durable steps: <n> fsync, <m> rename".
+inline constexpr const char* kReportDurableStepsVariable = "ZEB_REPORT_DURABLE_STEPS";
 [[noreturn]] void TerminateCurrentProcess(int exitCode);

@@ -6,9 +6,13 @@
 #include <sys/random.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <vector>
+
+#include "platform/PosixFd.h"
 
 namespace {
 
@@ -55,7 +59,7 @@ int CreateTemporaryBeside(const std::string& path, std::string& temporary) {
 void SyncFolderOf(const std::string& path) {
   int dir = ::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir >= 0) {
-    ::fsync(dir);
+    CountedFsync(dir);
     ::close(dir);
   }
 }
@@ -147,9 +151,9 @@ bool ReplaceFileAtomically(const std::string& path, std::string_view bytes, unsi
   };
   if (!WriteAll(fd, bytes)) return fail("write");
   if (::fchmod(fd, mode) != 0) return fail("set the permissions of");
-  if (::fsync(fd) != 0) return fail("flush");
+  if (CountedFsync(fd) != 0) return fail("flush");
   // rename() replaces a link at the target itself; it never writes through it.
-  if (::rename(temp.c_str(), path.c_str()) != 0) return fail("replace");
+  if (CountedRename(temp.c_str(), path.c_str()) != 0) return fail("replace");
   SyncFolderOf(path);
   if (keptFd)
     *keptFd = fd;
@@ -185,7 +189,7 @@ bool WriteFixedNameFile(const std::string& path, std::string_view bytes, unsigne
   };
   if (::fchmod(fd, static_cast<mode_t>(mode & 07777)) != 0) return fail("set the permissions of");
   if (!WriteAll(fd, bytes)) return fail("write");
-  if (::fsync(fd) != 0 && errno != EINVAL) return fail("flush");
+  if (CountedFsync(fd) != 0 && errno != EINVAL) return fail("flush");
   if (::close(fd) != 0) {
     int err = errno;
     ::unlink(path.c_str());
@@ -257,4 +261,31 @@ bool ForcePrivateFolders(const std::string& folder, std::string& error) {
     return false;
   }
   return true;
+}
+
+namespace {
+std::atomic<uint64_t> gSyncs{0};
+std::atomic<uint64_t> gRenames{0};
+}  // namespace
+
+TDurableStepCounts DurableStepCounts() {
+  return TDurableStepCounts{gSyncs.load(std::memory_order_relaxed), gRenames.load(std::memory_order_relaxed)};
+}
+
+void CountDurableSync() { gSyncs.fetch_add(1, std::memory_order_relaxed); }
+void CountDurableRename() { gRenames.fetch_add(1, std::memory_order_relaxed); }
+
+int CountedFsync(int fd) {
+  CountDurableSync();
+  return ::fsync(fd);
+}
+
+int CountedRename(const char* from, const char* to) {
+  CountDurableRename();
+  return ::rename(from, to);
+}
+
+int CountedRenameNoReplace(const char* from, const char* to) {
+  CountDurableRename();
+  return ::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE);
 }

@@ -62,3 +62,15 @@ bool ForceFolders(const std::string& folder, unsigned mode, std::string& error);
 // The same for a folder of private data: missing folders are made with mode 0700, and the folder is
 // refused when it (or the folder a link there leads to) belongs to another user.
 bool ForcePrivateFolders(const std::string& folder, std::string& error);
+
+// How many durable steps this process has taken through the platform's file writers: flushes to
+// disk (fsync of a file or a folder) and renames (a file taking another name or its target's
+// place). For measurements; counted from the process start, never reset.
+struct TDurableStepCounts {
+  uint64_t Syncs = 0;
+  uint64_t Renames = 0;
+};
+TDurableStepCounts DurableStepCounts();
+// Counts a flush or a rename that a writer above the platform layer makes itself.
+void CountDurableSync();
+void CountDurableRename();

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/AtomicFile.h"
+#include "platform/PosixFd.h"
 
 namespace {
 
@@ -111,7 +112,7 @@ bool CreateKeyFile(const std::string& keyFile) {
   bool written;
   {
     TFd file(fd);
-    written = ::fchmod(fd, 0600) == 0 && WriteAll(fd, key.Bytes, sizeof key.Bytes) && ::fsync(fd) == 0;
+    written = ::fchmod(fd, 0600) == 0 && WriteAll(fd, key.Bytes, sizeof key.Bytes) && CountedFsync(fd) == 0;
   }
   int linkError = 0;
   if (written && ::link(temporary.c_str(), keyFile.c_str()) != 0) linkError = errno;
@@ -123,7 +124,7 @@ bool CreateKeyFile(const std::string& keyFile) {
 
   int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir >= 0) {
-    ::fsync(dir);
+    CountedFsync(dir);
     ::close(dir);
   }
   return true;

@@ -299,7 +299,7 @@ bool ReadFileHead(const std::string& path, std::size_t maxBytes, std::string& by
 bool SyncFile(const std::string& path, std::string& error) {
   TUniqueFd fd = OpenRegularFile(path, error);
   if (!fd.Valid()) return false;
-  if (::fsync(fd.Get()) != 0 && errno != EINVAL) {
+  if (CountedFsync(fd.Get()) != 0 && errno != EINVAL) {
     error = Failure("Cannot flush the file", path, errno);
     return false;
   }
@@ -313,7 +313,7 @@ bool SyncFolder(const std::string& folder, std::string& error) {
     return false;
   }
   // Some file systems cannot flush a folder; that is not a failure of the caller's write.
-  if (::fsync(fd.Get()) != 0 && errno != EINVAL && errno != EROFS) {
+  if (CountedFsync(fd.Get()) != 0 && errno != EINVAL && errno != EROFS) {
     error = Failure("Cannot flush the folder", folder, errno);
     return false;
   }
@@ -321,7 +321,7 @@ bool SyncFolder(const std::string& folder, std::string& error) {
 }
 
 TRenameResult RenameEntry(const std::string& from, const std::string& to, std::string& error) {
-  if (::rename(from.c_str(), to.c_str()) == 0) return TRenameResult::Done;
+  if (CountedRename(from.c_str(), to.c_str()) == 0) return TRenameResult::Done;
   const int code = errno;
   error = SystemErrorText("Cannot rename \"" + from + "\" to \"" + to + "\"", code);
   return code == EXDEV ? TRenameResult::CrossDevice : TRenameResult::Failed;
@@ -349,7 +349,7 @@ bool CopyFileToNew(const std::string& from, const std::string& to, uint32_t perm
     if (!WriteAll(out.Get(), buffer.data(), static_cast<size_t>(n))) return fail("Cannot write the file", to, errno);
   }
   if (::fchmod(out.Get(), static_cast<mode_t>(permissions & 07777)) != 0) return fail("Cannot set the permissions of", to, errno);
-  if (::fsync(out.Get()) != 0 && errno != EINVAL) return fail("Cannot flush the file", to, errno);
+  if (CountedFsync(out.Get()) != 0 && errno != EINVAL) return fail("Cannot flush the file", to, errno);
   if (!CloseChecked(out)) {
     error = Failure("Cannot write the file", to, errno);
     ::unlink(to.c_str());

@@ -7,6 +7,8 @@
 
 #include <cerrno>
 
+#include "platform/PosixFd.h"
+
 namespace platform_files {
 
 namespace {
@@ -43,12 +45,12 @@ bool RemoveFolder(const std::string& path) { return !path.empty() && ::rmdir(pat
 
 bool MoveItem(const std::string& source, const std::string& target) {
   if (source.empty() || target.empty()) return false;
-  if (::renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (CountedRenameNoReplace(source.c_str(), target.c_str()) == 0) return true;
   if (errno != EINVAL && errno != ENOSYS) return false;
   // A file system without the no-replace flag: check first (a race can still overwrite).
   struct stat st;
   if (::lstat(target.c_str(), &st) == 0) return false;
-  return ::rename(source.c_str(), target.c_str()) == 0;
+  return CountedRename(source.c_str(), target.c_str()) == 0;
 }
 
 bool CreateOrTruncateFile(const std::string& path) {

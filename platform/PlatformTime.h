@@ -18,6 +18,15 @@ struct LocalTime {
 // The current time in the local time zone of the process.
 LocalTime LocalNow();
 
+// The system clock: whole seconds since 1970-01-01 UTC and the millisecond within that second.
+struct WallClock {
+  int64_t seconds;
+  int millisecond;  // 0-999
+};
+WallClock WallClockNow();
+// The local time of that instant, as LocalNow answers it when the clock reads that instant.
+LocalTime LocalTimeOf(const WallClock& instant);
+
 // The local time zone's offset from UTC, in seconds east of Greenwich, at an instant given as
 // seconds since 1970-01-01 UTC. The zone is read from the environment (TZ) at each call.
 int32_t LocalOffsetSeconds(int64_t utcSeconds);

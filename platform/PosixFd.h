@@ -48,6 +48,11 @@ inline std::string SystemErrorText(const std::string& what, int code = errno) {
   return what + ": " + std::strerror(code);
 }
 
+// fsync and rename, counted for DurableStepCounts (platform/AtomicFile.h).
+int CountedFsync(int fd);
+int CountedRename(const char* from, const char* to);
+int CountedRenameNoReplace(const char* from, const char* to);
+
 // Opens (creating when needed, mode 0600) a lock file in one of our private folders, refusing links and
 // files of other users. -1 with a message when it cannot.
 int OpenLockFile(const std::string& path, std::string& error);

@@ -15,6 +15,7 @@
 
 #include "base/RT_Text.h"
 #include "platform/AtomicFile.h"
+#include "platform/PosixFd.h"
 #include "platform/RegistryText.h"
 #include "platform/SpecialFolders.h"
 
@@ -134,13 +135,13 @@ class THiveLock {
 std::string MoveAside(const std::string& path) {
   for (int n = 0; n < 1000; ++n) {
     std::string aside = path + ".damaged" + (n ? "." + std::to_string(n) : std::string());
-    if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0) return aside;
+    if (CountedRenameNoReplace(path.c_str(), aside.c_str()) == 0) return aside;
     if (errno == EEXIST) continue;
     if (errno != EINVAL && errno != ENOSYS) return {};
     // A file system without the no-replace rename: the hive's lock keeps others away meanwhile.
     struct stat st;
     if (::lstat(aside.c_str(), &st) == 0) continue;
-    return ::rename(path.c_str(), aside.c_str()) == 0 ? aside : std::string();
+    return CountedRename(path.c_str(), aside.c_str()) == 0 ? aside : std::string();
   }
   return {};
 }

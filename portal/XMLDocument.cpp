@@ -11,6 +11,8 @@
 
 namespace portal {
 
+using namespace std::string_view_literals;
+
 namespace {
 
 constexpr std::string_view kListItem = "_listitem_";
@@ -43,6 +45,25 @@ bool NameMatches(std::string_view childName, std::string_view name, bool ignoreC
 
 std::string Indentation(int32_t level) { return std::string(static_cast<size_t>(level > 0 ? level : 0) * 4, ' '); }
 
+// The indentation of a level (4 blanks each) as a view; deep levels are spelt out in `spill`.
+std::string_view IndentationView(int32_t level, std::string& spill) {
+  static constexpr std::string_view kBlanks =
+      "                                                                                "
+      "                                                                                ";
+  const size_t count = static_cast<size_t>(level > 0 ? level : 0) * 4;
+  if (count <= kBlanks.size()) return kBlanks.substr(0, count);
+  spill = Indentation(level);
+  return spill;
+}
+
+// The element data with "&", "<" and ">" as entities, as a view: the text itself when nothing needs
+// escaping, else the escaped copy in `spill`.
+std::string_view EscapedData(std::string_view text, std::string& spill) {
+  if (text.find_first_of("&<>") == std::string_view::npos) return text;
+  spill = XMLEscapeData(text);
+  return spill;
+}
+
 bool IsBlankChar(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
 bool StartsName(std::string_view token) {
@@ -69,8 +90,8 @@ void ExpectToken(TSerializer* serializer, std::string_view expected) {
 }
 
 void SkipInstructions(TSerializer* serializer) {
-  while (serializer->Peek() == "<?") {
-    while (!IsEnd(serializer->Get()) && serializer->Peek() != "?>") {
+  while (serializer->Peek() == "<?"sv) {
+    while (!IsEnd(serializer->Get()) && serializer->Peek() != "?>"sv) {
     }
     serializer->Get();
   }
@@ -193,33 +214,41 @@ TXMLAttribute* TXMLAttributes::Add(std::string name, std::string data) {
 }
 
 void TXMLAttributes::Serialize(TSerializer* serializer) {
-  std::vector<std::pair<const TXMLAttribute*, std::string>> written;
+  // The attribute length (characters of the names and the escaped values, 4 more each) decides the
+  // layout before anything is written.
   size_t length = 0;
   for (const ComPtr<TXMLAttribute>& a : Items) {
     if (a->IsEncodingAttribute() && !serializer->Encoded) continue;
-    std::string value = XMLEscapeAttribute(a->AttributeData);
-    length += Utf8Length(a->AttributeName) + Utf8Length(value) + 4;
-    written.emplace_back(a.Get(), std::move(value));
+    size_t entities = 0;
+    for (char c : a->AttributeData) entities += c == '&' ? 4 : c == '<' || c == '>' ? 3 : c == '"' ? 5 : 0;
+    length += Utf8Length(a->AttributeName) + Utf8Length(a->AttributeData) + entities + 4;
   }
-  for (size_t i = 0; i < written.size(); ++i) {
-    const std::string& name = written[i].first->AttributeName;
-    std::string text = name + "=\"" + written[i].second + "\"";
-    if (i == 0 || length <= 80) {
-      serializer->Put(" " + text);
+  std::string spill;
+  bool first = true;
+  for (const ComPtr<TXMLAttribute>& a : Items) {
+    if (a->IsEncodingAttribute() && !serializer->Encoded) continue;
+    if (first || length <= 80) {
+      serializer->Put(" ");
     } else {
       serializer->PutLn("");
-      serializer->Put(Indentation(serializer->Indent) + text);
+      serializer->Put(IndentationView(serializer->Indent, spill));
     }
+    first = false;
+    serializer->Put(a->AttributeName);
+    serializer->Put("=\"");
+    if (a->AttributeData.find_first_of("&<>\"") == std::string::npos) serializer->Put(a->AttributeData);
+    else serializer->Put(XMLEscapeAttribute(a->AttributeData));
+    serializer->Put("\"");
   }
 }
 
 void TXMLAttributes::DeSerialize(TSerializer* serializer) {
   while (true) {
     const std::string& token = serializer->Peek();
-    if (IsEnd(token) || token == ">" || token == "/>") return;
+    if (IsEnd(token) || token == ">"sv || token == "/>"sv) return;
     if (!StartsName(token)) Fail(serializer, "identifier expected.");
     std::string name = token;
-    if (serializer->Get() != "=") Fail(serializer, "expected \"=\"");
+    if (serializer->Get() != "="sv) Fail(serializer, "expected \"=\"");
     std::string value = XMLReplaceEntities(Unquote(serializer->Get()));
     Add(std::move(name), std::move(value));
     serializer->Get();
@@ -626,8 +655,11 @@ const TSerializableClass& TXMLElement::GetObjectClass(std::string_view name,
 // ---- TXMLElement: text form ----------------------------------------------------------------------
 
 void TXMLElement::Serialize(TSerializer* serializer) {
-  const std::string indentation = Indentation(serializer->Indent);
-  serializer->Put(indentation + "<" + std::string(serializer->StartTag(ElementName)));
+  std::string indentationSpill;
+  const std::string_view indentation = IndentationView(serializer->Indent, indentationSpill);
+  serializer->Put(indentation);
+  serializer->Put("<");
+  serializer->Put(serializer->StartTag(ElementName));
   if (AttributesCount() > 0 && !serializer->ShortXMLTag) {
     ++serializer->Indent;
     bool saved = std::exchange(serializer->Encoded, Encoded || IsPolymorphic);
@@ -636,14 +668,23 @@ void TXMLElement::Serialize(TSerializer* serializer) {
     --serializer->Indent;
   }
   const std::string_view endTag = TSerializer::EndTag(ElementName);
+  std::string dataSpill;
   if (fHasChildList) {
-    serializer->PutLn(">" + XMLEscapeData(fElementData));
+    serializer->Put(">");
+    serializer->PutLn(EscapedData(fElementData, dataSpill));
     ++serializer->Indent;
     for (size_t i = 0; i < fChildren.size(); ++i) fChildren[i]->Serialize(serializer);
     --serializer->Indent;
-    serializer->PutLn(indentation + "</" + std::string(endTag) + ">");
+    serializer->Put(indentation);
+    serializer->Put("</");
+    serializer->Put(endTag);
+    serializer->PutLn(">");
   } else if (!fElementData.empty()) {
-    serializer->PutLn(">" + XMLEscapeData(fElementData) + "</" + std::string(endTag) + ">");
+    serializer->Put(">");
+    serializer->Put(EscapedData(fElementData, dataSpill));
+    serializer->Put("</");
+    serializer->Put(endTag);
+    serializer->PutLn(">");
   } else {
     serializer->PutLn(" />");
   }
@@ -669,11 +710,11 @@ void TXMLElement::DeSerialize(TSerializer* serializer) {
   if (ElementName.empty() && !StartsName(name)) Fail(serializer, "Identifier expected.");
   ElementName = name;
   serializer->Get();
-  if (serializer->Peek() != ">" && serializer->Peek() != "/>") {
+  if (serializer->Peek() != ">"sv && serializer->Peek() != "/>"sv) {
     fAttributes = nullptr;
     EnsureAttributes()->DeSerialize(serializer);
   }
-  if (serializer->Peek() == "/>") {
+  if (serializer->Peek() == "/>"sv) {
     serializer->Get();
     return;
   }
@@ -683,15 +724,15 @@ void TXMLElement::DeSerialize(TSerializer* serializer) {
   while (true) {
     SkipInstructions(serializer);
     const std::string& token = serializer->Peek();
-    if (token == "</" || IsEnd(token)) break;
-    if (token == "<![CDATA[" || token == "<!--") {
-      bool cdata = token == "<![CDATA[";
+    if (token == "</"sv || IsEnd(token)) break;
+    if (token == "<![CDATA["sv || token == "<!--"sv) {
+      bool cdata = token == "<![CDATA["sv;
       std::string content = SectionContent(serializer->Get());
       if (cdata) AddCDataSection(content);
       else AddCommentSection(content);
       serializer->Get();
       ++n;
-    } else if (token == "<") {
+    } else if (token == "<"sv) {
       TXMLElement* child = n < fChildren.size() && !fChildren[n]->IsSection() ? fChildren[n].Get() : nullptr;
       if (!child) {
         child = AppendChild(NewInstance<TXMLElement>(std::string_view(), this));
@@ -700,13 +741,13 @@ void TXMLElement::DeSerialize(TSerializer* serializer) {
       child->DeSerialize(serializer);
       ++n;
     } else {
-      fElementData += XMLReplaceEntities(token);
+      XMLAppendReplacingEntities(fElementData, token);
       serializer->Get();
     }
   }
   ExpectToken(serializer, "</");
   ExpectToken(serializer, ElementName);
-  if (serializer->Peek() != ">") Fail(serializer, Expecting(">", serializer->Peek()));
+  if (serializer->Peek() != ">"sv) Fail(serializer, Expecting(">", serializer->Peek()));
   serializer->Get();
 }
 
@@ -939,11 +980,11 @@ void TXMLDocument::Serialize(TSerializer* serializer) {
 
 void TXMLDocument::DeSerialize(TSerializer* serializer) {
   while (true) {
-    if (serializer->Peek() == "<?") {
+    if (serializer->Peek() == "<?"sv) {
       serializer->Get();
-      while (!IsEnd(serializer->Peek()) && serializer->Peek() != "?>") {
-        if (serializer->Peek() == "encoding") {
-          if (serializer->Get() == "=") {
+      while (!IsEnd(serializer->Peek()) && serializer->Peek() != "?>"sv) {
+        if (serializer->Peek() == "encoding"sv) {
+          if (serializer->Get() == "="sv) {
             const std::string value = serializer->Get();
             const std::string name = XMLReplaceEntities(Unquote(value));
             if (!IsQuoted(value) || !IsEncodingName(name))
@@ -958,7 +999,7 @@ void TXMLDocument::DeSerialize(TSerializer* serializer) {
       serializer->Get();
       continue;
     }
-    if (serializer->Peek() == "<!--") {
+    if (serializer->Peek() == "<!--"sv) {
       std::string content = SectionContent(serializer->Get());
       FComments.emplace_back(NewInstance<TXmlCommentSection>(std::string_view(), this, content));
       serializer->Get();

@@ -1,5 +1,8 @@
 #include "portal/XMLSerializer.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "base/RT_Text.h"
 #include "platform/DebugOutput.h"
 #include "portal/PortalServiceError.h"
@@ -81,26 +84,31 @@ std::string XMLEscapeData(std::string_view text) { return Escape(text, false); }
 
 std::string XMLEscapeAttribute(std::string_view text) { return Escape(text, true); }
 
-std::string XMLReplaceEntities(std::string_view text) {
-  size_t amp = text.find('&');
-  if (amp == std::string_view::npos) return std::string(text);
+void XMLAppendReplacingEntities(std::string& out, std::string_view text) {
   static constexpr std::pair<std::string_view, char> kEntities[] = {
       {"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&apos;", '\''}, {"&quot;", '"'}};
-  std::string out(text.substr(0, amp));
-  for (size_t i = amp; i < text.size();) {
-    if (text[i] == '&') {
-      bool replaced = false;
-      for (const auto& [entity, c] : kEntities)
-        if (text.compare(i, entity.size(), entity) == 0) {
-          out += c;
-          i += entity.size();
-          replaced = true;
-          break;
-        }
-      if (replaced) continue;
-    }
-    out += text[i++];
+  while (!text.empty()) {
+    const size_t amp = text.find('&');
+    out.append(text.substr(0, amp));
+    if (amp == std::string_view::npos) return;
+    text.remove_prefix(amp);
+    char replacement = '&';
+    size_t length = 1;
+    for (const auto& [entity, c] : kEntities)
+      if (text.starts_with(entity)) {
+        replacement = c;
+        length = entity.size();
+        break;
+      }
+    out += replacement;
+    text.remove_prefix(length);
   }
+}
+
+std::string XMLReplaceEntities(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  XMLAppendReplacingEntities(out, text);
   return out;
 }
 
@@ -136,27 +144,104 @@ bool TXMLTextSerializer::IsBlankToken(std::string_view token) {
   return true;
 }
 
-void TXMLTextSerializer::NextChar() {
-  if (fInputEnded) {
-    BufCh = EndChar;
-    return;
-  }
-  if (static_cast<size_t>(Bufp) <= InBuf.size()) {
-    BufCh = InBuf[static_cast<size_t>(Bufp) - 1];
-    ++Bufp;
-    return;
-  }
+void TXMLTextSerializer::LoadInput(std::string& text) {
+  text.clear();
   std::string line;
-  if (GetLine(line)) {
-    fInputEnded = true;
+  while (!GetLine(line)) {
+    if (!IsValidUtf8(line)) line = Utf32ToUtf8(Utf8ToUtf32(line));  // ill-formed bytes become U+FFFD
+    text += line;
+    text += '\n';
+  }
+}
+
+void TXMLTextSerializer::EnsureInput() {
+  if (fLoaded) return;
+  fLoaded = true;
+  LoadInput(fText);
+  fHasLines = !fText.empty();
+  fEnd = fText.size();
+  if (fEnd > 0 && fText[fEnd - 1] == '\n') --fEnd;
+  while (fEnd > 0 && fText[fEnd - 1] == '\r') --fEnd;
+  fLimit = std::min(std::string_view(fText.data(), fEnd).find(EndChar), fEnd);
+  fNext = 1;
+  fCounted = 0;
+  BufCh = ' ';
+}
+
+void TXMLTextSerializer::MoveTo(size_t position) {
+  if (position >= 2 && position < EndPosition() && fText[position - 2] == '\r') {
+    size_t after = position - 2;
+    while (after < fEnd && fText[after] == '\r') ++after;
+    if (after == fEnd || fText[after] == '\n') position = after + 2;
+  }
+  if (position < EndPosition()) {
+    BufCh = CharAt(position);
+    fNext = position + 1;
+  } else {
     BufCh = EndChar;
+    fNext = EndPosition() + 1;
+  }
+}
+
+void TXMLTextSerializer::AppendCharacters(std::string& out, size_t from, size_t to) const {
+  to = std::min(to, EndPosition());
+  for (; from < to && from < 2; ++from) out += CharAt(from);
+  if (from >= to) return;
+  const std::string_view bytes(fText.data() + (from - 2), to - from);
+  if (bytes.find('\r') == std::string_view::npos) {
+    out.append(bytes);
     return;
   }
-  if (!IsValidUtf8(line)) line = Utf32ToUtf8(Utf8ToUtf32(line));  // ill-formed bytes become U+FFFD
-  InBuf = std::move(line);
-  Bufp = 1;
-  ++FIndex;
-  BufCh = '\n';  // every change of line reads as a line feed
+  // Carriage returns that end a line are not read.
+  for (size_t i = 0; i < bytes.size();) {
+    if (bytes[i] != '\r') {
+      out += bytes[i++];
+      continue;
+    }
+    size_t after = from - 2 + i;
+    while (after < fEnd && fText[after] == '\r') ++after;
+    const bool endsLine = after == fEnd || fText[after] == '\n';
+    const size_t runEnd = std::min(after - (from - 2), bytes.size());
+    if (!endsLine) out.append(bytes.substr(i, runEnd - i));
+    i = runEnd;
+  }
+}
+
+void TXMLTextSerializer::TakeToken(size_t from, size_t to) {
+  Token.clear();
+  AppendCharacters(Token, from, to);
+  MoveTo(to);
+}
+
+void TXMLTextSerializer::SyncLineIndex() {
+  if (fCounted < 2 && fNext >= 2) {
+    if (fHasLines) ++FIndex;  // the first line
+    fCounted = 2;
+  }
+  const size_t upTo = std::min(fNext, fEnd + 2);
+  if (fCounted >= 2 && upTo > fCounted) {
+    FIndex += static_cast<int32_t>(std::count(fText.begin() + static_cast<std::ptrdiff_t>(fCounted - 2),
+                                              fText.begin() + static_cast<std::ptrdiff_t>(upTo - 2), '\n'));
+    fCounted = upTo;
+  }
+}
+
+void TXMLTextSerializer::SyncCurrentLine() {
+  SyncLineIndex();
+  const size_t read = std::min(fNext, fEnd + 2);
+  if (read < 2 || !fHasLines) {
+    InBuf.clear();
+    Bufp = 1;
+    return;
+  }
+  const std::string_view text(fText.data(), fEnd);
+  const size_t lineFeed = read > 2 ? text.rfind('\n', read - 3) : std::string_view::npos;
+  const size_t start = lineFeed == std::string_view::npos ? 0 : lineFeed + 1;
+  size_t end = std::min(text.find('\n', start), text.size());
+  const size_t consumed = read - 2 - start;
+  while (end > start && text[end - 1] == '\r') --end;
+  InBuf.assign(text.substr(start, end - start));
+  Bufp = static_cast<int32_t>(std::min(consumed, InBuf.size())) + 1;
 }
 
 const std::string& TXMLTextSerializer::Peek() {
@@ -165,148 +250,163 @@ const std::string& TXMLTextSerializer::Peek() {
 }
 
 const std::string& TXMLTextSerializer::Get() {
+  EnsureInput();
   Token.clear();
   fHaveToken = true;
+  const size_t start = BufCh == EndChar ? EndPosition() : Current();
+  const size_t end = EndPosition();
 
   if (InCDAta || InComment) {
-    const std::string_view terminator = InCDAta ? "]]>" : "-->";
-    while (BufCh != EndChar) {
-      Token += BufCh;
-      NextChar();
-      if (Token.size() >= 3 && std::string_view(Token).substr(Token.size() - 3) == terminator) {
-        Token.resize(Token.size() - 3);
-        break;
-      }
+    // Everything up to the terminator, which is consumed; or up to the end.
+    size_t terminator = std::string_view::npos;
+    if (start < end) {
+      const size_t from = start < 2 ? 0 : start - 2;
+      terminator = std::string_view(fText.data(), fLimit).find(InCDAta ? "]]>" : "-->", from);
+    }
+    if (terminator == std::string_view::npos) {
+      TakeToken(start, end);
+    } else {
+      AppendCharacters(Token, start, terminator + 2);
+      MoveTo(terminator + 5);
     }
     InCDAta = InComment = false;
     InMarkup = true;
+    SyncLineIndex();
     return Token;
   }
 
   if (InMarkup) {
-    while (IsBlank(BufCh)) {
-      Token += BufCh;
-      NextChar();
-    }
-    if (BufCh == EndChar) {
-      if (Token.empty()) Token.assign(1, EndChar);
+    size_t i = start;
+    while (i < end && IsBlank(CharAt(i))) ++i;
+    if (i >= end) {
+      if (i == start) Token.assign(1, EndChar);
+      else AppendCharacters(Token, start, i);
+      MoveTo(end);
+      SyncLineIndex();
       return Token;
     }
-    if (BufCh != '<') {
-      while (BufCh != '<' && BufCh != EndChar) {
-        Token += BufCh;
-        NextChar();
-      }
+    if (CharAt(i) != '<') {
+      // Text up to the next "<" or the end, with its white space and line breaks.
+      const void* less = std::memchr(fText.data() + (i - 2), '<', fLimit - (i - 2));
+      const size_t stop = less ? static_cast<size_t>(static_cast<const char*>(less) - fText.data()) + 2 : end;
+      TakeToken(start, stop);
+      SyncLineIndex();
       return Token;
     }
-    Token.clear();  // white space before markup is dropped
+    MoveTo(i);  // white space before markup is dropped
   }
 
   ReadMarkupToken();
+  SyncLineIndex();
   return Token;
 }
 
 void TXMLTextSerializer::ReadMarkupToken() {
-  while (IsBlank(BufCh)) NextChar();
-  char c = BufCh;
-  if (c == EndChar) {
+  const size_t end = EndPosition();
+  size_t i = BufCh == EndChar ? end : Current();
+  while (i < end && IsBlank(CharAt(i))) ++i;
+  if (i >= end) {
     Token.assign(1, EndChar);
+    MoveTo(end);
     return;
   }
-  auto take = [&] {
-    Token += BufCh;
-    NextChar();
-  };
+  const size_t start = i;
+  const char c = CharAt(i++);
   switch (c) {
     case '"':
-    case '\'':
-      take();
-      while (BufCh != c && BufCh != EndChar) take();
-      if (BufCh == c) take();
-      return;
+    case '\'': {
+      const void* close = std::memchr(fText.data() + (i - 2), c, fLimit - (i - 2));
+      i = close ? static_cast<size_t>(static_cast<const char*>(close) - fText.data()) + 3 : end;
+      break;
+    }
     case '&':
-      take();
-      while (BufCh != ';' && !IsBlank(BufCh) && BufCh != EndChar) take();
-      if (BufCh == ';') take();
-      return;
+      while (i < end && CharAt(i) != ';' && !IsBlank(CharAt(i))) ++i;
+      if (CharAt(i) == ';') ++i;
+      break;
     case '-':
-      take();
-      if (BufCh == '-') {
-        take();
-        if (BufCh == '>') {
-          take();
+      if (CharAt(i) == '-') {
+        ++i;
+        if (CharAt(i) == '>') {
+          ++i;
           InMarkup = true;
         }
       }
-      return;
+      break;
     case '/':
     case '?':
-      take();
-      if (BufCh == '>') {
-        take();
+      if (CharAt(i) == '>') {
+        ++i;
         InMarkup = true;
       }
-      return;
+      break;
     case '=':
-      take();
-      return;
+      break;
     case '>':
-      take();
       InMarkup = true;
-      return;
+      break;
     case '<':
-      take();
       InMarkup = false;
-      if (BufCh == '/' || BufCh == '?') {
-        take();
-      } else if (BufCh == '!') {
-        take();
-        if (BufCh == '-') {
-          take();
-          if (BufCh == '-') {
-            take();
+      if (CharAt(i) == '/' || CharAt(i) == '?') {
+        ++i;
+      } else if (CharAt(i) == '!') {
+        ++i;
+        if (CharAt(i) == '-') {
+          ++i;
+          if (CharAt(i) == '-') {
+            ++i;
             InComment = true;
           }
-        } else if (BufCh == '[') {
+        } else if (CharAt(i) == '[') {
           static constexpr std::string_view kCData = "[CDATA[";
           size_t matched = 0;
-          while (matched < kCData.size() && BufCh == kCData[matched]) {
-            take();
+          while (matched < kCData.size() && CharAt(i) == kCData[matched]) {
+            ++i;
             ++matched;
           }
           if (matched == kCData.size()) InCDAta = true;
         }
-        if ((InComment || InCDAta) && BufCh == '\n') NextChar();
+        if (InComment || InCDAta) {
+          // A line feed right after the opening belongs to no token.
+          Token.clear();
+          AppendCharacters(Token, start, i);
+          MoveTo(i);
+          if (BufCh == '\n') MoveTo(fNext);
+          return;
+        }
       }
-      return;
+      break;
     default:
+      if (IsNameStart(c))
+        while (i < end && IsNameChar(CharAt(i))) ++i;
       break;
   }
-  if (IsNameStart(c)) {
-    while (IsNameChar(BufCh)) take();
-    return;
-  }
-  take();
+  TakeToken(start, i);
 }
 
 std::string TXMLTextSerializer::GetLn() {
-  if (static_cast<size_t>(Bufp) > InBuf.size()) {
-    if (fInputEnded) return std::string();
-    std::string line;
-    if (GetLine(line)) {
-      fInputEnded = true;
-      return std::string();
-    }
-    InBuf = std::move(line);
-    Bufp = 1;
-    ++FIndex;
+  EnsureInput();
+  if (!fHasLines || fNext >= EndPosition()) return std::string();
+  size_t from = fNext;
+  if (CharAt(from) == '\n') ++from;  // the current line is read: the next one
+  if (from >= EndPosition()) {
+    MoveTo(from);
+    SyncLineIndex();
+    return std::string();
   }
-  std::string rest = InBuf.substr(static_cast<size_t>(Bufp) - 1);
-  Bufp = static_cast<int32_t>(InBuf.size()) + 1;
+  const std::string_view text(fText.data(), fEnd);
+  const size_t lineEnd = std::min(text.find('\n', from - 2), text.size());
+  size_t contentEnd = lineEnd;
+  while (contentEnd > from - 2 && text[contentEnd - 1] == '\r') --contentEnd;
+  std::string rest(text.substr(from - 2, contentEnd - (from - 2)));
+  // The line break after the line (or the end) becomes the current character.
+  MoveTo(lineEnd + 2);
+  SyncLineIndex();
   return rest;
 }
 
 void TXMLTextSerializer::ParseError(const std::string& message) {
+  EnsureInput();
+  SyncCurrentLine();
   std::string text = "XML Parse error ( " + message + " ) in line : " + std::to_string(FIndex) + ":\r\n<<" +
                      InBuf + ">>";
   SendToDebugOutput(text);
@@ -474,6 +574,28 @@ int32_t TXMLStringSerializer::PutLine(std::string_view text) {
 int32_t TXMLStringSerializer::Write(std::string_view text) {
   Buffer += text;
   return 0;
+}
+
+void TXMLStringSerializer::LoadInput(std::string& text) {
+  if (fReadOffset == 0) text = std::move(Buffer);
+  else text.assign(Buffer, std::min(fReadOffset, Buffer.size()));
+  Buffer.clear();
+  fReadOffset = 0;
+  if (IsValidUtf8(text)) return;
+  // Lines with ill-formed bytes have them replaced by U+FFFD; line ends stay.
+  std::string converted;
+  converted.reserve(text.size());
+  for (size_t at = 0; at < text.size();) {
+    const size_t lineFeed = std::min(text.find('\n', at), text.size());
+    size_t end = lineFeed;
+    while (end > at && text[end - 1] == '\r') --end;
+    const std::string_view line(text.data() + at, end - at);
+    if (IsValidUtf8(line)) converted.append(line);
+    else converted += Utf32ToUtf8(Utf8ToUtf32(line));
+    converted.append(text, end, lineFeed - end + (lineFeed < text.size() ? 1 : 0));
+    at = lineFeed + 1;
+  }
+  text = std::move(converted);
 }
 
 void TXMLStringSerializer::SetInput(std::string text) {

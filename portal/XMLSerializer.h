@@ -19,6 +19,8 @@ std::string XMLEscapeAttribute(std::string_view text);
 // "&amp;", "&lt;", "&gt;", "&apos;" and "&quot;" replaced by their characters; any other "&"
 // sequence stays. A replaced "&" is never read again.
 std::string XMLReplaceEntities(std::string_view text);
+// The same, appended to `out`.
+void XMLAppendReplacingEntities(std::string& out, std::string_view text);
 
 class TXMLTextSerializer : public TSerializer {
   ZP_SERIALIZABLE(TXMLTextSerializer, TSerializer)
@@ -28,8 +30,8 @@ class TXMLTextSerializer : public TSerializer {
   static constexpr char EndChar = '\x1A';
 
   std::string OutBuf;       // the output line being built
-  std::string InBuf;        // the input line being read
-  int32_t Bufp = 1;         // 1-based position of the next character in InBuf
+  std::string InBuf;        // the input line being read (brought up to date for an error and GetLn)
+  int32_t Bufp = 1;         // 1-based position of the next character in InBuf (likewise)
   char BufCh = ' ';         // the current input character
   std::string Token;        // the current token
   bool InMarkup = false;    // between tags, in element content
@@ -64,15 +66,47 @@ class TXMLTextSerializer : public TSerializer {
  protected:
   void BeforeDestruction() override;
 
+ protected:
+  // The whole input, taken in at the first token: the lines that GetLine gives, each followed by a
+  // line feed (a line with ill-formed UTF-8 has its bad bytes replaced by U+FFFD, as each line read
+  // does). The tokenizer reads it in place as the sequence of current characters: a blank (before
+  // anything is read), then a line feed before every line (every change of line reads as one),
+  // where a run of carriage returns that ends a line, and a line feed that ends the text, are not
+  // read.
+  virtual void LoadInput(std::string& text);
+
  private:
-  void NextChar();
+  // Positions count the two characters before the text (the blank and the first line feed), then
+  // the text's bytes: position p >= 2 is byte p - 2 of fText.
+  void EnsureInput();
+  char CharAt(size_t position) const {
+    if (position >= 2) return position - 2 < fLimit ? fText[position - 2] : EndChar;
+    return position == 0 ? ' ' : (fHasLines ? '\n' : EndChar);
+  }
+  // Makes the character at `position` the current one; a run of carriage returns that ends a
+  // line is passed over to its line feed; past fLimit the current character is the end.
+  void MoveTo(size_t position);
+  size_t Current() const { return fNext - 1; }
+  size_t EndPosition() const { return fHasLines ? fLimit + 2 : 1; }
+  // The token is the characters from `from` up to `to`; `to` becomes the current character.
+  void TakeToken(size_t from, size_t to);
+  void AppendCharacters(std::string& out, size_t from, size_t to) const;
   void ReadMarkupToken();
+  // FIndex counts the line feeds read so far; InBuf and Bufp describe the current line.
+  void SyncLineIndex();
+  void SyncCurrentLine();
   void SkipCommentsAndInstructions();
   void ExpectToken(std::string_view token);
   void SkipAttributeTokens();
 
   bool fHaveToken = false;
-  bool fInputEnded = false;
+  bool fLoaded = false;
+  bool fHasLines = false;  // GetLine gave at least one line
+  std::string fText;
+  size_t fEnd = 0;      // the text's end less a line feed ending it and carriage returns before it
+  size_t fLimit = 0;    // fEnd, or the first end character in the text (a literal one stops reading)
+  size_t fNext = 1;     // the position after the current character
+  size_t fCounted = 0;  // the line feeds before this position are counted in FIndex
 };
 
 class TXMLStringSerializer : public TXMLTextSerializer {
@@ -88,8 +122,13 @@ class TXMLStringSerializer : public TXMLTextSerializer {
   int32_t PutLine(std::string_view text) override;
   int32_t Write(std::string_view text) override;
 
-  // Replaces Buffer with a text to read from its start.
+  // Replaces Buffer with a text to read from its start (before the first token is asked for).
   void SetInput(std::string text);
+
+ protected:
+  // Takes all of Buffer from the read offset at once (Buffer is left empty, the whole input read),
+  // without copying it when it is well-formed UTF-8.
+  void LoadInput(std::string& text) override;
 
  private:
   size_t fReadOffset = 0;

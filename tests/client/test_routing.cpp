@@ -2,7 +2,9 @@
 // state, failures, the command log and posted commands with the idle pass.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <regex>
+#include <string>
 
 #include "tests/client/RoutingTestSupport.h"
 
@@ -164,6 +166,29 @@ TEST_F(Routing, AfterMoreThan500CommandsTheOldestAreGone) {
   ASSERT_EQ(Client().CommandsLog().size(), 500u);
   EXPECT_NE(Client().CommandsLog().front().find("(N=1)"), std::string::npos) << "the first command is gone";
   EXPECT_NE(Client().CommandsLog().back().find("Client:Count (N=500)"), std::string::npos);
+}
+
+// Every command to a running server logs its start request in the start-up log: the log's file is
+// opened once for all of them and holds every line at once, and what the logs keep in memory stays
+// bounded however many commands come.
+TEST_F(Routing, ManyCommandsOpenTheStartupLogOnceAndKeepBoundedMemory) {
+  InstallServer("Echo");
+  ASSERT_TRUE(Start("Echo"));
+  int opens = 0;
+  SetLogFileOpenObserver([&](const std::string&) { ++opens; });
+  CreateStartupLog();
+  for (int i = 0; i < 1000; ++i) ASSERT_EQ(Send("Echo:Answer", "N=1"), "Server=Echo|Received=N=1");
+  std::ifstream file(StartupLogPath());
+  int lines = 0;
+  for (std::string line; std::getline(file, line);) lines += line.ends_with(" Starting server Echo") ? 1 : 0;
+  EXPECT_EQ(lines, 1000);
+  EXPECT_EQ(opens, 1);
+
+  ClearStartupLogs();
+  for (int i = 0; i < 100000; ++i) ASSERT_EQ(Send("Echo:Answer", "N=2"), "Server=Echo|Received=N=2");
+  EXPECT_EQ(StartupLogMessages().size(), kKeptLogMessages);
+  EXPECT_EQ(StartupLogMessages().back(), "Starting server Echo");
+  EXPECT_EQ(Client().CommandsLog().size(), 500u);
 }
 
 TEST_F(Routing, PostedCommandsRunOnePerIdlePassBeforeTheServersIdleCalls) {

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "client/StartupLogs.h"
@@ -110,6 +111,67 @@ TEST_F(TStartupScreenTest, StartupAndShutdownLogsWriteTheirHeaderAndEveryLineAtO
   // A new log starts over.
   CreateStartupLog();
   EXPECT_EQ(ReadLines(path).size(), 2u);
+}
+
+// A log opens its file once and writes every line into it at once; when its path names another
+// file (removed, renamed over) the next line goes to what the path names then, as when each line
+// opened the path.
+TEST_F(TStartupScreenTest, ALogOpensItsFileOnceWhileThePathNamesIt) {
+  int opens = 0;
+  SetLogFileOpenObserver([&](const std::string&) { ++opens; });
+  CreateStartupLog();
+  const std::string path = StartupLogPath();
+  EXPECT_EQ(opens, 0) << "creating the file is no opening for appending";
+  for (int i = 0; i < 200; ++i) {
+    AddStartupLogMessage("Starting server " + std::to_string(i));
+    const Strings lines = ReadLines(path);
+    ASSERT_EQ(lines.size(), 3u + i);
+    ExpectTimedLine(lines.back(), "Starting server " + std::to_string(i));
+  }
+  EXPECT_EQ(opens, 1);
+
+  std::filesystem::remove(path);
+  AddStartupLogMessage("After the removal");
+  Strings lines = ReadLines(path);
+  ASSERT_EQ(lines.size(), 1u);
+  ExpectTimedLine(lines[0], "After the removal");
+  std::ofstream(path + ".other") << "another file\n";
+  std::filesystem::rename(path + ".other", path);
+  AddStartupLogMessage("After the rename");
+  lines = ReadLines(path);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0], "another file");
+  ExpectTimedLine(lines[1], "After the rename");
+  AddStartupLogMessage("Once more");
+  EXPECT_EQ(ReadLines(path).size(), 3u);
+  EXPECT_EQ(opens, 3);
+
+  // A new log starts over with its new file.
+  CreateStartupLog();
+  AddStartupLogMessage("In the new log");
+  lines = ReadLines(path);
+  ASSERT_EQ(lines.size(), 3u);
+  ExpectTimedLine(lines[2], "In the new log");
+  EXPECT_EQ(opens, 4);
+}
+
+// Each log and the screen's message list keep only their latest messages.
+TEST_F(TStartupScreenTest, TheKeptMessagesAreTheLatestOnes) {
+  const size_t count = kKeptLogMessages + 25;
+  for (size_t i = 0; i < count; ++i) {
+    AddStartupLogMessage("S" + std::to_string(i));
+    AddShutdownLogMessage("D" + std::to_string(i));
+    ShowStartupMessage("M" + std::to_string(i));
+  }
+  for (const auto& [kept, prefix] : {std::pair{&StartupLogMessages(), "S"}, std::pair{&ShutdownLogMessages(), "D"},
+                                     std::pair{&StartupScreenMessages(), "M"}}) {
+    ASSERT_EQ(kept->size(), kKeptLogMessages) << prefix;
+    EXPECT_EQ(kept->front(), prefix + std::to_string(25)) << prefix;
+    EXPECT_EQ(kept->back(), prefix + std::to_string(count - 1)) << prefix;
+  }
+  ClearStartupLogs();
+  EXPECT_TRUE(StartupLogMessages().empty());
+  EXPECT_TRUE(StartupScreenMessages().empty());
 }
 
 // A start-up log begun before its file is written keeps its lines for the file; nothing touches an

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cmath>
 #include <limits>
+#include <string>
 #include <vector>
 
 namespace {
@@ -168,6 +169,32 @@ TEST(DateTime, NowIsTheSystemClockInLocalTime) {
   DecodeTime(now, h, n, s, z);
   const double offsetMinutes = (now - utcNow) * kMinsPerDay;
   EXPECT_LT(std::fabs(offsetMinutes - std::round(offsetMinutes / 15) * 15), 0.1);  // offsets are whole quarters
+}
+
+// The kept text of the second and the fresh milliseconds give the time of day that Now() decodes
+// to, read between two calls of Now(); the text is appended.
+TEST(DateTime, TheCurrentTimeOfDayIsNowsTimeOfDay) {
+  auto millisecondOfDay = [](double value) {
+    int h = 0, n = 0, s = 0, z = 0;
+    DecodeTime(value, h, n, s, z);
+    return ((h * 60 + n) * 60 + s) * 1000 + z;
+  };
+  for (int i = 0; i < 2000; ++i) {
+    const int before = millisecondOfDay(Now());
+    std::string text = "at ";
+    AppendCurrentTimeOfDay(text);
+    const int after = millisecondOfDay(Now());
+    ASSERT_EQ(text.size(), 15u) << text;
+    ASSERT_EQ(text.substr(0, 3), "at ");
+    ASSERT_EQ(text[5], ':');
+    ASSERT_EQ(text[8], ':');
+    ASSERT_EQ(text[11], '.');
+    auto field = [&](size_t at, size_t length) { return std::stoi(text.substr(at, length)); };
+    const int read = ((field(3, 2) * 60 + field(6, 2)) * 60 + field(9, 2)) * 1000 + field(12, 3);
+    if (after < before) continue;  // midnight passed
+    EXPECT_LE(before, read) << text;
+    EXPECT_LE(read, after) << text;
+  }
 }
 
 }  // namespace

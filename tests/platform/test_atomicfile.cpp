@@ -1,4 +1,5 @@
-// Whole-file reads: only regular files are read, and only up to the reader's limit.
+// Whole-file reads: only regular files are read, and only up to the reader's limit. The durable
+// steps of a replacement are counted.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -37,6 +38,21 @@ TEST(ReadWholeFile, ReadsRegularFilesWithinTheLimitAndRefusesEverythingElseAtOnc
       EXPECT_EQ(bytes, "twelve bytes");
     }
   }
+}
+
+// A replacement flushes the new file and its folder and renames once; a failed one before the
+// flush counts nothing.
+TEST(DurableStepCounts, AReplacementCountsItsFlushesAndItsRename) {
+  TTestFolder folder;
+  const TDurableStepCounts before = DurableStepCounts();
+  std::string error;
+  ASSERT_TRUE(ReplaceFileAtomically(folder / "file", "bytes", kSharedFileMode, error)) << error;
+  const TDurableStepCounts after = DurableStepCounts();
+  EXPECT_EQ(after.Syncs - before.Syncs, 2u);
+  EXPECT_EQ(after.Renames - before.Renames, 1u);
+  EXPECT_FALSE(ReplaceFileAtomically(folder / "missing/file", "bytes", kSharedFileMode, error));
+  EXPECT_EQ(DurableStepCounts().Syncs, after.Syncs);
+  EXPECT_EQ(DurableStepCounts().Renames, after.Renames);
 }
 
 }  // namespace

@@ -404,4 +404,44 @@ TEST(StreamingSerializer, TokensOfTheTokenizer) {
   EXPECT_EQ(s->FIndex, 5);
 }
 
+// Line ends as the tokens see them: a run of carriage returns that ends a line is not read, one
+// inside a line is; every change of line reads as a line feed; a line feed ending the text starts
+// no line. The line number and the line of a parse error follow.
+TEST(StreamingSerializer, TokensAcrossLineEnds) {
+  const std::string end(1, TXMLTextSerializer::EndChar);
+  struct Case {
+    std::string text;
+    std::vector<std::string> tokens;
+    int32_t lines;
+    std::string errorLine;
+  } cases[] = {
+      {"<a>x\r\r\ny</a>\r\n", {"<", "a", ">", "x\ny", "</", "a", ">", end}, 2, "y</a>"},
+      {"<a>x\ry</a>", {"<", "a", ">", "x\ry", "</", "a", ">", end}, 1, "<a>x\ry</a>"},
+      {"<a>t</a>\r\n\r\n", {"<", "a", ">", "t", "</", "a", ">", "\n", end}, 2, ""},
+      {"<r><!--\r\n c\r\n--><![CDATA[\r\nraw\r\n]]></r>",
+       {"<", "r", ">", "<!--", " c\n", "<![CDATA[", "raw\n", "</", "r", ">", end}, 5, "]]></r>"},
+      {"<a b='x\r\ny'/>", {"<", "a", "b", "=", "'x\ny'", "/>", end}, 2, "y'/>"},
+      {"<a>\r\n  </a>\r\n", {"<", "a", ">", "</", "a", ">", end}, 2, "  </a>"},
+  };
+  for (const Case& c : cases) {
+    ComPtr<TXMLStringSerializer> s(NewInstance<TXMLStringSerializer>());
+    s->SetInput(c.text);
+    std::vector<std::string> tokens;
+    for (std::string t = s->Peek(); tokens.size() < 20; t = s->Get()) {
+      tokens.push_back(t);
+      if (TXMLTextSerializer::IsEndToken(t)) break;
+    }
+    EXPECT_EQ(tokens, c.tokens) << c.text;
+    EXPECT_EQ(s->FIndex, c.lines) << c.text;
+    try {
+      s->ParseError("at the end");
+      ADD_FAILURE() << "no error";
+    } catch (const EPortalServiceError& e) {
+      EXPECT_EQ(e.Message(), "XML Parse error ( at the end ) in line : " + std::to_string(c.lines) + ":\r\n<<" +
+                                 c.errorLine + ">>")
+          << c.text;
+    }
+  }
+}
+
 }  // namespace
