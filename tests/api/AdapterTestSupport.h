@@ -5,14 +5,13 @@
 #include <typeinfo>
 
 #include "api/DispAdaptersManager.h"
+#include "api/ZebDispAdapters.h"
 #include "common/RT_AbstractObject.h"
 #include "common/RT_ClientServerInterface.h"
 #include "tests/support/HostOwned.h"
 
-// Hands the adapter callbacks to the late-binding library (again: the library keeps the last).
-inline void EnsureLateBoundAdapters() {
-  SDKRegisterHardInterfaceAdaptersFactory(&GetAdapterCallback, &RemoveAdapterCallback, &ResolveServiceNameCallback);
-}
+// The process's one registration of the adapters (later calls do nothing).
+inline void EnsureLateBoundAdapters() { RegisterLateBoundAdapters(); }
 
 // An early-bound interface of the host's.
 struct ITestPlain : IInterface {
