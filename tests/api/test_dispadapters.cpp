@@ -3,7 +3,10 @@
 // the build copies into "System/" beside this test.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "api/DispAdapterCall.h"
 #include "api/DispAdaptersManager.h"
@@ -251,6 +254,29 @@ TEST_F(DispAdapters, APlainCountedHostObjectGetsOneReverseAdapterWhileItLives) {
   EXPECT_EQ(host->RefCount(), 2) << "a new adapter";
   fresh.Reset();
   EXPECT_EQ(host->RefCount(), 1);
+}
+
+TEST_F(DispAdapters, BothCachesStaySoundUnderThreads) {
+  auto plugin = TScriptObject::Create();
+  ComPtr<TTestPlainObject> host(NewInstance<TTestPlainObject>());
+  ComPtr<IInterface> expected = Adapter(ITestProbe::IID, plugin.Get());
+  std::atomic<int> mismatches{0}, nils{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 8; ++t)
+    threads.emplace_back([&] {
+      for (int i = 0; i < 2000; ++i) {
+        IInterface* out = nullptr;
+        GetAdapterCallback(&ITestProbe::IID, plugin.Get(), &out);
+        if (out != expected.Get()) ++mismatches;
+        if (out) out->Release();
+        // Reverse adapters are made and dropped at once, so lookups meet dying ones.
+        if (!InterfaceToDispatch(static_cast<ITestPlain*>(host.Get()))) ++nils;
+      }
+    });
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(mismatches.load(), 0);
+  EXPECT_EQ(nils.load(), 0);
+  EXPECT_EQ(host->RefCount(), 1) << "every reverse adapter died and released the host object";
 }
 
 TEST_F(DispAdapters, AnObjectThatDoesNotCountGetsAnUncountedReverseAdapter) {
