@@ -2,9 +2,10 @@
 // the kinds of its arguments and its result as the adapter table names them.
 //
 // A kind says how one early-bound parameter travels: its C++ type (Param) and its role.
-//   in:     Int, Handle, Bool, Text, Float, Iface, Notif: the value goes in as a new variant;
-//   var:    VarInt, VarText: the current value goes in by reference, the value the plug-in leaves
-//           there comes back into the parameter;
+//   in:     Int, Handle, Bool, Text, Float, Iface, Notif, Object, Unknown: the value goes in as a
+//           new variant;
+//   var:    VarInt, VarText, VarBool, VarObject: the current value goes in by reference, the value
+//           the plug-in leaves there comes back into the parameter;
 //   result: RInt, RHandle, RBool, RText, RFloat, RHard, RQuery, RQueryId, RAsIs: the call's answer,
 //           converted into the out-parameter (plain adapters return it instead).
 // Integers travel as varInteger, Booleans as varBoolean (true reads as -1), texts as varOleStr,

@@ -58,8 +58,9 @@ class TAbstractAdapter : public TReferencedObject, public ISupportService {
   // 2. The adapter's own interfaces (its interface, those of its ancestor adapters, ISupportService,
   //    IInterface): the adapter.
   // 3. A GUID the late-binding library names a service for, when the plug-in object supports that
-  //    service: QueryHardInterface. A failing status of either question is raised to the caller as
-  //    an exception (the interface calls answer it as their failure status).
+  //    service: QueryHardInterface. When either question fails, its failure is the answer (not
+  //    E_NOINTERFACE), with the reason as the thread's error information: no exception leaves an
+  //    interface call.
   // 4. Otherwise whatever the plug-in object's own QueryInterface answers.
   HRESULT QueryInterface(const GUID& iid, void** obj) override;
   int32_t AddRef() override { return TReferencedObject::AddRef(); }
