@@ -1,5 +1,6 @@
 #include "client/EarlyStartup.h"
 
+#include "api/ZebDispAdapters.h"
 #include "common/RT_ApiImports.h"
 #include "portal/PortalLibrary.h"
 #include "portal/PortalStartup.h"
@@ -7,6 +8,7 @@
 
 void RunEarlyStartup() {
   BindClientAPI();
+  RegisterLateBoundAdapters();
   GetSystemPreferences();
   portal::PortalEarlyStart();
   CreatePortalTableCacheFolder();

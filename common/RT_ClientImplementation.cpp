@@ -1,6 +1,7 @@
 #include "common/RT_ClientImplementation.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <limits>
 #include <utility>
@@ -24,7 +25,11 @@ int32_t CapacityFor(const std::string& text) {
 
 int32_t Bool32(bool value) { return value ? -1 : 0; }
 
+std::atomic<void (*)()> gDispAdapterCacheClearer{nullptr};
+
 }  // namespace
+
+void SetDispAdapterCacheClearer(void (*clear)()) { gDispAdapterCacheClearer.store(clear); }
 
 // ---- Commands ------------------------------------------------------------------------------------
 
@@ -81,6 +86,12 @@ void TClient::DestroyClient() {
   FDestroying = true;
   FIsQuitting = true;
   FAppEvents.reset();
+  if (void (*clear)() = gDispAdapterCacheClearer.load()) {
+    try {
+      clear();
+    } catch (...) {
+    }
+  }
   FZebKorvanPortal = nullptr;
   // Nothing may leave a destructor: every step goes on after a failing one.
   std::vector<std::string> names;

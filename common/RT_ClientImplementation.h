@@ -44,6 +44,11 @@ inline constexpr int kCommandLogCapacity = 500;
 // and, for non-empty parameters, " (" + parameters + ")".
 std::string FormatCommandLogLine(TDateTime time, const std::string& processString, const std::string& parameters);
 
+// The routine that empties the late-bound adapter cache, which lives above the runtime
+// (api/DispAdaptersManager.h) and installs it when the adapters are registered. The application
+// object's destructor runs it before it drops the portal session; nil (the default) runs nothing.
+void SetDispAdapterCacheClearer(void (*clear)());
+
 class TClient : public TDispatchObjectNoRef, public IProcessLauncher, public IClient {
   ZEB_CLASS(TClient, TDispatchObjectNoRef, IProcessLauncher, IClient)
 

@@ -102,6 +102,7 @@ struct IZebWorkSpace;
 struct IZebProject;
 struct IZebDocument;
 struct ISupportService;
+struct IDCompWrapper;
 struct IDocumentLinkInfo;
 
 // ---------------------------------------------------------------------------------------------
@@ -826,7 +827,6 @@ struct IGUIManager : IInterface {
 ZEB_DECLARE_INTERFACE_IDENTITY(IProcessLauncherInfo, "{B2E6F253-A514-44CB-8F13-BFE517660C63}");
 ZEB_DECLARE_INTERFACE_IDENTITY(IBackForwardNavigator, "{DE0E2618-F336-4E4A-A2A0-6543B94B92CF}");
 ZEB_DECLARE_INTERFACE_IDENTITY(IDynamicHelpManager, "{3B983949-2AD2-44A5-A81B-A0A6EF3C7A6F}");
-ZEB_DECLARE_INTERFACE_IDENTITY(IPreviewImage, "{5D4A3088-DF77-400D-B6C1-E2A226EDD059}");
 ZEB_DECLARE_INTERFACE_IDENTITY(IDocumentPreviewManager, "{570D3183-874E-407F-8264-0E987F49D9D6}");
 ZEB_DECLARE_INTERFACE_IDENTITY(IDocumentPreviewHint, "{33D595C7-82C7-46B4-908F-3E140475F84C}");
 ZEB_DECLARE_INTERFACE_IDENTITY(IUpdatesManager, "{C52A4046-EAF9-4568-A354-F4355084F2F4}");
@@ -835,9 +835,55 @@ ZEB_DECLARE_INTERFACE_IDENTITY(IClientAPI_Interface, "{5F7B1C66-1067-4C15-9A29-3
 ZEB_DECLARE_INTERFACE_IDENTITY(IPluginsPlatformVersions, "{76E858B5-A849-4DE9-93A5-AFF886C1F5FD}");
 ZEB_DECLARE_INTERFACE_IDENTITY(IZebProject, "{0A4E7942-5470-40D2-B007-DBCF7439B6BC}");
 ZEB_DECLARE_INTERFACE_IDENTITY(IZebDocument, "{58C12737-93B9-4373-B84A-96DA91B47130}");
-ZEB_DECLARE_INTERFACE_IDENTITY(ISupportService, "{1DEBA58E-0DF5-4081-93E9-0C1732E7DFAE}");
 
 #undef ZEB_DECLARE_INTERFACE_IDENTITY
+
+// ---------------------------------------------------------------------------------------------
+// Preview images and late binding
+
+// A document's preview picture: the server draws its document once, full size, into the drawing
+// the host opens; the three smaller images are made from that picture. Device contexts cross as
+// pointer-sized handles.
+struct IPreviewImage : IInterface {
+  static constexpr GUID IID = MakeGUID("{5D4A3088-DF77-400D-B6C1-E2A226EDD059}");
+  // Ends any open drawing and opens one of the given size in hundredths of a millimetre; the device
+  // context to draw into.
+  virtual HRESULT InitializeFullsizeDrawing(int32_t metaMMWidth, int32_t metaMMHeight, HANDLE& dc) = 0;  // 3
+  // Closes the drawing, which completes the full-size picture.
+  virtual HRESULT FinalizeFullsizeDrawing() = 0;                                                     // 4
+  virtual HRESULT BuildLargeImageFromFullsizePicture() = 0;                                          // 5
+  virtual HRESULT BuildMediumImageFromFullsizePicture() = 0;                                         // 6
+  virtual HRESULT BuildSmallImageFromFullsizePicture() = 0;                                          // 7
+  virtual HRESULT BuildAllImagesFromFullsizePicture() = 0;                                           // 8
+  // The large image fitted into the rectangle and centred in it; nothing while it is empty.
+  virtual HRESULT DrawLargeImageProportional(HANDLE dc, const TRect& rect) = 0;                      // 9
+
+ protected:
+  ~IPreviewImage() = default;
+};
+
+// Answered by every late-bound adapter (api/DispAdaptersManager.h): whether the wrapped plug-in
+// object implements the named service, an interface's name without its leading "I"
+// ("ServerDocumentView").
+struct ISupportService : IInterface {
+  static constexpr GUID IID = MakeGUID("{1DEBA58E-0DF5-4081-93E9-0C1732E7DFAE}");
+  virtual HRESULT SupportsService(const std::string& serviceName, bool& supported) = 0;  // 3
+
+ protected:
+  ~ISupportService() = default;
+};
+
+// The object wrapper of a script engine: a script plug-in may hand the host such a wrapper where it
+// means the object inside it. The host uses only the third operation, which gives that object.
+struct IDCompWrapper : IInterface {
+  static constexpr GUID IID = MakeGUID("{BA0887B2-F1D3-11D3-BBEA-0000E8DC209E}");
+  virtual HRESULT Slot3() = 0;
+  virtual HRESULT Slot4() = 0;
+  virtual HRESULT GetWrappedObject(IInterface** object) = 0;  // 5
+
+ protected:
+  ~IDCompWrapper() = default;
+};
 
 // The product server's design workspace. The host calls slots 12, 13 and 15 during its start-up and
 // relies on nothing but their status; the other operations are the product server's own. Every

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdio>
 #include <mutex>
+#include <string>
 
 #include "common/RT_AbstractObject.h"
 #include "base/RT_Exceptions.h"
@@ -27,6 +28,8 @@ struct TSDKLibrary {
   TSdkRegisterHardInterfaceAdaptersFactory RegisterHardInterfaceAdaptersFactory = nullptr;
   TSdkRemoveHardInterfaceAdapter RemoveHardInterfaceAdapter = nullptr;
   TSdkResolveServiceName ResolveServiceName = nullptr;
+  TSdkRegisterNameTable RegisterNameTable = nullptr;
+  TSdkRegisterInvokeHandler RegisterInvokeHandler = nullptr;
 };
 
 std::string WithTrailingSlash(std::string folder) {
@@ -73,6 +76,8 @@ struct TSDKLibraries::TState {
       lib.RemoveHardInterfaceAdapter =
           lib.Module.Entry<TSdkRemoveHardInterfaceAdapter>(SdkEntryName::RemoveHardInterfaceAdapter);
       lib.ResolveServiceName = lib.Module.Entry<TSdkResolveServiceName>(SdkEntryName::ResolveServiceName);
+      lib.RegisterNameTable = lib.Module.Entry<TSdkRegisterNameTable>(SdkEntryName::RegisterNameTable);
+      lib.RegisterInvokeHandler = lib.Module.Entry<TSdkRegisterInvokeHandler>(SdkEntryName::RegisterInvokeHandler);
     }
     lib.Loaded.store(true, std::memory_order_release);
   }
@@ -189,6 +194,27 @@ void TSDKLibraries::RegisterHardInterfaceAdaptersFactory(TSdkGetAdapterCallback 
   HRESULT status = lib->RegisterHardInterfaceAdaptersFactory(getAdapter, removeAdapter, resolveServiceName);
   if (Failed(status))
     throw Exception("The late-binding library refused the adapter factories (status " + StatusText(status) + ")");
+}
+
+bool TSDKLibraries::RegisterNameTable(const GUID& iid, const char* const* names, const DISPID* dispIds,
+                                      uint32_t count) {
+  const TSDKLibrary* lib = F->Use(F->Zeb);
+  if (!lib || !lib->RegisterNameTable) return false;
+  HRESULT status = lib->RegisterNameTable(&iid, names, dispIds, count);
+  if (Failed(status))
+    throw Exception("The late-binding library refused the names of " + GUIDToString(iid) + " (status " +
+                    StatusText(status) + ")");
+  return true;
+}
+
+bool TSDKLibraries::RegisterInvokeHandler(DISPID dispId, TSdkInvokeHandler handler, void* context) {
+  const TSDKLibrary* lib = F->Use(F->Zeb);
+  if (!lib || !lib->RegisterInvokeHandler) return false;
+  HRESULT status = lib->RegisterInvokeHandler(dispId, handler, context);
+  if (Failed(status))
+    throw Exception("The late-binding library refused the member of DispID " + std::to_string(dispId) +
+                    " (status " + StatusText(status) + ")");
+  return true;
 }
 
 TSDKLibraries& GetSDKLibraries() {

@@ -38,6 +38,11 @@ class TSDKLibraries {
   void RegisterHardInterfaceAdaptersFactory(TSdkGetAdapterCallback getAdapter,
                                             TSdkRemoveAdapterCallback removeAdapter,
                                             TSdkResolveServiceNameCallback resolveServiceName);
+  // ZebSDK's registration entries, which tell it what the host's own late-bound members are: the
+  // name table of one interface and what a DispID runs. False when ZebSDK is unavailable or lacks
+  // the entry (nothing is registered); a failing status raises Exception.
+  bool RegisterNameTable(const GUID& iid, const char* const* names, const DISPID* dispIds, uint32_t count);
+  bool RegisterInvokeHandler(DISPID dispId, TSdkInvokeHandler handler, void* context);
 
  private:
   struct TState;

@@ -172,6 +172,21 @@ struct IDataForProjectReleaseNotification : IInterface {
   ~IDataForProjectReleaseNotification() = default;
 };
 
+// Offered by servers that show an item revision's details in a frame of their own. Both answers
+// are objects of the vault's revision-aspect interfaces (the two identifiers below), nil when the
+// server has none.
+inline constexpr GUID kRevisionDetailsFrameIID = MakeGUID("{169572E7-60D1-4428-91DA-40901A2E6886}");
+inline constexpr GUID kReleasedItemFormModalActionFactoriesIID = MakeGUID("{0DA6CD8D-C8ED-4E7D-B3BF-6EDB16E4735A}");
+
+struct IExternalRevisionDetailsFrame : IInterface {
+  static constexpr GUID IID = MakeGUID("{E9742B32-08F3-41FA-A0CE-A0816A684AA5}");
+  virtual HRESULT GetRevisionDetailsFrame(IInterface** frame) = 0;                          // 3
+  virtual HRESULT GetReleasedItemForm_ModalAction_FactoriesAccessible(IInterface** factories) = 0;  // 4
+
+ protected:
+  ~IExternalRevisionDetailsFrame() = default;
+};
+
 // The design workspace's message list, reached by QueryInterface on the workspace.
 struct IWorkspaceMessageList : IInterface {
   static constexpr GUID IID = MakeGUID("{9E0D29FE-7A34-4ED3-B5AF-690AB5FFFBB1}");

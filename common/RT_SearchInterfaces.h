@@ -1,0 +1,36 @@
+// The interfaces of search: a provider finds items for a query and reports them into a result
+// list by group name; later it turns an item into a caption and a picture and runs it.
+//
+// Item ids and image ids are texts only the provider that made them understands. Every operation
+// answers a status (the rules of RT_ClientServerInterface.h).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/ComBase.h"
+#include "platform/Handles.h"
+
+// Collects the hits of one query.
+struct ISearchResults : IInterface {
+  static constexpr GUID IID = MakeGUID("{37E12BF1-704B-41F3-9BDB-D7B53F3CA7B4}");
+  virtual HRESULT Add(const std::string& groupName, const std::string& itemId) = 0;  // 3
+
+ protected:
+  ~ISearchResults() = default;
+};
+
+struct ISearchProvider : IInterface {
+  static constexpr GUID IID = MakeGUID("{5A910C32-74D8-4E7C-B2FD-949266B45511}");
+  // Before and after one query.
+  virtual HRESULT Init() = 0;                                                                  // 3
+  virtual HRESULT Done() = 0;                                                                  // 4
+  virtual HRESULT Search(const std::string& query, ISearchResults* results) = 0;               // 5
+  virtual HRESULT ExtractData(const std::string& itemId, std::string& caption, std::string& imageId) = 0;  // 6
+  // Appends the picture of the image id to the image list; its index, -1 for none.
+  virtual HRESULT AddImageTo(const std::string& imageId, HANDLE imageList, int32_t& index) = 0;  // 7
+  virtual HRESULT JumpTo(const std::string& itemId) = 0;                                       // 8
+
+ protected:
+  ~ISearchProvider() = default;
+};
