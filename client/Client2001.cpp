@@ -28,7 +28,7 @@
 #include "preferences/SystemPreferences.h"
 #include "gui/DocumentPreview.h"
 #include "gui/GUIManager.h"
-#include "vfs/DocumentDataCollections.h"
+#include "vfs/docdata/DocumentDataServerViews.h"
 #include "vfs/VFSManager.h"
 #include "xp/XPServices.h"
 
