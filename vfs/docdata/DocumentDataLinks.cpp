@@ -289,6 +289,7 @@ void TDocumentView::ReadFile() { ReadLinkFile(GetFullPath(), "URL", FDataAddress
 TSnippetDocumentFile::TSnippetDocumentFile(TDocumentDataFolder* parent, std::string caption, std::string comment,
                                            const std::string& dataAddress)
     : TDocumentDataLink(parent, std::move(caption), std::move(comment)) {
+  if (dataAddress.empty()) return;  // a descriptor about to be read
   std::string protocol, path, parameters;
   SplitDataAddress(dataAddress, protocol, path, parameters);
   FDataAddressExtension = FileExtension(path);

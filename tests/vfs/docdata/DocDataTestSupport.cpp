@@ -91,6 +91,7 @@ HRESULT TTestClient::OpenAndShowDocument(const std::string& kind, const std::str
   OpenRequests.push_back(kind + "|" + fileName);
   auto opened = std::make_unique<TTestDocument>(fileName, kind);
   if (OpenedHaveSnippetView) opened->SnippetView = &opened->View;
+  opened->View.Window = OpenedWindow;
   OpenDocuments[fileName] = opened.get();
   *document = opened.get();
   Opened.push_back(std::move(opened));

@@ -107,6 +107,7 @@ class TTestClient : public TNullClient {
   std::vector<IServerDocument*> Closed;
   bool InDevelopment = false;
   bool OpenedHaveSnippetView = true;
+  HWND OpenedWindow = nullptr;  // the window of every opened document's view
   int DocumentDataNotifications = 0;
   int OtherNotifications = 0;
 

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "common/Rt_Locations.h"
+#include "platform/gui/Graphics.h"
 #include "tests/vfs/docdata/DocDataTestSupport.h"
 #include "vfs/docdata/DocumentDataAdding.h"
 #include "vfs/docdata/DocumentDataLinks.h"
@@ -280,7 +281,16 @@ class DocDataSnippet : public DocDataManager {
 };
 
 TEST_F(DocDataSnippet, ASnippetIsWrittenBesideItsDataFileAndBecomesCurrent) {
+  // The opened data document's view gives the icon (the kind's image) and the thumbnail.
+  gui::TBitmap image(16, 16, gui::TPixelFormat::pf24bit);
+  fs::create_directories(SpecialFolder_KorvanSystemDocumentImages());
+  image.SaveToFile(SpecialFolder_KorvanSystemDocumentImages() + "SCH.bmp");
+  HWND window = gui::CreateWindowEx(0, "ZebSnippetView", "", gui::WS_POPUP, 0, 0, 40, 30, nullptr, gui::DefWindowProc);
+  Client.OpenedWindow = window;
   ASSERT_TRUE(CreateSnippetFromDocument(&Document.View, false, false));
+  gui::DestroyWindow(window);
+  EXPECT_TRUE(fs::exists(Root() + "snippets/Snippet of Board.SnippetIcon"));
+  EXPECT_TRUE(fs::exists(Root() + "snippets/Snippet of Board.SnippetThumbnail"));
   ASSERT_EQ(1u, Editor.Proposals.size());
   EXPECT_EQ("Snippet of Board", Editor.Proposals[0].Name);
   EXPECT_EQ(TDocumentDataProposalKind::Snippet, Editor.Proposals[0].Kind);
