@@ -28,7 +28,9 @@
 #include "preferences/SystemPreferences.h"
 #include "gui/DocumentPreview.h"
 #include "gui/GUIManager.h"
-#include "vfs/DocumentDataCollections.h"
+#include "vfs/docdata/DocumentDataAdding.h"
+#include "vfs/docdata/DocumentDataCollectionsManager.h"
+#include "vfs/docdata/DocumentDataServerViews.h"
 #include "vfs/VFSManager.h"
 #include "xp/XPServices.h"
 
@@ -597,4 +599,21 @@ HRESULT TClient2001::GetZebUrlCommandData(const std::string& address, std::strin
 
 HRESULT TClient2001::GetProductInfo(IProductInfo** info) {
   return SafeCallInterface(info, [] { return ComPtr<IProductInfo>(::GetProductInfo()); });
+}
+
+HRESULT TClient2001::AddCurrentViewToFavorites(IServerDocumentView* view, bool snippet, bool& added) {
+  added = false;
+  return SafeCall([&] {
+    if (snippet) {
+      added = CreateSnippetFromDocument(view, false, false);
+      return;
+    }
+    TDocumentView* link = nullptr;
+    added = AddDocumentViewToFavorites(view, GetDocumentDataCollectionsManager().CurrentDocViewFolder(), link);
+  });
+}
+
+HRESULT TClient2001::GetAccessFeaturesInDevelopment(bool& access) {
+  access = false;
+  return SafeCall([&] { access = GetSystemPreferences().AccessFeaturesInDevelopment; });
 }

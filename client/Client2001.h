@@ -133,6 +133,11 @@ class TClient2001 : private TClientSingletonGuard, public TClient, public IInter
   HRESULT GetBuildText(std::string& text) override;                                                   // 70
   // The product descriptor's product name, read once and kept; empty without a descriptor.
   HRESULT GetProductName(std::string& name) override;                                                 // 71
+  // With the flag a snippet of the view (CreateSnippetFromDocument with both flags off), else the
+  // view added to the favourites panel's current folder (AddDocumentViewToFavorites).
+  HRESULT AddCurrentViewToFavorites(IServerDocumentView* view, bool snippet, bool& added) override;   // 63
+  // The system preference AccessFeaturesInDevelopment.
+  HRESULT GetAccessFeaturesInDevelopment(bool& access) override;                                      // 65
   // Queued under the list's own lock from any thread; after the list is gone nothing is queued.
   HRESULT QueueAsyncNotification(INotification* notification) override;                              // 82
   HRESULT GetServerRecordByFeature(const std::string& feature, IServerRecord** record) override;      // 86

@@ -3,7 +3,7 @@
 
 #include "client/Client2001.h"
 #include "gui/GUIManager.h"
-#include "vfs/DocumentDataCollections.h"
+#include "vfs/docdata/DocumentDataCollectionsManager.h"
 #include "client/ClientRegistry.h"
 #include "client/ResourceFiles.h"
 #include "client/ServerRecords.h"

@@ -290,6 +290,23 @@ struct IServerDocumentView : IServerView {
   ~IServerDocumentView() = default;
 };
 
+namespace gui {
+struct HDC__;  // the windowing layer's device context (gui::HDC)
+}
+
+// Optional on server views: paints the view's picture into a device context (the thumbnail of a
+// favourite or snippet is made from it). The host calls only slot 4.
+struct IViewPaintTo : IInterface {
+  static constexpr GUID IID = MakeGUID("{7DA685CE-423F-4B6F-AAFF-6E3D5C354E88}");
+  virtual HRESULT Slot3() { return E_NOTIMPL; }                                                // 3
+  // Paints the view's client area with its top-left corner at the context's origin; painted tells
+  // whether it did.
+  virtual HRESULT PaintTo(gui::HDC__* dc, bool& painted) = 0;                                  // 4
+
+ protected:
+  ~IViewPaintTo() = default;
+};
+
 struct IDocumentOptionsView : IExternalForm {
   static constexpr GUID IID = MakeGUID("{7786EE64-CE9F-4D1B-8CFB-69D04D529848}");
   virtual HRESULT Initialize(const std::string& text) = 0;
@@ -445,6 +462,15 @@ struct IKorvanPortalNotification : INotification {
   ~IKorvanPortalNotification() = default;
 };
 
+// The favourites and snippets changed (a link or folder was added, renamed, moved or deleted). It
+// carries nothing: receivers test for the interface and read again what they show.
+struct IDocumentDataNotification : INotification {
+  static constexpr GUID IID = MakeGUID("{47D05647-E67B-43B7-B157-53C199B99839}");
+
+ protected:
+  ~IDocumentDataNotification() = default;
+};
+
 struct INotificationHandler : IInterface {
   static constexpr GUID IID = MakeGUID("{4A034642-D79F-4203-B159-9B53757CEEB6}");
   virtual HRESULT HandleNotification(INotification* notification) = 0;
@@ -568,6 +594,17 @@ struct ITypedAddressContext : IInterface {
 
  protected:
   ~ITypedAddressContext() = default;
+};
+
+// Optional on server documents that keep a history of addresses (start pages, browsers): the
+// current entry of the history; both texts are empty when there is none.
+struct IBackForwardNavigator : IInterface {
+  static constexpr GUID IID = MakeGUID("{DE0E2618-F336-4E4A-A2A0-6543B94B92CF}");
+  virtual HRESULT GetCurrentAddress(std::string& address) = 0;                                 // 3
+  virtual HRESULT GetCurrentCaption(std::string& caption) = 0;                                 // 4
+
+ protected:
+  ~IBackForwardNavigator() = default;
 };
 
 // Optional on server documents: their link and caption.
@@ -825,7 +862,6 @@ struct IGUIManager : IInterface {
   }
 
 ZEB_DECLARE_INTERFACE_IDENTITY(IProcessLauncherInfo, "{B2E6F253-A514-44CB-8F13-BFE517660C63}");
-ZEB_DECLARE_INTERFACE_IDENTITY(IBackForwardNavigator, "{DE0E2618-F336-4E4A-A2A0-6543B94B92CF}");
 ZEB_DECLARE_INTERFACE_IDENTITY(IDynamicHelpManager, "{3B983949-2AD2-44A5-A81B-A0A6EF3C7A6F}");
 ZEB_DECLARE_INTERFACE_IDENTITY(IDocumentPreviewManager, "{570D3183-874E-407F-8264-0E987F49D9D6}");
 ZEB_DECLARE_INTERFACE_IDENTITY(IDocumentPreviewHint, "{33D595C7-82C7-46B4-908F-3E140475F84C}");

@@ -40,6 +40,21 @@ std::string IncludeTrailingPathDelimiter(const std::string& path) {
   return path + "/";
 }
 
+std::vector<std::string> SplitPathComponents(const std::string& path) {
+  std::vector<std::string> parts;
+  std::string part;
+  for (char c : path) {
+    if (c == '/' || c == '\\') {
+      if (!part.empty()) parts.push_back(part);
+      part.clear();
+    } else {
+      part += c;
+    }
+  }
+  if (!part.empty()) parts.push_back(part);
+  return parts;
+}
+
 std::string ExcludeTrailingPathDelimiter(const std::string& path) {
   if (path.size() > 1 && path.back() == '/') return path.substr(0, path.size() - 1);
   return path;

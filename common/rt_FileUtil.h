@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "base/RT_Exceptions.h"
 #include "platform/FileModes.h"
@@ -23,6 +24,8 @@ class EInOutError : public Exception {
 std::string ExtractFileName(const std::string& path);
 // The part up to and including the last "/" or "\" (empty when there is none).
 std::string ExtractFilePath(const std::string& path);
+// The non-empty parts of a path between its separators ("/" and "\").
+std::vector<std::string> SplitPathComponents(const std::string& path);
 // Disk folders: a "/" added when missing (an empty path stays empty).
 std::string IncludeTrailingPathDelimiter(const std::string& path);
 // Removes one trailing "/" ("/" itself stays).

@@ -10,11 +10,22 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
+#include <utility>
 #include <vector>
 
 #include "platform/PosixFd.h"
 
 namespace {
+
+std::mutex gFaultHookLock;
+TAtomicReplaceFaultHook gFaultHook;
+
+// What the installed fault hook answers for the path (0 without a hook).
+int InjectedReplaceError(const std::string& path) {
+  std::lock_guard<std::mutex> guard(gFaultHookLock);
+  return gFaultHook ? gFaultHook(path) : 0;
+}
 
 std::string Reason(int err) { return std::strerror(err); }
 
@@ -153,6 +164,10 @@ bool ReplaceFileAtomically(const std::string& path, std::string_view bytes, unsi
   if (::fchmod(fd, mode) != 0) return fail("set the permissions of");
   if (CountedFsync(fd) != 0) return fail("flush");
   // rename() replaces a link at the target itself; it never writes through it.
+  if (const int injected = InjectedReplaceError(path)) {
+    errno = injected;
+    return fail("replace");
+  }
   if (CountedRename(temp.c_str(), path.c_str()) != 0) return fail("replace");
   SyncFolderOf(path);
   if (keptFd)
@@ -160,6 +175,11 @@ bool ReplaceFileAtomically(const std::string& path, std::string_view bytes, unsi
   else
     ::close(fd);
   return true;
+}
+
+void SetAtomicReplaceFaultHook(TAtomicReplaceFaultHook hook) {
+  std::lock_guard<std::mutex> guard(gFaultHookLock);
+  gFaultHook = std::move(hook);
 }
 
 bool WriteFixedNameFile(const std::string& path, std::string_view bytes, unsigned mode, std::string& error) {

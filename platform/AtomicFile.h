@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -40,6 +41,12 @@ bool ReadWholeFd(int fd, const std::string& path, std::string& bytes, std::strin
 // descriptor of the new file (the caller closes it).
 bool ReplaceFileAtomically(const std::string& path, std::string_view bytes, unsigned newFileMode,
                            std::string& error, int* keptFd = nullptr);
+
+// Test seam: failing replacements. The hook answers an errno value to make the replacement of that
+// path fail at its rename, as if the system had answered it, or 0. Installed for the whole process;
+// an empty hook removes it.
+using TAtomicReplaceFaultHook = std::function<int(const std::string& path)>;
+void SetAtomicReplaceFaultHook(TAtomicReplaceFaultHook hook);
 
 // Writes a new file under a fixed name that a format or another program expects (a temporary such
 // as "ZEB._RCS" that is renamed later): a regular file of the process's user left at that name is

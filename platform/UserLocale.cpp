@@ -57,13 +57,40 @@ std::string TimePatternOf(std::string_view pattern, char timeSeparator) {
   return out;
 }
 
+// strftime date pattern to ours: %d/%e dd, %m mm, %Y yyyy, %y yy, %D and %F whole; literal
+// characters between the fields become "/".
+std::string DatePatternOf(std::string_view pattern) {
+  std::string out;
+  auto field = [&out](const char* text) {
+    if (!out.empty() && out.back() != '/') out += '/';
+    out += text;
+  };
+  for (size_t i = 0; i < pattern.size(); ++i) {
+    if (pattern[i] != '%' || i + 1 >= pattern.size()) continue;
+    switch (pattern[++i]) {
+      case 'd': case 'e': field("dd"); break;
+      case 'm': field("mm"); break;
+      case 'Y': field("yyyy"); break;
+      case 'y': field("yy"); break;
+      case 'D': field("mm/dd/yy"); break;
+      case 'F': field("yyyy/mm/dd"); break;
+      default: break;  // other fields have no place in a short date
+    }
+  }
+  const bool complete = out.find('d') != std::string::npos && out.find('m') != std::string::npos &&
+                        out.find('y') != std::string::npos;
+  return complete ? out : "mm/dd/yyyy";
+}
+
 TUserLocaleSettings ReadProcessLocale() {
   TUserLocaleSettings s;
   locale_t loc = newlocale(LC_ALL_MASK, "", static_cast<locale_t>(0));
   if (loc == static_cast<locale_t>(0)) return s;
   s.DecimalSeparator = FirstByteOr(nl_langinfo_l(RADIXCHAR, loc), '.');
   s.ThousandSeparator = FirstByteOr(nl_langinfo_l(THOUSEP, loc), s.DecimalSeparator == ',' ? '.' : ',');
-  s.DateSeparator = SeparatorOf(nl_langinfo_l(D_FMT, loc), '/');
+  const char* dateFormat = nl_langinfo_l(D_FMT, loc);
+  s.DateSeparator = SeparatorOf(dateFormat ? dateFormat : "", '/');
+  s.ShortDateFormat = DatePatternOf(dateFormat ? dateFormat : "");
   const char* timeFormat = nl_langinfo_l(T_FMT, loc);
   s.TimeSeparator = SeparatorOf(timeFormat ? timeFormat : "", ':');
   s.LongTimeFormat = TimePatternOf(timeFormat ? timeFormat : "", s.TimeSeparator);

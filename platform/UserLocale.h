@@ -9,6 +9,9 @@ struct TUserLocaleSettings {
   char ThousandSeparator = ',';
   char DateSeparator = '/';
   char TimeSeparator = ':';
+  // Pattern letters: "d"/"dd" day, "m"/"mm" month, "yy"/"yyyy" year; "/" stands for the date
+  // separator above. The order of the three fields is the user's order of writing dates.
+  std::string ShortDateFormat = "mm/dd/yyyy";
   // Pattern letters: "h"/"hh" hours, "n"/"nn" minutes, "s"/"ss" seconds, "z"/"zzz" milliseconds,
   // "AMPM" a 12-hour clock with the markers below; the separators above stand for "/" and ":".
   std::string LongTimeFormat = "hh:nn:ss";

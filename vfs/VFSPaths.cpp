@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "base/RT_Text.h"
+#include "common/rt_FileUtil.h"
 #include "vfs/VFSManager.h"
 #include "vfs/VFSRoutines.h"
 
@@ -18,21 +19,6 @@ size_t LastDelimiter(const std::string& path) {
 
 void RemoveTrailingSeparator(std::string& path) {
   if (!path.empty() && IsSeparator(path.back())) path.pop_back();
-}
-
-std::vector<std::string> SplitFolder(const std::string& folder) {
-  std::vector<std::string> parts;
-  std::string part;
-  for (char c : folder) {
-    if (IsSeparator(c)) {
-      if (!part.empty()) parts.push_back(part);
-      part.clear();
-    } else {
-      part += c;
-    }
-  }
-  if (!part.empty()) parts.push_back(part);
-  return parts;
 }
 
 }  // namespace
@@ -176,8 +162,8 @@ std::string VFS_ExtractRelativePath(const std::string& baseName, const std::stri
   VFS_ProcessPath(VFS_ExtractFilePath(destName), destDrive, destFolder, destFile);
   if (!SameText(baseDrive, destDrive)) return destName;
   // ProcessPath gives the last folder of a path ending with a separator as its name.
-  std::vector<std::string> base = SplitFolder(baseFolder + "/" + baseFile);
-  std::vector<std::string> dest = SplitFolder(destFolder + "/" + destFile);
+  std::vector<std::string> base = SplitPathComponents(baseFolder + "/" + baseFile);
+  std::vector<std::string> dest = SplitPathComponents(destFolder + "/" + destFile);
   // Native names compare exactly; storages behind drives compare without regard to case.
   bool exact = baseDrive.empty();
   size_t common = 0;

@@ -11,7 +11,11 @@
 #include "platform/AtomicFile.h"
 #include "preferences/SystemPreferences.h"
 #include "vfs/VFSManager.h"
+#include "vfs/docdata/DocumentDataCollectionsManager.h"
+#include "vfs/docdata/DocumentDataEditor.h"
 #include "tests/client/RoutingTestSupport.h"
+#include "tests/support/NullServerDocument.h"
+#include "tests/support/NullServerView.h"
 
 namespace {
 
@@ -277,6 +281,59 @@ TEST_F(Client2001, NotificationsQueuedFromTwoThreadsAreBroadcastInOneTickInOrder
   EXPECT_EQ(notified, (Strings{"H:korvan.zeb.view:1", "H:korvan.zeb.view:2"}));
   EXPECT_EQ(client.AsynchronousNotifications().Timer()->Interval(), 50u);
   client.UnregisterNotificationHandler(&handler);
+}
+
+// A document of one file with its one view, and an editor that confirms what it is proposed.
+class TFavouriteDocument : public TNullServerDocument {
+ public:
+  class TView : public TNullServerViewOf<IServerDocumentView> {
+   public:
+    IServerDocument* Document = nullptr;
+    HRESULT GetOwnerDocument(IServerDocument** document) override { return *document = Document, S_OK; }
+    HRESULT PerformAutoZoom() override { return S_OK; }
+    HRESULT UpdateStatusBar() override { return S_OK; }
+  } View;
+  TFavouriteDocument() { View.Document = this; }
+  HRESULT GetFileName(std::string& fileName) override { return fileName = "/d/Board.SchDoc", S_OK; }
+  HRESULT GetCount(int32_t& count) override { return count = 1, S_OK; }
+};
+
+class TConfirmingEditor : public IDocumentDataItemEditor {
+ public:
+  int Proposals = 0;
+  bool EditProposal(TDocumentDataProposal&) override { return ++Proposals, true; }
+};
+
+TEST_F(Client2001, TheCurrentViewGoesToTheFavouritesAndTheQuitStoresTheSnippetFolders) {
+  WriteInstallation();
+  TClient2001& client = StartFullClient();
+  TFavouriteDocument document;
+  TConfirmingEditor editor;
+  SetDocumentDataItemEditor(&editor);
+  bool added = true;
+  // A snippet needs the snippets panel's current folder; there is no panel.
+  EXPECT_EQ(client.AddCurrentViewToFavorites(&document.View, true, added), S_OK);
+  EXPECT_FALSE(added);
+  EXPECT_EQ(editor.Proposals, 0);
+  EXPECT_EQ(client.AddCurrentViewToFavorites(&document.View, false, added), S_OK);
+  EXPECT_TRUE(added);
+  EXPECT_EQ(editor.Proposals, 1);
+  EXPECT_TRUE(fs::exists(SpecialFolder_KorvanSystem() + "Favorites/View of Board.View"));
+  SetDocumentDataItemEditor(nullptr);
+  EXPECT_EQ(client.AddCurrentViewToFavorites(&document.View, false, added), S_OK);
+  EXPECT_FALSE(added);
+
+  TScopedEnv close("ZEB_TEST_ANSWER_Prod_CloseObject", "Result=True");
+  ASSERT_TRUE(DocumentDataCollectionsManagerExists());
+  EXPECT_EQ(client.Quit(0), S_OK);
+  EXPECT_FALSE(DocumentDataCollectionsManagerExists());
+  ComPtr<IOptionsReader> reader;
+  ComPtr<IOptionsManager> options = CallClientAPI_GetOptionsManager();
+  ASSERT_TRUE(options);
+  ASSERT_EQ(options->GetOptionsReader("Client", "", reader.Put()), S_OK);
+  int32_t count = -1;
+  reader->ReadInteger("InstalledCollections", "Count", -1, count);
+  EXPECT_EQ(count, 1);  // the snippets examples of the first start
 }
 
 }  // namespace

@@ -1,20 +1,24 @@
 // A server view that does nothing: every operation succeeds with zero, false or empty results.
 // Tests derive from it and override what they need. Host-owned, like TNullClient.
+//
+// TNullServerViewOf<Base> does the same for an interface Base that derives from IServerView (a
+// document view, a panel's own view interface); its QueryInterface answers Base too.
 #pragma once
 
 #include "common/RT_ClientServerInterface.h"
 #include "tests/support/HostOwned.h"
 
-class TNullServerView : public IServerView {
+template <class Base>
+class TNullServerViewOf : public Base {
  public:
-  TNullServerView() = default;
-  TNullServerView(const TNullServerView&) = delete;
-  TNullServerView& operator=(const TNullServerView&) = delete;
-  virtual ~TNullServerView() = default;
+  TNullServerViewOf() = default;
+  TNullServerViewOf(const TNullServerViewOf&) = delete;
+  TNullServerViewOf& operator=(const TNullServerViewOf&) = delete;
+  virtual ~TNullServerViewOf() = default;
 
-  // Answers IInterface, IExternalForm and IServerView.
+  // Answers IInterface, IExternalForm, IServerView and Base.
   HRESULT QueryInterface(const GUID& iid, void** obj) override {
-    return AnswerInterface(this, iid, obj, {IInterface::IID, IExternalForm::IID, IServerView::IID});
+    return AnswerInterface(this, iid, obj, {IInterface::IID, IExternalForm::IID, IServerView::IID, Base::IID});
   }
   int32_t AddRef() override { return 1; }
   int32_t Release() override { return 1; }
@@ -41,3 +45,5 @@ class TNullServerView : public IServerView {
   HRESULT GetFavoritesViewState(int32_t, std::string& state) override { return state.clear(), S_OK; }
   HRESULT SetFavoritesViewState(const std::string&) override { return S_OK; }
 };
+
+using TNullServerView = TNullServerViewOf<IServerView>;
