@@ -161,7 +161,7 @@ std::string ReplaceChar(char32_t find, char32_t replacement, std::string_view te
   }
   return out;
 }
-void SplitTextToStrings(std::string_view text, char32_t separator, TStringList& list) {
+void SplitTextToStrings(std::string_view text, char32_t separator, ::TStringList& list) {
   const std::string t = ReplaceChar(separator, U'\n', text);
   std::size_t i = 0;
   while (i < t.size()) {

@@ -56,7 +56,7 @@ TEST(XPUtilsText, AmpersandsSeparatorsAndPositions) {
   SplitAtSeparator(text, ",", head);
   EXPECT_EQ(head, "a");
   EXPECT_EQ(text, "b,c");
-  TStringList list;
+  ::TStringList list;
   SplitTextToStrings("x;y;z", U';', list);
   ASSERT_EQ(list.Count(), 3);
   EXPECT_EQ(list.Strings(2), "z");
