@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "api/DispAdapterCall.h"
+#include "api/DispAdapterRegistration.h"
 #include "api/DispAdaptersManager.h"
 #include "api/ZebDispAdapterTable.h"
 #include "common/InterfaceList.h"
@@ -129,15 +130,3 @@ struct TDispAdapterOperation {
 // The 31 adapters in registration order, and their own operations in table order.
 const std::vector<TDispAdapterInfo>& DispAdapterClasses();
 const std::vector<TDispAdapterOperation>& DispAdapterOperations();
-
-// ---- Registration ------------------------------------------------------------------------------
-
-// The 31 service names, then the 31 adapter classes, in table order. Raises for a GUID registered
-// before.
-void RegisterDispAdapters();
-
-// The one registration of the late-bound adapters, before any server can load: hands the three
-// callbacks to the late-binding library (nothing without it; a refusal raises), registers the
-// adapters, tells the library the record wrappers' members and installs the cache's clearing for
-// the application object's destructor. Only the first successful call does anything.
-void RegisterLateBoundAdapters();

@@ -1,6 +1,6 @@
 #include "client/EarlyStartup.h"
 
-#include "api/ZebDispAdapters.h"
+#include "api/DispAdapterRegistration.h"
 #include "common/RT_ApiImports.h"
 #include "portal/PortalLibrary.h"
 #include "portal/PortalStartup.h"

@@ -2,7 +2,7 @@
 // through the late-bound adapters, beside a plug-in that implements the module natively.
 #include <gtest/gtest.h>
 
-#include "api/ZebDispAdapters.h"
+#include "api/DispAdapterRegistration.h"
 #include "tests/client/RoutingTestSupport.h"
 
 namespace {
