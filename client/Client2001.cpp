@@ -165,6 +165,7 @@ void TClient2001::CreateClientCommands() {
 void TClient2001::RunStartup() {
   // Steps 3 to 10: managers and lists.
   FPluginsRegistry = CreatePluginsRegistry();
+  ClientRegistry().SetPluginsRegistry(FPluginsRegistry.Get());
   GetSystemPreferences().InitProductSpecifiedPrefs();
   FStarting = true;
   FSaveRAFFile = true;
@@ -308,6 +309,8 @@ void TClient2001::Teardown() {
   FLastActiveDocs.clear();
   FLastActiveKinds.clear();
   FLayoutLoadSaveManager = nullptr;
+  if (FPluginsRegistry && ClientRegistry().PluginsRegistry() == FPluginsRegistry.Get())
+    ClientRegistry().SetPluginsRegistry(nullptr);
   FPluginsRegistry = nullptr;
   DestroyClient();
   if (GetVFSFileSystemManager() || GetVFSDriveManager()) {
@@ -599,6 +602,10 @@ HRESULT TClient2001::GetZebUrlCommandData(const std::string& address, std::strin
 
 HRESULT TClient2001::GetProductInfo(IProductInfo** info) {
   return SafeCallInterface(info, [] { return ComPtr<IProductInfo>(::GetProductInfo()); });
+}
+
+HRESULT TClient2001::GetPluginsRegistry(IPluginsRegistry** registry) {
+  return SafeCallInterface(registry, [this] { return FPluginsRegistry; });
 }
 
 HRESULT TClient2001::AddCurrentViewToFavorites(IServerDocumentView* view, bool snippet, bool& added) {

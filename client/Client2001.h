@@ -148,6 +148,8 @@ class TClient2001 : private TClientSingletonGuard, public TClient, public IInter
                                bool& runnable) override;                                              // 103
   // The process-wide product descriptor; nil without one.
   HRESULT GetProductInfo(IProductInfo** info) override;                                               // 104
+  // The extensions registry made by the start-up; nil before it (and in a base-only object).
+  HRESULT GetPluginsRegistry(IPluginsRegistry** registry) override;                                   // 94
 
  protected:
   // Every idle pass: the main-thread call queue, the base's pass, then once FirstIdlePass.
