@@ -249,6 +249,33 @@ TEST_F(ClientRegistryTest, ExtensionsAreReadUpdatedAndRemovedOnlyAsTheirStateSay
   EXPECT_EQ(update.Actions.size(), 2u);
 }
 
+// An item whose folder lies outside the extensions folder (also through a link) is listed but never
+// removed, updated, finalised or read, and the start-up names it.
+TEST_F(ClientRegistryTest, AnExtensionOutsideTheExtensionsFolderIsNeverTouched) {
+  WriteInstallation();
+  const std::string outside = fs::path(SystemFolder() + "../../outside").lexically_normal().string();
+  fs::create_directories(outside);
+  WriteTestFile(outside + "/OutServer.ins", "NewInsFile 1.0\nServer EditorName = 'OutServer' End\n");
+  fs::create_directories(ExtensionsFolder());
+  fs::create_symlink(outside, ExtensionsFolder() + "Linked");
+  TFakeExtensionItem& removal = AddItem(outside, psNeedsRemoval);
+  TFakeExtensionItem& linked = AddItem(ExtensionsFolder() + "Linked", psNeedsRemoval);
+  TFakeExtensionItem& active = AddItem(outside, psActive);
+
+  ASSERT_TRUE(ClientRegistry().InitializeFromIni());
+  EXPECT_TRUE(fs::exists(outside + "/OutServer.ins"));
+  EXPECT_EQ(Extensions.Items.size(), 3u);
+  for (const TFakeExtensionItem* item : {&removal, &linked, &active}) {
+    EXPECT_TRUE(item->Actions.empty());
+    EXPECT_EQ(item->Checks, 0);
+  }
+  EXPECT_EQ(removal.Status, psNeedsRemoval);
+  EXPECT_FALSE(Installed("OutServer"));
+  EXPECT_TRUE(Reported("\"" + outside + "\" is not inside the extensions folder"));
+  EXPECT_TRUE(Reported("\"" + ExtensionsFolder() + "Linked\" is not inside the extensions folder"));
+  EXPECT_EQ(Extensions.Saved, 0);
+}
+
 TEST_F(ClientRegistryTest, ADependencyLoadsItsResourcesFirst) {
   WriteInstallation();
   WriteServer("Prod", "  ResourceDependencies Base End\n");
