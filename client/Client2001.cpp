@@ -24,6 +24,7 @@
 #include "platform/ProcessControl.h"
 #include "portal/PortalPreferences.h"
 #include "preferences/PluginsRegistry.h"
+#include "preferences/UpdatesManager.h"
 #include "preferences/PreferenceMigration.h"
 #include "preferences/SystemPreferences.h"
 #include "gui/DocumentPreview.h"
@@ -602,6 +603,13 @@ HRESULT TClient2001::GetZebUrlCommandData(const std::string& address, std::strin
 
 HRESULT TClient2001::GetProductInfo(IProductInfo** info) {
   return SafeCallInterface(info, [] { return ComPtr<IProductInfo>(::GetProductInfo()); });
+}
+
+HRESULT TClient2001::GetUpdatesManager(IUpdatesManager** manager) {
+  return SafeCallInterface(manager, [this] {
+    if (!FUpdatesManager) FUpdatesManager = CreateUpdatesManager();
+    return FUpdatesManager;
+  });
 }
 
 HRESULT TClient2001::GetPluginsRegistry(IPluginsRegistry** registry) {
