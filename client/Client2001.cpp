@@ -24,6 +24,7 @@
 #include "platform/ProcessControl.h"
 #include "portal/PortalPreferences.h"
 #include "preferences/PluginsRegistry.h"
+#include "preferences/UpdatesManager.h"
 #include "preferences/PreferenceMigration.h"
 #include "preferences/SystemPreferences.h"
 #include "gui/DocumentPreview.h"
@@ -165,6 +166,7 @@ void TClient2001::CreateClientCommands() {
 void TClient2001::RunStartup() {
   // Steps 3 to 10: managers and lists.
   FPluginsRegistry = CreatePluginsRegistry();
+  ClientRegistry().SetPluginsRegistry(FPluginsRegistry.Get());
   GetSystemPreferences().InitProductSpecifiedPrefs();
   FStarting = true;
   FSaveRAFFile = true;
@@ -308,6 +310,8 @@ void TClient2001::Teardown() {
   FLastActiveDocs.clear();
   FLastActiveKinds.clear();
   FLayoutLoadSaveManager = nullptr;
+  if (FPluginsRegistry && ClientRegistry().PluginsRegistry() == FPluginsRegistry.Get())
+    ClientRegistry().SetPluginsRegistry(nullptr);
   FPluginsRegistry = nullptr;
   DestroyClient();
   if (GetVFSFileSystemManager() || GetVFSDriveManager()) {
@@ -599,6 +603,17 @@ HRESULT TClient2001::GetZebUrlCommandData(const std::string& address, std::strin
 
 HRESULT TClient2001::GetProductInfo(IProductInfo** info) {
   return SafeCallInterface(info, [] { return ComPtr<IProductInfo>(::GetProductInfo()); });
+}
+
+HRESULT TClient2001::GetUpdatesManager(IUpdatesManager** manager) {
+  return SafeCallInterface(manager, [this] {
+    if (!FUpdatesManager) FUpdatesManager = CreateUpdatesManager();
+    return FUpdatesManager;
+  });
+}
+
+HRESULT TClient2001::GetPluginsRegistry(IPluginsRegistry** registry) {
+  return SafeCallInterface(registry, [this] { return FPluginsRegistry; });
 }
 
 HRESULT TClient2001::AddCurrentViewToFavorites(IServerDocumentView* view, bool snippet, bool& added) {

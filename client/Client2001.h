@@ -87,7 +87,8 @@ class TClient2001 : private TClientSingletonGuard, public TClient, public IInter
 
   // The shut-down after the message loop: documents closed, "korvan.zeb.shutdown" broadcast, the
   // tools layout, the user resources, the system preferences and the preference-page settings
-  // saved. Raises what fails.
+  // saved, then the updates manager's pending installer started (when a manager was made). Raises
+  // what fails.
   void Shutdown();
 
   // The start-up sequence's milestones.
@@ -148,6 +149,10 @@ class TClient2001 : private TClientSingletonGuard, public TClient, public IInter
                                bool& runnable) override;                                              // 103
   // The process-wide product descriptor; nil without one.
   HRESULT GetProductInfo(IProductInfo** info) override;                                               // 104
+  // The extensions registry made by the start-up; nil before it (and in a base-only object).
+  HRESULT GetPluginsRegistry(IPluginsRegistry** registry) override;                                   // 94
+  // One updates manager, made on the first request and kept.
+  HRESULT GetUpdatesManager(IUpdatesManager** manager) override;                                      // 73
 
  protected:
   // Every idle pass: the main-thread call queue, the base's pass, then once FirstIdlePass.
@@ -214,6 +219,7 @@ class TClient2001 : private TClientSingletonGuard, public TClient, public IInter
   std::vector<std::string> FModifiedDocsToReload;
   std::vector<std::string> FCreatedDocsToReload;
   ComPtr<IPluginsRegistry> FPluginsRegistry;
+  ComPtr<IUpdatesManager> FUpdatesManager;
   ComPtr<ISaveLoadLayout> FLayoutLoadSaveManager;
   TFastStringList FLoadedPrefList;
   ComPtr<IGUIManager> FGUIManager;

@@ -18,6 +18,7 @@
 #include "platform/Registry.h"
 #include "preferences/CloudPreferences.h"
 #include "preferences/SystemPreferences.h"
+#include "preferences/UpdatesManager.h"
 
 namespace {
 
@@ -139,6 +140,11 @@ void TClient2001::Shutdown() {
   SaveToolsLayoutAndResources();
   GetSystemPreferences().Export_ToIniFile();
   WriteOptionsPageSettings();
+  if (FUpdatesManager) {
+    ComPtr<IUpdatesManagerInternal> updates = FUpdatesManager.As<IUpdatesManagerInternal>();
+    if (!updates) throw Exception("The updates manager has no internal interface");
+    OleCheck(updates->ExecutePendingAction());
+  }
 }
 
 void TClient2001::CloseAllDocuments() {

@@ -17,6 +17,7 @@
 #include "common/Rt_RuntimeUtils.h"
 #include "platform/AtomicFile.h"
 #include "platform/gui/Forms.h"
+#include "preferences/ExtensionFolders.h"
 #include "preferences/PluginsRegistry.h"
 #include "preferences/SystemPreferences.h"
 
@@ -282,6 +283,7 @@ void TClientRegistry::InstallAllServers(const std::vector<std::string>& listing)
   std::vector<std::unique_ptr<TServerRecord>> records = ReadFolderInstallationFiles(listing);
 
   IPluginsRegistry* registry = PluginsRegistry();
+  const std::string extensions = SpecialFolder_KorvanExtensions();
   OleCheck(registry->Lock());
   try {
     int32_t count = 0;
@@ -294,7 +296,8 @@ void TClientRegistry::InstallAllServers(const std::vector<std::string>& listing)
       OleCheck(item->GetStatus(status));
       if (status != psActive) continue;
       const std::string path = ItemText(*item, &IPluginsRegistryItem::GetPath);
-      if (!FolderExists(path)) continue;
+      // An item outside the extensions folder is never read (the start-up reported it).
+      if (!FolderExists(path) || !IsExtensionSubfolder(path, extensions)) continue;
       for (auto& record : ReadFolderInstallationFiles(ListInstallationFiles(path, false)))
         records.push_back(std::move(record));
     }
@@ -339,10 +342,16 @@ void TClientRegistry::ApplyPendingExtensionChanges() {
     TPluginsStatus status = psActive;
     OleCheck(item->GetStatus(status));
     const std::string title = ItemText(*item, &IPluginsRegistryItem::GetTitle);
+    if (!IsExtensionSubfolder(pathText, extensionsText)) {
+      // Listed, but never moved, deleted, run from or read.
+      ShowErrorBox("The extension \"" + title + "\" is not used: its folder \"" + pathText +
+                   "\" is not inside the extensions folder \"" + extensionsText + "\".");
+      continue;
+    }
     switch (status) {
       case psActive:
       case psInvalid: {
-        OleCheck(item->CheckPlatformCompatibility());
+        OleCheck(item->CheckPlatformVersions());
         TPluginsStatus now = status;
         OleCheck(item->GetStatus(now));
         changed = changed || now != status;
@@ -372,7 +381,7 @@ void TClientRegistry::ApplyPendingExtensionChanges() {
         }
         OleCheck(item->SetStatus(psActive));
         OleCheck(item->SetPath(target.string()));
-        OleCheck(item->RunAutoRunAction(paUpdate));
+        OleCheck(item->RunFinalizeAction(paUpdate));
         OleCheck(registry->AddOrReplace(item.Get()));
         FPluginsToUpdate.push_back(item);
         changed = true;
@@ -384,7 +393,7 @@ void TClientRegistry::ApplyPendingExtensionChanges() {
                        "\" is not inside the extensions folder.");
           break;
         }
-        OleCheck(item->RunAutoRunAction(paUninstall));
+        OleCheck(item->RunFinalizeAction(paUninstall));
         OleCheck(registry->Remove(item.Get()));
         DeleteDirectoryTree(folder.string(), true);
         changed = true;
@@ -400,7 +409,7 @@ void TClientRegistry::ApplyPendingExtensionChanges() {
 void TClientRegistry::StartupComplete() {
   std::vector<ComPtr<IPluginsRegistryItem>> items;
   items.swap(FPluginsToUpdate);
-  for (const auto& item : items) OleCheck(item->RunAutoRunAction(paAfterUpdate));
+  for (const auto& item : items) OleCheck(item->RunFinalizeAction(paAfterUpdate));
 }
 
 // ---- Resources ------------------------------------------------------------------------------------

@@ -124,7 +124,8 @@ class TClientRegistry {
   std::string SaveUserRCSForExport();
 
   // ---- The extensions registry ----
-  // The registry the start-up works on: the one set, else a new empty TPluginsRegistry.
+  // The registry the start-up works on: the one set (the application object sets its own), else one
+  // loaded from the extensions folder on first use.
   IPluginsRegistry* PluginsRegistry();
   // Replaces it (tests give a registry with entries); nil goes back to a new empty one.
   void SetPluginsRegistry(IPluginsRegistry* registry);

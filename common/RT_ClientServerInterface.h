@@ -865,10 +865,8 @@ ZEB_DECLARE_INTERFACE_IDENTITY(IProcessLauncherInfo, "{B2E6F253-A514-44CB-8F13-B
 ZEB_DECLARE_INTERFACE_IDENTITY(IDynamicHelpManager, "{3B983949-2AD2-44A5-A81B-A0A6EF3C7A6F}");
 ZEB_DECLARE_INTERFACE_IDENTITY(IDocumentPreviewManager, "{570D3183-874E-407F-8264-0E987F49D9D6}");
 ZEB_DECLARE_INTERFACE_IDENTITY(IDocumentPreviewHint, "{33D595C7-82C7-46B4-908F-3E140475F84C}");
-ZEB_DECLARE_INTERFACE_IDENTITY(IUpdatesManager, "{C52A4046-EAF9-4568-A354-F4355084F2F4}");
 ZEB_DECLARE_INTERFACE_IDENTITY(ISaveLoadLayout, "{D972E64D-4CB9-4FD8-9434-F8317635941E}");
 ZEB_DECLARE_INTERFACE_IDENTITY(IClientAPI_Interface, "{5F7B1C66-1067-4C15-9A29-33456D35C45E}");
-ZEB_DECLARE_INTERFACE_IDENTITY(IPluginsPlatformVersions, "{76E858B5-A849-4DE9-93A5-AFF886C1F5FD}");
 ZEB_DECLARE_INTERFACE_IDENTITY(IZebProject, "{0A4E7942-5470-40D2-B007-DBCF7439B6BC}");
 ZEB_DECLARE_INTERFACE_IDENTITY(IZebDocument, "{58C12737-93B9-4373-B84A-96DA91B47130}");
 
@@ -1015,7 +1013,26 @@ struct ITranslationManager : IInterface {
 
 enum TPluginsStatus : int32_t;
 
-// One installed extension.
+// The platform build numbers of an extension: names ("Zeb", "Ordan" for the lowest build needed,
+// "MaxZeb", "MaxOrdan" for the highest admitted, others kept as they are) to build-number texts.
+// Names compare with letter case; they are listed sorted.
+struct IPluginsPlatformVersions : IInterface {
+  static constexpr GUID IID = MakeGUID("{76E858B5-A849-4DE9-93A5-AFF886C1F5FD}");
+  // An index outside 0 to count - 1 fails.
+  virtual HRESULT GetPlatformName(int32_t index, std::string& name) = 0;                          // 3
+  // Empty when the name is absent.
+  virtual HRESULT GetPlatformVersion(const std::string& name, std::string& buildNumber) = 0;      // 4
+  // Adds the name when absent and sets or replaces its build number.
+  virtual HRESULT SetPlatformVersion(const std::string& name, const std::string& buildNumber) = 0;  // 5
+  virtual HRESULT GetCount(int32_t& count) = 0;                                                   // 6
+  virtual HRESULT Clear() = 0;                                                                    // 7
+
+ protected:
+  ~IPluginsPlatformVersions() = default;
+};
+
+// One installed extension. Getters answer their field, setters store their argument unchecked.
+// Dates count days (with fraction) since 30 December 1899.
 struct IPluginsRegistryItem : IInterface {
   static constexpr GUID IID = MakeGUID("{CE44E5EE-C225-46F2-A040-C1E5E977583A}");
   virtual HRESULT GetHRID(std::string& hrid) = 0;                                                  // 3
@@ -1023,15 +1040,53 @@ struct IPluginsRegistryItem : IInterface {
   // The folder the extension is installed in.
   virtual HRESULT GetPath(std::string& path) = 0;                                                  // 5
   virtual HRESULT GetStatus(TPluginsStatus& status) = 0;                                           // 6
-  // What the client registry changes and runs while it applies pending updates and removals.
-  virtual HRESULT SetPath(const std::string& path) = 0;                                            // 7
-  virtual HRESULT SetStatus(TPluginsStatus status) = 0;                                            // 8
-  virtual HRESULT GetTitle(std::string& title) = 0;                                                // 9
-  // Sets the status from the product's platform versions: psInvalid outside the extension's
-  // minimum and maximum versions, else psActive.
-  virtual HRESULT CheckPlatformCompatibility() = 0;                                                // 10
-  // Runs one action of the extension's "AutoRun.ini" (TPluginsAutoRunAction).
-  virtual HRESULT RunAutoRunAction(int32_t action) = 0;                                            // 11
+  virtual HRESULT GetVaultGuid(std::string& guid) = 0;                                             // 7
+  virtual HRESULT GetCreatedBy(std::string& text) = 0;                                             // 8
+  virtual HRESULT GetCategoryGuid(std::string& guid) = 0;                                          // 9
+  virtual HRESULT GetCategoryName(std::string& name) = 0;                                          // 10
+  virtual HRESULT GetReadMe(std::string& text) = 0;                                                // 11
+  virtual HRESULT GetHelp(std::string& text) = 0;                                                  // 12
+  virtual HRESULT GetRequirements(std::string& text) = 0;                                          // 13
+  virtual HRESULT GetTitle(std::string& title) = 0;                                                // 14
+  virtual HRESULT GetShortDescription(std::string& text) = 0;                                      // 15
+  virtual HRESULT GetLongDescription(std::string& text) = 0;                                       // 16
+  virtual HRESULT GetSmallImage(std::string& text) = 0;                                            // 17
+  virtual HRESULT GetLargeImage(std::string& text) = 0;                                            // 18
+  virtual HRESULT GetVersion(std::string& text) = 0;                                               // 19
+  virtual HRESULT GetVersionGuid(std::string& guid) = 0;                                           // 20
+  virtual HRESULT GetDateInstalled(TDateTime& date) = 0;                                           // 21
+  virtual HRESULT GetReleasedDate(TDateTime& date) = 0;                                            // 22
+  virtual HRESULT GetReleaseNotes(std::string& text) = 0;                                          // 23
+  virtual HRESULT GetIsSystem(bool& isSystem) = 0;                                                 // 24
+  // The item's own table (no copy): changes made through it belong to the item.
+  virtual HRESULT GetPlatformVersions(IPluginsPlatformVersions** versions) = 0;                    // 25
+  virtual HRESULT SetHRID(const std::string& hrid) = 0;                                            // 26
+  virtual HRESULT SetGuid(const std::string& guid) = 0;                                            // 27
+  virtual HRESULT SetPath(const std::string& path) = 0;                                            // 28
+  virtual HRESULT SetStatus(TPluginsStatus status) = 0;                                            // 29
+  virtual HRESULT SetVaultGuid(const std::string& guid) = 0;                                       // 30
+  virtual HRESULT SetCreatedBy(const std::string& text) = 0;                                       // 31
+  virtual HRESULT SetCategoryGuid(const std::string& guid) = 0;                                    // 32
+  virtual HRESULT SetCategoryName(const std::string& name) = 0;                                    // 33
+  virtual HRESULT SetReadMe(const std::string& text) = 0;                                          // 34
+  virtual HRESULT SetHelp(const std::string& text) = 0;                                            // 35
+  virtual HRESULT SetRequirements(const std::string& text) = 0;                                    // 36
+  virtual HRESULT SetTitle(const std::string& title) = 0;                                          // 37
+  virtual HRESULT SetShortDescription(const std::string& text) = 0;                                // 38
+  virtual HRESULT SetLongDescription(const std::string& text) = 0;                                 // 39
+  virtual HRESULT SetSmallImage(const std::string& text) = 0;                                      // 40
+  virtual HRESULT SetLargeImage(const std::string& text) = 0;                                      // 41
+  virtual HRESULT SetVersion(const std::string& text) = 0;                                         // 42
+  virtual HRESULT SetVersionGuid(const std::string& guid) = 0;                                     // 43
+  virtual HRESULT SetDateInstalled(TDateTime date) = 0;                                            // 44
+  virtual HRESULT SetReleasedDate(TDateTime date) = 0;                                             // 45
+  virtual HRESULT SetReleaseNotes(const std::string& text) = 0;                                    // 46
+  virtual HRESULT SetIsSystem(bool isSystem) = 0;                                                  // 47
+  // An active or invalid item becomes psInvalid when the product's platform builds lie outside its
+  // bounds (or it names none), else psActive; other states are left alone. Nothing is saved.
+  virtual HRESULT CheckPlatformVersions() = 0;                                                     // 48
+  // Runs one action of the extension's "AutoRun.ini" (TPluginsAutoRunAction; 32-bit unsigned).
+  virtual HRESULT RunFinalizeAction(uint32_t action) = 0;                                          // 49
 
  protected:
   ~IPluginsRegistryItem() = default;
@@ -1056,6 +1111,24 @@ struct IPluginsRegistry : IInterface {
 
  protected:
   ~IPluginsRegistry() = default;
+};
+
+// What a plug-in asks of the product's installer: a reconfiguration or an update, recorded now and
+// started when the application object shuts down.
+struct IUpdatesManager : IInterface {
+  static constexpr GUID IID = MakeGUID("{C52A4046-EAF9-4568-A354-F4355084F2F4}");
+  // The Installation folder's "Installation.Release".
+  virtual HRESULT GetInstallationReleaseFileName(std::string& fileName) = 0;                       // 3
+  // The recorded schema while a reconfiguration is pending, else the release file name.
+  virtual HRESULT GetSchemaFileName(std::string& fileName) = 0;                                    // 4
+  virtual HRESULT RequestReconfigure(const std::string& schemaFileName) = 0;                       // 5
+  virtual HRESULT RequestUpdate(const std::string& installerFileName) = 0;                         // 6
+  // Two operations kept in their places: each takes two values, does nothing and succeeds.
+  virtual HRESULT Reserved7(int32_t first, int32_t second) = 0;                                    // 7
+  virtual HRESULT Reserved8(int32_t first, int32_t second) = 0;                                    // 8
+
+ protected:
+  ~IUpdatesManager() = default;
 };
 
 // ---------------------------------------------------------------------------------------------

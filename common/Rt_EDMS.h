@@ -138,8 +138,10 @@ struct IEDMS_ZebServerManager : IInterface {
   virtual HRESULT Slot6(int32_t value, IInterface** result) = 0;
   // The closing call at the end of a quit.
   virtual HRESULT Slot7() = 0;
-  virtual HRESULT Slot8() = 0;
-  virtual HRESULT Slot9() = 0;
+  // The signed-in user: the current login object; nil when nobody is signed in.
+  virtual HRESULT Slot8(IInterface** login) = 0;
+  // The session text: a text identifying the signed-in session.
+  virtual HRESULT Slot9(std::string& sessionText) = 0;
   virtual HRESULT Slot10() = 0;
   // The current environment configuration; nil when none.
   virtual HRESULT Slot11(IEDMS_EnvironmentConfiguration** configuration) = 0;

@@ -210,6 +210,14 @@ bool TChildProcess::Start(const TChildProcessOptions& o, std::string& error) {
     posix_spawn_file_actions_adddup2(&setup.actions, o.StdOutputFd >= 0 ? o.StdOutputFd : writeEnd.Get(), 1);
     posix_spawn_file_actions_adddup2(&setup.actions, writeEnd.Get(), 2);
   }
+  if (!o.CaptureOutput && (!o.StdOutputFile.empty() || !o.StdErrorFile.empty())) {
+    constexpr int kFileFlags = O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW;
+    posix_spawn_file_actions_addopen(&setup.actions, 0, "/dev/null", O_RDONLY, 0);
+    if (!o.StdOutputFile.empty())
+      posix_spawn_file_actions_addopen(&setup.actions, 1, o.StdOutputFile.c_str(), kFileFlags, 0600);
+    if (!o.StdErrorFile.empty())
+      posix_spawn_file_actions_addopen(&setup.actions, 2, o.StdErrorFile.c_str(), kFileFlags, 0600);
+  }
   if (!o.WorkingFolder.empty()) posix_spawn_file_actions_addchdir_np(&setup.actions, o.WorkingFolder.c_str());
 #if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 34))
   posix_spawn_file_actions_addclosefrom_np(&setup.actions, 3);  // the child sees no other descriptor of ours
@@ -225,13 +233,15 @@ bool TChildProcess::Start(const TChildProcessOptions& o, std::string& error) {
 
   std::unique_lock<std::mutex> jobLock;
   int group = 0;
-  if (o.Job) {
+  if (o.Job && !o.NewSession) {
     jobLock = std::unique_lock(o.Job->m_);
     // A job whose processes have all ended has no group left to join: the child founds a new one.
     if (o.Job->groupId_ > 0 && ::killpg(o.Job->groupId_, 0) == 0) group = o.Job->groupId_;
   }
   posix_spawnattr_setpgroup(&setup.attr, group);
-  posix_spawnattr_setflags(&setup.attr, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  // A new session makes the child the leader of a new group as well.
+  const short groupFlag = o.NewSession ? POSIX_SPAWN_SETSID : POSIX_SPAWN_SETPGROUP;
+  posix_spawnattr_setflags(&setup.attr, groupFlag | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
 
   pid_t pid = 0;
   int rc = ::posix_spawn(&pid, file.c_str(), &setup.actions, &setup.attr, argv.data(),
@@ -247,7 +257,7 @@ bool TChildProcess::Start(const TChildProcessOptions& o, std::string& error) {
     error = SystemErrorText("Cannot start " + file, rc);
     return false;
   }
-  if (o.Job && group == 0) o.Job->groupId_ = pid;
+  if (o.Job && !o.NewSession && group == 0) o.Job->groupId_ = pid;
   std::lock_guard lock(m_);
   pid_ = pid;
   groupId_ = group != 0 ? group : pid;
@@ -298,6 +308,17 @@ TChildProcess::TWaitResult TChildProcess::Wait(int timeoutMs, bool watchOutput) 
     if (r > 0 && outIndex >= 0 && fds[outIndex].revents != 0) return TWaitResult::Output;
     if (timeoutMs >= 0 && std::chrono::steady_clock::now() >= deadline) return TWaitResult::TimedOut;
   }
+}
+
+bool TChildProcess::WaitOrEndGroup(int timeoutMs) {
+  for (;;) {
+    const TWaitResult result = Wait(timeoutMs);
+    if (result == TWaitResult::Ended) return true;
+    if (result == TWaitResult::TimedOut) break;
+  }
+  SignalGroup(SIGKILL);
+  Reap(true);
+  return false;
 }
 
 long TChildProcess::ReadAvailable(char* buffer, std::size_t size) {

@@ -1,5 +1,6 @@
 // Child processes: started with posix_spawn (never through a shell), each in a process group of its
-// own or in a job's group, with optional capture of standard output and error through a pipe.
+// own, in a job's group or in a session of its own, with optional capture of standard output and
+// error through a pipe or into two files.
 #pragma once
 
 #include <cstddef>
@@ -56,6 +57,14 @@ struct TChildProcessOptions {
   bool CaptureOutput = false;
   // With CaptureOutput: a descriptor that takes standard output instead of the pipe (-1: the pipe).
   int StdOutputFd = -1;
+  // Without CaptureOutput: files that take standard output and standard error, each opened by the
+  // child for writing (created with mode 0600 when missing, emptied, never through a symbolic link);
+  // empty keeps the caller's stream. With either given, standard input is empty.
+  std::string StdOutputFile;
+  std::string StdErrorFile;
+  // The child starts a session of its own (and with it its own process group, outside any job), so
+  // that it outlives the caller's terminal and group; pair with Detach for a program not waited for.
+  bool NewSession = false;
   // The job to start the child in; null: a process group of its own.
   TProcessJob* Job = nullptr;
 };
@@ -81,6 +90,9 @@ class TChildProcess {
   // Waits up to timeoutMs (negative: without limit) until the child ends or, when watchOutput,
   // captured output can be read.
   TWaitResult Wait(int timeoutMs, bool watchOutput = false);
+  // Waits up to timeoutMs (negative: without limit) for the child's end. True when it ended in time;
+  // otherwise its whole process group is killed, the child reaped, and the answer is false.
+  bool WaitOrEndGroup(int timeoutMs);
   // Reads captured output available now without waiting: the number of bytes, 0 when none is
   // waiting, -1 when the output has ended (or nothing is captured).
   long ReadAvailable(char* buffer, std::size_t size);

@@ -16,6 +16,10 @@
 //     "ZEB_TEST_ANSWER_" + name + "_" + command when it is set.
 //   "FindControl", "CreatePanel", "StartTimer": windows of the shared runtime (TestServerWindows.h;
 //     the timer reports "Timer=" + name).
+//   "InstallExtension": adds an extension to the host's extensions registry ("Folder", "HRID",
+//     "Guid", "Title"; active, the platform table naming "Zeb" from build 0) and saves it;
+//     "SetExtensionStatus": gives the extension of "HRID" the state "Status" and saves. Both answer
+//     "Result=OK" or "Result=" + the failure.
 // It reports its idle calls, notifications and document events through the host command
 // "Client:Trace" (parameters "Idle=", "Notified=", "Released=" or "Renamed=" with its name or the
 // file name), and edits documents of any kind (created on request, loaded at once).
@@ -274,6 +278,29 @@ class TTestServerModule : public TDispatchObject, public IServerModule {
       p.SetText(std::string("Started=") + FFactoryStart);
     }, {});
     FLauncher.RegisterCommand("ReleaseExtra", [this](IServerDocumentView*, TTextBuffer&) { FSelf.Reset(); }, {});
+    FLauncher.RegisterCommand("InstallExtension", [this](IServerDocumentView*, TTextBuffer& p) {
+      ExtensionCommand(p, [&](IPluginsRegistry& registry, const std::string& parameters) {
+        ComPtr<IPluginsRegistryItem> item;
+        OleCheck(registry.CreateItem(item.Put()));
+        OleCheck(item->SetHRID(Parameter(parameters, "HRID")));
+        OleCheck(item->SetGuid(Parameter(parameters, "Guid")));
+        OleCheck(item->SetPath(Parameter(parameters, "Folder")));
+        OleCheck(item->SetTitle(Parameter(parameters, "Title")));
+        ComPtr<IPluginsPlatformVersions> versions;
+        OleCheck(item->GetPlatformVersions(versions.Put()));
+        OleCheck(versions->SetPlatformVersion("Zeb", "0"));
+        OleCheck(registry.Add(item.Get()));
+      });
+    }, {});
+    FLauncher.RegisterCommand("SetExtensionStatus", [this](IServerDocumentView*, TTextBuffer& p) {
+      ExtensionCommand(p, [&](IPluginsRegistry& registry, const std::string& parameters) {
+        ComPtr<IPluginsRegistryItem> item;
+        OleCheck(registry.FindByHRID(Parameter(parameters, "HRID"), item.Put()));
+        if (!item) throw Exception("No extension " + Parameter(parameters, "HRID"));
+        OleCheck(item->SetStatus(static_cast<TPluginsStatus>(std::stoi(Parameter(parameters, "Status")))));
+        OleCheck(registry.AddOrReplace(item.Get()));
+      });
+    }, {});
     // The quit's questions: the answer is the environment's "ZEB_TEST_ANSWER_" + name + "_" + command
     // when it is set; the buffer is left alone otherwise.
     for (const char* command : {"FlowAction", "CompileAbort", "CloseObject"})
@@ -374,6 +401,25 @@ class TTestServerModule : public TDispatchObject, public IServerModule {
   void SetFactoryStart(bool started) { FFactoryStart = started ? "True" : "False"; }
 
  private:
+  static std::string Parameter(const std::string& parameters, const char* name) {
+    std::string value;
+    GetParameterValueFromString(parameters, name, value);
+    return value;
+  }
+  // Runs the change on the host's extensions registry, saves it and answers the result.
+  template <class Change>
+  void ExtensionCommand(TTextBuffer& parameters, Change change) {
+    try {
+      ComPtr<IPluginsRegistry> registry;
+      OleCheck(FClient->GetPluginsRegistry(registry.Put()));
+      if (!registry) throw Exception("The host has no extensions registry");
+      change(*registry, parameters.Text());
+      OleCheck(registry->Save());
+      parameters.SetText("Result=OK");
+    } catch (const std::exception& e) {
+      parameters.SetText(std::string("Result=") + e.what());
+    }
+  }
   void AnswerCommand(TTextBuffer& parameters) {
     parameters.SetText("Server=" + FName + "|Received=" + parameters.Text());
   }

@@ -10,6 +10,8 @@
 #include "common/Rt_Locations.h"
 #include "platform/AtomicFile.h"
 #include "preferences/SystemPreferences.h"
+#include "preferences/UpdatesManager.h"
+#include "client/ClientRegistry.h"
 #include "vfs/VFSManager.h"
 #include "vfs/docdata/DocumentDataCollectionsManager.h"
 #include "vfs/docdata/DocumentDataEditor.h"
@@ -188,6 +190,39 @@ TEST_F(Client2001, TheShutDownWritesTheUserFiles) {
   EXPECT_FALSE(fs::exists(UserFile("ZEB._RCS")));
   EXPECT_EQ(Read(UserFile("UserTools.TLT")), "layout");
   EXPECT_TRUE(Has(ShutdownLogMessages(), "Closing Documents"));
+}
+
+// One updates manager, made on the first request; the shut-down starts its installer last, and an
+// update whose installer does not start fails the shut-down.
+TEST_F(Client2001, TheShutDownStartsThePendingInstallerOfTheOneUpdatesManager) {
+  WriteInstallation();
+  GetSystemPreferences().AutosaveToolsLayout = false;
+  std::vector<std::string> launched;
+  bool starts = true;
+  SetInstallerLauncher([&](const std::string& program, const std::vector<std::string>&, std::string& error) {
+    launched.push_back(program);
+    error = "refused";
+    return starts;
+  });
+  TClient2001& client = StartFullClient();
+  ComPtr<IPluginsRegistry> registry;
+  ASSERT_EQ(client.GetPluginsRegistry(registry.Put()), S_OK);
+  EXPECT_TRUE(registry);
+  EXPECT_EQ(registry.Get(), ClientRegistry().PluginsRegistry()) << "the start-up works on the client's registry";
+
+  client.Shutdown();
+  EXPECT_TRUE(launched.empty()) << "without a manager nothing starts";
+  ComPtr<IUpdatesManager> first, second;
+  ASSERT_EQ(client.GetUpdatesManager(first.Put()), S_OK);
+  ASSERT_EQ(client.GetUpdatesManager(second.Put()), S_OK);
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first.Get(), second.Get());
+  ASSERT_EQ(first->RequestUpdate("/opt/setup"), S_OK);
+  client.Shutdown();
+  EXPECT_EQ(launched, (std::vector<std::string>{"/opt/setup"}));
+  starts = false;
+  EXPECT_THROW(client.Shutdown(), std::exception);
+  SetInstallerLauncher({});
 }
 
 TEST_F(Client2001, ASkippedAllocationSaveKeepsZebRaf) {

@@ -13,32 +13,21 @@
 #include "platform/Registry.h"
 #include "tests/client/RegistryTestSupport.h"
 #include "tests/support/HostOwned.h"
+#include "tests/support/NullPluginsRegistryItem.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 // An extension entry that records the actions it is asked to run.
-class TFakeExtensionItem : public IPluginsRegistryItem {
+class TFakeExtensionItem : public TNullPluginsRegistryItem {
  public:
-  TFakeExtensionItem(std::string path, TPluginsStatus status) : Path(std::move(path)), Status(status) {}
-  HRESULT QueryInterface(const GUID& iid, void** obj) override {
-    return AnswerInterface(this, iid, obj, {IInterface::IID, IPluginsRegistryItem::IID});
-  }
-  int32_t AddRef() override { return 1; }
-  int32_t Release() override { return 1; }
+  TFakeExtensionItem(std::string path, TPluginsStatus status) : TNullPluginsRegistryItem(std::move(path), status) {}
   HRESULT GetHRID(std::string& hrid) override { return hrid = Path, S_OK; }
-  HRESULT GetGuid(std::string& guid) override { return guid.clear(), S_OK; }
-  HRESULT GetPath(std::string& path) override { return path = Path, S_OK; }
-  HRESULT GetStatus(TPluginsStatus& status) override { return status = Status, S_OK; }
-  HRESULT SetPath(const std::string& path) override { return Path = path, S_OK; }
-  HRESULT SetStatus(TPluginsStatus status) override { return Status = status, S_OK; }
   HRESULT GetTitle(std::string& title) override { return title = "Title of " + fs::path(Path).filename().string(), S_OK; }
-  HRESULT CheckPlatformCompatibility() override { return ++Checks, S_OK; }
-  HRESULT RunAutoRunAction(int32_t action) override { return Actions.push_back(action), S_OK; }
+  HRESULT CheckPlatformVersions() override { return ++Checks, S_OK; }
+  HRESULT RunFinalizeAction(uint32_t action) override { return Actions.push_back(static_cast<int32_t>(action)), S_OK; }
 
-  std::string Path;
-  TPluginsStatus Status;
   int Checks = 0;
   std::vector<int32_t> Actions;
 };
@@ -258,6 +247,33 @@ TEST_F(ClientRegistryTest, ExtensionsAreReadUpdatedAndRemovedOnlyAsTheirStateSay
   EXPECT_EQ(update.Actions, (std::vector<int32_t>{paUpdate, paAfterUpdate}));
   ClientRegistry().StartupComplete();
   EXPECT_EQ(update.Actions.size(), 2u);
+}
+
+// An item whose folder lies outside the extensions folder (also through a link) is listed but never
+// removed, updated, finalised or read, and the start-up names it.
+TEST_F(ClientRegistryTest, AnExtensionOutsideTheExtensionsFolderIsNeverTouched) {
+  WriteInstallation();
+  const std::string outside = fs::path(SystemFolder() + "../../outside").lexically_normal().string();
+  fs::create_directories(outside);
+  WriteTestFile(outside + "/OutServer.ins", "NewInsFile 1.0\nServer EditorName = 'OutServer' End\n");
+  fs::create_directories(ExtensionsFolder());
+  fs::create_symlink(outside, ExtensionsFolder() + "Linked");
+  TFakeExtensionItem& removal = AddItem(outside, psNeedsRemoval);
+  TFakeExtensionItem& linked = AddItem(ExtensionsFolder() + "Linked", psNeedsRemoval);
+  TFakeExtensionItem& active = AddItem(outside, psActive);
+
+  ASSERT_TRUE(ClientRegistry().InitializeFromIni());
+  EXPECT_TRUE(fs::exists(outside + "/OutServer.ins"));
+  EXPECT_EQ(Extensions.Items.size(), 3u);
+  for (const TFakeExtensionItem* item : {&removal, &linked, &active}) {
+    EXPECT_TRUE(item->Actions.empty());
+    EXPECT_EQ(item->Checks, 0);
+  }
+  EXPECT_EQ(removal.Status, psNeedsRemoval);
+  EXPECT_FALSE(Installed("OutServer"));
+  EXPECT_TRUE(Reported("\"" + outside + "\" is not inside the extensions folder"));
+  EXPECT_TRUE(Reported("\"" + ExtensionsFolder() + "Linked\" is not inside the extensions folder"));
+  EXPECT_EQ(Extensions.Saved, 0);
 }
 
 TEST_F(ClientRegistryTest, ADependencyLoadsItsResourcesFirst) {

@@ -581,3 +581,56 @@ TEST_F(Program, LinksPlantedAtTheFilesItWritesAreNeverWrittenThrough) {
 }
 
 }  // namespace
+
+namespace {
+
+// An extension installed by a plug-in through the extensions registry is kept between runs: the next
+// start reads its installation file and routes its commands; marked for removal, the start after
+// that removes it. One outside the extensions folder is never deleted, and the start names it.
+TEST_F(Program, AnExtensionIsKeptBetweenRunsAndRemovedWhenMarked) {
+  WriteInstallation();
+  const std::string extensions = FRoot / "inst/AllUsers/ApplicationData/Korvan2004/Extensions/";
+  const std::string folder = extensions + "Ext1";
+  fs::create_directories(folder);
+  fs::copy_file(std::string(ZEB_TEST_SERVER_FOLDER) + "TestServerRecorder.so", folder + "/ExtRec.so");
+  WriteTestFile(folder + "/ExtRec.INS", "NewInsFile 1.0\nServer\n  EditorName = 'ExtRec'\n  EditorExePath = 'ExtRec.dll'\n"
+                                        "  EditorDescription = 'Extension server'\nEnd\n");
+  const std::string registryFile = extensions + "ExtensionsRegistry.xml";
+  auto run = [&](const std::vector<std::string>& arguments, const std::vector<std::string>& extra = {}) {
+    Output.clear();
+    std::vector<std::string> all = arguments;
+    all.push_back("ShutdownAfterStart");
+    Start(all, extra);
+    return Finish();
+  };
+
+  ASSERT_EQ(run({"-RProd:InstallExtension(Folder=" + folder + "|HRID=Ext1|Guid={E1}|Title=First)"}), 0u) << Output;
+  const std::string saved = ReadTestFile(registryFile);
+  EXPECT_NE(saved.find("<Item HRID=\"Ext1\" Guid=\"{E1}\">"), std::string::npos) << saved << Output;
+
+  const std::string recorded = FRoot / "recorded.txt";
+  ASSERT_EQ(run({"-RExtRec:Answer(X=1)"}, {"ZEB_RECORDER_FILE=" + recorded}), 0u) << Output;
+  EXPECT_EQ(ReadTestFile(recorded), "Answer(X=1)\n") << Output;
+
+  ASSERT_EQ(run({"-RProd:SetExtensionStatus(HRID=Ext1|Status=3)"}), 0u) << Output;
+  EXPECT_NE(ReadTestFile(registryFile).find("<Status>3</Status>"), std::string::npos);
+  ASSERT_EQ(run({}), 0u) << Output;
+  EXPECT_FALSE(fs::exists(folder));
+  const std::string rewritten = ReadTestFile(registryFile);
+  EXPECT_EQ(rewritten.find("Ext1"), std::string::npos) << rewritten;
+  EXPECT_NE(rewritten.find("<Extensions"), std::string::npos) << rewritten;
+
+  const std::string outside = FRoot / "outside";
+  WriteTestFile(outside + "/Keep.INS", "NewInsFile 1.0\nServer\n  EditorName = 'Keep'\nEnd\n");
+  ASSERT_EQ(run({"-RProd:InstallExtension(Folder=" + outside + "|HRID=Out|Guid={O}|Title=Outside)",
+                 "-RProd:SetExtensionStatus(HRID=Out|Status=3)"}),
+            0u)
+      << Output;
+  SetTestMode();
+  EXPECT_EQ(run({}), 1u) << Output;
+  EXPECT_NE(Output.find("\"" + outside + "\" is not inside the extensions folder"), std::string::npos) << Output;
+  EXPECT_TRUE(fs::exists(outside + "/Keep.INS"));
+  EXPECT_NE(ReadTestFile(registryFile).find("HRID=\"Out\""), std::string::npos);
+}
+
+}  // namespace

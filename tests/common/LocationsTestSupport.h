@@ -21,6 +21,7 @@
 #include "platform/Registry.h"
 #include "tests/platform/TestFolders.h"
 #include "tests/support/HostOwned.h"
+#include "tests/support/NullPluginsRegistryItem.h"
 #include "tests/support/NullClient.h"
 
 class TInstallationTest : public ::testing::Test {
@@ -128,27 +129,11 @@ class TFakeProductInfo : public IProductInfo {
   HRESULT GetBrdDocumentKind(std::string& kind) override { return kind = "PCB", S_OK; }
 };
 
-class TFakeExtension : public IPluginsRegistryItem {
+class TFakeExtension : public TNullPluginsRegistryItem {
  public:
-  TFakeExtension(std::string path, TPluginsStatus status) : FPath(std::move(path)), FStatus(status) {}
-  HRESULT QueryInterface(const GUID& iid, void** obj) override {
-    return AnswerInterface(this, iid, obj, {IInterface::IID, IPluginsRegistryItem::IID});
-  }
-  int32_t AddRef() override { return 1; }
-  int32_t Release() override { return 1; }
-  HRESULT GetHRID(std::string& hrid) override { return hrid = FPath, S_OK; }
-  HRESULT GetGuid(std::string& guid) override { return guid.clear(), S_OK; }
-  HRESULT GetPath(std::string& path) override { return path = FPath, S_OK; }
-  HRESULT GetStatus(TPluginsStatus& status) override { return status = FStatus, S_OK; }
-  HRESULT SetPath(const std::string& path) override { return FPath = path, S_OK; }
-  HRESULT SetStatus(TPluginsStatus status) override { return FStatus = status, S_OK; }
-  HRESULT GetTitle(std::string& title) override { return title = FPath, S_OK; }
-  HRESULT CheckPlatformCompatibility() override { return S_OK; }
-  HRESULT RunAutoRunAction(int32_t) override { return S_OK; }
-
- private:
-  std::string FPath;
-  TPluginsStatus FStatus;
+  TFakeExtension(std::string path, TPluginsStatus status) : TNullPluginsRegistryItem(std::move(path), status) {}
+  HRESULT GetHRID(std::string& hrid) override { return hrid = Path, S_OK; }
+  HRESULT GetTitle(std::string& title) override { return title = Path, S_OK; }
 };
 
 class TFakePluginsRegistry : public IPluginsRegistry {

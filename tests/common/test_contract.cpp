@@ -46,6 +46,16 @@ TEST(ContractSlots, NamedOperationsSitInTheirSlots) {
   EXPECT_EQ(SlotOf(&INavigationSystem::Navigate), 8u);
   EXPECT_EQ(SlotOf(&INavigationSystem::MapAddress), 10u);
   EXPECT_EQ(SlotOf(&IDocumentLinkInfo::GetCaption), 4u);
+  EXPECT_EQ(SlotOf(&IPluginsRegistryItem::GetPath), 5u);
+  EXPECT_EQ(SlotOf(&IPluginsRegistryItem::GetStatus), 6u);
+  EXPECT_EQ(SlotOf(&IPluginsRegistryItem::GetPlatformVersions), 25u);
+  EXPECT_EQ(SlotOf(&IPluginsRegistryItem::SetHRID), 26u);
+  EXPECT_EQ(SlotOf(&IPluginsRegistryItem::SetIsSystem), 47u);
+  EXPECT_EQ(SlotOf(&IPluginsRegistryItem::RunFinalizeAction), 49u);
+  EXPECT_EQ(SlotOf(&IPluginsRegistry::GetCount), 7u);
+  EXPECT_EQ(SlotOf(&IPluginsRegistry::Unlock), 13u);
+  EXPECT_EQ(SlotOf(&IPluginsPlatformVersions::Clear), 7u);
+  EXPECT_EQ(SlotOf(&IUpdatesManager::Reserved8), 8u);
 }
 
 TEST(ContractSlots, ClientSlotsKeepTheirNumbersAroundTheReservedOnes) {
@@ -93,6 +103,10 @@ TEST(ContractSlots, EveryFullyDeclaredInterfaceHasItsNumberOfOperations) {
   const Case cases[] = {
       ZEB_SLOT_CASE(IClient, IInterface, 102),
       ZEB_SLOT_CASE(IProcessLauncher, IInterface, 3),
+      ZEB_SLOT_CASE(IPluginsRegistry, IInterface, 11),
+      ZEB_SLOT_CASE(IPluginsRegistryItem, IInterface, 47),
+      ZEB_SLOT_CASE(IPluginsPlatformVersions, IInterface, 5),
+      ZEB_SLOT_CASE(IUpdatesManager, IInterface, 6),
       ZEB_SLOT_CASE(IServerModule, IInterface, 19),
       ZEB_SLOT_CASE(ICommandLauncher, IInterface, 2),
       ZEB_SLOT_CASE(IProcessControl, IInterface, 4),

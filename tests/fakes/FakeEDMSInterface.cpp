@@ -127,8 +127,8 @@ class TServerManager : public IEDMS_ZebServerManager, public IFakeEDMSControl {
   HRESULT Slot5() override { return S_OK; }
   HRESULT Slot6(int32_t, IInterface** result) override { return Hand<IInterface>(nullptr, result); }
   HRESULT Slot7() override { return S_OK; }
-  HRESULT Slot8() override { return S_OK; }
-  HRESULT Slot9() override { return S_OK; }
+  HRESULT Slot8(IInterface** login) override { return *login = nullptr, S_OK; }  // nobody signed in
+  HRESULT Slot9(std::string& sessionText) override { return sessionText.clear(), S_OK; }
   HRESULT Slot10() override { return S_OK; }
   HRESULT Slot11(IEDMS_EnvironmentConfiguration** configuration) override {
     return Hand<IEDMS_EnvironmentConfiguration>(gState.HasConfiguration ? &gConfiguration : nullptr, configuration);

@@ -2,6 +2,8 @@
 
 #include <chrono>
 #include <fstream>
+#include <iterator>
+#include <string>
 #include <thread>
 
 #include <fcntl.h>
@@ -250,6 +252,82 @@ TEST(ChildProcess, TimedWaitAndRequestEnd) {
   EXPECT_TRUE(p.RequestEnd());
   EXPECT_EQ(p.Wait(10000), TChildProcess::TWaitResult::Ended);
   EXPECT_EQ(p.ExitCode(), 128u + SIGTERM);
+}
+
+TEST(ChildProcess, StreamsIntoTwoFilesAndTheirLinksAreNotFollowed) {
+  TScratchDir dir;
+  TChildProcessOptions o;
+  o.Program = "/bin/sh";
+  o.Arguments = {"sh", "-c", "read line; echo \"out:$line\"; echo err >&2; exit 3"};
+  o.StdOutputFile = dir.Write("out.txt", "old text that is longer than the new one\n", 0600);
+  o.StdErrorFile = dir.Path() + "/err.txt";  // created by the child
+  TChildProcess p;
+  std::string error;
+  ASSERT_TRUE(p.Start(o, error)) << error;
+  EXPECT_TRUE(p.WaitOrEndGroup(10000));
+  EXPECT_EQ(p.ExitCode(), 3u);
+  auto read = [](const std::string& path) {
+    std::ifstream in(path);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  EXPECT_EQ(read(o.StdOutputFile), "out:\n");  // standard input is empty
+  EXPECT_EQ(read(o.StdErrorFile), "err\n");
+  struct stat st {};
+  ASSERT_EQ(::stat(o.StdErrorFile.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+  const std::string target = dir.Write("target.txt", "kept\n", 0600);
+  const std::string link = dir.Path() + "/link.txt";
+  ASSERT_EQ(::symlink(target.c_str(), link.c_str()), 0);
+  o.StdOutputFile = link;
+  TChildProcess q;
+  EXPECT_FALSE(q.Start(o, error));
+  EXPECT_EQ(read(target), "kept\n");
+}
+
+TEST(ChildProcess, AWaitPastItsLimitEndsTheWholeGroup) {
+  TScratchDir dir;
+  TChildProcessOptions o;
+  o.Program = "/bin/sh";
+  o.Arguments = {"sh", "-c", "sleep 60 & echo $! > pid.txt; wait"};
+  o.WorkingFolder = dir.Path();
+  o.StdOutputFile = dir.Path() + "/out.txt";
+  TChildProcess p;
+  std::string error;
+  ASSERT_TRUE(p.Start(o, error)) << error;
+  const std::string pidFile = dir.Path() + "/pid.txt";
+  auto until = std::chrono::steady_clock::now() + 10s;
+  std::string pidText;
+  while (pidText.empty() && std::chrono::steady_clock::now() < until) {
+    std::this_thread::sleep_for(10ms);
+    std::ifstream in(pidFile);
+    std::getline(in, pidText);
+  }
+  ASSERT_FALSE(pidText.empty());
+  EXPECT_FALSE(p.WaitOrEndGroup(100));
+  EXPECT_TRUE(p.HasEnded());
+  EXPECT_EQ(p.ExitCode(), 128u + SIGKILL);
+  EXPECT_TRUE(ProcessGone(std::stoi(pidText)));
+}
+
+TEST(ChildProcess, ANewSessionIsItsOwnAndOutlivesTheDetachedObject) {
+  TScratchDir dir;
+  TChildProcessOptions o;
+  o.Program = "/bin/sleep";
+  o.Arguments = {"sleep", "60"};
+  o.NewSession = true;
+  int pid = 0;
+  {
+    TChildProcess p;
+    std::string error;
+    ASSERT_TRUE(p.Start(o, error)) << error;
+    pid = p.Pid();
+    EXPECT_EQ(::getsid(pid), pid);
+    EXPECT_EQ(::getpgid(pid), pid);
+    p.Detach();
+  }
+  EXPECT_EQ(::kill(pid, 0), 0) << "a detached child runs on";
+  ::kill(pid, SIGKILL);
 }
 
 TEST(ExportBinding, FindsTheProgramsOwnExportsByName) {
