@@ -62,6 +62,10 @@ function(zeb_folder_tests folder)
     endif()
   endforeach()
   add_executable(test_${folder} ${sources})
+  # Test files share most of their headers: compiled a few at a time in one unit, each test binary
+  # builds in a fraction of the time. Helpers of a test file stay in its own named namespace or
+  # carry names of their own, since neighbours in a batch see each other's file-level names.
+  set_target_properties(test_${folder} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 6)
   target_link_libraries(test_${folder} PRIVATE ${deps} GTest::gmock GTest::gtest_main Threads::Threads)
   gtest_discover_tests(test_${folder} DISCOVERY_TIMEOUT 60
                        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
