@@ -35,7 +35,7 @@ struct TMessage {
 };
 
 // A design workspace with a message list that records what is added.
-class TFakeWorkspace : public IZebWorkSpace, public IWorkspaceMessageList {
+class TEdmsWorkspace : public IZebWorkSpace, public IWorkspaceMessageList {
  public:
   HRESULT QueryInterface(const GUID& iid, void** obj) override {
     if (!obj) return E_POINTER;
@@ -85,7 +85,7 @@ class TFakeClient : public TNullClient {
     *document = fileName == OpenFile ? &Document : nullptr;
     return S_OK;
   }
-  TFakeWorkspace Workspace;
+  TEdmsWorkspace Workspace;
   TFakeDocument Document;
   std::string OpenFile;
 };

@@ -20,7 +20,6 @@ std::string Content(size_t size, uint32_t seed) {
 
 namespace {
 
-constexpr uint32_t kChild = STGM_SHARE_EXCLUSIVE | STGM_READWRITE;
 
 std::shared_ptr<TCompoundStorage> Descend(TCompoundStorage& root, const std::string& folder,
                                           std::vector<std::shared_ptr<TCompoundStorage>>& keep) {

@@ -15,6 +15,10 @@
 
 namespace cfb_test {
 
+// The opening modes the tests use: a root or child opened for writing by this opener alone.
+inline constexpr uint32_t kChild = STGM_SHARE_EXCLUSIVE | STGM_READWRITE;
+inline constexpr uint32_t kExclusive = STGM_SHARE_EXCLUSIVE | STGM_READWRITE;
+
 // ASCII letters upper-cased.
 inline std::string Upper(std::string text) {
   for (char& c : text)

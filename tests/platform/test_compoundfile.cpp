@@ -15,12 +15,13 @@
 
 namespace {
 
+using cfb_test::kChild;
+using cfb_test::kExclusive;
+
 using cfb_test::Content;
 using cfb_test::TItem;
 
-constexpr uint32_t kChild = STGM_SHARE_EXCLUSIVE | STGM_READWRITE;
 constexpr uint32_t kChildRead = STGM_SHARE_EXCLUSIVE | STGM_READ;
-constexpr uint32_t kExclusive = STGM_SHARE_EXCLUSIVE | STGM_READWRITE;
 
 uint32_t CodeOf(const std::function<void()>& action) {
   try {

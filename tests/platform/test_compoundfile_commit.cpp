@@ -12,10 +12,11 @@
 
 namespace {
 
+using cfb_test::kChild;
+using cfb_test::kExclusive;
+
 using cfb_test::Content;
 
-constexpr uint32_t kChild = STGM_SHARE_EXCLUSIVE | STGM_READWRITE;
-constexpr uint32_t kExclusive = STGM_SHARE_EXCLUSIVE | STGM_READWRITE;
 // A look at the file on disk beside a writer that holds it.
 constexpr uint32_t kPeek = STGM_DIRECT_SWMR | STGM_SHARE_DENY_NONE | STGM_READ;
 

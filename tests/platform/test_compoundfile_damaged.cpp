@@ -12,11 +12,12 @@
 
 namespace {
 
+using cfb_test::kChild;
+using cfb_test::kExclusive;
+
 using cfb_test::Content;
 using cfb_test::TRawFile;
 
-constexpr uint32_t kChild = STGM_SHARE_EXCLUSIVE | STGM_READWRITE;
-constexpr uint32_t kExclusive = STGM_SHARE_EXCLUSIVE | STGM_READWRITE;
 
 void Put(TCompoundStorage& storage, const std::string& name, const std::string& content) {
   auto stream = storage.CreateStream(name, kChild);

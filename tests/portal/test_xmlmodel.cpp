@@ -15,13 +15,13 @@ using namespace portal_test;
 
 namespace {
 
-ComPtr<TXMLElement> NewElement(std::string_view nameAndAttributes = {}, std::string_view data = {}) {
+ComPtr<TXMLElement> NewModelElement(std::string_view nameAndAttributes = {}, std::string_view data = {}) {
   return ComPtr<TXMLElement>(NewInstance<TXMLElement>(nameAndAttributes, nullptr, data));
 }
 
 // The message of the parse error raised while reading `text` into a new element.
 std::string ParseErrorOf(const std::string& text) {
-  ComPtr<TXMLElement> element = NewElement();
+  ComPtr<TXMLElement> element = NewModelElement();
   try {
     ReadText(element.Get(), text);
   } catch (const EPortalServiceError& e) {
@@ -49,7 +49,7 @@ TEST(XMLText, AttributesWrapOnlyAboveLength80) {
       {v35 + "w", CrLfLines({"<C a=\"" + v35 + "\"", "    b=\"" + v35 + "w\" />"})},
   };
   for (const Case& c : cases) {
-    ComPtr<TXMLElement> e = NewElement("C");
+    ComPtr<TXMLElement> e = NewModelElement("C");
     e->AddAttribute("a", v35);
     e->AddAttribute("b", c.secondValue);
     EXPECT_EQ(WriteText(e.Get()), c.expected);
@@ -65,7 +65,7 @@ TEST(XMLText, DataIsEscapedOnOneLineAndEmptyElementsClose) {
       {"", "<N />\r\n"},
   };
   for (const Case& c : cases) {
-    ComPtr<TXMLElement> e = NewElement("N", c.data);
+    ComPtr<TXMLElement> e = NewModelElement("N", c.data);
     std::string text = WriteText(e.Get());
     EXPECT_EQ(text, c.expected);
     EXPECT_TRUE(ParsesAsXml(text));
@@ -73,7 +73,7 @@ TEST(XMLText, DataIsEscapedOnOneLineAndEmptyElementsClose) {
 }
 
 TEST(XMLText, NestedElementsIndentByFourAndChildListAlwaysCloses) {
-  ComPtr<TXMLElement> root = NewElement("a");
+  ComPtr<TXMLElement> root = NewModelElement("a");
   TXMLElement* b = root->AddChild("b");
   b->AddChild("c", "1");
   TXMLElement* emptied = root->AddChild("d");
@@ -88,13 +88,13 @@ TEST(XMLText, NestedElementsIndentByFourAndChildListAlwaysCloses) {
 
   root->RemoveChild(emptied);  // read back, an empty element has no child list
   text = WriteText(root.Get());
-  ComPtr<TXMLElement> back = NewElement();
+  ComPtr<TXMLElement> back = NewModelElement();
   ReadText(back.Get(), text);
   EXPECT_EQ(WriteText(back.Get()), text);
 }
 
 TEST(XMLParse, ContentTextEntitiesAndChildren) {
-  ComPtr<TXMLElement> a = NewElement();
+  ComPtr<TXMLElement> a = NewModelElement();
   ReadText(a.Get(), "<a>x&amp;y<b/>z</a>");
   EXPECT_EQ(a->ElementName, "a");
   EXPECT_EQ(a->ElementData(), "x&yz");
@@ -112,7 +112,7 @@ TEST(XMLParse, ContentTextEntitiesAndChildren) {
       {"<a>\xFFx\xC3</a>", "\xEF\xBF\xBDx\xEF\xBF\xBD"},  // ill-formed bytes become U+FFFD
   };
   for (const Case& c : cases) {
-    ComPtr<TXMLElement> e = NewElement();
+    ComPtr<TXMLElement> e = NewModelElement();
     ReadText(e.Get(), c.text);
     EXPECT_EQ(e->ElementData(), c.data) << c.text;
   }
@@ -233,13 +233,13 @@ TEST(XMLParse, DebugOutputPiecesAreAtMost200Characters) {
 }
 
 TEST(XMLElement, CreateSplitsNameAndAttributeText) {
-  ComPtr<TXMLElement> e = NewElement("Message xsi:type=\"xsd:string\"");
+  ComPtr<TXMLElement> e = NewModelElement("Message xsi:type=\"xsd:string\"");
   EXPECT_EQ(e->ElementName, "Message");
   ASSERT_EQ(e->AttributesCount(), 1);
   EXPECT_EQ(e->GetProperty_AttributeByIndex(0)->AttributeName, "xsi:type");
   EXPECT_EQ(e->GetProperty_Attribute("xsi:type"), "xsd:string");
 
-  ComPtr<TXMLElement> words = NewElement("E  a=1  flag b=\"x\"");
+  ComPtr<TXMLElement> words = NewModelElement("E  a=1  flag b=\"x\"");
   EXPECT_EQ(words->GetProperty_Attributes(), "a=\"1\" flag=\"\" b=\"x\"");
   words->SetProperty_Attributes("");
   EXPECT_EQ(words->AttributesCount(), 3) << "an empty text changes nothing";
@@ -248,7 +248,7 @@ TEST(XMLElement, CreateSplitsNameAndAttributeText) {
 }
 
 TEST(XMLElement, LookupsFollowTheNameAndCaseRules) {
-  ComPtr<TXMLElement> root = NewElement("r");
+  ComPtr<TXMLElement> root = NewModelElement("r");
   TXMLElement* message = root->AddChild("Message");
   TXMLElement* item1 = root->AddChild("ns1:Item", "1");
   root->AddChild("ns1:Item", "2")->AddAttribute("k", "v");
@@ -275,7 +275,7 @@ TEST(XMLElement, LookupsFollowTheNameAndCaseRules) {
 }
 
 TEST(XMLElement, SetChildrenReplacesButNeverItselfOrAnAncestor) {
-  ComPtr<TXMLElement> root = NewElement("r");
+  ComPtr<TXMLElement> root = NewModelElement("r");
   TXMLElement* a = root->AddChild("a", "old");
   TXMLElement* inner = a->AddChild("inner");
 
@@ -288,7 +288,7 @@ TEST(XMLElement, SetChildrenReplacesButNeverItselfOrAnAncestor) {
   EXPECT_EQ(inner->ChildCount(), 0);
 
   ComPtr<TXMLElement> held(a);  // a caller still holds the replaced child
-  ComPtr<TXMLElement> fresh = NewElement("whatever", "new");
+  ComPtr<TXMLElement> fresh = NewModelElement("whatever", "new");
   root->SetProperty_Children("a", fresh.Get());
   ASSERT_EQ(root->ChildCount(), 1);
   EXPECT_EQ(root->GetProperty_ChildrenByIndex(0), fresh.Get());
@@ -299,7 +299,7 @@ TEST(XMLElement, SetChildrenReplacesButNeverItselfOrAnAncestor) {
 }
 
 TEST(XMLElement, StructureOperations) {
-  ComPtr<TXMLElement> root = NewElement("r");
+  ComPtr<TXMLElement> root = NewModelElement("r");
   root->Encoded = true;
   root->AddChild("a");
   root->AddChild("b");
@@ -334,7 +334,7 @@ TEST(XMLElement, StructureOperations) {
 
 TEST(XMLElement, AttributeValuesAreEscapedAndReadBack) {
   const std::string value = "say \"<&\" \xC3\xA9t\xC3\xA9";
-  ComPtr<TXMLElement> e = NewElement("e");
+  ComPtr<TXMLElement> e = NewModelElement("e");
   e->AddAttribute("v", value);
   std::string text = WriteText(e.Get());
   ASSERT_TRUE(ParsesAsXml(text));
@@ -342,11 +342,11 @@ TEST(XMLElement, AttributeValuesAreEscapedAndReadBack) {
   oracle.load_string(text.c_str());
   EXPECT_EQ(std::string(oracle.first_child().attribute("v").value()), value);
 
-  ComPtr<TXMLElement> back = NewElement();
+  ComPtr<TXMLElement> back = NewModelElement();
   ReadText(back.Get(), text);
   EXPECT_EQ(back->GetProperty_Attribute("v"), value);
 
-  ComPtr<TXMLElement> single = NewElement();
+  ComPtr<TXMLElement> single = NewModelElement();
   ReadText(single.Get(), "<e a='x' b=\"y\"/>");
   EXPECT_EQ(single->GetProperty_Attribute("a"), "x");
   EXPECT_EQ(single->GetProperty_Attribute("b"), "y");
@@ -357,7 +357,7 @@ TEST(XMLElement, CDataSectionsKeepEveryTerminatorOfTheStream) {
     std::istringstream stream(content);
     stream.seekg(1 < content.size() ? 1 : 0);
     std::streampos before = stream.tellg();
-    ComPtr<TXMLElement> root = NewElement("r");
+    ComPtr<TXMLElement> root = NewModelElement("r");
     TXMLElement* holder = root->AddCDataSections("Body", stream);
     EXPECT_EQ(stream.tellg(), before) << "the stream's position is restored";
     EXPECT_EQ(holder->ElementName, "Body");
@@ -371,7 +371,7 @@ TEST(XMLElement, CDataSectionsKeepEveryTerminatorOfTheStream) {
       for (const char* p = n.value(); *p; ++p)
         if (*p != ' ' && *p != '\r' && *p != '\n') oracleJoined += *p;
 
-    ComPtr<TXMLElement> back = NewElement();
+    ComPtr<TXMLElement> back = NewModelElement();
     ReadText(back.Get(), text);
     std::string joined;
     TXMLElement* body = back->GetProperty_Children("Body");
@@ -382,7 +382,7 @@ TEST(XMLElement, CDataSectionsKeepEveryTerminatorOfTheStream) {
 }
 
 TEST(XMLElement, CDataContentAloneAndServiceErrorTexts) {
-  ComPtr<TXMLElement> root = NewElement("r");
+  ComPtr<TXMLElement> root = NewModelElement("r");
   TXMLCDataSection* section = root->AddCDataSection("one\ntwo");
   section->SerializeContent = true;
   EXPECT_EQ(WriteText(section), "one\r\ntwo");
@@ -395,7 +395,7 @@ TEST(XMLElement, CDataContentAloneAndServiceErrorTexts) {
 }
 
 TEST(XMLElement, SettingValueReplacesTheElement) {
-  ComPtr<TXMLElement> e = NewElement();
+  ComPtr<TXMLElement> e = NewModelElement();
   e->SetProperty_Value("<a k=\"1\">x<b/></a>");
   e->SetProperty_Value("<c>y</c>");
   EXPECT_EQ(e->ElementName, "c");
@@ -406,7 +406,7 @@ TEST(XMLElement, SettingValueReplacesTheElement) {
 }
 
 TEST(XMLElement, RereadingFillsExistingChildrenByPosition) {
-  ComPtr<TXMLElement> e = NewElement();
+  ComPtr<TXMLElement> e = NewModelElement();
   ReadText(e.Get(), "<a><b>1</b><c>2</c></a>");
   TXMLElement* first = e->GetProperty_ChildrenByIndex(0);
   ReadText(e.Get(), "<a><x>3</x></a>");

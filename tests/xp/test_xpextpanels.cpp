@@ -35,7 +35,7 @@ class TOldPanelValues : public TPersistent {
   }
 };
 
-std::unique_ptr<TForm> NewForm(int width, int height, TColor color = clBtnFace) {
+std::unique_ptr<TForm> NewPanelForm(int width, int height, TColor color = clBtnFace) {
   auto form = std::make_unique<TForm>(nullptr);
   form->SetBorderStyle(TFormBorderStyle::bsNone);
   form->SetBounds(0, 0, width, height);
@@ -246,7 +246,7 @@ TEST(XPExtPanel, BackgroundFrameOfTheFlatPalette) {
 }
 
 TEST(XPExtPanel, SimpleKindBlendsItsColourOverTheParent) {
-  auto form = NewForm(80, 60, clWhite);
+  auto form = NewPanelForm(80, 60, clWhite);
   auto* panel = new TXPExtPanel(form.get());
   panel->SetBounds(10, 10, 40, 30);
   panel->SetKind(epkSimple);
@@ -271,7 +271,7 @@ TEST(XPExtPanel, WaveLightnessFollowsTheSineAndClamps) {
 }
 
 TEST(XPExtPanel, ClientAreaShrinksByBorderWidthAndTheBackgroundFrame) {
-  auto form = NewForm(200, 100);
+  auto form = NewPanelForm(200, 100);
   auto* panel = new TXPExtPanel(form.get());
   panel->SetBounds(0, 0, 100, 50);
   panel->SetParent(form.get());
@@ -304,7 +304,7 @@ TRect WindowRegionBox(HWND hwnd) {
 }  // namespace
 
 TEST(XPExtPanel, RegionHookClipsTheWindowAndFollowsResizes) {
-  auto form = NewForm(200, 100);
+  auto form = NewPanelForm(200, 100);
   auto* panel = new TRegionPanel(form.get());
   panel->SetBounds(0, 0, 60, 30);
   panel->SetParent(form.get());

@@ -13,9 +13,9 @@ using namespace gui;
 namespace {
 
 // A 32-bit bitmap filled with one colour; its canvas font is DejaVu Sans at a pixel height.
-struct TTarget {
+struct TSmoothTarget {
   TBitmap bitmap;
-  explicit TTarget(int w, int h, TColor fill = clWhite, int fontHeight = -16) : bitmap(w, h, TPixelFormat::pf32bit) {
+  explicit TSmoothTarget(int w, int h, TColor fill = clWhite, int fontHeight = -16) : bitmap(w, h, TPixelFormat::pf32bit) {
     Canvas().Brush().SetColor(fill);
     Canvas().FillRect(Rect(0, 0, w, h));
     Font().SetName("DejaVu Sans");
@@ -71,7 +71,7 @@ TEST(SmoothGlyphCache, SupersamplingFallsWithTheCellHeight) {
   Cache().Clear();
   std::set<int> factors;
   for (int height : {-12, -45, -90}) {
-    TTarget t(10, 10, clWhite, height);
+    TSmoothTarget t(10, 10, clWhite, height);
     const TSmoothGlyph& g = Cache().Glyph(Cache().SymbolSet(t.Font()), U'H');
     const auto& stats = Cache().RenderStats();
     EXPECT_EQ(stats.LastCellHeight, g.Height) << height;
@@ -84,7 +84,7 @@ TEST(SmoothGlyphCache, SupersamplingFallsWithTheCellHeight) {
 }
 
 TEST(SmoothGlyphCache, DrawingTwiceRendersEachGlyphOnceAndSetsAreSparse) {
-  TTarget t(200, 40);
+  TSmoothTarget t(200, 40);
   t.Font().SetName("DejaVu Serif");  // a font no other test draws with
   const int64_t before = Cache().RenderStats().Count;
   // H e l o, a blank, one emoji, and the "X" that gives the line height.
@@ -154,7 +154,7 @@ TEST(SmoothGlyphCache, AboveAMillionPixelsANewFontEvictsThoughSlotsAreFree) {
 // ---- Measures and wrapping ------------------------------------------------------------------------
 
 TEST(SmoothTextMeasure, EmptyTextIsAsHighAsXAndSpacingScalesTheLine) {
-  TTarget t(10, 10);
+  TSmoothTarget t(10, 10);
   const TRect r = Rect(0, 0, 100, 100);
   EXPECT_EQ(t.Height(""), t.Height("X"));
   EXPECT_GT(t.Height("X"), 0);
@@ -187,7 +187,7 @@ TEST(SmoothTextWrap, TokensAreBreaksWordRunsOrSingleCharacters) {
 }
 
 TEST(SmoothTextWrap, AWordWiderThanTheRectangleFormsItsOwnLine) {
-  TTarget t(10, 10);
+  TSmoothTarget t(10, 10);
   const TRect r = Rect(0, 0, t.Width("aa bb") + 2, 20);
   ASSERT_GT(t.Width("Unbreakablewordhere"), r.Width());
   std::string text = "aa Unbreakablewordhere bb\r\ncc", line;
@@ -222,7 +222,7 @@ TEST(SmoothTextDraw, PathEllipsisKeepsThePartFromTheLastBackslash) {
   const std::string path = "C:\\Projects\\Boards\\Main\\Board.PcbDoc";
   const std::string tail = "\\Board.PcbDoc";
   for (int extra : {40, 0}) {
-    TTarget probe(10, 10);
+    TSmoothTarget probe(10, 10);
     const int width = probe.Width("..." + tail) + extra;
     // The longest head that fits, characters dropped from its end.
     std::string head = path.substr(0, path.size() - tail.size()), expected;
@@ -236,24 +236,24 @@ TEST(SmoothTextDraw, PathEllipsisKeepsThePartFromTheLastBackslash) {
       EXPECT_EQ(expected, "..." + tail);
     }
     const TRect r = Rect(2, 2, 2 + width, 30);
-    TTarget shortened(width + 10, 34), reference(width + 10, 34);
+    TSmoothTarget shortened(width + 10, 34), reference(width + 10, 34);
     shortened.Draw(r, path, {}, clBlack, TEllipsisPosition::epPathEllipsis);
     reference.Draw(r, expected);
     EXPECT_EQ(shortened.Pixels(), reference.Pixels()) << expected;
   }
   // Without a "\" the end is cut as with the end ellipsis.
-  TTarget a(80, 30), b(80, 30);
+  TSmoothTarget a(80, 30), b(80, 30);
   a.Draw(Rect(0, 0, 60, 30), "Abcdefghijklmnopq", {}, clBlack, TEllipsisPosition::epPathEllipsis);
   b.Draw(Rect(0, 0, 60, 30), "Abcdefghijklmnopq", {}, clBlack, TEllipsisPosition::epEndEllipsis);
   EXPECT_EQ(a.Pixels(), b.Pixels());
 }
 
 TEST(SmoothTextDraw, VerticalTextIsTheHorizontalBlockTurnedEitherWay) {
-  TTarget horizontal(120, 120, clWhite, -20);
+  TSmoothTarget horizontal(120, 120, clWhite, -20);
   const int bw = horizontal.Width("Ab1"), bh = horizontal.Height("Ab1");
   horizontal.Draw(Rect(0, 0, 120, 120), "Ab1");
   for (bool clockwise : {false, true}) {
-    TTarget vertical(120, 120, clWhite, -20);
+    TSmoothTarget vertical(120, 120, clWhite, -20);
     const TRect r = Rect(10, 5, 110, 115);
     TXPDrawCaptionFlags flags{dcfVertical};
     if (clockwise) flags.Include(dcfVertClockwise);
@@ -272,7 +272,7 @@ TEST(SmoothTextDraw, VerticalTextIsTheHorizontalBlockTurnedEitherWay) {
 }
 
 TEST(SmoothTextDraw, VerticalStrikeOutRaisesBeforeDrawing) {
-  TTarget t(60, 60, RGBColor(1, 2, 3));
+  TSmoothTarget t(60, 60, RGBColor(1, 2, 3));
   HDC dc = t.Canvas().Handle();
   const std::vector<TColor> before = t.Pixels();
   TFont font = MakeFont(-30, fsItalic);
@@ -307,7 +307,7 @@ TEST(SmoothTextDraw, StrikeOutAndAccessKeysTakeTheCharactersAtTheirPositions) {
   int size = 40, height = 0;
   auto nextHeight = [&] { return height = -MulDiv(++size, 96, 72); };
   for (const auto& c : cases) {
-    TTarget t(200, 80, clWhite, nextHeight());
+    TSmoothTarget t(200, 80, clWhite, nextHeight());
     TFont font;
     font.Assign(&t.Font());
     TSmoothTextRenderer::SmoothTextOut_MakeStrikeOutAfter(t.Canvas(), Rect(0, 0, 200, 80), c.text, c.start, font, clBlack,
@@ -327,7 +327,7 @@ TEST(SmoothTextDraw, StrikeOutAndAccessKeysTakeTheCharactersAtTheirPositions) {
     char32_t key;
   } keys[] = {{"&Save", {}, U'S'}, {"ab\r\n&cd", {dcfMultiline}, U'c'}, {"a&&b", {}, 0}};
   for (const auto& k : keys) {
-    TTarget t(200, 80, clWhite, nextHeight());
+    TSmoothTarget t(200, 80, clWhite, nextHeight());
     t.Draw(Rect(0, 0, 200, 80), k.text, k.flags);
     TFont underlined = MakeFont(height, fsUnderline);
     TSmoothSymbolSet* set = SetOf(underlined);
@@ -342,7 +342,7 @@ TEST(SmoothTextDraw, StrikeOutAndAccessKeysTakeTheCharactersAtTheirPositions) {
 }
 
 TEST(SmoothTextDraw, CustomUnderlineIsAnAntialiasedLineUnderTheGlyphs) {
-  TTarget t(200, 60, clWhite, -24);
+  TSmoothTarget t(200, 60, clWhite, -24);
   t.Font().SetStyle(fsUnderline);
   const int width = t.Width("Custom");
   t.Draw(Rect(0, 0, 200, 60), "Custom", {dcfCustomUnderline});
@@ -367,7 +367,7 @@ TEST(SmoothTextDraw, CustomUnderlineIsAnAntialiasedLineUnderTheGlyphs) {
   EXPECT_GT(partial, 0);
 
   // Turned counter-clockwise the underline runs up the block, right of the glyphs' baseline.
-  TTarget v(60, 200, clWhite, -24);
+  TSmoothTarget v(60, 200, clWhite, -24);
   v.Font().SetStyle(fsUnderline);
   v.Draw(Rect(0, 0, 60, 200), "Custom", {dcfCustomUnderline, dcfVertical});
   int bestColumn = 0;
