@@ -153,6 +153,7 @@ TDDBFileSystem::TDDBFileSystem(const std::string& connectionString) : FConnectio
 }
 
 TDDBFileSystem::~TDDBFileSystem() {
+  FProbeStmt.reset();
   FStmt.reset();
   FResolveStmt.reset();
   if (FHdbc) FHdbc->Disconnect();
@@ -210,9 +211,13 @@ bool TDDBFileSystem::IsValid() noexcept {
   std::lock_guard<std::recursive_mutex> guard(FLock);
   if (!FHdbc || !FHdbc->Valid() || !FResolveStmt) return false;
   try {
-    FResolveStmt->SetSQL("Select * from Items Where ID=1");
-    FResolveStmt->Prepare();
-    return FResolveStmt->Execute();
+    if (!FProbeStmt) {
+      std::unique_ptr<TDBEQuery> probe = FHdbc->CreateQuery();
+      probe->SetSQL("Select * from Items Where ID=1");
+      probe->Prepare();
+      FProbeStmt = std::move(probe);
+    }
+    return FProbeStmt->Execute();
   } catch (const std::exception& e) {
     Fail(e.what());
     return false;

@@ -83,6 +83,7 @@ class TDDBFileSystem : public TReferencedObject, public IVirtualFileSystem {
   std::unique_ptr<TDBEConnection> FHdbc;
   std::unique_ptr<TDBEQuery> FStmt;
   std::unique_ptr<TDBEQuery> FResolveStmt;
+  std::unique_ptr<TDBEQuery> FProbeStmt;  // the validity probe, prepared once
   // The values bound to statement parameters, kept until the statement has run.
   TVFS_FileAttributes FBindingAttributes;
   TTimeStamp FBindingTimes[3];

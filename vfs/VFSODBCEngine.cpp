@@ -65,7 +65,10 @@ bool TOEConnection::ConnectPrepared() {
 // ---- TOEMsAccessConnection ----------------------------------------------------------------------
 
 bool TOEMsAccessConnection::Connect() {
-  FTransaction.reset();
+  FBegin.reset();
+  FCommit.reset();
+  FRollback.reset();
+  FPragma.reset();
   platform_odbc::TOdbcConnection& c = *FHdbc;
   FReadOnly = OwnerMayNotWrite(FPath);
   auto prepare = [&](const std::string& databaseName) {
@@ -91,7 +94,7 @@ bool TOEMsAccessConnection::Connect() {
   if (!ConnectPrepared()) return false;
   if (FReadOnly) {
     try {
-      Run("PRAGMA query_only=1");
+      Run(FPragma, "PRAGMA query_only=1");
     } catch (const std::exception& e) {
       NoteError(e.what());
       FValid = false;
@@ -103,21 +106,28 @@ bool TOEMsAccessConnection::Connect() {
 }
 
 bool TOEMsAccessConnection::Disconnect() {
-  FTransaction.reset();
+  FBegin.reset();
+  FCommit.reset();
+  FRollback.reset();
+  FPragma.reset();
   return TOEConnection::Disconnect();
 }
 
-void TOEMsAccessConnection::Run(const char* statement) {
-  if (!FTransaction) FTransaction = std::make_unique<platform_odbc::TOdbcStatement>(*FHdbc);
-  FTransaction->SetSQL(statement);
-  FTransaction->Prepare();
-  FTransaction->Execute();
-  FTransaction->CloseCursor();
+void TOEMsAccessConnection::Run(std::unique_ptr<platform_odbc::TOdbcStatement>& statement, const char* text) {
+  if (!statement) {
+    auto made = std::make_unique<platform_odbc::TOdbcStatement>(*FHdbc);
+    made->SetSQL(text);
+    made->Prepare();
+    statement = std::move(made);
+  }
+  statement->Execute();
+  statement->CloseCursor();
 }
 
-void TOEMsAccessConnection::StartWriteTransaction() { Run("BEGIN IMMEDIATE"); }
-void TOEMsAccessConnection::CommitTransaction() { Run("COMMIT"); }
-void TOEMsAccessConnection::RollbackTransaction() { Run("ROLLBACK"); }
+// The write lock is taken at the start, before anything is read, so writers queue on it.
+void TOEMsAccessConnection::StartWriteTransaction() { Run(FBegin, "BEGIN IMMEDIATE"); }
+void TOEMsAccessConnection::CommitTransaction() { Run(FCommit, "COMMIT"); }
+void TOEMsAccessConnection::RollbackTransaction() { Run(FRollback, "ROLLBACK"); }
 
 // ---- TOEMsSQLConnection -------------------------------------------------------------------------
 

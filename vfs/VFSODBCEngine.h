@@ -49,9 +49,10 @@ class TOEMsAccessConnection : public TOEConnection {
   void RollbackTransaction() override;
 
  private:
-  void Run(const char* statement);
+  // Runs one of the transaction statements, prepared on its first use.
+  void Run(std::unique_ptr<platform_odbc::TOdbcStatement>& statement, const char* text);
   bool FReadOnly = false;
-  std::unique_ptr<platform_odbc::TOdbcStatement> FTransaction;
+  std::unique_ptr<platform_odbc::TOdbcStatement> FBegin, FCommit, FRollback, FPragma;
 };
 
 // A database on a server; `path` is "Server\Database".
