@@ -36,6 +36,8 @@ CREATE TABLE Items (
   "Data" BLOB
 );
 CREATE INDEX "ItemsParentName" ON Items ("ParentID", "Name");
+-- Path lookups ask for rows by name alone.
+CREATE INDEX "ItemsName" ON Items ("Name");
 INSERT INTO Items ("ID", "ParentID", "Name", "Attributes", "Size", "Created", "Modified", "Accessed", "EditorName") VALUES (1, 0, '', 16, 0, '2000-01-01 00:00:00', '2000-01-01 00:00:00', '2000-01-01 00:00:00', 'Folder');
 INSERT INTO Items ("ID", "ParentID", "Name", "Attributes", "Size", "Created", "Modified", "Accessed", "EditorName") VALUES (2, 0, 'Workgroups', 4, 0, '2000-01-01 00:00:00', '2000-01-01 00:00:00', '2000-01-01 00:00:00', 'Workgroup');
 INSERT INTO Items ("ID", "ParentID", "Name", "Attributes", "Size", "Created", "Modified", "Accessed", "EditorName") VALUES (3, 1, 'Recycle Bin', 20, 0, '2000-01-01 00:00:00', '2000-01-01 00:00:00', '2000-01-01 00:00:00', 'RecycleBin');
