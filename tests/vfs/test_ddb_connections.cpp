@@ -236,12 +236,26 @@ TEST_F(DDBConnection, AFailingNewStorageLeavesTheOldFileAsItWas) {
   EXPECT_EQ(1, files);
 }
 
-TEST_F(DDBConnection, AFileThatIsNoDatabaseConnectsButFailsItsStatementsNamingTheFile) {
-  const std::string file = Dir() + "text.ddb";
-  WriteFile(file, "this is not a database file, only some text that is long enough to matter");
-  ComPtr<TDDBFileSystem> fs = OpenDatabase(file);
-  EXPECT_FALSE(fs->IsValid());
-  EXPECT_NE(std::string::npos, fs->LastError().find(file)) << fs->LastError();
+TEST_F(DDBConnection, AFileThatIsNoDesignDatabaseIsNotValidAndTheErrorNamesIt) {
+  const std::string text = Dir() + "text.ddb";
+  WriteFile(text, "this is not a database file, only some text that is long enough to matter");
+  // An SQLite file without the table Items.
+  const std::string other = NewDatabase("other.ddb");
+  {
+    auto c = TDBEConnection::CreateConnection(other);
+    auto q = c->CreateQuery();
+    q->SetSQL("Drop Table Items");
+    q->Prepare();
+    ASSERT_TRUE(q->Execute()) << c->LastError();
+  }
+  for (const std::string& file : {text, other}) {
+    ComPtr<TDDBFileSystem> fs = OpenDatabase(file);
+    EXPECT_FALSE(fs->IsValid()) << file;
+    EXPECT_FALSE(fs->Exists("DB:\\Recycle Bin")) << file;
+    EXPECT_NE(std::string::npos, fs->LastError().find(file)) << fs->LastError();
+    std::string drive;
+    EXPECT_FALSE(VFS_MapVirtualDrive(std::string(VFS_PREFIX_DDBFS) + file, "Bad", drive)) << file;
+  }
 }
 
 // ---- The password ----------------------------------------------------------------------------------

@@ -10,6 +10,7 @@
 
 #include "common/Rt_RuntimeUtils.h"
 #include "platform/DebugOutput.h"
+#include "platform/ZlibCodec.h"
 #include "tests/vfs/DdbTestSupport.h"
 #include "vfs/VFSAPI.h"
 #include "vfs/VFSCopier.h"
@@ -150,10 +151,10 @@ TEST_F(DDBProvider, ContentAbove1024BytesIsStoredCompressedUnlessTheItemForbidsI
     TVFS_FileAttributes stored;
     ASSERT_TRUE(Provider().GetAttributes(path, stored, VFS_FIELD_ATTRIBUTES | VFS_FIELD_SIZE));
     EXPECT_EQ(c.Compressed, (stored.Attributes & VFS_ATTR_COMPRESSED) != 0) << c.Length;
-    if (c.Compressed)
-      EXPECT_LT(stored.Size, static_cast<int32_t>(c.Length / 4));
-    else
-      EXPECT_EQ(static_cast<int32_t>(c.Length), stored.Size);
+    std::vector<uint8_t> packed;
+    std::string error;
+    ASSERT_TRUE(platform_zlib::Compress(content.data(), content.size(), packed, error));
+    EXPECT_EQ(static_cast<int32_t>(c.Compressed ? packed.size() : c.Length), stored.Size) << c.Length;
     std::string back;
     ASSERT_TRUE(SaveContent(Provider(), path, back));
     EXPECT_EQ(content, back);
