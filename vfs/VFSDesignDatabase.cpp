@@ -5,60 +5,14 @@
 
 #include "base/RT_Text.h"
 #include "common/Rt_RuntimeUtils.h"
-#include "platform/DebugOutput.h"
 #include "platform/Streams.h"
 #include "platform/ZlibCodec.h"
+#include "vfs/VFSDesignDatabaseRows.h"
 #include "vfs/VFSResolveTree.h"
 
+using namespace ddb_rows;
+
 namespace {
-
-// The columns of Items in the order of the field mask, bit 0 to bit 31.
-const char* const kColumns[32] = {
-    "ID",          "ParentID",     "Name",         "Attributes",   "Size",         "Created",      "Modified",
-    "Accessed",    "Description",  "Comments",     "EditorName",   "TextField1",   "TextField2",   "TextField3",
-    "TextField4",  "TextField5",   "TextField6",   "TextField7",   "TextField8",   "TextField9",   "TextField10",
-    "NumberField1", "NumberField2", "NumberField3", "NumberField4", "NumberField5", "NumberField6", "NumberField7",
-    "NumberField8", "NumberField9", "NumberField10", "Data"};
-
-constexpr int32_t kRootID = 1;
-constexpr size_t kCompressAbove = 1024;
-constexpr size_t kMaxContent = 0x7FFFFFFF;
-// More distinct names than a path lookup binds in one statement.
-constexpr size_t kMaxLookupNames = 500;
-
-constexpr uint64_t kRecycleFields = VFS_FIELD_NAME | VFS_FIELD_PARENTID | VFS_FIELD_TEXT(1) | VFS_FIELD_TEXT(2) |
-                                    VFS_FIELD_TEXT(3) | VFS_FIELD_TEXT(4);
-constexpr uint64_t kShortcutFields = VFS_FIELD_NAME | VFS_FIELD_EDITORNAME | VFS_FIELD_PARENTID |
-                                     VFS_FIELD_ATTRIBUTES | VFS_FIELD_TEXT(1) | VFS_FIELD_TEXT(2) | VFS_FIELD_TEXT(3) |
-                                     VFS_FIELD_TEXT(4) | VFS_FIELD_TEXT(5) | VFS_FIELD_TEXT(6) | VFS_FIELD_NUMBER(1);
-// What SetAttributes may not change on a protected item.
-constexpr uint64_t kGuardedFields = VFS_FIELD_NAME | VFS_FIELD_PARENTID | VFS_FIELD_ATTRIBUTES | VFS_FIELD_EDITORNAME;
-
-const char* const kProtectedPaths[] = {"Recycle Bin",         "Design Team",         "Design Team\\Sessions",
-                                       "Design Team\\Permissions", "Design Team\\Members", "Design Team\\Members\\Admin"};
-
-// Folder bit and system bit of a kind.
-int32_t KindBits(const std::string& kind) {
-  if (SameText(kind, "Folder")) return VFS_ATTR_FOLDER;
-  if (SameText(kind, "RecycleBin")) return VFS_ATTR_FOLDER | VFS_ATTR_SYSTEM;
-  for (const char* system : {"Workgroup", "Members", "Permissions", "Sessions", "Session", "Permission", "Member"})
-    if (SameText(kind, system)) return VFS_ATTR_SYSTEM;
-  return 0;
-}
-
-std::string Joined(const std::vector<std::string>& names, size_t count) {
-  std::string text;
-  for (size_t i = 0; i < count; ++i) {
-    if (i) text += '\\';
-    text += names[i];
-  }
-  return text;
-}
-
-// "\" and the folder names of a path inside the database ("" for an item at the top).
-std::string FolderPart(const std::vector<std::string>& names) {
-  return names.size() <= 1 ? std::string() : "\\" + Joined(names, names.size() - 1);
-}
 
 std::string Trimmed(const std::string& text) {
   const size_t first = text.find_first_not_of(" \t");
@@ -67,11 +21,6 @@ std::string Trimmed(const std::string& text) {
 }
 
 bool IsValidName(const std::string& name) { return !name.empty() && name.find_first_of("\\/:") == std::string::npos; }
-
-std::string AfterFirstColon(const std::string& path) {
-  const size_t colon = path.find(':');
-  return colon == std::string::npos ? path : path.substr(colon + 1);
-}
 
 bool ReadWholeSource(IStream& source, std::vector<uint8_t>& bytes) {
   if (Failed(source.Seek(0, 0, nullptr))) return false;
@@ -85,43 +34,6 @@ bool ReadWholeSource(IStream& source, std::vector<uint8_t>& bytes) {
   }
 }
 
-// Reads the masked columns, selected in bit order, into the record.
-void ReadColumns(TDBEQuery& query, uint64_t fields, TVFS_FileAttributes& a) {
-  int col = 0;
-  for (int bit = 0; bit < 31; ++bit) {
-    if (!(fields & (1ull << bit))) continue;
-    ++col;
-    switch (bit) {
-      case 0: query.GetColInteger(col, a.ID); break;
-      case 1: query.GetColInteger(col, a.ParentID); break;
-      case 2: query.GetColString(col, a.Name); break;
-      case 3: query.GetColInteger(col, a.Attributes); break;
-      case 4: query.GetColInteger(col, a.Size); break;
-      case 5: query.GetColTimeStamp(col, a.Created); break;
-      case 6: query.GetColTimeStamp(col, a.Modified); break;
-      case 7: query.GetColTimeStamp(col, a.Accessed); break;
-      case 8: query.GetColString(col, a.Description); break;
-      case 9: query.GetColString(col, a.Comments); break;
-      case 10: query.GetColString(col, a.EditorName); break;
-      default:
-        if (bit <= 20)
-          query.GetColString(col, a.TextFields[static_cast<size_t>(bit - 11)]);
-        else
-          query.GetColDouble(col, a.NumberFields[static_cast<size_t>(bit - 21)]);
-    }
-  }
-}
-
-std::string ColumnList(uint64_t fields, const char* separator, const char* suffix) {
-  std::string text;
-  for (int bit = 0; bit < 32; ++bit) {
-    if (!(fields & (1ull << bit))) continue;
-    if (!text.empty()) text += separator;
-    text += std::string("\"") + kColumns[bit] + "\"" + suffix;
-  }
-  return text;
-}
-
 // The search state in a search record's FindHandle.
 struct TDDBFind {
   std::unique_ptr<TDBEQuery> Query;
@@ -130,48 +42,6 @@ struct TDDBFind {
 };
 
 }  // namespace
-
-// ---- TDDBFileSystem -----------------------------------------------------------------------------
-
-TDDBFileSystem::TDDBFileSystem(const std::string& connectionString) : FConnectionString(connectionString) {
-  const size_t prefix = std::strlen(VFS_PREFIX_DDBFS);
-  FPath = connectionString.size() > prefix ? connectionString.substr(prefix) : std::string();
-  try {
-    FHdbc = TDBEConnection::CreateConnection(FPath);
-    if (!FHdbc) {
-      FConnectError = DBELastConnectionError();
-      return;
-    }
-    FStmt = FHdbc->CreateQuery();
-    FResolveStmt = FHdbc->CreateQuery();
-  } catch (const std::exception& e) {
-    FStmt.reset();
-    FResolveStmt.reset();
-    FHdbc.reset();
-    FConnectError = e.what();
-  }
-}
-
-TDDBFileSystem::~TDDBFileSystem() {
-  FProbeStmt.reset();
-  FStmt.reset();
-  FResolveStmt.reset();
-  if (FHdbc) FHdbc->Disconnect();
-}
-
-std::string TDDBFileSystem::LastError() const {
-  std::lock_guard<std::recursive_mutex> guard(FLock);
-  return FHdbc ? FHdbc->LastError() : FConnectError;
-}
-
-void TDDBFileSystem::Fail(const std::string& text) {
-  if (FHdbc) {
-    FHdbc->NoteError(text);
-  } else {
-    FConnectError = text;
-    OutputDebugString(text);
-  }
-}
 
 template <typename F>
 bool TDDBFileSystem::InWriteTransaction(F body) {
@@ -205,234 +75,6 @@ bool TDDBFileSystem::InWriteTransaction(F body) {
     ok = false;
   }
   return ok;
-}
-
-bool TDDBFileSystem::IsValid() noexcept {
-  std::lock_guard<std::recursive_mutex> guard(FLock);
-  if (!FHdbc || !FHdbc->Valid() || !FResolveStmt) return false;
-  try {
-    if (!FProbeStmt) {
-      std::unique_ptr<TDBEQuery> probe = FHdbc->CreateQuery();
-      probe->SetSQL("Select * from Items Where ID=1");
-      probe->Prepare();
-      FProbeStmt = std::move(probe);
-    }
-    return FProbeStmt->Execute();
-  } catch (const std::exception& e) {
-    Fail(e.what());
-    return false;
-  }
-}
-
-bool TDDBFileSystem::ReadRow(int32_t id, TVFS_FileAttributes& attributes, uint64_t fields) {
-  fields &= VFS_FIELDS_ALL;
-  const bool kindRule = (fields & VFS_FIELD_ATTRIBUTES) != 0;
-  if (kindRule) fields |= VFS_FIELD_EDITORNAME;
-  const uint64_t selected = fields ? fields : VFS_FIELD_ID;
-  FStmt->SetSQL("Select " + ColumnList(selected, ", ", "") + " From Items Where \"ID\"=?");
-  FStmt->Prepare();
-  FBindingId = id;
-  FStmt->BindColInteger(1, FBindingId);
-  if (!FStmt->Execute() || !FStmt->Fetch()) return false;
-  TVFS_FileAttributes row;
-  ReadColumns(*FStmt, selected, row);
-  if (kindRule) {
-    row.Attributes = (row.Attributes & ~(VFS_ATTR_FOLDER | VFS_ATTR_SYSTEM)) | KindBits(row.EditorName);
-    if (id == kRootID) row.Attributes |= VFS_ATTR_FOLDER;
-  }
-  // Only the fields read change in the caller's record.
-  for (int bit = 0; bit < 31; ++bit) {
-    if (!(fields & (1ull << bit))) continue;
-    switch (bit) {
-      case 0: attributes.ID = row.ID; break;
-      case 1: attributes.ParentID = row.ParentID; break;
-      case 2: attributes.Name = row.Name; break;
-      case 3: attributes.Attributes = row.Attributes; break;
-      case 4: attributes.Size = row.Size; break;
-      case 5: attributes.Created = row.Created; break;
-      case 6: attributes.Modified = row.Modified; break;
-      case 7: attributes.Accessed = row.Accessed; break;
-      case 8: attributes.Description = row.Description; break;
-      case 9: attributes.Comments = row.Comments; break;
-      case 10: attributes.EditorName = row.EditorName; break;
-      default:
-        if (bit <= 20)
-          attributes.TextFields[static_cast<size_t>(bit - 11)] = row.TextFields[static_cast<size_t>(bit - 11)];
-        else
-          attributes.NumberFields[static_cast<size_t>(bit - 21)] = row.NumberFields[static_cast<size_t>(bit - 21)];
-    }
-  }
-  return true;
-}
-
-namespace {
-// Binds the masked fields of the record in bit order, from parameter 1; answers the next parameter.
-int BindFields(TDBEQuery& query, uint64_t fields, TVFS_FileAttributes& a, TTimeStamp* times, TMemoryStream& data) {
-  int param = 0;
-  for (int bit = 0; bit < 32; ++bit) {
-    if (!(fields & (1ull << bit))) continue;
-    ++param;
-    switch (bit) {
-      case 0: query.BindColInteger(param, a.ID); break;
-      case 1: query.BindColInteger(param, a.ParentID); break;
-      case 2: query.BindColString(param, a.Name); break;
-      case 3: query.BindColInteger(param, a.Attributes); break;
-      case 4: query.BindColInteger(param, a.Size); break;
-      case 5: times[0] = DateTimeToTimeStamp(a.Created); query.BindColTimeStamp(param, times[0]); break;
-      case 6: times[1] = DateTimeToTimeStamp(a.Modified); query.BindColTimeStamp(param, times[1]); break;
-      case 7: times[2] = DateTimeToTimeStamp(a.Accessed); query.BindColTimeStamp(param, times[2]); break;
-      case 8: query.BindColString(param, a.Description); break;
-      case 9: query.BindColString(param, a.Comments); break;
-      case 10: query.BindColString(param, a.EditorName); break;
-      case 31: query.BindColMemory(param, data); break;
-      default:
-        if (bit <= 20)
-          query.BindColString(param, a.TextFields[static_cast<size_t>(bit - 11)]);
-        else
-          query.BindColDouble(param, a.NumberFields[static_cast<size_t>(bit - 21)]);
-    }
-  }
-  return param + 1;
-}
-}  // namespace
-
-bool TDDBFileSystem::UpdateRow(int32_t id, const TVFS_FileAttributes& attributes, uint64_t fields) {
-  fields &= ~VFS_FIELD_ID;
-  if (!fields) return true;
-  FBindingAttributes = attributes;
-  FStmt->SetSQL("Update Items Set " + ColumnList(fields, ", ", "=?") + " Where \"ID\"=?");
-  FStmt->Prepare();
-  const int next = BindFields(*FStmt, fields, FBindingAttributes, FBindingTimes, FBindingData);
-  FBindingId = id;
-  FStmt->BindColInteger(next, FBindingId);
-  return FStmt->Execute();
-}
-
-bool TDDBFileSystem::InsertRow(const TVFS_FileAttributes& attributes, uint64_t fields) {
-  fields &= ~VFS_FIELD_ID;
-  FBindingAttributes = attributes;
-  std::string marks;
-  for (int bit = 0; bit < 32; ++bit)
-    if (fields & (1ull << bit)) marks += marks.empty() ? "?" : ", ?";
-  FStmt->SetSQL("Insert Into Items (" + ColumnList(fields, ", ", "") + ") Values (" + marks + ")");
-  FStmt->Prepare();
-  BindFields(*FStmt, fields, FBindingAttributes, FBindingTimes, FBindingData);
-  return FStmt->Execute();
-}
-
-bool TDDBFileSystem::RunWithId(const std::string& sql, int32_t id) {
-  FStmt->SetSQL(sql);
-  FStmt->Prepare();
-  FBindingId = id;
-  FStmt->BindColInteger(1, FBindingId);
-  return FStmt->Execute();
-}
-
-// ---- Lookups ------------------------------------------------------------------------------------
-
-int32_t TDDBFileSystem::GetPathID(const std::string& path) {
-  std::lock_guard<std::recursive_mutex> guard(FLock);
-  std::string rest = AfterFirstColon(path);
-  if (!rest.empty() && (rest.back() == '\\' || rest.back() == '/')) rest.pop_back();
-  if (rest.empty() || rest == "\\" || rest == "/") return kRootID;
-  // A second ":" is no name of this storage: such a path is not found (never the root).
-  if (rest.find(':') != std::string::npos) return -1;
-  if (!IsValid()) return -1;
-  std::vector<std::string> names;
-  for (const std::string& name : DDBPathNames(rest)) {
-    bool known = false;
-    for (const std::string& n : names) known = known || SameText(n, name);
-    if (!known) names.push_back(name);
-  }
-  if (names.empty()) return kRootID;
-  if (names.size() > kMaxLookupNames) {
-    Fail("The path '" + path + "' has too many names for a lookup in the design database '" + FPath + "'");
-    return -1;
-  }
-  try {
-    std::string marks;
-    for (size_t i = 0; i < names.size(); ++i) marks += i ? ", ?" : "?";
-    // The root row itself is never met: rows at the top hang under the tree's own root.
-    FResolveStmt->SetSQL("Select \"ID\", \"ParentID\", \"Name\" From Items Where \"ParentID\"<>2 And \"ID\"<>1 And "
-                         "\"Name\" In (" + marks + ")");
-    FResolveStmt->Prepare();
-    for (size_t i = 0; i < names.size(); ++i) FResolveStmt->BindColString(static_cast<int>(i + 1), names[i]);
-    if (!FResolveStmt->Execute()) return -1;
-    TResolveTree tree;
-    while (FResolveStmt->Fetch()) {
-      int32_t id = 0, parent = 0;
-      std::string name;
-      FResolveStmt->GetColInteger(1, id);
-      FResolveStmt->GetColInteger(2, parent);
-      FResolveStmt->GetColString(3, name);
-      tree.AddItem(name, id, parent);
-    }
-    tree.BuildTree();
-    return tree.GetPathID(rest);
-  } catch (const std::exception& e) {
-    Fail(e.what());
-    return -1;
-  }
-}
-
-int32_t TDDBFileSystem::GetNameID(int32_t folderId, const std::string& name) {
-  std::lock_guard<std::recursive_mutex> guard(FLock);
-  if (!FResolveStmt) return -1;
-  try {
-    std::string boundName = name;
-    int32_t boundFolder = folderId;
-    FResolveStmt->SetSQL("Select \"ID\" From Items Where \"ParentID\"=? And \"Name\"=?");
-    FResolveStmt->Prepare();
-    FResolveStmt->BindColInteger(1, boundFolder);
-    FResolveStmt->BindColString(2, boundName);
-    if (!FResolveStmt->Execute() || !FResolveStmt->Fetch()) return -1;
-    int32_t id = -1;
-    FResolveStmt->GetColInteger(1, id);
-    return id;
-  } catch (const std::exception& e) {
-    Fail(e.what());
-    return -1;
-  }
-}
-
-std::string TDDBFileSystem::GetIDPath(int32_t id) {
-  std::lock_guard<std::recursive_mutex> guard(FLock);
-  std::string path;
-  if (!FResolveStmt) return path;
-  std::vector<int32_t> seen;
-  try {
-    int32_t current = id;
-    do {
-      // A damaged table may link rows in a circle: the walk ends where it meets a row again.
-      for (int32_t s : seen)
-        if (s == current) return path;
-      seen.push_back(current);
-      int32_t bound = current;
-      FResolveStmt->SetSQL("Select \"ParentID\", \"Name\" From Items Where \"ID\"=?");
-      FResolveStmt->Prepare();
-      FResolveStmt->BindColInteger(1, bound);
-      if (!FResolveStmt->Execute() || !FResolveStmt->Fetch()) return path;
-      int32_t parent = 0;
-      std::string name;
-      FResolveStmt->GetColInteger(1, parent);
-      FResolveStmt->GetColString(2, name);
-      path = "\\" + name + path;
-      current = parent;
-    } while (current != kRootID);
-  } catch (const std::exception& e) {
-    Fail(e.what());
-  }
-  return path;
-}
-
-bool TDDBFileSystem::IsProtected(const std::string& path) {
-  const std::vector<std::string> names = DDBPathNames(path);
-  if (names.empty()) return true;  // the root
-  const std::string whole = Joined(names, names.size());
-  for (const char* p : kProtectedPaths)
-    if (SameText(whole, p)) return true;
-  const std::string folder = Joined(names, names.size() - 1);
-  return SameText(folder, "Recycle Bin") || SameText(folder, "Design Team\\Sessions");
 }
 
 // ---- Operations ---------------------------------------------------------------------------------
@@ -536,8 +178,7 @@ int32_t TDDBFileSystem::FindNext(TVFS_SearchRec& searchRec) noexcept {
     if (!state->Query->Fetch()) return -1;
     TVFS_FileAttributes row;
     ReadColumns(*state->Query, VFS_FIELDS_ALL, row);
-    row.Attributes = (row.Attributes & ~(VFS_ATTR_FOLDER | VFS_ATTR_SYSTEM)) | KindBits(row.EditorName);
-    if (row.ID == kRootID) row.Attributes |= VFS_ATTR_FOLDER;
+    row.Attributes = WithKindRule(row.Attributes, row.EditorName, row.ID);
     searchRec.Attrs = std::move(row);
     return 0;
   } catch (const std::exception& e) {
@@ -793,38 +434,4 @@ bool TDDBFileSystem::MakeShortcut(const std::string& path, const std::string& co
     }
     return UpdateRow(id, row, kShortcutFields);
   });
-}
-
-// ---- Provider functions -------------------------------------------------------------------------
-
-extern "C" {
-
-void DDBFS_VirtualFileSystemFactory(IVirtualFileSystem** result, const char* connectionString) {
-  if (!result) return;
-  *result = nullptr;
-  try {
-    ComPtr<IVirtualFileSystem> fs(
-        static_cast<IVirtualFileSystem*>(NewInstance<TDDBFileSystem>(connectionString ? connectionString : "")));
-    if (fs->IsValid()) *result = fs.Detach();
-  } catch (...) {
-    *result = nullptr;
-  }
-}
-
-int32_t DDBFS_CreateVirtualFileSystem(const char* connectionString) {
-  if (!DDBFS_IsValidConnectionString(connectionString)) return 0;
-  const std::string location = std::string(connectionString).substr(std::strlen(VFS_PREFIX_DDBFS));
-  if (location.empty()) return 0;
-  try {
-    return TDBEConnection::CreateNewStorage(location) ? 1 : 0;
-  } catch (...) {
-    return 0;
-  }
-}
-
-int32_t DDBFS_IsValidConnectionString(const char* connectionString) {
-  return connectionString && std::strncmp(connectionString, VFS_PREFIX_DDBFS, std::strlen(VFS_PREFIX_DDBFS)) == 0;
-}
-
-const char* DDBFS_VirtualFileSystemType() { return "Access Database"; }
 }
