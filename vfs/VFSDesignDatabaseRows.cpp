@@ -172,31 +172,11 @@ bool TDDBFileSystem::ReadRow(int32_t id, TVFS_FileAttributes& attributes, uint64
   FBindingId = id;
   FStmt->BindColInteger(1, FBindingId);
   if (!FStmt->Execute() || !FStmt->Fetch()) return false;
-  TVFS_FileAttributes row;
-  ReadColumns(*FStmt, selected, row);
+  // Only the fields read change in the caller's record, and only when all of them were read.
+  TVFS_FileAttributes row = attributes;
+  if (fields) ReadColumns(*FStmt, fields, row);
   if (kindRule) row.Attributes = WithKindRule(row.Attributes, row.EditorName, id);
-  // Only the fields read change in the caller's record.
-  for (int bit = 0; bit < 31; ++bit) {
-    if (!(fields & (1ull << bit))) continue;
-    switch (bit) {
-      case 0: attributes.ID = row.ID; break;
-      case 1: attributes.ParentID = row.ParentID; break;
-      case 2: attributes.Name = row.Name; break;
-      case 3: attributes.Attributes = row.Attributes; break;
-      case 4: attributes.Size = row.Size; break;
-      case 5: attributes.Created = row.Created; break;
-      case 6: attributes.Modified = row.Modified; break;
-      case 7: attributes.Accessed = row.Accessed; break;
-      case 8: attributes.Description = row.Description; break;
-      case 9: attributes.Comments = row.Comments; break;
-      case 10: attributes.EditorName = row.EditorName; break;
-      default:
-        if (bit <= 20)
-          attributes.TextFields[static_cast<size_t>(bit - 11)] = row.TextFields[static_cast<size_t>(bit - 11)];
-        else
-          attributes.NumberFields[static_cast<size_t>(bit - 21)] = row.NumberFields[static_cast<size_t>(bit - 21)];
-    }
-  }
+  attributes = std::move(row);
   return true;
 }
 
