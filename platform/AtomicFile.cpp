@@ -133,8 +133,9 @@ bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& err
   return ok;
 }
 
-bool ReplaceFileAtomically(const std::string& path, std::string_view bytes, unsigned newFileMode,
-                           std::string& error, int* keptFd) {
+namespace {
+bool Replace(const std::string& path, std::string_view bytes, unsigned newFileMode, const TReplacementPreparer* prepare,
+             std::string& error, int* keptFd) {
   if (keptFd) *keptFd = -1;
   const bool privateData = (newFileMode & 077) == 0;
   mode_t mode = static_cast<mode_t>(newFileMode & 07777);
@@ -161,6 +162,16 @@ bool ReplaceFileAtomically(const std::string& path, std::string_view bytes, unsi
     return false;
   };
   if (!WriteAll(fd, bytes)) return fail("write");
+  if (prepare) {
+    std::string reason;
+    if (CountedFsync(fd) != 0) return fail("flush");
+    if (!(*prepare)(temp, reason)) {
+      ::close(fd);
+      ::unlink(temp.c_str());
+      error = "cannot prepare the new '" + path + "': " + reason;
+      return false;
+    }
+  }
   if (::fchmod(fd, mode) != 0) return fail("set the permissions of");
   if (CountedFsync(fd) != 0) return fail("flush");
   // rename() replaces a link at the target itself; it never writes through it.
@@ -175,6 +186,18 @@ bool ReplaceFileAtomically(const std::string& path, std::string_view bytes, unsi
   else
     ::close(fd);
   return true;
+}
+
+}  // namespace
+
+bool ReplaceFileAtomically(const std::string& path, std::string_view bytes, unsigned newFileMode,
+                           std::string& error, int* keptFd) {
+  return Replace(path, bytes, newFileMode, nullptr, error, keptFd);
+}
+
+bool ReplaceFileAtomicallyPrepared(const std::string& path, std::string_view bytes, unsigned newFileMode,
+                                   const TReplacementPreparer& prepare, std::string& error) {
+  return Replace(path, bytes, newFileMode, &prepare, error, nullptr);
 }
 
 void SetAtomicReplaceFaultHook(TAtomicReplaceFaultHook hook) {

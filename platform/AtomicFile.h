@@ -42,6 +42,14 @@ bool ReadWholeFd(int fd, const std::string& path, std::string& bytes, std::strin
 bool ReplaceFileAtomically(const std::string& path, std::string_view bytes, unsigned newFileMode,
                            std::string& error, int* keptFd = nullptr);
 
+// The same, with a step between writing and replacing: `prepare` is given the temporary file's path
+// (closed to others, still private) and may change the file through its own means, such as a
+// database connection; a false answer (with its text in `error`) ends the replacement, leaving the
+// old file untouched.
+using TReplacementPreparer = std::function<bool(const std::string& temporaryPath, std::string& error)>;
+bool ReplaceFileAtomicallyPrepared(const std::string& path, std::string_view bytes, unsigned newFileMode,
+                                   const TReplacementPreparer& prepare, std::string& error);
+
 // Test seam: failing replacements. The hook answers an errno value to make the replacement of that
 // path fail at its rename, as if the system had answered it, or 0. Installed for the whole process;
 // an empty hook removes it.

@@ -8,6 +8,7 @@
 #include "base/RT_Text.h"
 #include "common/RT_WildCard.h"
 #include "common/Rt_Locations.h"
+#include "vfs/VFSDesignDatabase.h"
 #include "vfs/VFSNativeFileSystem.h"
 #include "vfs/VFSStructuredStorage.h"
 
@@ -133,8 +134,12 @@ TVFSFileSystemManager::TVFSFileSystemManager(const TVFSLibrarySearch& search) {
   FNativeProvider = std::make_unique<TVFSFileSystemProvider>(&OSFS_VirtualFileSystemFactory, nullptr,
                                                              &OSFS_IsValidConnectionString,
                                                              &OSFS_VirtualFileSystemType);
-  // The built-in kinds come first (the design-database provider takes its place before the
-  // compound-file provider once it exists); provider libraries follow them.
+  // The built-in kinds come first, the design database before the compound file; provider
+  // libraries follow them.
+  FProviders.push_back(std::make_unique<TVFSFileSystemProvider>(&DDBFS_VirtualFileSystemFactory,
+                                                                &DDBFS_CreateVirtualFileSystem,
+                                                                &DDBFS_IsValidConnectionString,
+                                                                &DDBFS_VirtualFileSystemType));
   FProviders.push_back(std::make_unique<TVFSFileSystemProvider>(&SSFS_VirtualFileSystemFactory,
                                                                 &SSFS_CreateVirtualFileSystem,
                                                                 &SSFS_IsValidConnectionString,

@@ -16,15 +16,17 @@ std::string FileNameOf(const std::string& path) { return path.substr(path.find_l
 
 TEST_F(TDriveTest, LibrarySearchFindsProviderLibrariesSortedByPath) {
   TVFSFileSystemManager& manager = *GetVFSFileSystemManager();
-  // The built-in compound-file provider comes before the libraries.
-  ASSERT_EQ(manager.ProviderCount(), 4u);
-  EXPECT_EQ(manager.Provider(0).Path(), "");
-  EXPECT_FALSE(manager.Provider(0).IsLibraryLoaded());
-  EXPECT_EQ(FileNameOf(manager.Provider(1).Path()), "FileSystem_NilFactory.so");
-  EXPECT_EQ(FileNameOf(manager.Provider(2).Path()), "FileSystem_Test.so");
-  EXPECT_EQ(FileNameOf(manager.Provider(3).Path()), "libFileSystem_NoValid.so");
-  for (size_t i = 1; i < manager.ProviderCount(); ++i) EXPECT_TRUE(manager.Provider(i).IsLibraryLoaded());
-  EXPECT_EQ(manager.Provider(2).VirtualFileSystemType(), "Test Storage");
+  // The built-in design-database and compound-file providers come before the libraries.
+  ASSERT_EQ(manager.ProviderCount(), 5u);
+  for (size_t i = 0; i < 2; ++i) {
+    EXPECT_EQ(manager.Provider(i).Path(), "");
+    EXPECT_FALSE(manager.Provider(i).IsLibraryLoaded());
+  }
+  EXPECT_EQ(FileNameOf(manager.Provider(2).Path()), "FileSystem_NilFactory.so");
+  EXPECT_EQ(FileNameOf(manager.Provider(3).Path()), "FileSystem_Test.so");
+  EXPECT_EQ(FileNameOf(manager.Provider(4).Path()), "libFileSystem_NoValid.so");
+  for (size_t i = 2; i < manager.ProviderCount(); ++i) EXPECT_TRUE(manager.Provider(i).IsLibraryLoaded());
+  EXPECT_EQ(manager.Provider(3).VirtualFileSystemType(), "Test Storage");
   EXPECT_EQ(manager.NativeProvider().VirtualFileSystemType(), "Operating System Folder");
   EXPECT_TRUE(VFS_CreateStorageDevice("TESTFS>New"));
   EXPECT_FALSE(VFS_CreateStorageDevice("UNCLAIMED>New"));
@@ -85,7 +87,7 @@ TEST_F(TDriveTest, StoragesNoProviderServesCannotBeMapped) {
       {"OSFS>/tmp", "the native provider is not in the list"},
       {"UNCLAIMED>x", "a library without a validator is never chosen, though its factory answers"},
       {"SHADOW>x", "the first accepting library answers nil and shadows the later one"},
-      {"DDBFS>/tmp/a.mdb", "no design-database provider yet"},
+      {"DDBFS>/nonexistent/a.mdb", "the design-database provider drops a file that does not exist"},
       {"SSFS>/nonexistent/a.cmp", "the compound-file provider drops a file it cannot open"},
   };
   for (const auto& c : cases) {
@@ -95,11 +97,11 @@ TEST_F(TDriveTest, StoragesNoProviderServesCannotBeMapped) {
   }
   EXPECT_EQ(VFS_GetMappedDriveCount(), 0);
   // The later library would serve the shadowed string.
-  const TVFSFileSystemProvider& test = GetVFSFileSystemManager()->Provider(2);
+  const TVFSFileSystemProvider& test = GetVFSFileSystemManager()->Provider(3);
   EXPECT_TRUE(test.IsValidConnectionString("SHADOW>x"));
   EXPECT_TRUE(test.CreateFileSystem("SHADOW>x"));
-  EXPECT_FALSE(GetVFSFileSystemManager()->Provider(3).HasIsValidConnectionString());
-  EXPECT_TRUE(GetVFSFileSystemManager()->Provider(3).HasFactory());
+  EXPECT_FALSE(GetVFSFileSystemManager()->Provider(4).HasIsValidConnectionString());
+  EXPECT_TRUE(GetVFSFileSystemManager()->Provider(4).HasFactory());
 }
 
 TEST_F(TDriveTest, ReconnectFlagIsSetByAnyMappingAskingForIt) {
@@ -226,8 +228,8 @@ TEST_F(TLibrarySearchTest, SearchFollowsTheLayoutAndNoFolderLinks) {
 TEST_F(TLibrarySearchTest, ALibraryThatDoesNotLoadAnswersNothing) {
   WriteFile(Dir() + "FileSystem_Broken.so", "not a library");
   TVFSFileSystemManager manager(TVFSLibrarySearch{Dir(), false});
-  ASSERT_EQ(manager.ProviderCount(), 2u);  // the built-in compound-file provider and the library
-  const TVFSFileSystemProvider& broken = manager.Provider(1);
+  ASSERT_EQ(manager.ProviderCount(), 3u);  // the two built-in providers and the library
+  const TVFSFileSystemProvider& broken = manager.Provider(2);
   EXPECT_FALSE(broken.IsLibraryLoaded());
   EXPECT_FALSE(broken.IsValidConnectionString("TESTFS>x"));
   EXPECT_FALSE(broken.CreateFileSystem("TESTFS>x"));

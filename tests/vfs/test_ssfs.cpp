@@ -177,8 +177,8 @@ TEST_F(SSFS, AReadOnlyMappingChangesNothingAndASecondWriterIsDropped) {
   EXPECT_TRUE(VFS_MapVirtualDrive("SSFSWRITE>" + Dir() + "/storage.cf", "Second", second));
 }
 
-TEST_F(SSFS, TheProviderComesFirstAndCreatesNewFiles) {
-  const TVFSFileSystemProvider& provider = GetVFSFileSystemManager()->Provider(0);
+TEST_F(SSFS, TheProviderComesAfterTheDesignDatabaseAndCreatesNewFiles) {
+  const TVFSFileSystemProvider& provider = GetVFSFileSystemManager()->Provider(1);
   EXPECT_EQ("Structured Storage", provider.VirtualFileSystemType());
   EXPECT_TRUE(provider.IsValidConnectionString("SSFS>x"));
   EXPECT_TRUE(provider.IsValidConnectionString("SSFSWRITE>x"));
