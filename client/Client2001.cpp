@@ -25,6 +25,7 @@
 #include "portal/PortalPreferences.h"
 #include "preferences/PluginsRegistry.h"
 #include "preferences/PreferenceMigration.h"
+#include "preferences/SettingsArchive.h"
 #include "preferences/SystemPreferences.h"
 #include "gui/DocumentPreview.h"
 #include "gui/GUIManager.h"

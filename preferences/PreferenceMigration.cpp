@@ -110,5 +110,3 @@ void ReplaceRegistryKeyInRegFile(const std::string& oldPath, const std::string& 
   }
   WriteRegFileLines(fileName, lines);
 }
-
-void ImportPreviousVersionPreferencesAtStartup() {}

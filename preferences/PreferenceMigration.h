@@ -36,7 +36,3 @@ void CopyRegistrySubkey(const std::string& sourceKey, const std::string& subkey,
 // Equal paths leave the file untouched. Raises Exception naming the file when it cannot be read or
 // written (the old file then stays as it was).
 void ReplaceRegistryKeyInRegFile(const std::string& oldPath, const std::string& newPath, const std::string& fileName);
-
-// The start-up's offer to import the previous installation's preferences (when the product asks
-// for it on the user's first run). Nothing to offer in this build: it does nothing.
-void ImportPreviousVersionPreferencesAtStartup();

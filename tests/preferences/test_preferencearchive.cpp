@@ -24,13 +24,6 @@ class PreferenceArchiveTest : public TPreferencesTest {
   static void WriteA(const std::string& name, const std::string& bytes) {
     std::ofstream(A() + "/" + name, std::ios::binary) << bytes;
   }
-  static std::vector<std::string> Entries(const std::string& archive) {
-    TXCeedZip zip(archive);
-    EXPECT_EQ(xcsSuccess, zip.List());
-    std::vector<std::string> names;
-    for (int i = 0; i < zip.ListResults.Count(); ++i) names.push_back(zip.ListResults.Strings(i));
-    return names;
-  }
   static std::string Account() { return ServerKey("KorvanPortal") + "\\Account"; }
 };
 
@@ -58,7 +51,7 @@ TEST_F(PreferenceArchiveTest, PacksInOrderWithTheCredentialsEmptiedAndTheRegistr
   EXPECT_EQ("s:stored-secret", UserValue(Account(), "Password"));
   EXPECT_EQ((std::vector<std::string>{"OptionsBackup.Reg", "OptionsBackup.Ini", "ZarnPCB.dft", "ZarnSCH.MMsdft",
                                       "ZEB.RAF", "ZEB.RCS"}),
-            Entries(archive));
+            ArchiveEntries(archive));
   EXPECT_FALSE(fs::exists(A() + "/OptionsBackup.Reg"));
   EXPECT_FALSE(fs::exists(A() + "/OptionsBackup.Ini"));
 
@@ -84,7 +77,7 @@ TEST_F(PreferenceArchiveTest, WithoutTheOptionsKeyOnlyTheFilesArePacked) {
   WriteA("ZEB.RAF", "raf");
   const std::string archive = Path("files.zip");
   GetSystemPreferences().SavePreferencesToFile(archive);
-  EXPECT_EQ(std::vector<std::string>{"ZEB.RAF"}, Entries(archive));
+  EXPECT_EQ(std::vector<std::string>{"ZEB.RAF"}, ArchiveEntries(archive));
   EXPECT_FALSE(UserKeyExists(GetPreferencesKey()));
 }
 
