@@ -66,7 +66,8 @@ bool ContainsServer(const TPageRecordList& pages, const std::string& serverName)
 }
 
 // The record's page, or nil: a folder record, a server that does not run, a module without the
-// options interface. A page the server fails to create shows an error box naming the server.
+// options interface, no page for the form. A server that fails to create the page shows an error
+// box naming the server.
 ComPtr<IOptionsPage> CreateOptionsPageForRecord(const TOptionsPageRecord& record) {
   if (record.FFormName.empty()) return {};
   ComPtr<IClient> client = GetClient();
@@ -79,8 +80,8 @@ ComPtr<IOptionsPage> CreateOptionsPageForRecord(const TOptionsPageRecord& record
   ComPtr<IServerOptions> options;
   if (!Supports(module.Get(), options)) return {};
   ComPtr<IOptionsPage> page;
-  if (Failed(options->CreateOptionsPageByName(record.FFormName, page.Put())) || !page) {
-    if (!page) ShowErrorBox(server);
+  if (Failed(options->CreateOptionsPageByName(record.FFormName, page.Put()))) {
+    ShowErrorBox(server);
     return {};
   }
   return page;

@@ -9,6 +9,7 @@
 #include "platform/FileText.h"
 #include "platform/IniFiles.h"
 #include "preferences/PreferenceArchive.h"
+#include "preferences/SettingsArchive.h"
 #include "preferences/XCeedZip.h"
 #include "tests/preferences/PreferencesTestSupport.h"
 
@@ -79,6 +80,7 @@ TEST_F(PreferenceArchiveTest, WithoutTheOptionsKeyOnlyTheFilesArePacked) {
   GetSystemPreferences().SavePreferencesToFile(archive);
   EXPECT_EQ(std::vector<std::string>{"ZEB.RAF"}, ArchiveEntries(archive));
   EXPECT_FALSE(UserKeyExists(GetPreferencesKey()));
+  EXPECT_FALSE(TManageSettings_SaveLoad(true).ImportPreferences_FromFile(archive));  // nothing to import
 }
 
 TEST_F(PreferenceArchiveTest, AFailedWriteKeepsTheOldArchiveAndRemovesTheBackups) {
