@@ -179,7 +179,7 @@ bool TKorvanUserPreferencesStorage_AmazonS3::DownloadPreferencesFromCloud() {
   FPreferencesURL.clear();
   FDownloadRequired = false;
   RunOnMainThread([] {
-    SetStatusBarText(-3, "");
+    BeginStatusBarOperation();
     SetStatusBarText(1, "Checking Cloud Preferences");
   });
   if (std::shared_ptr<TCloudAddressService> service = Service()) {
@@ -217,7 +217,7 @@ bool TKorvanUserPreferencesStorage_AmazonS3::DownloadPreferencesFromCloud() {
     if (!ok && !message.empty() && FForceLoad)
       RunOnMainThread([&] { ShowErrorWithDetails("Failed to retrieve your cloud preferences.", message, kCaption); });
   }
-  RunOnMainThread([] { SetStatusBarText(-4, ""); });
+  RunOnMainThread([] { EndStatusBarOperation(); });
   return ok;
 }
 

@@ -312,3 +312,38 @@ TEST_F(SettingsArchiveTest, ARoundTripBringsEveryValueBack) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SettingsArchiveTest, EarlierInstallationsLoadTheChosenPagesAndTheFirstRunReadsTheirFlags) {
+  TFakePage* a = AddPage("PageA", {});
+  AddPage("PageB", {});
+  std::ofstream(SystemFolder() + "PrefFolder.ini")
+      << "[Preference Location]\nName=Bench\nFullBuild=21.0\n[Previous Locations]\n"
+         "Name1=Bench 19\nApplication1=Korvan19\nReleaseDate1=43000\nBuild1=19.0\n";
+  fs::create_directories(Path("config/Korvan19"));
+  ResetLocations(Path("inst/"));
+  WriteUserString("Software\\Korvan19\\BenchPilot\\Preferences\\Client\\Options Pages", "Srv:PageB_Load", "0");
+
+  Dialogs->Choose = {"Srv:PageA"};
+  EXPECT_TRUE(ImportPreviousVersionPreferences(0));
+  EXPECT_EQ(std::vector<int32_t>{0}, a->PreviousVersions);
+  EXPECT_EQ(std::vector<int32_t>{15}, client.ViewCodes);
+
+  ImportPreviousVersionPreferencesAtStartup();  // the product does not ask for it
+  EXPECT_EQ(std::vector<std::string>{"Previous"}, Dialogs->Calls);
+  EXPECT_TRUE(Record("Srv:PageB")->LoadPage());
+
+  client.Product.Features["UsePreviousPreferences"] = true;
+  ImportPreviousVersionPreferencesAtStartup();
+  EXPECT_EQ((std::vector<std::string>{"Previous", "Startup"}), Dialogs->Calls);
+  EXPECT_FALSE(Record("Srv:PageB")->LoadPage());  // the earlier installation's flag
+  EXPECT_TRUE(Record("Srv:PageA")->LoadPage());
+  EXPECT_EQ((std::vector<int32_t>{0, 0}), a->PreviousVersions);
+
+  Dialogs->Answer = false;  // cancelled: nothing loads
+  EXPECT_FALSE(ImportPreviousVersionPreferences(0));
+  EXPECT_EQ((std::vector<int32_t>{0, 0}), a->PreviousVersions);
+}
+
+}  // namespace
