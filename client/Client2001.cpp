@@ -26,6 +26,7 @@
 #include "preferences/PluginsRegistry.h"
 #include "preferences/UpdatesManager.h"
 #include "preferences/PreferenceMigration.h"
+#include "preferences/SettingsArchive.h"
 #include "preferences/SystemPreferences.h"
 #include "gui/DocumentPreview.h"
 #include "gui/GUIManager.h"

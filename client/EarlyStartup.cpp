@@ -1,7 +1,9 @@
 #include "client/EarlyStartup.h"
 
 #include "api/DispAdapterRegistration.h"
+#include "client/PreferencesHandOver.h"
 #include "common/RT_ApiImports.h"
+#include "portal/PortalCloudAddresses.h"
 #include "portal/PortalLibrary.h"
 #include "portal/PortalStartup.h"
 #include "preferences/SystemPreferences.h"
@@ -12,4 +14,6 @@ void RunEarlyStartup() {
   GetSystemPreferences();
   portal::PortalEarlyStart();
   CreatePortalTableCacheFolder();
+  InstallPortalCloudAddressService();
+  InstallPreferencesMainThreadHandOver();
 }

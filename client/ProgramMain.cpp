@@ -17,6 +17,7 @@
 #include "client/CommandTrees.h"
 #include "client/HotKeyStrings.h"
 #include "client/PLProcessLaunchers.h"
+#include "client/PreferencesHandOver.h"
 #include "client/ResourceUpdates.h"
 #include "client/StartupLogs.h"
 #include "common/RT_ApiImports.h"
@@ -202,6 +203,7 @@ void ProgramMain(const std::vector<std::string>& arguments) {
     EndFailedStart("The start failed for an unknown reason");
   }
   gui::Application->Run();
+  EndPreferencesMainThreadHandOvers();
 
   try {
     CreateShutdownLog();

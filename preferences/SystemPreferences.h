@@ -39,6 +39,14 @@ class TSystemPreferences {
   // what was written before stays written. Nothing happens while the options export is not bound.
   void Export_ToIniFile();
 
+  // Writes the preference archive Z (preferences/PreferenceArchive.h): the export of every server's
+  // options with the portal account's user name and password emptied in the export's copy (the
+  // registry keeps them throughout), the key it came from, and the client's preference files of the
+  // user's application-data folder. The archive replaces Z only when it was written whole; a
+  // failure keeps the old one and raises Exception naming it. The two backup files are deleted at
+  // the end in every case.
+  void SavePreferencesToFile(const std::string& archivePath);
+
   // The product descriptor's switches "RestoreDocuments" and "ViewSettings" (both on by default):
   // when off they override the stored values for this run.
   void InitProductSpecifiedPrefs();

@@ -8,6 +8,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "common/RT_ApiImports.h"
 #include "common/RT_ClientServerInterface.h"
@@ -15,6 +16,7 @@
 #include "platform/Registry.h"
 #include "preferences/OptionsManager.h"
 #include "preferences/SystemPreferences.h"
+#include "preferences/XCeedZip.h"
 #include "tests/platform/TestFolders.h"
 #include "tests/support/HostOwned.h"
 #include "tests/support/NullClient.h"
@@ -80,6 +82,7 @@ class TPreferencesTest : public ::testing::Test {
 class TFeatureProductInfo : public IProductInfo {
  public:
   std::map<std::string, bool> Features;
+  std::vector<std::string> DisabledPages;  // form names
 
   HRESULT QueryInterface(const GUID& iid, void** obj) override {
     return AnswerInterface(this, iid, obj, {IInterface::IID, IProductInfo::IID});
@@ -104,8 +107,10 @@ class TFeatureProductInfo : public IProductInfo {
     on = it == Features.end() ? defaultValue : (it->second ? -1 : 0);
     return S_OK;
   }
-  HRESULT SupportsOptionsPage(const std::string&, int32_t defaultValue, int32_t& on) override {
+  HRESULT SupportsOptionsPage(const std::string& form, int32_t defaultValue, int32_t& on) override {
     on = defaultValue;
+    for (const std::string& disabled : DisabledPages)
+      if (disabled == form) on = 0;
     return S_OK;
   }
   HRESULT MainImageListHandle(HANDLE& handle) override {
@@ -135,3 +140,12 @@ class TPreferencesClient : public TNullClient {
     return S_OK;
   }
 };
+
+// The entry names of a ZIP archive in archive order.
+inline std::vector<std::string> ArchiveEntries(const std::string& archive) {
+  TXCeedZip zip(archive);
+  EXPECT_EQ(xcsSuccess, zip.List()) << zip.ErrorText();
+  std::vector<std::string> names;
+  for (int i = 0; i < zip.ListResults.Count(); ++i) names.push_back(zip.ListResults.Strings(i));
+  return names;
+}

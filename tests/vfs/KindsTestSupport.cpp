@@ -424,7 +424,7 @@ void TKindsTest::TearDown() {
   SetClient(nullptr);
   SetMessageBoxBackEnd(nullptr);
   SetOpenPDFAtPageRoutine(nullptr);
-  SetSavePreferencesToCloudRoutine(nullptr);
+  SetCloudAddressService(nullptr);
   SetCompoundFileHeaderReader(nullptr);
   ResetInstalledServers();
   ResetProductInfo();

@@ -18,6 +18,22 @@ namespace {
 
 using kinds_test::TKindsTest;
 
+// Counts the cloud saves that get as far as asking whether cloud preferences are on (they are off,
+// so nothing is written).
+class TCountingCloudService : public TCloudAddressService {
+ public:
+  explicit TCountingCloudService(int& count) : FCount(count) {}
+  bool CloudPreferencesEnabled() override {
+    ++FCount;
+    return false;
+  }
+  std::string UploadAddress(const std::string&) override { return {}; }
+  std::string DownloadAddress(const std::string&, bool&) override { return {}; }
+
+ private:
+  int& FCount;
+};
+
 class PortalSession : public TKindsTest {
  protected:
   void SetUp() override {
@@ -31,7 +47,8 @@ class PortalSession : public TKindsTest {
     ASSERT_TRUE(Control);
     Control->Reset();
     Session = CreateKorvanPortalSession();
-    SetSavePreferencesToCloudRoutine([this] { ++CloudSaves; });
+    // The sign-out's cloud save asks the cloud-address service whether cloud preferences are on.
+    SetCloudAddressService(std::make_shared<TCountingCloudService>(CloudSaves));
   }
   void TearDown() override {
     Session = nullptr;
@@ -224,7 +241,7 @@ TEST_F(PortalSessionWithoutLibrary, NothingIsCalledOrBroadcast) {
       {
         ComPtr<IZebKorvanPortal> session = CreateKorvanPortalSession();
         int saves = 0;
-        SetSavePreferencesToCloudRoutine([&] { ++saves; });
+        SetCloudAddressService(std::make_shared<TCountingCloudService>(saves));
         bool flag = true;
         std::string text = "x";
         int32_t reserved = 0;
