@@ -62,6 +62,7 @@ void InstallQuitOnTerminationSignals() {
 
 void InitializeProgramModules() {
   CreateSharedAtom();
+  InstallThreadSynchronization();
   GetSDKLibraries();
   BindClientAPI();
   BindVFSAPI();
