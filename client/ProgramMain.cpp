@@ -219,7 +219,7 @@ void ProgramMain(const std::vector<std::string>& arguments) {
   }
   EndControlLibrary();
   AddShutdownLogMessage("Shutting down thread manager");
-  TThreadManager::Instance().Shutdown();
+  TThreadManager::Shutdown();
   AddShutdownLogMessage("ZEB.EXE Finalized");
   DestroySharedAtoms();
   EndProgram(0);
