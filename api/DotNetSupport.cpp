@@ -219,7 +219,12 @@ extern "C" ZEB_EXPORT HRESULT GetDotNetHost(const char* version, ICorRuntimeHost
 extern "C" ZEB_EXPORT HRESULT ForceGarbageCollect() {
   try {
     THostState& state = State();
-    if (state.Collector) state.Collector->Collect(-1);
+    ComPtr<IGCHost> collector;
+    {
+      std::lock_guard lock(state.Lock);  // the start writes the reference
+      collector = state.Collector;
+    }
+    if (collector) collector->Collect(-1);
   } catch (...) {
   }
   return S_OK;
