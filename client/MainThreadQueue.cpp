@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "base/RT_Exceptions.h"
+#include "common/RT_AbstractObject.h"
+#include "platform/Threads.h"
 #include "platform/gui/Forms.h"
 #include "platform/SystemInfo.h"
 #include "platform/WaitEvents.h"
@@ -35,7 +37,50 @@ void WakeMainThread() {
   gui::PostMessage(window, gui::WM_NULL, 0, 0);
 }
 
+// One call of a thread, carried through the queue; the exception of the call is kept for the thread.
+class TThreadCallItem : public TReferencedObject, public IThreadSynchronize {
+  ZEB_CLASS(TThreadCallItem, TReferencedObject, IThreadSynchronize)
+
+ public:
+  explicit TThreadCallItem(const std::function<void()>& call)
+      : FCall(call), FSource(GetCurrentThreadId()), FSignal(CreateEvent(true, false)) {}
+  ~TThreadCallItem() override { CloseHandle(FSignal); }
+
+  HRESULT RunSynchronized() override {
+    try {
+      FCall();
+    } catch (...) {
+      Error = std::current_exception();
+    }
+    return S_OK;
+  }
+  HRESULT AfterRunSynchronized() override { return S_OK; }
+  HRESULT GetSourceThreadID(uint32_t& threadId) override {
+    threadId = FSource;
+    return S_OK;
+  }
+  HRESULT GetSignalHandle(HANDLE& handle) override {
+    handle = FSignal;
+    return S_OK;
+  }
+
+  std::exception_ptr Error;
+
+ private:
+  const std::function<void()>& FCall;
+  uint32_t FSource;
+  HANDLE FSignal;
+};
+
 }  // namespace
+
+void InstallThreadSynchronization() {
+  TThread::SetSynchronizeRoutine([](const std::function<void()>& call) {
+    ComPtr<TThreadCallItem> item = NewInstance<TThreadCallItem>(call);
+    SynchronizeWithMainThread(item.Get());
+    if (item->Error) std::rethrow_exception(item->Error);
+  });
+}
 
 void SynchronizeWithMainThread(IThreadSynchronize* item) {
   if (!item) return;

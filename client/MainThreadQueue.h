@@ -24,3 +24,8 @@ void RemovePendingSynchronization(IThreadSynchronize* item);
 // Whether items may be waiting (the pending flag); any thread, for the message loop's question
 // whether idle work is pending.
 bool HasPendingSynchronizations();
+
+// Makes this queue the thread class's way to the main thread (TThread::Synchronize): a call from
+// another thread is queued as an item and the thread waits until it has run; an exception of the
+// call comes back to that thread.
+void InstallThreadSynchronization();

@@ -63,6 +63,7 @@ void InstallQuitOnTerminationSignals() {
 
 void InitializeProgramModules() {
   CreateSharedAtom();
+  InstallThreadSynchronization();
   GetSDKLibraries();
   BindClientAPI();
   BindVFSAPI();
@@ -220,7 +221,7 @@ void ProgramMain(const std::vector<std::string>& arguments) {
   }
   EndControlLibrary();
   AddShutdownLogMessage("Shutting down thread manager");
-  TThreadManager::Instance().Shutdown();
+  TThreadManager::Shutdown();
   AddShutdownLogMessage("ZEB.EXE Finalized");
   DestroySharedAtoms();
   EndProgram(0);

@@ -6,12 +6,48 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <dirent.h>
+#include <fcntl.h>
+
 #include <cerrno>
+#include <cstdlib>
+#include <fstream>
 #include <mutex>
 #include <sstream>
 #include <thread>
 
 void NameCurrentThread(const std::string& name) { ::pthread_setname_np(::pthread_self(), name.substr(0, 15).c_str()); }
+
+bool NameThreadById(uint32_t threadId, const std::string& name) {
+  const std::string path = "/proc/self/task/" + std::to_string(threadId) + "/comm";
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const std::string cut = name.substr(0, 15);
+  const bool written = ::write(fd, cut.data(), cut.size()) == static_cast<ssize_t>(cut.size());
+  ::close(fd);
+  return written;
+}
+
+bool IsDebuggerAttached() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("TracerPid:", 0) == 0) return std::strtol(line.c_str() + 10, nullptr, 10) != 0;
+  return false;
+}
+
+std::vector<uint32_t> ListProcessThreads() {
+  std::vector<uint32_t> ids;
+  DIR* dir = ::opendir("/proc/self/task");
+  if (!dir) return ids;
+  while (const dirent* entry = ::readdir(dir)) {
+    char* end = nullptr;
+    const unsigned long id = std::strtoul(entry->d_name, &end, 10);
+    if (end != entry->d_name && *end == 0 && id != 0) ids.push_back(static_cast<uint32_t>(id));
+  }
+  ::closedir(dir);
+  return ids;
+}
 
 void TrimProcessMemory() { ::malloc_trim(0); }
 

@@ -3,12 +3,20 @@
 // the program to quit.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
 
 // Names the calling thread for debuggers (at most 15 bytes are kept).
 void NameCurrentThread(const std::string& name);
+// Names a thread of this process by its kernel identifier (at most 15 bytes are kept); false when
+// the process has no such thread or the name cannot be set.
+bool NameThreadById(uint32_t threadId, const std::string& name);
+// Whether a debugger (a tracer) is attached to the process.
+bool IsDebuggerAttached();
+// The kernel identifiers of the process's threads now.
+std::vector<uint32_t> ListProcessThreads();
 
 // Gives the memory the allocator keeps free back to the system (the working-set trim).
 void TrimProcessMemory();

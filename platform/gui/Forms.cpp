@@ -217,6 +217,37 @@ std::string TApplication::ExeName() { return GetProgramFilePath(); }
 TScreen::TScreen(TComponent* owner) : TComponent(owner) {}
 TScreen::~TScreen() = default;
 
+HCURSOR TScreen::SystemArrowCursor() {
+  static const HCURSOR arrow = [] {
+    // A 16 x 16 arrow as colour and mask bitmaps.
+    std::vector<uint8_t> mask(32, 0xFF);
+    for (int row = 0; row < 12; ++row) mask[static_cast<std::size_t>(row) * 2] = static_cast<uint8_t>(0xFF >> (row < 8 ? row + 1 : 8));
+    TIconInfo info;
+    info.fIcon = 0;
+    info.hbmMask = CreateBitmap(16, 16, 1, 1, mask.data());
+    info.hbmColor = CreateBitmap(16, 16, 1, 32, nullptr);
+    const HCURSOR cursor = CreateIconIndirect(info);
+    DeleteObject(info.hbmMask);
+    DeleteObject(info.hbmColor);
+    return cursor;
+  }();
+  return arrow;
+}
+
+HCURSOR TScreen::Cursors(int index) {
+  if (index == 0 && FCursorTable.find(0) == FCursorTable.end()) return SystemArrowCursor();
+  const auto found = FCursorTable.find(index);
+  return found == FCursorTable.end() ? nullptr : found->second;
+}
+
+void TScreen::SetCursors(int index, HCURSOR cursor) {
+  if (index == -1) return;
+  if (cursor == nullptr)
+    FCursorTable.erase(index);
+  else
+    FCursorTable[index] = cursor;
+}
+
 void TScreen::UpdateMonitors() {
   const int n = GetMonitorCount();
   FMonitors.resize(static_cast<std::size_t>(n));

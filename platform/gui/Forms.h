@@ -2,6 +2,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -167,7 +168,21 @@ class TScreen : public TComponent {
   TCustomForm* ActiveForm() const { return FActiveForm; }
   void SetActiveForm(TCustomForm* form) { FActiveForm = form; }
   TCursor Cursor() const { return FCursor; }
-  void SetCursor(TCursor c) { FCursor = c; }
+  // Sets the current cursor; every call counts as one cursor setting.
+  void SetCursor(TCursor c) {
+    FCursor = c;
+    ++FCursorCount;
+  }
+  // How often the current cursor was set.
+  int CursorCount() const { return FCursorCount; }
+  // The cursor table: the handle registered under an index, nil when none is. Index 0 is the
+  // default cursor, the system arrow until another is registered.
+  HCURSOR Cursors(int index);
+  // Index 0 sets the default cursor (nil: the system arrow); -1 is ignored; any other index
+  // replaces its entry, nil removing it. The screen does not take the handles over.
+  void SetCursors(int index, HCURSOR cursor);
+  // The layer's arrow (cursors are remembered by controls and the screen, not shown).
+  static HCURSOR SystemArrowCursor();
   // The families the fonts of the system offer.
   std::vector<std::string> Fonts();
   TFont& IconFont() { return FIconFont; }
@@ -183,6 +198,8 @@ class TScreen : public TComponent {
   std::vector<TCustomForm*> FForms;
   TCustomForm* FActiveForm = nullptr;
   TCursor FCursor = crDefault;
+  int FCursorCount = 0;
+  std::map<int, HCURSOR> FCursorTable;  // without index 0 while the default is the arrow
   TFont FIconFont, FMenuFont, FHintFont, FMessageFont;
 };
 

@@ -738,6 +738,16 @@ int GetObject(HGDIOBJ object, TLogPen& out);
 int GetObject(HGDIOBJ object, TLogBrush& out);
 // Copies rows of a bitmap as 32-bit top-down pixels (blue, green, red, fourth byte) / writes them.
 int GetBitmapBits32(HBITMAP bitmap, std::vector<uint32_t>& pixels, int& width, int& height);
+// Reads rows of a bitmap as a device-independent picture: the header names 40 bytes, the bitmap's
+// width, a height whose sign gives the row order (positive: bottom-up, row `start` is the `start`th
+// row from the bottom), 1 plane, 32 bits per pixel and no compression; `lines` rows from `start`
+// (cut at the bitmap's height) go to `bits` (width x 4 bytes per row, no padding). With nil `bits`
+// only the header is filled in (size, image size). Answers the rows copied; 0 for a handle that
+// names no bitmap or any other header.
+int GetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, void* bits, TBitmapInfoHeader& info, UINT usage);
+// Writes such rows into the bitmap (the same header rules); the rows copied, 0 on failure.
+int SetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, const void* bits, const TBitmapInfoHeader& info,
+              UINT usage);
 // Live pens, brushes, fonts, bitmaps, regions and memory DCs (stock objects excluded); for tests.
 int GetLiveGdiObjectCount();
 

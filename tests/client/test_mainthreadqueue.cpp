@@ -11,6 +11,7 @@
 #include "client/MainThreadQueue.h"
 #include "base/RT_Exceptions.h"
 #include "platform/SystemInfo.h"
+#include "platform/Threads.h"
 #include "platform/WaitEvents.h"
 #include "platform/gui/ExtCtrls.h"
 #include "tests/support/FakeClock.h"
@@ -134,6 +135,38 @@ TEST(MainThreadQueue, ExceptionInAQueuedCallIsSwallowedAndItsWorkerReleased) {
   worker.Join();
   EXPECT_TRUE(worker.Returned);
   EXPECT_TRUE(call->After);
+}
+
+TEST(MainThreadQueue, ThreadSynchronizeGoesThroughTheQueueAndGetsItsErrorBack) {
+  class TSynchronizingThread : public TThread {
+   public:
+    TSynchronizingThread() : TThread(false) {}
+    ~TSynchronizingThread() override { TerminateAndWait(); }
+    std::atomic<uint32_t> RanOn{0};
+    std::string Error;
+
+   protected:
+    void Execute() override {
+      try {
+        Synchronize([this] {
+          RanOn = GetCurrentThreadId();
+          throw std::runtime_error("refused");
+        });
+      } catch (const std::exception& e) {
+        Error = e.what();
+      }
+    }
+  };
+  InstallThreadSynchronization();
+  std::unique_ptr<TSynchronizingThread> thread(NewThread<TSynchronizingThread>());
+  while (!thread->Finished()) {
+    RunPendingSynchronizations();
+    std::this_thread::yield();
+  }
+  thread->WaitFor();
+  TThread::SetSynchronizeRoutine(nullptr);
+  EXPECT_EQ(thread->RanOn.load(), GetMainThreadId());
+  EXPECT_EQ(thread->Error, "refused");
 }
 
 TEST(MainThreadQueue, RemovedWorkerCallReturnsWithoutHavingRun) {

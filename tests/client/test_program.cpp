@@ -193,6 +193,12 @@ TEST_F(Program, ShutdownAfterStartEndsRightAfterTheStartAndSavesNothing) {
     EXPECT_FALSE(UserFileExists("ZEB.RCS")) << argument;
     EXPECT_FALSE(UserFileExists("ZEB.RAF")) << argument;
   }
+  // The .NET runtime is loaded only on first use: the loader's own account of the files it maps.
+  Output.clear();
+  Start({"/ShutdownAfterStart"}, {"LD_DEBUG=files"});
+  EXPECT_EQ(Finish(), 0u) << Output;
+  EXPECT_NE(Output.find("libzebrt.so"), std::string::npos) << "the loader reported nothing";
+  EXPECT_EQ(Output.find("libmonosgen"), std::string::npos);
 }
 
 TEST_F(Program, ATerminationSignalQuitsThroughTheShutDown) {

@@ -658,6 +658,62 @@ int GetBitmapBits32(HBITMAP bitmap, std::vector<uint32_t>& pixels, int& width, i
   return height;
 }
 
+namespace {
+
+// The rows a DIB-bits call reaches, or false when the header or bitmap does not qualify.
+bool DIBRows(GdiBitmap* b, const TBitmapInfoHeader& info, UINT start, UINT lines, UINT usage, int& count) {
+  if (!b || info.biSize != 40 || info.biPlanes != 1 || info.biBitCount != 32 || info.biCompression != BI_RGB ||
+      usage != DIB_RGB_COLORS || info.biWidth != b->width)
+    return false;
+  const int height = info.biHeight < 0 ? -info.biHeight : info.biHeight;
+  if (height != b->height || start >= static_cast<UINT>(height)) return false;
+  count = static_cast<int>(std::min<UINT>(lines, static_cast<UINT>(height) - start));
+  return count > 0;
+}
+
+// The surface row (0 = top) of DIB row `row` of the call.
+int SurfaceRow(const TBitmapInfoHeader& info, int height, int row) {
+  return info.biHeight > 0 ? height - 1 - row : row;
+}
+
+}  // namespace
+
+int GetDIBits(HDC, HBITMAP bitmap, UINT start, UINT lines, void* bits, TBitmapInfoHeader& info, UINT usage) {
+  GdiBitmap* b = Bitmap(bitmap);
+  if (!b) return 0;
+  if (!bits) {
+    if (info.biSize != 40) return 0;
+    info.biWidth = b->width;
+    if (info.biHeight == 0) info.biHeight = b->height;
+    info.biPlanes = 1;
+    info.biBitCount = 32;
+    info.biCompression = BI_RGB;
+    info.biSizeImage = static_cast<DWORD>(b->width) * static_cast<DWORD>(b->height) * 4;
+    return b->height;
+  }
+  int count = 0;
+  if (!DIBRows(b, info, start, lines, usage, count)) return 0;
+  TSurface s = b->ReadSurface();
+  auto* out = static_cast<uint8_t*>(bits);
+  const std::size_t rowBytes = 4 * static_cast<std::size_t>(b->width);
+  for (int i = 0; i < count; ++i)
+    std::memcpy(out + i * rowBytes, s.Row(SurfaceRow(info, b->height, static_cast<int>(start) + i)), rowBytes);
+  return count;
+}
+
+int SetDIBits(HDC, HBITMAP bitmap, UINT start, UINT lines, const void* bits, const TBitmapInfoHeader& info,
+              UINT usage) {
+  GdiBitmap* b = Bitmap(bitmap);
+  int count = 0;
+  if (!bits || !DIBRows(b, info, start, lines, usage, count)) return 0;
+  TSurface s = b->Surface();
+  const auto* in = static_cast<const uint8_t*>(bits);
+  const std::size_t rowBytes = 4 * static_cast<std::size_t>(b->width);
+  for (int i = 0; i < count; ++i)
+    std::memcpy(s.Row(SurfaceRow(info, b->height, static_cast<int>(start) + i)), in + i * rowBytes, rowBytes);
+  return count;
+}
+
 int GetLiveGdiObjectCount() {
   return Pens().Live() + Brushes().Live() + Fonts().Live() + Bitmaps().Live() + Regions().Live() + DCs().Live() +
          Icons().Live() - gStockCount;

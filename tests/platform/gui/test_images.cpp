@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/gui/ExtCtrls.h"
+#include "platform/gui/Forms.h"
+#include "platform/gui/Metafile.h"
 #include "platform/gui/testing/GuiTesting.h"
 
 using namespace gui;
@@ -252,4 +254,72 @@ TEST(Resources, EmbeddedFilesAreFoundInTheProgramModule) {
   s.ReadBuffer(text.data(), text.size());
   EXPECT_EQ(text, "The quick brown fox\n");
   EXPECT_THROW(TResourceStream(program, "MISSING", RT_RCDATA), EResNotFound);
+}
+
+TEST(Metafiles, RecordedPictureIsPlayedBackStretched) {
+  TMetafile metafile;
+  EXPECT_TRUE(metafile.Empty());
+  metafile.SetSize(4, 2);
+  {
+    TMetafileCanvas canvas(metafile, nullptr);
+    canvas.Brush().SetColor(clRed);
+    canvas.FillRect(TRect{0, 0, 2, 2});  // the rest stays white
+  }
+  ASSERT_FALSE(metafile.Empty());
+  TBitmap target(8, 4);
+  target.Canvas().StretchDraw(TRect{0, 0, 8, 4}, &metafile);
+  const TPixels32 pixels = ReadPixels(target.Handle());
+  EXPECT_EQ(pixels.Pixels[0] & 0xFFFFFF, 0xFF0000u);
+  EXPECT_EQ(pixels.Pixels[3 * 8 + 3] & 0xFFFFFF, 0xFF0000u);
+  EXPECT_EQ(pixels.Pixels[7] & 0xFFFFFF, 0xFFFFFFu);
+
+  // The stored form and a copy carry the picture.
+  TMetafile copy;
+  copy.Assign(&metafile);
+  TMemoryStream stored;
+  metafile.SaveToStream(stored);
+  stored.SetPosition(0);
+  TMetafile loaded;
+  loaded.LoadFromStream(stored);
+  for (TMetafile* other : {&copy, &loaded}) {
+    EXPECT_EQ(other->Width(), 4);
+    TBitmap again(8, 4);
+    again.Canvas().StretchDraw(TRect{0, 0, 8, 4}, other);
+    EXPECT_EQ(ReadPixels(again.Handle()).Pixels, pixels.Pixels);
+  }
+
+  metafile.Clear();
+  EXPECT_TRUE(metafile.Empty());
+}
+
+TEST(Metafiles, NothingIsRecordedAtSizeZero) {
+  TMetafile metafile;
+  {
+    TMetafileCanvas canvas(metafile, nullptr);
+    canvas.FillRect(TRect{0, 0, 5, 5});
+  }
+  EXPECT_TRUE(metafile.Empty());
+}
+
+TEST(ScreenCursors, TableFollowsTheRegistrationRulesAndSettingsAreCounted) {
+  TScreen screen(nullptr);
+  EXPECT_EQ(screen.Cursors(0), TScreen::SystemArrowCursor());
+  EXPECT_NE(TScreen::SystemArrowCursor(), nullptr);
+  HICON own = CopyIcon(TScreen::SystemArrowCursor());
+  screen.SetCursors(0, own);
+  EXPECT_EQ(screen.Cursors(0), own);
+  screen.SetCursors(0, nullptr);
+  EXPECT_EQ(screen.Cursors(0), TScreen::SystemArrowCursor());
+  screen.SetCursors(-1, own);
+  EXPECT_EQ(screen.Cursors(-1), nullptr);
+  screen.SetCursors(5, own);
+  EXPECT_EQ(screen.Cursors(5), own);
+  screen.SetCursors(5, nullptr);
+  EXPECT_EQ(screen.Cursors(5), nullptr);
+  DestroyIcon(own);
+
+  const int before = screen.CursorCount();
+  screen.SetCursor(crIBeam);
+  screen.SetCursor(crIBeam);
+  EXPECT_EQ(screen.CursorCount(), before + 2);
 }
