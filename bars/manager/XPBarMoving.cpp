@@ -50,6 +50,7 @@ void TdxBars::MoveBarTo(TCustomdxBarControl* bar, gui::TPoint p, bool ctrlHeld, 
   auto* window = dynamic_cast<TdxBarControl*>(bar);
   TxpBar* owner = window ? window->Bar() : nullptr;
   if (!owner) return;
+  FLastMovePoint = p;
   TxpBarDockingStyle style;
   TdxDockControl* dock;
   GetDockZoneAtPos(bar, p, ctrlHeld, style, dock);
@@ -62,10 +63,8 @@ void TdxBars::MoveBarTo(TCustomdxBarControl* bar, gui::TPoint p, bool ctrlHeld, 
                                  gui::KillTimer(nullptr, FDockTimer);
                                  FDockTimer = 0;
                                  if (!FMoving || FMovingBarControl != bar) return;
-                                 gui::TPoint cursor;
-                                 gui::GetCursorPos(cursor);
-                                 MoveBarTo(bar, {cursor.X + FMovingOffset.X, cursor.Y + FMovingOffset.Y},
-                                           CurrentShiftState().Contains(gui::ssCtrl), true);
+                                 // The cursor as the move last saw it (each cursor change comes here).
+                                 MoveBarTo(bar, FLastMovePoint, CurrentShiftState().Contains(gui::ssCtrl), true);
                                });
     style = dsNone;
     dock = nullptr;

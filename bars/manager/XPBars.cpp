@@ -194,7 +194,7 @@ void TxpBar::SetVisible(bool value) {
 void TxpBar::ApplyVisible(bool value) {
   TxpBarManager* manager = GetBarManager();
   if (!value)
-    if (auto* c = dynamic_cast<TdxBarControl*>(GetControl()); c && c->HandleAllocated()) c->StorePosition();
+    if (auto* c = dynamic_cast<TdxBarControl*>(GetControl()); c && c->Visible()) c->StorePosition();
   FVisible = value;
   if (manager && FItemLinks) {
     if (value)

@@ -217,6 +217,7 @@ class TdxBars : public gui::TCollection {
   TCustomdxBarControl* FMovingBarControl = nullptr;
   TxpBarDockingStyle FMovingBarOriginalDockingStyle = dsNone;
   gui::TPoint FMovingOffset, FMovingStaticOffset;
+  gui::TPoint FLastMovePoint;
   bool FDockTimerPending = false;
   gui::UINT_PTR FDockTimer = 0;
 };
