@@ -391,6 +391,11 @@ TxpBar* TdxBars::Add() {
   return bar;
 }
 
+void TdxBars::ForgetDockControl(const TdxDockControl* dock) {
+  for (TdxDockControl*& d : FDockControls)
+    if (d == dock) d = nullptr;
+}
+
 TxpBar* TdxBars::GetItem(int index) const { return static_cast<TxpBar*>(Items(index)); }
 void TdxBars::SetItem(int index, const TxpBar* bar) { GetItem(index)->Assign(bar); }
 TdxDockControl* TdxBars::GetDockControl(TxpBarDockingStyle side) const { return side == dsNone ? nullptr : FDockControls[side]; }

@@ -179,6 +179,8 @@ class TdxBars : public gui::TCollection {
   TxpBarManager* BarManager() const { return FBarManager; }
   // The form dock of a side (nil for dsNone).
   TdxDockControl* GetDockControl(TxpBarDockingStyle side) const;
+  // A form dock that is being freed leaves the collection.
+  void ForgetDockControl(const TdxDockControl* dock);
   // The base name followed by the smallest number from 1 that no bar has.
   std::string GetUniqueToolbarName(std::string_view baseName) const;
   bool Loading() const { return FLoading; }

@@ -70,8 +70,18 @@ TdxDockControl::TdxDockControl(gui::TComponent* owner) : gui::TCustomControl(own
 
 TdxDockControl::~TdxDockControl() {
   DoDestroy();
-  SetBarManager(nullptr);
+  // The bar windows on the dock belong to their link collections: the dock lets go of them before
+  // the windowed control frees its children, and the bar collection forgets the dock (a form that
+  // is freed frees its docks before its manager).
+  for (const auto& row : FRowList)
+    for (int i = 0; i < row->ColCount(); ++i) {
+      TCustomdxBarControl* bar = row->Col(i)->BarControl();
+      bar->SetDockControl(nullptr);
+      if (bar->Parent() == this) RemoveControl(bar);
+    }
   FRowList.clear();
+  if (FBarManager && FBarManager->Bars()) FBarManager->Bars()->ForgetDockControl(this);
+  SetBarManager(nullptr);
 }
 
 void TdxDockControl::SetBarManager(TxpBarManager* manager) {

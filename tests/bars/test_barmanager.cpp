@@ -143,6 +143,25 @@ TEST_F(ManagerTest, HooksExistExactlyWhileAManagerDoes) {
   EXPECT_TRUE(BarHooksInstalled());
 }
 
+TEST(ManagerLifetime, AFormFreedWithItsManagerAndBarsFreesThemAll) {
+  auto* form = new gui::TForm(nullptr);
+  form->SetBounds(0, 0, 300, 200);
+  form->HandleNeeded();
+  auto* manager = new TxpBarManager(form);
+  TxpBar* docked = manager->Bars()->Add();
+  docked->SetDockingStyle(dsTop);
+  docked->SetVisible(true);
+  TxpBar* floating = manager->Bars()->Add();
+  floating->SetVisible(true);
+  TdxBarItemLink* link = docked->ItemLinks()->Add();
+  link->SetItem(new TxpBarButton(form));
+  ASSERT_NE(docked->GetControl(), nullptr);
+  delete form;  // docks go with the form's children, then the manager with its components
+  EXPECT_EQ(BarManagerList().Count(), 0);
+  EXPECT_TRUE(LiveBarControls().empty());
+  EXPECT_FALSE(BarHooksInstalled());
+}
+
 TEST_F(ManagerTest, FloatingBarsComeBackOnScreenAfterWorkAreaAndDisplayChanges) {
   gui::test::TMonitorOverride screens({{{0, 0, 1024, 768}, {0, 0, 1024, 740}, true, 96}});
   TxpBar* stored = Manager->Bars()->Add();  // floating, never shown: its stored place moves
