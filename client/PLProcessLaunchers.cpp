@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "bars/BarItemLinks.h"
+#include "bars/manager/XPBarItemLinks.h"
 #include "client/HotKeyStrings.h"
 #include "client/ResourceCache.h"
 #include "client/ServerRecords.h"
@@ -421,12 +421,12 @@ TProcessLauncher* TProcessLauncher::CreateUserCopy() const {
   return copy;
 }
 
-TPLFieldChanges TProcessLauncher::LinkChanged(const TBarItemLink& link) {
-  if (!link.UserDefinedWidth || link.UserWidth == EditorWidth) return {};
-  TPLFieldChanges changes = Update_Change(ServerCommand(), FResCaption, FIsDynamic, link.UserWidth, EditorKind,
+TPLFieldChanges TProcessLauncher::LinkChanged(const xpbars::TdxBarItemLink& link) {
+  if (!(link.UserDefine() & xpbars::udWidth) || link.UserWidth() == EditorWidth) return {};
+  TPLFieldChanges changes = Update_Change(ServerCommand(), FResCaption, FIsDynamic, link.UserWidth(), EditorKind,
                                           FShortcut2->Text(), FShortcut1->Text(), FResDescription, ImageFile,
                                           Parameters);
-  EditorWidth = link.UserWidth;
+  EditorWidth = link.UserWidth();
   return changes;
 }
 

@@ -19,7 +19,9 @@
 #include "client/ServerResources.h"
 #include "platform/gui/Classes.h"
 
-class TBarItemLink;
+namespace xpbars {
+class TdxBarItemLink;
+}
 struct IServerDocumentView;
 
 // Binds "PL" and "PLRepeat" in the resource class table. Idempotent.
@@ -136,10 +138,10 @@ class TProcessLauncher : public TServerResource {
   // descriptions, image, editor kind, both editor widths, dynamic flag and base launcher; shortcuts
   // and default states are not copied.
   TProcessLauncher* CreateUserCopy() const;
-  // The bar layer's resize of a toolbar editor: a user-set width that differs from EditorWidth is
-  // recorded through Update_Change (all other values as they are) and becomes EditorWidth. Answers
-  // what Update_Change answered.
-  TPLFieldChanges LinkChanged(const TBarItemLink& link);
+  // The bar manager's resize of a toolbar editor: a link whose user width is in force (udWidth) and
+  // differs from EditorWidth is recorded through Update_Change (all other values as they are) and
+  // becomes EditorWidth. Answers what Update_Change answered.
+  TPLFieldChanges LinkChanged(const xpbars::TdxBarItemLink& link);
 
   // ---- Actions ----
   void AttachAction(IPLAction* action, gui::TComponent* owner, gui::TNotifyEvent notifyEvent);

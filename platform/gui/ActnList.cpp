@@ -31,6 +31,7 @@ bool TActionLink::IsGroupIndexLinked() { return IsCustom(FAction); }
 bool TActionLink::IsHintLinked() { return IsCustom(FAction); }
 bool TActionLink::IsImageIndexLinked() { return IsCustom(FAction); }
 bool TActionLink::IsVisibleLinked() { return IsCustom(FAction); }
+bool TActionLink::IsShortCutLinked() { return IsCustom(FAction); }
 
 // ---- TBasicAction ----
 
@@ -104,6 +105,15 @@ void TCustomAction::SetImageIndex(int value) {
 }
 void TCustomAction::SetVisible(bool value) {
   ChangeProperty(*this, Links(), FVisible, value, &TActionLink::SetVisible, Nothing);
+}
+
+void TCustomAction::SetShortCut(TShortCut value) {
+  ChangeProperty(*this, Links(), FShortCut, value, &TActionLink::SetShortCut, Nothing);
+}
+bool TCustomAction::DoHint(std::string& hint) {
+  bool canShow = true;
+  if (OnHint) OnHint(hint, canShow);
+  return canShow;
 }
 
 void TCustomAction::UncheckGroup() {

@@ -8,6 +8,8 @@
 // that it changed.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +20,10 @@ namespace gui {
 
 class TBasicAction;
 class TCustomActionList;
+// A key with its Shift, Ctrl and Alt bits (platform/gui/Menus.h makes and names them).
+using TShortCut = uint16_t;
+// Asked before an action's hint shows: may change the text or cancel the hint (canShow false).
+using THintEvent = std::function<void(std::string& hint, bool& canShow)>;
 
 // The link between an action and one client. The link registers with its action and unregisters
 // when it is destroyed or given another action; an action that is destroyed leaves its links
@@ -57,6 +63,8 @@ class TActionLink : public TBasicActionLink {
   virtual bool IsHintLinked();
   virtual bool IsImageIndexLinked();
   virtual bool IsVisibleLinked();
+  virtual bool IsShortCutLinked();
+  virtual void SetShortCut(TShortCut) {}
   virtual void SetCaption(std::string_view) {}
   virtual void SetChecked(bool) {}
   virtual void SetEnabled(bool) {}
@@ -114,6 +122,14 @@ class TCustomAction : public TBasicAction {
   void SetImageIndex(int value);
   bool Visible() const { return FVisible; }
   void SetVisible(bool value);
+  TShortCut ShortCut() const { return FShortCut; }
+  void SetShortCut(TShortCut value);
+  // Clients that toggle (checked buttons) toggle Checked on each execution.
+  bool AutoCheck = false;
+  // Asked by clients before they show the action's hint.
+  THintEvent OnHint;
+  // Runs OnHint; true when the hint may show.
+  bool DoHint(std::string& hint);
   // The list the action belongs to (nil for none); setting it moves the action between lists.
   TCustomActionList* ActionList() const { return FActionList; }
   void SetActionList(TCustomActionList* list);
@@ -131,6 +147,7 @@ class TCustomAction : public TBasicAction {
   bool FVisible = true;
   int FGroupIndex = 0;
   int FImageIndex = -1;
+  TShortCut FShortCut = 0;
   TCustomActionList* FActionList = nullptr;
 };
 

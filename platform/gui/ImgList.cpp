@@ -29,6 +29,7 @@ HIMAGELIST HandleOf(const std::shared_ptr<TImageListData>& d) { return reinterpr
 
 TCustomImageList::TCustomImageList(TComponent* owner) : TComponent(owner) {}
 TCustomImageList::~TCustomImageList() {
+  for (TChangeLink* link : FChangeLinks) link->FSender = nullptr;
   if (FData && FData.use_count() == 1) Handles().erase(HandleOf(FData));
 }
 
@@ -98,6 +99,26 @@ void TCustomImageList::Change() {
     return;
   }
   if (OnChange) OnChange(this);
+  const std::vector<TChangeLink*> links = FChangeLinks;  // a handler may unregister
+  for (TChangeLink* link : links)
+    if (link->FSender == this && link->OnChange) link->OnChange(this);
+}
+
+void TCustomImageList::RegisterChanges(TChangeLink* link) {
+  if (!link) return;
+  if (link->FSender) link->FSender->UnRegisterChanges(link);
+  link->FSender = this;
+  FChangeLinks.push_back(link);
+}
+
+void TCustomImageList::UnRegisterChanges(TChangeLink* link) {
+  if (!link) return;
+  std::erase(FChangeLinks, link);
+  if (link->FSender == this) link->FSender = nullptr;
+}
+
+TChangeLink::~TChangeLink() {
+  if (FSender) FSender->UnRegisterChanges(this);
 }
 void TCustomImageList::BeginUpdate() { ++FUpdateCount; }
 void TCustomImageList::EndUpdate() {

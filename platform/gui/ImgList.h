@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "platform/gui/Graphics.h"
 
@@ -16,6 +17,24 @@ enum class TDrawingStyle { dsFocus, dsSelected, dsNormal, dsTransparent };
 enum class TImageType { itImage, itMask };
 
 struct TImageListData;
+class TCustomImageList;
+
+// A registration for the changes of an image list: OnChange runs (with the list as sender) after
+// each change of the list it is registered with. The link unregisters when it is destroyed; a list
+// that is destroyed leaves its links without sender.
+class TChangeLink {
+ public:
+  TChangeLink() = default;
+  ~TChangeLink();
+  TChangeLink(const TChangeLink&) = delete;
+  TChangeLink& operator=(const TChangeLink&) = delete;
+  TCustomImageList* Sender() const { return FSender; }
+  TNotifyEvent OnChange;
+
+ private:
+  friend class TCustomImageList;
+  TCustomImageList* FSender = nullptr;
+};
 
 class TCustomImageList : public TComponent {
  public:
@@ -61,7 +80,10 @@ class TCustomImageList : public TComponent {
   void BeginUpdate();
   void EndUpdate();
   TNotifyEvent OnChange;
+  // OnChange, then every registered change link, in registration order.
   virtual void Change();
+  void RegisterChanges(TChangeLink* link);
+  void UnRegisterChanges(TChangeLink* link);
 
   // The "IL" stream: "IL", version $0101, count, width, height (16 bits each), background colour
   // (32 bits), flags (16 bits: 1 masked), then a 32-bit BMP of the images in a column and, when
@@ -77,6 +99,9 @@ class TCustomImageList : public TComponent {
   int FWidth = 16, FHeight = 16;
   int FUpdateCount = 0;
   bool FChanged = false;
+
+ private:
+  std::vector<TChangeLink*> FChangeLinks;
 };
 
 }  // namespace gui

@@ -584,6 +584,13 @@ constexpr int SM_XVIRTUALSCREEN = 76;
 constexpr int SM_YVIRTUALSCREEN = 77;
 constexpr int SM_CXVIRTUALSCREEN = 78;
 constexpr int SM_CYVIRTUALSCREEN = 79;
+// The height of a small (tool window) caption; whether the mouse buttons are swapped (never here).
+constexpr int SM_CYSMCAPTION = 51;
+constexpr int SM_SWAPBUTTON = 23;
+// WM_SETTINGCHANGE's wParam: the fonts and sizes of window frames and menus changed, or the work
+// area of a monitor changed. The layer sends both to every top-level window when the screens tell it.
+constexpr UINT SPI_SETNONCLIENTMETRICS = 0x002A;
+constexpr UINT SPI_SETWORKAREA = 0x002F;
 int GetSystemMetrics(int index);
 
 COLORREF GetSysColor(int index);

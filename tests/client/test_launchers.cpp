@@ -2,7 +2,7 @@
 // field tables, user edits, actions and the launch stack.
 #include <gtest/gtest.h>
 
-#include "bars/BarItemLinks.h"
+#include "bars/manager/XPBarItemLinks.h"
 #include "client/PLProcessLaunchers.h"
 #include "tests/client/RoutingTestSupport.h"
 #include "vfs/VFSClientFiles.h"
@@ -286,10 +286,9 @@ TEST_F(Launchers, EditsOfAnInstalledLauncherListTheDifferingFields) {
   EXPECT_EQ(launcher->Update_ChangeField("Params", "P=2"), (TPLFieldChanges{{"Params", "P=2"}}));
   EXPECT_THROW(launcher->Update_ChangeField("Nothing", "1"), Exception);
 
-  TBarItemLink link;
-  link.UserWidth = 120;
+  xpbars::TdxBarItemLink link;
   EXPECT_TRUE(launcher->LinkChanged(link).empty()) << "no user-set width";
-  link.UserDefinedWidth = true;
+  link.SetUserWidth(120);
   EXPECT_EQ(launcher->LinkChanged(link), (TPLFieldChanges{{"EditorWidth", "120"}}));
   EXPECT_EQ(launcher->EditorWidth, 120);
 }

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/gui/qt/QtPrivate.h"
+#include "platform/gui/qt/WindowSystem.h"
 
 namespace gui::detail {
 
@@ -57,6 +57,7 @@ bool StartToolkit() {
     static char* argv[] = {name, nullptr};
     auto* app = new QApplication(argc, argv);
     app->setQuitOnLastWindowClosed(false);
+    WatchScreenChanges();
   }
   FillSystemColors();
   return withoutDisplay;

@@ -166,4 +166,9 @@ void EnsureNativeWindow(Window& w);
 // Gives a top-level window's surface its window's size, keeping what it shows.
 void ResizeSurface(Window& w);
 
+// ---- Screen changes (ScreenChanges.cpp) ---------------------------------------------------------
+
+// Connects the screens' signals once the toolkit exists, so that top-level windows hear of changes.
+void WatchScreenChanges();
+
 }  // namespace gui::detail

@@ -1,0 +1,170 @@
+// The layer's pieces for the bar model: collections of owned items, the class register by name,
+// the keyboard layout's keys for characters, the nearest screen colour (with a palette screen
+// stood in for), image-list change links and an action's shortcut and hint question.
+#include <gtest/gtest.h>
+
+#include "platform/gui/ClassRegister.h"
+#include "platform/gui/Collections.h"
+#include "platform/gui/KeyboardLayout.h"
+#include "platform/gui/ScreenColors.h"
+#include "platform/gui/testing/GuiTesting.h"
+
+using namespace gui;
+
+namespace {
+
+class TNamedItem : public TCollectionItem {
+ public:
+  std::string Name;
+  void Assign(const TPersistent* source) override {
+    if (auto* other = dynamic_cast<const TNamedItem*>(source)) Name = other->Name + "'";
+  }
+};
+
+class TNamedItems : public TCollection {
+ public:
+  TNamedItems() : TCollection([] { return new TNamedItem(); }) {}
+  TNamedItem* Item(int i) const { return static_cast<TNamedItem*>(Items(i)); }
+  std::vector<TCollectionItem*> Updates;
+  std::vector<std::pair<TCollectionItem*, TCollectionNotification>> Notes;
+
+ protected:
+  void Update(TCollectionItem* item) override { Updates.push_back(item); }
+  void Notify(TCollectionItem* item, TCollectionNotification action) override { Notes.push_back({item, action}); }
+};
+
+TEST(Collections, ItemsKnowTheirPlaceAndLeaveWhenFreed) {
+  TNamedItems list;
+  auto* a = static_cast<TNamedItem*>(list.Add());
+  auto* b = static_cast<TNamedItem*>(list.Add());
+  auto* c = static_cast<TNamedItem*>(list.Insert(0));
+  EXPECT_EQ(list.Count(), 3);
+  EXPECT_EQ(c->Index(), 0);
+  EXPECT_EQ(a->Index(), 1);
+  EXPECT_EQ(list.FindItemID(b->ID()), b);
+  EXPECT_NE(a->ID(), c->ID());
+
+  b->SetIndex(0);
+  EXPECT_EQ(list.Item(0), b);
+  delete a;  // leaves by itself
+  EXPECT_EQ(list.Count(), 2);
+  EXPECT_EQ(list.Notes.back().second, TCollectionNotification::cnExtracting);
+  EXPECT_THROW(list.Items(5), EListError);
+
+  TNamedItems other;
+  c->SetCollection(&other);
+  EXPECT_EQ(c->Collection(), &other);
+  EXPECT_EQ(list.Count(), 1);
+  EXPECT_EQ(other.Count(), 1);
+}
+
+TEST(Collections, UpdatesAreAnnouncedOnceOutsideBeginEndUpdate) {
+  TNamedItems list;
+  list.BeginUpdate();
+  list.Add();
+  list.Add();
+  EXPECT_TRUE(list.Updates.empty());
+  list.EndUpdate();
+  EXPECT_EQ(list.Updates.size(), 1u);
+
+  static_cast<TNamedItem*>(list.Items(0))->Name = "x";
+  TNamedItems copy;
+  copy.Add();
+  copy.Assign(&list);
+  ASSERT_EQ(copy.Count(), 2);
+  EXPECT_EQ(copy.Item(0)->Name, "x'");
+  list.Clear();
+  EXPECT_EQ(list.Count(), 0);
+}
+
+TEST(ClassRegister, FindsByNameAndRefusesAnotherClassOfTheSameName) {
+  static const TComponentClassInfo one = ComponentClassOf<TComponent>("TRegisterProbe");
+  static const TComponentClassInfo two = ComponentClassOf<TComponent>("TRegisterProbe");
+  RegisterClass(&one);
+  RegisterClass(&one);  // again: nothing
+  EXPECT_EQ(GetClass("TRegisterProbe"), &one);
+  EXPECT_EQ(GetClass("tregisterprobe"), nullptr);
+  EXPECT_THROW(RegisterClass(&two), EInvalidOperation);
+  std::unique_ptr<TComponent> made(FindClass("TRegisterProbe")->Create(nullptr));
+  EXPECT_NE(made, nullptr);
+  UnRegisterClass(&one);
+  EXPECT_EQ(GetClass("TRegisterProbe"), nullptr);
+  try {
+    FindClass("TRegisterProbe");
+    FAIL();
+  } catch (const EClassNotFound& e) {
+    EXPECT_STREQ(e.what(), "Class TRegisterProbe not found");
+  }
+}
+
+TEST(KeyboardLayout, CharactersMapToTheirKeysAndShiftState) {
+  struct Case {
+    char16_t ch;
+    int vk;
+    int shift;
+  } cases[] = {{u'a', 'A', 0}, {u'Z', 'Z', 1}, {u'7', '7', 0}, {u'&', '7', 1}, {u'/', VK_OEM_2, 0},
+               {u'?', VK_OEM_2, 1}, {u' ', VK_SPACE, 0}, {u'"', VK_OEM_7, 1}};
+  for (const Case& c : cases) {
+    const SHORT scan = VkKeyScan(c.ch);
+    EXPECT_EQ(scan & 0xFF, c.vk) << static_cast<int>(c.ch);
+    EXPECT_EQ((scan >> 8) & 0xFF, c.shift) << static_cast<int>(c.ch);
+  }
+  EXPECT_EQ(VkKeyScan(u'\u00e9'), -1);
+}
+
+TEST(ScreenColors, NearestColourIsTheColourAboveEightBits) {
+  EXPECT_EQ(GetNearestColor(nullptr, 0x123456), 0x123456u);
+  OverrideScreenBitsPerPixel(8);
+  EXPECT_EQ(ScreenBitsPerPixel(), 8);
+  EXPECT_EQ(GetNearestColor(nullptr, RGB(10, 30, 250)), RGB(0, 51, 255));
+  OverrideScreenBitsPerPixel(0);
+  EXPECT_GT(ScreenBitsPerPixel(), 8);
+  EXPECT_EQ(GetSystemMetrics(SM_SWAPBUTTON), 0);
+  EXPECT_GT(GetSystemMetrics(SM_CYSMCAPTION), 0);
+}
+
+TEST(ImageListChangeLinks, RegisteredLinksHearChangesUntilTheyGo) {
+  auto list = std::make_unique<TImageList>(nullptr);
+  int heard = 0;
+  auto link = std::make_unique<TChangeLink>();
+  link->OnChange = [&](::TObject* sender) {
+    EXPECT_EQ(sender, list.get());
+    ++heard;
+  };
+  list->RegisterChanges(link.get());
+  EXPECT_EQ(link->Sender(), list.get());
+  TBitmap bmp(16, 16);
+  list->Add(&bmp, nullptr);
+  EXPECT_EQ(heard, 1);
+  link.reset();  // unregisters itself
+  list->Add(&bmp, nullptr);
+  EXPECT_EQ(heard, 1);
+
+  TChangeLink outlived;
+  list->RegisterChanges(&outlived);
+  list.reset();
+  EXPECT_EQ(outlived.Sender(), nullptr);
+}
+
+TEST(ActionShortCutAndHint, ShortCutChangesReachLinksAndTheHintQuestionMayRefuse) {
+  TAction action(nullptr);
+  TActionLink link;
+  int changes = 0;
+  link.OnChange = [&](::TObject*) { ++changes; };
+  link.SetAction(&action);
+  action.SetShortCut(0x4000 | 'S');
+  EXPECT_EQ(action.ShortCut(), 0x4000 | 'S');
+  EXPECT_EQ(changes, 1);
+  EXPECT_TRUE(link.IsShortCutLinked());
+
+  std::string hint = "Save";
+  EXPECT_TRUE(action.DoHint(hint));
+  action.OnHint = [](std::string& h, bool& canShow) {
+    h += "!";
+    canShow = h.size() < 4;
+  };
+  EXPECT_FALSE(action.DoHint(hint));
+  EXPECT_EQ(hint, "Save!");
+}
+
+}  // namespace

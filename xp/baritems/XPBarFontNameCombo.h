@@ -1,0 +1,28 @@
+// The font-name combo of bars: the screen's font families, sorted, each marked scalable or not,
+// and a text that picks the best-matching family while one of the item's controls is active.
+#pragma once
+
+#include "bars/manager/XPBarWindowItems.h"
+
+namespace xpbars {
+
+class TxpBarFontNameCombo : public TxpBarCustomCombo {
+ public:
+  explicit TxpBarFontNameCombo(gui::TComponent* owner);
+  std::string ClassName() const override { return "TxpBarFontNameCombo"; }
+  static const gui::TComponentClassInfo Class;
+  gui::TComponentClass ClassType() const override { return &Class; }
+  // Lists the families (once). The platform has no printer device: the screen's families are
+  // listed, and each family's object value is 1 (the families the program reaches are scalable).
+  void LoadFontNames();
+  bool FontNamesLoaded() const { return fFontNamesLoaded; }
+  // While a control of the item is active: a text with a matching family takes that family's own
+  // text; a non-empty text without any match is ignored. Otherwise the text is set as it is.
+  void SetText(std::string_view text) override;
+  bool DelayedFontNamesLoad = false;
+
+ private:
+  bool fFontNamesLoaded = false;
+};
+
+}  // namespace xpbars
