@@ -66,6 +66,9 @@ function(zeb_folder_tests folder)
   # builds in a fraction of the time. Helpers of a test file stay in its own named namespace or
   # carry names of their own, since neighbours in a batch see each other's file-level names.
   set_target_properties(test_${folder} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 6)
+  # In a batch only the first file is the main file, so fixtures of a file's anonymous namespace
+  # would be reported as used "in a header" by the tests derived from them.
+  target_compile_options(test_${folder} PRIVATE -Wno-subobject-linkage)
   target_link_libraries(test_${folder} PRIVATE ${deps} GTest::gmock GTest::gtest_main Threads::Threads)
   gtest_discover_tests(test_${folder} DISCOVERY_TIMEOUT 60
                        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")

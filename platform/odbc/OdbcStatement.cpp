@@ -177,7 +177,15 @@ TOdbcTimeStamp TOdbcStatement::GetTimeStamp(int column) {
                            &indicator)),
         SQL_HANDLE_STMT, FHstmt, "read a timestamp column", FConnection.DatabaseName(), FConnection.Password());
   TOdbcTimeStamp result;
-  if (indicator != SQL_NULL_DATA) std::memcpy(&result, &value, sizeof result);
+  if (indicator != SQL_NULL_DATA) {
+    result.year = static_cast<int16_t>(value.year);
+    result.month = value.month;
+    result.day = value.day;
+    result.hour = value.hour;
+    result.minute = value.minute;
+    result.second = value.second;
+    result.fraction = value.fraction;
+  }
   return result;
 }
 
