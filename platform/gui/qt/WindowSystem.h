@@ -166,4 +166,11 @@ void EnsureNativeWindow(Window& w);
 // Gives a top-level window's surface its window's size, keeping what it shows.
 void ResizeSurface(Window& w);
 
+// ---- Own frames and window-manager states (OwnFrame.cpp) ------------------------------------------
+
+// SC_MINIMIZE, SC_MAXIMIZE, SC_RESTORE on a top-level window.
+void ApplyWindowManagerCommand(HWND hwnd, WPARAM command);
+// WM_GETMINMAXINFO's minimum tracking size as the native window's minimum size.
+void ApplyMinTrackSize(Window& w);
+
 }  // namespace gui::detail
