@@ -33,7 +33,6 @@
 #include "vfs/docdata/DocumentDataServerViews.h"
 #include "vfs/VFSManager.h"
 #include "xp/XPServices.h"
-#include "xp/forms/FormServices.h"
 
 namespace {
 

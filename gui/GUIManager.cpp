@@ -6,46 +6,10 @@
 #include "common/RT_ErrorInfo.h"
 #include "base/RT_Text.h"
 #include "common/Rt_Locations.h"
-#include <map>
-#include <vector>
-
 #include "preferences/SystemPreferences.h"
+#include "xp/XPServices.h"
 
 namespace {
-
-// Until the document windows exist, the status bar is a store of pane texts: index 0 and above
-// sets a pane, -1 empties every pane, -3 keeps the panes aside and -4 puts the ones kept by the
-// matching -3 back (keeping nests; -4 with nothing kept does nothing); other negative indices do
-// nothing.
-struct TStatusPanes {
-  std::map<int, std::string> Texts;
-  std::vector<std::map<int, std::string>> Kept;  // innermost last
-};
-
-TStatusPanes& Panes() {
-  static TStatusPanes panes;
-  return panes;
-}
-
-void SetPaneText(int index, const std::string& text) {
-  TStatusPanes& panes = Panes();
-  if (index >= 0) {
-    panes.Texts[index] = text;
-  } else if (index == -1) {
-    panes.Texts.clear();
-  } else if (index == -3) {
-    panes.Kept.push_back(panes.Texts);
-  } else if (index == -4 && !panes.Kept.empty()) {
-    panes.Texts = std::move(panes.Kept.back());
-    panes.Kept.pop_back();
-  }
-}
-
-std::string PaneText(int index) {
-  const TStatusPanes& panes = Panes();
-  auto it = panes.Texts.find(index);
-  return it == panes.Texts.end() ? std::string() : it->second;
-}
 
 int32_t Bool32(bool value) { return value ? -1 : 0; }
 
@@ -109,11 +73,11 @@ HRESULT TGUIManager::UpdateTransparency() { return S_OK; }
 
 HRESULT TGUIManager::GetStatusBarText(int32_t index, std::string& text) {
   text.clear();
-  return SafeCall([&] { text = PaneText(index); });
+  return SafeCall([&] { text = ::GetStatusBarText(index); });
 }
 
 HRESULT TGUIManager::SetStatusBarText(int32_t index, const std::string& text) {
-  return SafeCall([&] { SetPaneText(index, text); });
+  return SafeCall([&] { ::SetStatusBarText(index, text); });
 }
 
 // ---- IClientGUIManager ----------------------------------------------------------------------------

@@ -3,8 +3,8 @@
 //
 // This build has no document windows yet, so the GUI manager runs with none: everything that acts
 // on "every document window" acts on no window, an operation on the current window finds none and
-// answers false, nil or empty, and the status bar is a store of pane texts kept here (until the
-// document windows show them). It keeps what needs no window: the registry of the servers' panel views, the
+// answers false, nil or empty, and the status bar is the control library's pane store
+// (xp/XPServices.h). It keeps what needs no window: the registry of the servers' panel views, the
 // documents shown, the interface-disabled flag and the title-bar error message. Operations that
 // only make sense with windows and layouts answer E_NOTIMPL with a message saying so.
 //

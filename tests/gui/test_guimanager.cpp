@@ -9,6 +9,7 @@
 #include "tests/support/HostOwned.h"
 #include "tests/support/NullClient.h"
 #include "tests/support/NullServerView.h"
+#include "xp/XPServices.h"
 
 namespace {
 
@@ -58,53 +59,15 @@ TEST(GUIManager, PanelViewsAreRegisteredOthersRefused) {
   ClearStartupLogs();
 }
 
-TEST(GUIManager, StatusPanesKeepTheirTextsAndTheKeptSetComesBack) {
-  ComPtr<IGUIManager> manager = CreateGUIManager();
-  auto SetStatusBarText = [&](int index, const std::string& text) { EXPECT_EQ(manager->SetStatusBarText(index, text), S_OK); };
-  auto GetStatusBarText = [&](int index) {
-    std::string text;
-    EXPECT_EQ(manager->GetStatusBarText(index, text), S_OK);
-    return text;
-  };
-  SetStatusBarText(-1, "");
-  SetStatusBarText(1, "Starting Echo ...");
-  SetStatusBarText(4, "Place Part");
-  EXPECT_EQ(GetStatusBarText(1), "Starting Echo ...");
-  EXPECT_EQ(GetStatusBarText(2), "");
-
-  SetStatusBarText(-3, "");  // keep them aside
-  SetStatusBarText(1, "other");
-  SetStatusBarText(-2, "ignored");
-  EXPECT_EQ(GetStatusBarText(1), "other");
-  SetStatusBarText(-4, "");  // and back
-  EXPECT_EQ(GetStatusBarText(1), "Starting Echo ...");
-  EXPECT_EQ(GetStatusBarText(4), "Place Part");
-
-  // Keeping nests: the inner -4 gives the inner set back, the outer one the outer set.
-  SetStatusBarText(-3, "");
-  SetStatusBarText(1, "Starting Outer ...");
-  SetStatusBarText(-3, "");
-  SetStatusBarText(1, "Starting Inner ...");
-  SetStatusBarText(-4, "");
-  EXPECT_EQ(GetStatusBarText(1), "Starting Outer ...");
-  SetStatusBarText(-4, "");
-  EXPECT_EQ(GetStatusBarText(1), "Starting Echo ...");
-  SetStatusBarText(-4, "");  // nothing kept: nothing changes
-  EXPECT_EQ(GetStatusBarText(1), "Starting Echo ...");
-
-  SetStatusBarText(-1, "");
-  EXPECT_EQ(GetStatusBarText(1), "");
-  EXPECT_EQ(GetStatusBarText(4), "");
-}
-
 TEST(GUIManager, TheStatusBarIsThePaneStoreAndNoWindowMeansNone) {
   ComPtr<IGUIManager> manager = CreateGUIManager();
-  EXPECT_EQ(manager->SetStatusBarText(-1, ""), S_OK);
+  SetStatusBarText(-1, "");
   EXPECT_EQ(manager->SetStatusBarText(1, "Ready"), S_OK);
+  EXPECT_EQ(GetStatusBarText(1), "Ready");
   std::string text;
   EXPECT_EQ(manager->GetStatusBarText(1, text), S_OK);
   EXPECT_EQ(text, "Ready");
-  EXPECT_EQ(manager->SetStatusBarText(-1, ""), S_OK);
+  SetStatusBarText(-1, "");
 
   ComPtr<IClientGUIManager> client = manager.As<IClientGUIManager>();
   ComPtr<IServerDocumentView> view;

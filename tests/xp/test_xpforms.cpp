@@ -55,8 +55,7 @@ class TRecordingGUIManager : public IGUIManager {
   HRESULT EndTransparency() override { return S_OK; }
   HRESULT UpdateTransparency() override { return S_OK; }
   HRESULT GetStatusBarText(int32_t, std::string& text) override { return text.clear(), S_OK; }
-  HRESULT SetStatusBarText(int32_t index, const std::string&) override { return StatusCalls.push_back(index), S_OK; }
-  std::vector<int32_t> StatusCalls;
+  HRESULT SetStatusBarText(int32_t, const std::string&) override { return S_OK; }
 };
 
 class TFormsClient : public TNullClient {
@@ -203,11 +202,12 @@ TEST_F(TFormsTest, PlainF1OpensTheTopicOnce_CtrlF1GoesToTheKeyBinding) {
 
   // A window help request of its own (the caption's help button) opens the topic and resets the
   // status bars.
+  SetStatusBarText(1, "Pane text");
   THelpInfo info;
   info.hItemHandle = form->btnOK->Handle();
   form->Perform(WM_HELP, 0, reinterpret_cast<LPARAM>(&info));
   EXPECT_EQ(Opened.size(), 1u);
-  EXPECT_EQ(Client.Manager.StatusCalls, (std::vector<int32_t>{-1}));
+  EXPECT_EQ(GetStatusBarText(1), "");
 }
 
 class TMyDialog : public TServerDialog {
