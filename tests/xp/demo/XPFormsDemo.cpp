@@ -88,7 +88,6 @@ class TDemoDialog : public TServerDialogEx {
     Panel->SetBeginColor(clWindow);
     Panel->SetEndColor(0xE0C8B0);
     Panel->SetBounds(12, 140, 490, 40);
-    Panel->SetCaption("An extended panel with a gradient");
 
     Bottom = new TWinXPPageControl(this);
     Bottom->SetParent(this);
