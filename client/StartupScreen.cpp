@@ -63,6 +63,7 @@ void CloseStartupWindow() {
   lines.insert(lines.begin(), LogSeparatorLine());
   lines.insert(lines.begin(), FormatLogTimeLine("ZEB Startup Finished"));
   window->Hide();
+  window->CloseShadows();
   window->Release();
   WriteLogFile(kSplashScreenLogFileName, lines);
 }

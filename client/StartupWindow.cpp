@@ -3,6 +3,7 @@
 #include <array>
 
 #include "client/ProductInfo.h"
+#include "client/SideShadows.h"
 #include "client/StartupScreen.h"
 #include "base/RT_Numbers.h"
 #include "base/RT_Text.h"
@@ -109,7 +110,10 @@ TStartUpWindow::TStartUpWindow(TComponent* owner) : TForm(owner) {
   if (TProductInfo* info = ProductDescriptor()) LoadProductLayout(*info);
 }
 
-TStartUpWindow::~TStartUpWindow() { detail::StartupWindowDestroyed(this); }
+TStartUpWindow::~TStartUpWindow() {
+  CloseShadows();
+  detail::StartupWindowDestroyed(this);
+}
 
 void TStartUpWindow::CreateParams(TCreateParams& params) {
   TForm::CreateParams(params);
@@ -201,9 +205,13 @@ void TStartUpWindow::ShowBuildVersion() {
   Label_BuildNumber->Repaint();
 }
 
+void TStartUpWindow::CloseShadows() { CloseSideShadows(FShadow_Left, FShadow_Top, FShadow_Right, FShadow_Bottom); }
+
 void TStartUpWindow::ShowWithoutActivation() {
   TCustomForm* active = Screen ? Screen->ActiveForm() : nullptr;
-  if (TMonitor* monitor = Screen ? Screen->MonitorFromRect(BoundsRect()) : nullptr) {
+  if (FUseShadows) {
+    ShowSideShadows(*this, "splash", true, FShadow_Left, FShadow_Top, FShadow_Right, FShadow_Bottom);
+  } else if (TMonitor* monitor = Screen ? Screen->MonitorFromRect(BoundsRect()) : nullptr) {
     const TRect area = monitor->WorkareaRect;
     SetBounds(area.Left + (area.Width() - Width()) / 2, area.Top + (area.Height() - Height()) / 2, Width(), Height());
   }

@@ -13,6 +13,7 @@
 #include "platform/gui/Forms.h"
 
 class TProductInfo;
+class TSideShadowForm;
 
 // A label placement of the section "Splash" ("Copyright", "Build", "Starting1", "Starting2"):
 // "x, y, RRGGBB". A value without exactly three items reads as x 0, y 0, black; numbers that do not
@@ -48,6 +49,11 @@ class TStartUpWindow : public gui::TForm {
   TTimingLogClock Ticks;
   bool FUseShadows = false;
   bool FScaleText = true;
+  // The four side shadows while shown (client/SideShadows.h); nil otherwise.
+  TSideShadowForm* FShadow_Left = nullptr;
+  TSideShadowForm* FShadow_Top = nullptr;
+  TSideShadowForm* FShadow_Right = nullptr;
+  TSideShadowForm* FShadow_Bottom = nullptr;
   bool CanClose = false;
 
   // Line 2 takes line 1, line 1 the text, and the timed line goes to LogLines. Nothing for an empty
@@ -55,9 +61,12 @@ class TStartUpWindow : public gui::TForm {
   void ShowMessageLine(const std::string& text);
   // "Version " + the product version text on Label_BuildNumber.
   void ShowBuildVersion();
-  // Shows the window without activation, sized to its picture and centred in the work area of its
-  // monitor; the active form stays what it was.
+  // Shows the window without activation, sized to its picture: with FUseShadows, the side shadows
+  // ("splash") place it, centred with them in the work area of its monitor; otherwise it is
+  // centred there alone. The active form stays what it was.
   void ShowWithoutActivation();
+  // Closes and frees the side shadows (nothing without them).
+  void CloseShadows();
 
  protected:
   void CreateParams(gui::TCreateParams& params) override;

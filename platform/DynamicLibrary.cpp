@@ -9,9 +9,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <mutex>
 #include <utility>
 #include <vector>
 
+#include "platform/FloatingPoint.h"
 #include "platform/PosixFd.h"
 
 namespace {
@@ -96,8 +98,16 @@ bool TDynamicLibrary::Load(const std::string& path) {
   error_.clear();
   if (handle_) return true;
   if (!CheckLoadableFile(path, error_)) return false;
-  dlerror();
-  void* h = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  void* h = nullptr;
+  {
+    // A library's initialisers may change the floating-point unit's traps or rounding: every load
+    // puts the host's set-up back, one load at a time so that the reset follows each.
+    static std::mutex loadLock;
+    std::lock_guard lock(loadLock);
+    dlerror();
+    h = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    ResetFloatingPointControl();
+  }
   if (!h) {
     const char* e = dlerror();
     error_ = e ? e : ("cannot load " + path);

@@ -19,7 +19,9 @@ class TDynamicLibrary {
   // Loads the file at the given path as it is (no name mapping). A path with a folder must name a
   // regular file whose ELF header, program headers and the parts they map lie within its size; a
   // file cut short is refused before the loader sees it. On failure answers false and leaves the
-  // reason (the loader's message, or what is wrong with the file) in LastError().
+  // reason (the loader's message, or what is wrong with the file) in LastError(). After every call
+  // into the system's loader, successful or not, the floating-point unit is set up again
+  // (ResetFloatingPointControl); loads through here run one at a time.
   bool Load(const std::string& path);
   // Takes a reference to the library at the path only when it is already loaded in the process;
   // never loads it. Answers whether it was loaded.

@@ -4,10 +4,12 @@
 #include "xp/XPFadeTimer.h"
 #include "xp/XPLookAndFeel.h"
 #include "xp/controls/XPExtCtrlsResources.h"
+#include "xp/forms/ClientFont.h"
 
 void StartControlLibrary() {
   InitControlMetrics();
   TXPControlManager::UseSubstColors();
+  InstallBaseFormHooks();
 }
 
 void EndControlLibrary() {

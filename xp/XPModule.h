@@ -4,7 +4,7 @@
 #pragma once
 
 // The colour scheme and the control metrics (InitControlMetrics), then the control manager's
-// substitute colours.
+// substitute colours, then the form bases' hooks (InstallBaseFormHooks).
 void StartControlLibrary();
 
 // Stops the fade timer, frees the control manager's list and hidden window, then the glyph caches'

@@ -167,6 +167,8 @@ void TComponent::Notification(TComponent* component, TOperation operation) {
   if (operation == TOperation::opRemove && component) RemoveFreeNotification(component);
 }
 
+void TComponent::GetFontObjects(std::vector<TFont*>&) {}
+
 // ---- Filer ----
 
 void TWriter::WriteProperties(TPersistent& object) {

@@ -106,6 +106,8 @@ constexpr TComponentState csInline = 0x0200;
 
 enum class TOperation { opInsert, opRemove };
 
+class TFont;
+
 class TComponent : public TPersistent {
  public:
   explicit TComponent(TComponent* owner);
@@ -136,6 +138,10 @@ class TComponent : public TPersistent {
   // be told about.
   virtual void Notification(TComponent* component, TOperation operation);
   intptr_t Tag = 0;
+  // The font objects the component shows (its "font properties"), for code that gives every font
+  // of a form the same face: none here; a control adds its Font, classes with more fonts add theirs
+  // after calling the base.
+  virtual void GetFontObjects(std::vector<TFont*>& fonts);
 
  protected:
   void Destroying() { FComponentState |= csDestroying; }

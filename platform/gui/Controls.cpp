@@ -6,6 +6,7 @@
 
 #include "base/RT_Numbers.h"
 #include "base/RT_Text.h"
+#include "platform/gui/ControlInserted.h"
 #include "platform/gui/Forms.h"
 #include "platform/gui/GuiPrivate.h"
 
@@ -378,6 +379,11 @@ void TControl::SetAction(TBasicAction* action) {
   ActionChange(action, (FComponentState & csLoading) != 0);
 }
 
+void TControl::GetFontObjects(std::vector<TFont*>& fonts) {
+  TComponent::GetFontObjects(fonts);
+  fonts.push_back(&FFont);
+}
+
 void TControl::Notification(TComponent* component, TOperation operation) {
   TComponent::Notification(component, operation);
   // A freed action has already let its links go: a link without action is of no more use.
@@ -621,6 +627,7 @@ void TWinControl::InsertControl(TControl* c) {
   }
   Perform(CM_CONTROLCHANGE, reinterpret_cast<WPARAM>(c), 1);
   if (c->FAlign != TAlign::alNone) Realign();
+  detail::RaiseControlInserted(c);
 }
 
 void TWinControl::RemoveControl(TControl* c) {

@@ -213,6 +213,8 @@ class TControl : public TComponent {
   void SetAction(TBasicAction* action);
   TControlActionLink* ActionLink() const { return FActionLink.get(); }
   void Notification(TComponent* component, TOperation operation) override;
+  // Adds Font.
+  void GetFontObjects(std::vector<TFont*>& fonts) override;
 
   // ---- The in-process drag (built in platform/gui/DragDrop.cpp) ----
   // dmAutomatic: a left press on the control starts a drag (instead of reaching the control).

@@ -91,6 +91,32 @@ bool TApplication::ProcessMessage(TMsg& msg) {
   return true;
 }
 
+void TApplication::SendHelpForFocus() {
+  HWND focus = GetFocus();
+  if (!focus) return;
+  THelpInfo info;
+  info.iCtrlId = GetWindowLong(focus, GWL_ID);
+  info.hItemHandle = focus;
+  GetCursorPos(info.MousePos);
+  SendMessage(focus, WM_HELP, 0, reinterpret_cast<LPARAM>(&info));
+}
+
+bool TApplication::IsDialogHandleKey(TMsg& msg) {
+  HWND h = msg.hwnd;
+  if (!FDialogHandle || msg.message != WM_KEYDOWN || !(h == FDialogHandle || IsChild(FDialogHandle, h))) return false;
+  LRESULT mask = 0;
+  switch (msg.wParam) {
+    case VK_TAB: mask = DLGC_WANTTAB; break;
+    case VK_RETURN: case VK_ESCAPE: mask = DLGC_WANTALLKEYS; break;
+    default: return false;
+  }
+  if (SendMessage(h, WM_GETDLGCODE, msg.wParam, 0) & mask) return false;
+  TWinControl* control = nullptr;
+  for (HWND p = h; p && !control; p = GetParent(p)) control = FindControl(p);
+  TCustomForm* form = control ? GetParentForm(control) : nullptr;
+  return form && form->Perform(CM_DIALOGKEY, msg.wParam, msg.lParam) != 0;
+}
+
 bool TApplication::DoApplicationIdle() {
   bool done = true;
   if (OnIdle) OnIdle(this, done);
@@ -115,13 +141,25 @@ bool TApplication::IsKeyMsg(TMsg& msg) {
   HWND h = msg.hwnd;
   TWinControl* control = FindControl(h);
   if (!control && (GetWindowLong(h, GWL_STYLE) & WS_CHILD)) control = FindControl(GetParent(h));
-  return control && control->Perform(CN_BASE + msg.message, msg.wParam, msg.lParam) != 0;
+  if (!control) return IsDialogHandleKey(msg);
+  return control->Perform(CN_BASE + msg.message, msg.wParam, msg.lParam) != 0;
 }
 
 bool TApplication::PreprocessMessage(TMsg& msg) {
   bool handled = false;
   if (OnMessage) OnMessage(msg, handled);
-  return handled || IsKeyMsg(msg);
+  handled = handled || IsKeyMsg(msg);
+  if (msg.message == WM_KEYDOWN && msg.wParam == VK_F1) {
+    // The key first, then the window help request for the focus (as the system's own handling of
+    // F1 follows the key).
+    if (!handled) {
+      TranslateMessage(msg);
+      DispatchMessage(msg);
+    }
+    SendHelpForFocus();
+    return true;
+  }
+  return handled;
 }
 
 bool TApplication::HandleModalMessage() {

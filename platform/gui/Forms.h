@@ -256,6 +256,12 @@ class TApplication : public TComponent {
   void ShowException(const std::exception& e);
   std::string Title;
   std::string ExeName();
+  // The window whose keyboard messages get dialog handling (a hosted plug-in form's window): Tab,
+  // Enter and Escape reaching a window inside it that no control of the class library owns, and
+  // that the window does not claim (WM_GETDLGCODE), go to the form of the nearest control above it
+  // as CM_DIALOGKEY. Nil for none.
+  HWND DialogHandle() const { return FDialogHandle; }
+  void SetDialogHandle(HWND hwnd) { FDialogHandle = hwnd; }
   bool ShowHint = true;
   int ExitCode = 0;
 
@@ -267,10 +273,15 @@ class TApplication : public TComponent {
   friend class TApplicationEvents;
   bool ProcessMessage(TMsg& msg);
   // OnMessage, then the key path: keys go first to the control of their window as CN_
-  // notifications (the dialog keys). True when the message has been handled.
+  // notifications (the dialog keys). True when the message has been handled. An F1 key-down is
+  // handled here whole: dispatched (unless taken on the way), then SendHelpForFocus.
   bool PreprocessMessage(TMsg& msg);
   bool IsKeyMsg(TMsg& msg);
   bool FQuitMet = false;
+  HWND FDialogHandle = nullptr;
+  // After an F1 key-down has been handled: WM_HELP (HELPINFO_WINDOW) to the focused window.
+  void SendHelpForFocus();
+  bool IsDialogHandleKey(TMsg& msg);
   void Idle(const TMsg& msg);
   std::vector<class TApplicationEvents*> FEvents;
   LRESULT WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);

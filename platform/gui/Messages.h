@@ -207,6 +207,27 @@ constexpr UINT CN_SYSKEYUP = CN_BASE + WM_SYSKEYUP;
 constexpr UINT CN_CTLCOLORBTN = CN_BASE + WM_CTLCOLORBTN;
 constexpr UINT CN_CTLCOLORSTATIC = CN_BASE + WM_CTLCOLORSTATIC;
 
+// Context help, windows that draw their own frame, and their caption buttons.
+constexpr UINT WM_HELP = 0x0053;
+// The pointer left the non-client area of the window that asked for it (TrackMouseEvent with
+// TME_NONCLIENT, platform/gui/NonClientTracking.h).
+constexpr UINT WM_NCMOUSELEAVE = 0x02A2;
+constexpr LRESULT HTMINBUTTON = 8;
+constexpr LRESULT HTMAXBUTTON = 9;
+constexpr LRESULT HTHELP = 21;
+constexpr WPARAM SC_CONTEXTHELP = 0xF180;
+// WM_HELP's lParam points at this record; the layer sends it for a window (HELPINFO_WINDOW).
+constexpr int HELPINFO_WINDOW = 1;
+constexpr int HELPINFO_MENUITEM = 2;
+struct THelpInfo {
+  UINT cbSize = sizeof(THelpInfo);
+  int iContextType = HELPINFO_WINDOW;
+  int iCtrlId = 0;
+  HWND hItemHandle = nullptr;  // the window the help is asked for
+  uintptr_t dwContextId = 0;
+  TPoint MousePos;  // screen coordinates
+};
+
 // A message as the class library's message methods see it.
 struct TMessage {
   UINT Msg = 0;

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs zeb on a copy of the demonstration installation under Xvfb and checks that the start-up
-# screen shows, with its two message lines, while the start-up runs, and is gone after it.
+# screen shows, with its two message lines and its side shadows, while the start-up runs, and is
+# gone after it.
 # The start-up is held at its command line: the single argument is a text file whose first open
 # (the demonstration server's, when the command line opens it) strace holds for a few seconds.
 # Usage: startupscreen.sh <zeb> <System folder> <output folder>
@@ -64,7 +65,8 @@ xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
   if [ "$code" != 0 ]; then echo "zeb ended with $code:"; cat "$tmp/zeb.txt"; exit 1; fi
 ' bash "$tmp" "$tmp/held.txt" "$out/startup-during.png" "$out/startup-after.png"
 
-# The start-up screen: 500 x 320, white, centred on the 1024 x 768 screen; the two message lines
+# The start-up screen: 500 x 320, the demonstration's picture (white where it is checked), centred
+# with its shadows on the 1024 x 768 screen; the two message lines
 # (tops about 257 and 272, about 14 pixels high) in black from its left edge + 12.
 left=262 top=224
 pixel() { convert "$1" -crop "1x1+$2+$3" -depth 8 txt:- | grep -oE '#[0-9A-Fa-f]{6}' | head -n 1; }
@@ -89,5 +91,21 @@ for spot in "2 2" "497 317" "250 150"; do
   got=$(pixel "$after" $((left + x)) $((top + y)))
   check "after, no background at $x,$y" "$([ "$got" = "#FFFFFF" ] && echo "the screen's" || echo none)" none
 done
+# The side shadows ("UseShadows" of the demonstration's product): 12 pixels on each side of the
+# screen, where the desktop the screen leaves behind when it closes looks different.
+mean() { convert "$1" -crop "$2" +repage -colorspace gray -format '%[fx:mean]' info:; }
+shadowed() {
+  local d a
+  d=$(mean "$during" "$2") a=$(mean "$after" "$2")
+  if awk -v d="$d" -v a="$a" 'BEGIN { x = d - a; if (x < 0) x = -x; exit !(x > 0.02) }'; then
+    echo "$1: shown ($d, desktop $a)"
+  else
+    echo "$1: not shown ($d, desktop $a)"; failed=1
+  fi
+}
+shadowed "left shadow" "10x300+$((left - 11))+$((top + 10))"
+shadowed "right shadow" "10x300+$((left + 501))+$((top + 10))"
+shadowed "top shadow" "480x10+$((left + 10))+$((top - 11))"
+shadowed "bottom shadow" "480x10+$((left + 10))+$((top + 321))"
 echo "screenshots kept in $out"
 exit $failed

@@ -9,6 +9,7 @@
 
 #include "client/StartupLogs.h"
 #include "client/StartupScreen.h"
+#include "client/SideShadows.h"
 #include "client/StartupWindow.h"
 #include "base/RT_Exceptions.h"
 #include "platform/gui/testing/GuiTesting.h"
@@ -311,4 +312,61 @@ TEST_F(TStartupScreenTest, CustomSplashGetsTheCallsAndNoScreenLogIsWritten) {
   EXPECT_EQ(splash.Calls, (Strings{"show 1", "message Loading", "value BuildVersion=9.0.2", "close"}));
   EXPECT_EQ(CustomSplashScreen(), nullptr);
   EXPECT_FALSE(std::filesystem::exists(LogFilePath(kSplashScreenLogFileName)));
+}
+
+namespace {
+// A picture of one colour and alpha, saved into the System folder.
+void SavePicture(const std::string& path, int width, int height, uint32_t argb) {
+  gui::TPngImage picture;
+  picture.SetSize(width, height);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) picture.SetPixel(x, y, argb);
+  picture.SaveToFile(path);
+}
+}  // namespace
+
+TEST_F(TStartupScreenTest, WithShadowsTheScreenAndItsFourShadowsAreCentredTogetherAndCloseWithIt) {
+  const std::string prefix = SystemFolder() + "P_splash";
+  SavePicture(prefix + "_center.png", 300, 200, 0xFFFFFFFF);
+  SavePicture(prefix + "_left.png", 10, 200, 0x80000000);
+  SavePicture(prefix + "_right.png", 20, 200, 0x80000000);
+  SavePicture(prefix + "_top.png", 330, 6, 0x80000000);
+  SavePicture(prefix + "_bottom.png", 330, 14, 0x80000000);
+  WriteSystemFile("Product.Workfield", "[Splash]\nSplashImagePrefix=P_\nUseShadows=true\n");
+  gui::TForm active(nullptr);
+  active.SetBounds(0, 0, 50, 50);
+  active.Show();
+  gui::test::PumpPending();
+  ShowStartupScreen(nullptr);
+  TStartUpWindow* window = StartupWindow();
+  ASSERT_NE(window, nullptr);
+  EXPECT_TRUE(window->FUseShadows);
+  const TRect r = window->BoundsRect();
+  const TRect area = gui::Screen->MonitorFromRect(r)->WorkareaRect;
+  // The screen with its shadows (10 + 300 + 20 wide, 6 + 200 + 14 high) is centred.
+  EXPECT_EQ(r.Left - 10, area.Left + (area.Width() - 330) / 2);
+  EXPECT_EQ(r.Top - 6, area.Top + (area.Height() - 220) / 2);
+  struct {
+    TSideShadowForm* shadow;
+    TRect bounds;
+  } expected[] = {
+      {window->FShadow_Left, Bounds(r.Left - 10, r.Top, 10, 200)},
+      {window->FShadow_Right, Bounds(r.Right, r.Top, 20, 200)},
+      {window->FShadow_Top, Bounds(r.Left - 10, r.Top - 6, 330, 6)},
+      {window->FShadow_Bottom, Bounds(r.Left - 10, r.Bottom, 330, 14)},
+  };
+  for (const auto& e : expected) {
+    ASSERT_NE(e.shadow, nullptr);
+    EXPECT_EQ(e.shadow->BoundsRect(), e.bounds);
+    EXPECT_TRUE(gui::IsWindowVisible(e.shadow->Handle()));
+    EXPECT_NE(gui::GetWindowLong(e.shadow->Handle(), gui::GWL_EXSTYLE) & gui::WS_EX_NOACTIVATE, 0);
+    EXPECT_NE(gui::GetWindowLong(e.shadow->Handle(), gui::GWL_EXSTYLE) & gui::WS_EX_LAYERED, 0);
+  }
+  EXPECT_EQ(gui::Screen->ActiveForm(), &active);
+  EXPECT_EQ(gui::GetActiveWindow(), active.Handle());
+  const gui::HWND leftShadow = window->FShadow_Left->Handle();
+
+  CloseStartupWindow();
+  gui::test::PumpPending();
+  EXPECT_FALSE(gui::IsWindow(leftShadow));
 }

@@ -10,6 +10,7 @@ using namespace detail;
 // ---- Default window procedure ----
 
 static int BorderInset(const Window& w) {
+  if (w.ownFrame) return 0;  // the window's own WM_NCCALCSIZE gives its frame
   const bool decoratedTop = IsTopLevel(w) && ((w.style & WS_CAPTION) == WS_CAPTION || (w.style & WS_THICKFRAME)) &&
                             !((w.style & WS_POPUP) && (w.style & WS_CAPTION) != WS_CAPTION);
   if (decoratedTop) return 0;  // the native frame lies outside the window
@@ -159,7 +160,13 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       return 0;
     }
     case WM_SYSCOMMAND:
-      if ((wParam & 0xFFF0) == SC_CLOSE) SendMessage(hwnd, WM_CLOSE, 0, 0);
+      switch (wParam & 0xFFF0) {
+        case SC_CLOSE: SendMessage(hwnd, WM_CLOSE, 0, 0); break;
+        case SC_MINIMIZE:
+        case SC_MAXIMIZE:
+        case SC_RESTORE: ApplyWindowManagerCommand(hwnd, wParam & 0xFFF0); break;
+        default: break;
+      }
       return 0;
     case WM_CLOSE:
       DestroyWindow(hwnd);
@@ -170,6 +177,7 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       }
       return MA_ACTIVATE;
     case WM_MOUSEWHEEL:
+    case WM_HELP:  // a child hands the request to its parent
       return w->parent ? SendMessage(w->parent, msg, wParam, lParam) : 0;
     case WM_ACTIVATE:
       if (LOWORD(wParam) != WA_INACTIVE && gFocus != hwnd && !IsChild(hwnd, gFocus)) SetFocus(hwnd);

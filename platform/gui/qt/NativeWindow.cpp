@@ -217,7 +217,7 @@ void FlushNative(Window& top, const QRegion& region) {
 Qt::WindowFlags FlagsFor(const Window& w) {
   Qt::WindowFlags f = Qt::Window;
   const bool decorated = (w.style & WS_CAPTION) == WS_CAPTION || (w.style & WS_THICKFRAME);
-  if (!decorated || (w.style & WS_POPUP && (w.style & WS_CAPTION) != WS_CAPTION)) f |= Qt::FramelessWindowHint;
+  if (!decorated || w.ownFrame || (w.style & WS_POPUP && (w.style & WS_CAPTION) != WS_CAPTION)) f |= Qt::FramelessWindowHint;
   if (w.exStyle & WS_EX_TOOLWINDOW) f |= Qt::Tool;
   if (w.exStyle & WS_EX_TOPMOST) f |= Qt::WindowStaysOnTopHint;
   if (w.exStyle & WS_EX_NOACTIVATE) f |= Qt::WindowDoesNotAcceptFocus;
@@ -248,6 +248,7 @@ void EnsureNativeWindow(Window& w) {
   w.native->window = std::move(q);
   if (w.windowRgn) w.native->window->setMask(*w.windowRgn);
   UpdateNativeGeometry(w);
+  ApplyMinTrackSize(w);
 }
 
 void ResizeSurface(Window& w) {

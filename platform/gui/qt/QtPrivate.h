@@ -115,6 +115,7 @@ struct Window {
   bool destroying = false;
   bool created = false;
   std::shared_ptr<struct LayeredState> layered;  // layered top-level windows (Layered.cpp)
+  bool ownFrame = false;  // a top-level window drawing its own frame (OwnFrame.cpp)
 };
 
 Window* Win(HWND h);

@@ -171,4 +171,11 @@ void ResizeSurface(Window& w);
 // Connects the screens' signals once the toolkit exists, so that top-level windows hear of changes.
 void WatchScreenChanges();
 
+// ---- Own frames and window-manager states (OwnFrame.cpp) ------------------------------------------
+
+// SC_MINIMIZE, SC_MAXIMIZE, SC_RESTORE on a top-level window.
+void ApplyWindowManagerCommand(HWND hwnd, WPARAM command);
+// WM_GETMINMAXINFO's minimum tracking size as the native window's minimum size.
+void ApplyMinTrackSize(Window& w);
+
 }  // namespace gui::detail
