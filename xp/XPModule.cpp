@@ -4,6 +4,7 @@
 #include "xp/XPFadeTimer.h"
 #include "xp/XPLookAndFeel.h"
 #include "xp/controls/XPExtCtrlsResources.h"
+#include "xp/edits/XPEditResources.h"
 
 void StartControlLibrary() {
   InitControlMetrics();
@@ -14,4 +15,5 @@ void EndControlLibrary() {
   xpfade::TTimerManager::ShutDown();
   FreeControlManager();
   xpextctrls::FreeExtCtrlsResources();
+  FreeEditResources();
 }
