@@ -3,6 +3,7 @@
 #include "xp/XPControlManager.h"
 #include "xp/XPFadeTimer.h"
 #include "xp/XPLookAndFeel.h"
+#include "xp/controls/WinXPButtons.h"
 #include "xp/controls/XPExtCtrlsResources.h"
 #include "xp/edits/XPEditResources.h"
 
@@ -16,4 +17,5 @@ void EndControlLibrary() {
   FreeControlManager();
   xpextctrls::FreeExtCtrlsResources();
   FreeEditResources();
+  xpbuttons::FreeButtonResources();
 }
