@@ -5,6 +5,7 @@
 #include "xp/XPLookAndFeel.h"
 #include "xp/controls/WinXPButtons.h"
 #include "xp/controls/XPExtCtrlsResources.h"
+#include "xp/controls/XPScrolls.h"
 #include "xp/edits/XPEditResources.h"
 
 void StartControlLibrary() {
@@ -18,4 +19,5 @@ void EndControlLibrary() {
   xpextctrls::FreeExtCtrlsResources();
   FreeEditResources();
   xpbuttons::FreeButtonResources();
+  xpscrolls::FreeScrollResources();
 }
