@@ -110,8 +110,9 @@ LRESULT CallWndProcHook(int code, WPARAM wParam, LPARAM lParam) {
   const LRESULT result = CallNextHookEx(gHook, code, wParam, lParam);
   if (code != HC_ACTION) return result;
   const auto* cwp = reinterpret_cast<const TCwpStruct*>(lParam);
-  const bool interesting =
-      cwp->message == WM_PAINT || cwp->message == WM_SIZE || (cwp->message > 0xBC00 && cwp->message < 0xBDF4);
+  // Not WM_PAINT: the layer paints a dirty area with every window over it, the edit included, and
+  // repainting the edit from another window's paint would dirty that area again without end.
+  const bool interesting = cwp->message == WM_SIZE || (cwp->message > 0xBC00 && cwp->message < 0xBDF4);
   if (!interesting) return result;
   TWinControl* source = FindControl(cwp->hwnd);
   if (!source || IsRegisteredTransparent(source)) return result;

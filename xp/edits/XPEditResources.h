@@ -36,10 +36,10 @@ class TXPEditResourceManager {
   static gui::TBitmap* FileNameGlyph();
 
   // The first entry installs a WH_CALLWNDPROC hook on the calling thread, the removal of the last
-  // removes it. For WM_PAINT, WM_SIZE and the reflected notifications of a window that belongs to
-  // a control other than a transparent edit, the hook repaints every registered transparent edit
-  // with a window that has the same owner as that control (or is owned by it) and overlaps it on
-  // the screen.
+  // removes it. For WM_SIZE and the reflected notifications of a window that belongs to a control
+  // other than a transparent edit, the hook repaints every registered transparent edit with a
+  // window that has the same owner as that control (or is owned by it) and overlaps it on the
+  // screen. (A window's paint needs no hook: the layer paints the edit over it in the same pass.)
   static void AddTransparentEdit(TCustomXPEdit* edit);
   static void RemoveTransparentEdit(TCustomXPEdit* edit);
   static int TransparentEditCount();

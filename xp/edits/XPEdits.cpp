@@ -3,6 +3,7 @@
 #include "xp/edits/XPEdits.h"
 
 #include <cstring>
+#include <functional>
 
 #include "base/RT_Text.h"
 #include "common/RT_ClientServerInterface.h"
@@ -75,17 +76,34 @@ void TCustomXPEdit::EditTextSet() {
   Perform(CM_TEXTCHANGED, 0, 0);
 }
 
+void TCustomXPEdit::WithMeasureDC(const std::function<void(HDC)>& measure) {
+  if (HandleAllocated()) {
+    Canvas().SetFont(Font());
+    measure(Canvas().Handle());
+    return;
+  }
+  // Before the window exists: a memory DC with the font.
+  HDC dc = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, Font().Handle());
+  measure(dc);
+  SelectObject(dc, old);
+  DeleteDC(dc);
+}
+
 void TCustomXPEdit::PartialExtents(std::u32string_view text, std::vector<int>& extents) {
-  TSize size;
-  TCanvas& canvas = Canvas();
-  canvas.SetFont(Font());
-  if (!GetTextExtentExPoint(canvas.Handle(), Utf32ToUtf8(text), -1, nullptr, &extents, size)) extents.clear();
+  WithMeasureDC([&](HDC dc) {
+    TSize size;
+    if (!GetTextExtentExPoint(dc, Utf32ToUtf8(text), -1, nullptr, &extents, size)) extents.clear();
+  });
 }
 
 int TCustomXPEdit::Overhang() {
-  TTextMetric tm{};
-  Canvas().SetFont(Font());
-  return GetTextMetrics(Canvas().Handle(), tm) ? tm.tmOverhang : 0;
+  int overhang = 0;
+  WithMeasureDC([&](HDC dc) {
+    TTextMetric tm{};
+    if (GetTextMetrics(dc, tm)) overhang = tm.tmOverhang;
+  });
+  return overhang;
 }
 
 void TCustomXPEdit::Change() {
@@ -165,12 +183,9 @@ TPoint TCustomXPEdit::GetCursorPos() {
 
 int TCustomXPEdit::GetAutoWidth() {
   if (!HandleAllocated()) return FWidth;
-  Canvas().SetFont(Font());
   int w = FModel.TextWidth(0, FModel.Length()) + 2 * (FFrameSize + FBorderSize);
   if (FModel.Length() > 0) {
-    TTextMetric tm{};
-    GetTextMetrics(Canvas().Handle(), tm);
-    w += tm.tmOverhang + 2 * FFrameSize;
+    w += Overhang() + 2 * FFrameSize;
     if (FBorderStyle != TBorderStyle::bsNone) w += 2 * FBorderSize;
   }
   return w;
@@ -304,10 +319,12 @@ void TCustomXPEdit::DestroyEditCaret() {
 void TCustomXPEdit::SetCaretPosition(int p) { FModel.SetCaretPosition(p, KeyHeld(VK_SHIFT) || FMouseSelect); }
 
 int TCustomXPEdit::GetTextHeight() {
-  TTextMetric tm{};
-  Canvas().SetFont(Font());
-  GetTextMetrics(Canvas().Handle(), tm);
-  return tm.tmHeight;
+  int height = 0;
+  WithMeasureDC([&](HDC dc) {
+    TTextMetric tm{};
+    if (GetTextMetrics(dc, tm)) height = tm.tmHeight;
+  });
+  return height;
 }
 
 void TCustomXPEdit::AdjustHeight() {

@@ -12,6 +12,7 @@
 // Main thread.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -189,6 +190,8 @@ class TCustomXPEdit : public TXPCustomControl,
   void AdjustHeight();
   // Runs an interface operation in a key handler: a failing status raises again.
   static void Check(HRESULT status);
+  // The text area's width changed (an embedded button shown or hidden): the model measures again.
+  void ApplyAreaWidth();
 
   TXPEditModel FModel;
   int FFrameSize = 0, FBorderSize = 1;
@@ -200,13 +203,14 @@ class TCustomXPEdit : public TXPCustomControl,
   bool FExternalTextChanging = false;
 
  private:
+  // Runs `measure` on a DC with the font: the canvas's, or a memory DC before the window exists.
+  void WithMeasureDC(const std::function<void(gui::HDC)>& measure);
   void WMChar(gui::TMessage& msg);
   void WMImeComposition(gui::TMessage& msg);
   void WMGetText(gui::TMessage& msg);
   void TextChanged();
   TPoint CaretPoint();
   void PlaceCaret();
-  void ApplyAreaWidth();
   bool InTextArea(TPoint p);
   void ShowContextMenu(TPoint screen);
   void PaintBackgroundAndFrame(TColor back, TColor frame);
