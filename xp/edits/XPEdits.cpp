@@ -348,6 +348,9 @@ void TCustomXPEdit::CreateParams(TCreateParams& params) {
 
 void TCustomXPEdit::CreateWnd() {
   TXPCustomControl::CreateWnd();
+  // The window's edge makes the client area smaller than the bounds the embedded buttons were
+  // aligned in before the window existed.
+  Realign();
   ApplyAreaWidth();
   FModel.SetFirstChar(FModel.FirstChar());
   FModel.SetCaretPosition(FModel.CaretPos(), true);
