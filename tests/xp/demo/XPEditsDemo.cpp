@@ -1,6 +1,6 @@
 // The demonstration of the edits and buttons: one dialog with an edit, a password edit, a number
 // edit, a spin edit, a button edit, push buttons (default, bit-button kinds, shield), check boxes
-// in three states, radio buttons and both scroll bars, each in four columns: normal, hot (told
+// in three states, radio buttons, both scroll bars and a list box with check boxes, each in four columns: normal, hot (told
 // CM_MOUSEENTER), focused (the column's edit holds the focus, the others show their focused
 // drawing where they have one) and disabled. "--look=0" draws the classic look, "--look=1" the
 // library's own images and palette. It prints the colours of fixed points as the layer composed
@@ -18,6 +18,7 @@
 #include "xp/XPLookSwitch.h"
 #include "xp/XPModule.h"
 #include "xp/controls/WinXPButtons.h"
+#include "xp/controls/XPLists.h"
 #include "xp/controls/XPScrolls.h"
 #include "xp/edits/XPSpinEdits.h"
 
@@ -73,13 +74,14 @@ int main(int argc, char** argv) {
   Application->CreateForm(&form);
   form.SetCaption(look == 1 ? "Edits and buttons: own look" : "Edits and buttons: classic look");
   form.SetBorderStyle(TFormBorderStyle::bsSingle);
-  form.SetBounds(kFormLeft, kFormTop, kFirstColumn + 4 * kColumnWidth + 10, 480);
+  form.SetBounds(kFormLeft, kFormTop, kFirstColumn + 4 * kColumnWidth + 10, 600);
   form.Font().SetHeight(-12);
   form.SetColor(clBtnFace);
 
   const char* rows[] = {"Edit", "Password", "Number", "Spin edit", "Button edit", "Push buttons", "Bit buttons",
                         "Check boxes", "Radio buttons", "Scroll bars"};
   for (int r = 0; r < 10; ++r) Label(&form, rows[r], 10, 44 + r * kRowHeight);
+  Label(&form, "List box", 10, 44 + 13 * kRowHeight);
   for (int c = 0; c < 4; ++c) Label(&form, kColumns[c], kFirstColumn + c * kColumnWidth, 14);
 
   std::vector<TCustomXPEdit*> focusable;
@@ -154,7 +156,16 @@ int main(int argc, char** argv) {
     vertical->SetPageSize(30);
     vertical->SetPosition(50);
 
-    TControl* all[] = {edit,      password,  number,    spin,      buttonEdit, push,      shield,
+    auto* list = Place<TXPListBox>(&form, c, 13, 170, 90);
+    list->SetUseCheckBoxes(true);
+    list->AllowGrayed = true;
+    const char* items[] = {"Board outline", "Copper layers", "Drill table", "Silkscreen", "Solder mask", "Paste"};
+    for (const char* item : items) list->Items().Add(item);
+    list->SetChecked(1, true);
+    list->SetState(2, cbGrayed);
+    list->SetItemIndex(1);
+
+    TControl* all[] = {list, edit,      password,  number,    spin,      buttonEdit, push,      shield,
                        kindButtons[0], kindButtons[1], kindButtons[2], checks[0], checks[1], checks[2],
                        radios[0], radios[1], horizontal, vertical};
     for (TControl* control : all) ApplyState(control, c);
