@@ -159,7 +159,18 @@ void TXPCustomBitBtn::DrawContent(const TRect& rect, TColor textColor) {
     }
     EndClipRect(dc, saved);
   } else if (shield) {
-    DrawIconEx(dc, at.X, at.Y, shield, glyphSize.cx, glyphSize.cy, 0, nullptr, DI_NORMAL);
+    if (Enabled()) {
+      DrawIconEx(dc, at.X, at.Y, shield, glyphSize.cx, glyphSize.cy, 0, nullptr, DI_NORMAL);
+    } else {
+      // Disabled: the icon over the face colour, blended in at half strength.
+      TBitmap faded;
+      faded.SetPixelFormat(TPixelFormat::pf32bit);
+      faded.SetSize(glyphSize.cx, glyphSize.cy);
+      faded.Canvas().Brush().SetColor(clBtnFace);
+      faded.Canvas().FillRect(Rect(0, 0, glyphSize.cx, glyphSize.cy));
+      DrawIconEx(faded.Canvas().Handle(), 0, 0, shield, glyphSize.cx, glyphSize.cy, 0, nullptr, DI_NORMAL);
+      AlphaBlendDC(dc, at.X, at.Y, glyphSize.cx, glyphSize.cy, faded.Canvas().Handle(), 0, 0, 128, 0);
+    }
   }
   DrawCaption(layout.CaptionRect, textColor);
 }

@@ -197,6 +197,10 @@ void TCustomXPScrollBar::SetBounds(int left, int top, int width, int height) {
   UpdateButtonSize();
 }
 
+void TCustomXPScrollBar::ChangeScale(int M, int D) {
+  if (!FBelongsToControl) TXPCustomControl::ChangeScale(M, D);
+}
+
 void TCustomXPScrollBar::CreateParams(TCreateParams& params) {
   TXPCustomControl::CreateParams(params);
   if (GetLookAndFeelMode() == 0 && !FBelongsToControl) params.ExStyle |= WS_EX_STATICEDGE;

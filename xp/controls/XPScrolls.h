@@ -101,6 +101,8 @@ class TCustomXPScrollBar : public TXPCustomControl {
   TXPScrollElem PressedElement() const { return FPressed; }
 
   void SetBounds(int left, int top, int width, int height) override;
+  // Ignored while the bar belongs to a control (the control places it).
+  void ChangeScale(int M, int D) override;
   void Dispatch(gui::TMessage& msg) override;
 
  protected:

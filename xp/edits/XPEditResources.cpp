@@ -163,6 +163,11 @@ void TXPEditResourceManager::RemoveTransparentEdit(TCustomXPEdit* edit) {
   }
 }
 
+void TXPEditResourceManager::EditDestroyed(TCustomXPEdit* edit) {
+  RemoveTransparentEdit(edit);
+  if (TMenuParts* parts = MenuParts(); parts && parts->Menu->PopupComponent == edit) parts->Menu->PopupComponent = nullptr;
+}
+
 int TXPEditResourceManager::TransparentEditCount() { return static_cast<int>(Register().size()); }
 bool TXPEditResourceManager::HookInstalled() { return gHook != nullptr; }
 

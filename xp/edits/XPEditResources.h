@@ -42,6 +42,8 @@ class TXPEditResourceManager {
   // screen. (A window's paint needs no hook: the layer paints the edit over it in the same pass.)
   static void AddTransparentEdit(TCustomXPEdit* edit);
   static void RemoveTransparentEdit(TCustomXPEdit* edit);
+  // An edit goes: it leaves the register and the standard menu forgets it as its component.
+  static void EditDestroyed(TCustomXPEdit* edit);
   static int TransparentEditCount();
   static bool HookInstalled();
 };

@@ -45,7 +45,7 @@ TCustomXPEdit::TCustomXPEdit(TComponent* owner) : TXPCustomControl(owner), FBack
 }
 
 TCustomXPEdit::~TCustomXPEdit() {
-  if (FTransparent) TXPEditResourceManager::RemoveTransparentEdit(this);
+  TXPEditResourceManager::EditDestroyed(this);
   FModel.SetHost(nullptr);
   FModel.SetMeasurer(nullptr);
 }
@@ -229,6 +229,7 @@ void TCustomXPEdit::SetTransparent(bool v) {
   if (v) TXPEditResourceManager::AddTransparentEdit(this);
   else TXPEditResourceManager::RemoveTransparentEdit(this);
   RecreateWnd();
+  if (HandleAllocated()) UpdateButtonVisibility();
 }
 
 #define XP_EDIT_REPAINTING_SETTER(Name, Type, Field) \
@@ -538,6 +539,7 @@ void TCustomXPEdit::MouseEnter(TMessage& m) {
   TXPCustomControl::MouseEnter(m);
   FHot = true;
   UpdateHotTrack(true);
+  UpdateButtonVisibility();
   Invalidate();
 }
 
@@ -545,6 +547,7 @@ void TCustomXPEdit::MouseLeave(TMessage& m) {
   TXPCustomControl::MouseLeave(m);
   FHot = false;
   UpdateHotTrack(false);
+  UpdateButtonVisibility();
   Invalidate();
 }
 
@@ -618,12 +621,14 @@ void TCustomXPEdit::Dispatch(TMessage& m) {
       TXPCustomControl::Dispatch(m);
       Invalidate();
       CreateEditCaret();
+      UpdateButtonVisibility();
       return;
     case WM_KILLFOCUS:
       DestroyEditCaret();
       TXPCustomControl::Dispatch(m);
       CancelMouseSelect();
       Invalidate();
+      UpdateButtonVisibility();
       return;
     case WM_SETCURSOR:
       TXPCustomControl::Dispatch(m);

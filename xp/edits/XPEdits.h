@@ -169,6 +169,9 @@ class TCustomXPEdit : public TXPCustomControl,
   virtual void UpdateCursor();
   virtual int GetTextHeight();
   virtual void NumberTypeChanged() {}
+  // Shows or hides an embedded button (a transparent edit shows it only while focused or hot);
+  // runs on mouse enter and leave, focus changes and a change of Transparent. Nothing here.
+  virtual void UpdateButtonVisibility() {}
 
   void CreateParams(gui::TCreateParams& params) override;
   void CreateWnd() override;

@@ -46,11 +46,6 @@ TBaseXPSpinEdit::TBaseXPSpinEdit(TComponent* owner) : TCustomXPEdit(owner) {
   FConstructed = true;
 }
 
-void TBaseXPSpinEdit::SetTransparent(bool v) {
-  TCustomXPEdit::SetTransparent(v);
-  if (HandleAllocated()) UpdateButtonVisibility();
-}
-
 TRect TBaseXPSpinEdit::GetEditRect() {
   TRect r = TCustomXPEdit::GetEditRect();
   if (FUpDown && FUpDown->Visible()) r.Right = std::max(r.Left, r.Right - FUpDown->Width());
@@ -109,18 +104,6 @@ void TBaseXPSpinEdit::KeyPress(char16_t& key) {
   TCustomXPEdit::KeyPress(key);
 }
 
-void TBaseXPSpinEdit::MouseEnter(TMessage& m) {
-  TCustomXPEdit::MouseEnter(m);
-  UpdateButtonVisibility();
-  Invalidate();
-}
-
-void TBaseXPSpinEdit::MouseLeave(TMessage& m) {
-  TCustomXPEdit::MouseLeave(m);
-  UpdateButtonVisibility();
-  Invalidate();
-}
-
 void TBaseXPSpinEdit::Dispatch(TMessage& m) {
   switch (m.Msg) {
     case CM_TEXTCHANGED:
@@ -134,11 +117,6 @@ void TBaseXPSpinEdit::Dispatch(TMessage& m) {
     case CM_EXIT:
       TCustomXPEdit::Dispatch(m);
       ValidateValue();
-      return;
-    case WM_SETFOCUS:
-    case WM_KILLFOCUS:
-      TCustomXPEdit::Dispatch(m);
-      UpdateButtonVisibility();
       return;
     case WM_MOUSEWHEEL: {
       const int delta = GET_WHEEL_DELTA_WPARAM(m.WParam);
@@ -272,11 +250,6 @@ void TXPCustomButtonEdit::SetShowButton(bool v) {
   Invalidate();
 }
 
-void TXPCustomButtonEdit::SetTransparent(bool v) {
-  TCustomXPEdit::SetTransparent(v);
-  if (HandleAllocated()) UpdateButtonVisibility();
-}
-
 TRect TXPCustomButtonEdit::GetEditRect() {
   TRect r = TCustomXPEdit::GetEditRect();
   if (FShowButton && FButton) r.Right = std::max(r.Left, r.Right - (FButton->Width() + 1 - FBorderSize));
@@ -324,18 +297,6 @@ void TXPCustomButtonEdit::KeyDown(WORD& key, TShiftState shift) {
   }
 }
 
-void TXPCustomButtonEdit::MouseEnter(TMessage& m) {
-  TCustomXPEdit::MouseEnter(m);
-  UpdateButtonVisibility();
-  Invalidate();
-}
-
-void TXPCustomButtonEdit::MouseLeave(TMessage& m) {
-  TCustomXPEdit::MouseLeave(m);
-  UpdateButtonVisibility();
-  Invalidate();
-}
-
 void TXPCustomButtonEdit::Dispatch(TMessage& m) {
   switch (m.Msg) {
     case CM_WANTSPECIALKEY:
@@ -347,11 +308,6 @@ void TXPCustomButtonEdit::Dispatch(TMessage& m) {
     case CM_ENABLEDCHANGED:
       TCustomXPEdit::Dispatch(m);
       if (FButton) FButton->SetEnabled(Enabled());
-      return;
-    case WM_SETFOCUS:
-    case WM_KILLFOCUS:
-      TCustomXPEdit::Dispatch(m);
-      UpdateButtonVisibility();
       return;
     default: break;
   }

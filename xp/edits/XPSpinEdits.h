@@ -19,7 +19,6 @@ class TBaseXPSpinEdit : public TCustomXPEdit, public IXPSpinEditTarget {
   bool EditorEnabled() const { return FEditorEnabled; }
   void SetEditorEnabled(bool v) { FEditorEnabled = v; }
   TXPUpDown* Button() const { return FUpDown; }
-  void SetTransparent(bool v) override;
 
   TRect GetEditRect() override;
   TRect GetButtonRect() override;
@@ -40,14 +39,12 @@ class TBaseXPSpinEdit : public TCustomXPEdit, public IXPSpinEditTarget {
   virtual bool IsValidChar(char16_t c);
   // The up-down shows unless the edit is transparent and neither designed, focused, hot nor under
   // the mouse inside the up-down.
-  virtual void UpdateButtonVisibility();
+  void UpdateButtonVisibility() override;
 
   void AdjustClientRect(TRect& rect) override;
   void Paint() override;
   void KeyDown(gui::WORD& key, gui::TShiftState shift) override;
   void KeyPress(char16_t& key) override;
-  void MouseEnter(gui::TMessage& msg) override;
-  void MouseLeave(gui::TMessage& msg) override;
 
   bool FEditorEnabled = true;
   TXPUpDown* FUpDown = nullptr;
@@ -123,7 +120,6 @@ class TXPCustomButtonEdit : public TCustomXPEdit {
   TXPEditButton* Button() const { return FButton; }
   gui::TNotifyEvent OnButtonClick;
 
-  void SetTransparent(bool v) override;
   TRect GetEditRect() override;
   TRect GetButtonRect() override;
   int GetAutoWidth() override;
@@ -139,13 +135,11 @@ class TXPCustomButtonEdit : public TCustomXPEdit {
   virtual bool IsButtonVisible(TXPEditButton* button, bool shown);
   virtual void DoButtonClick() {}
   virtual gui::TGraphic* GetButtonGlyph(TXPEditButton* button) = 0;
-  virtual void UpdateButtonVisibility();
+  void UpdateButtonVisibility() override;
 
   void AdjustClientRect(TRect& rect) override;
   void Paint() override;
   void KeyDown(gui::WORD& key, gui::TShiftState shift) override;
-  void MouseEnter(gui::TMessage& msg) override;
-  void MouseLeave(gui::TMessage& msg) override;
 
   TXPEditButton* FButton = nullptr;
 

@@ -21,6 +21,7 @@
 #include "xp/controls/XPLists.h"
 #include "xp/controls/XPScrolls.h"
 #include "xp/edits/XPSpinEdits.h"
+#include "tests/xp/demo/DemoSupport.h"
 
 using namespace gui;
 
@@ -29,11 +30,6 @@ namespace {
 constexpr int kFormLeft = 40, kFormTop = 20;
 constexpr int kColumnWidth = 190, kFirstColumn = 110, kRowHeight = 34;
 const char* const kColumns[4] = {"Normal", "Hot", "Focused", "Disabled"};
-
-void Check(HDC screen, const std::string& name, TPoint at) {
-  const COLORREF c = GetPixel(screen, at.X, at.Y);
-  std::printf("check %s %d %d %02X%02X%02X\n", name.c_str(), at.X, at.Y, GetRValue(c), GetGValue(c), GetBValue(c));
-}
 
 template <class T>
 T* Place(TWinControl* parent, int column, int row, int width, int height) {
@@ -59,16 +55,8 @@ void ApplyState(TControl* control, int column) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  bool once = false;
-  int look = 1;
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--once") == 0) once = true;
-    if (std::strcmp(argv[i], "--look=0") == 0) look = 0;
-    if (std::strcmp(argv[i], "--look=1") == 0) look = 1;
-  }
-  SetXPLookSwitch(look == 1);
-  Application->Initialize();
-  StartControlLibrary();
+  const TDemoOptions options = StartDemo(argc, argv);
+  const int look = options.Look;
 
   TForm form(nullptr);
   Application->CreateForm(&form);
@@ -184,25 +172,10 @@ int main(int argc, char** argv) {
   Application->ProcessMessages();
 
   HDC screen = GetDC(nullptr);
-  Check(screen, "edit-background", firstEdit->ClientToScreen({firstEdit->Width() - 12, 10}));
-  Check(screen, "push-button-face", firstButton->ClientToScreen({6, firstButton->Height() / 2}));
-  Check(screen, "check-box", firstCheck->ClientToScreen({6, firstCheck->Height() / 2}));
-  Check(screen, "scroll-shaft", firstBar->ClientToScreen({firstBar->BtnSize() + 2, 8}));
+  PrintCheck(screen, "edit-background", firstEdit->ClientToScreen({firstEdit->Width() - 12, 10}));
+  PrintCheck(screen, "push-button-face", firstButton->ClientToScreen({6, firstButton->Height() / 2}));
+  PrintCheck(screen, "check-box", firstCheck->ClientToScreen({6, firstCheck->Height() / 2}));
+  PrintCheck(screen, "scroll-shaft", firstBar->ClientToScreen({firstBar->BtnSize() + 2, 8}));
   ReleaseDC(nullptr, screen);
-  std::fflush(stdout);
-  if (once) {
-    EndControlLibrary();
-    return 0;
-  }
-
-  TTimer ready(nullptr);
-  ready.SetInterval(700);
-  ready.SetOnTimer([&ready](::TObject*) {
-    ready.SetEnabled(false);
-    std::printf("ready\n");
-    std::fflush(stdout);
-  });
-  Application->Run();
-  EndControlLibrary();
-  return 0;
+  return FinishDemo(options);
 }

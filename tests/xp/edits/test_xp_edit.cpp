@@ -145,6 +145,13 @@ TEST_F(EditForm, ReadOnlyContextMenuCutCopiesAndDeleteDoesNothing) {
   menu->PopupComponent = &form;
   TXPEditResourceManager::MenuItemSelectAll()->Click();
   EXPECT_EQ(edit->SelLength(), 4);
+
+  // A freed edit is forgotten by the menu it was bound to.
+  edit->GetPopupMenu();
+  delete edit;
+  edit = nullptr;
+  EXPECT_EQ(menu->PopupComponent, nullptr);
+  TXPEditResourceManager::MenuItemSelectAll()->Click();
 }
 
 TEST_F(EditForm, TextMessagesAndValueProtocol) {
