@@ -10,3 +10,8 @@ enum class TFrameworkText { CancelButton };
 // The current text: "Cancel" for the Cancel button until it is redirected.
 std::string GetFrameworkText(TFrameworkText id);
 void RedirectFrameworkText(TFrameworkText id, std::string text);
+
+// The standard captions of the bit-button kinds, the texts the message dialogs show: "OK", the
+// Cancel text above, "&Help", "&Yes", "&No", "&Close", "&Abort", "&Retry", "&Ignore", "&All".
+enum class TStandardButtonCaption { OK, Cancel, Help, Yes, No, Close, Abort, Retry, Ignore, All };
+std::string GetStandardButtonCaption(TStandardButtonCaption which);

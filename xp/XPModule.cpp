@@ -3,7 +3,10 @@
 #include "xp/XPControlManager.h"
 #include "xp/XPFadeTimer.h"
 #include "xp/XPLookAndFeel.h"
+#include "xp/controls/WinXPButtons.h"
 #include "xp/controls/XPExtCtrlsResources.h"
+#include "xp/controls/XPScrolls.h"
+#include "xp/edits/XPEditResources.h"
 #include "xp/forms/ClientFont.h"
 
 void StartControlLibrary() {
@@ -16,4 +19,7 @@ void EndControlLibrary() {
   xpfade::TTimerManager::ShutDown();
   FreeControlManager();
   xpextctrls::FreeExtCtrlsResources();
+  FreeEditResources();
+  xpbuttons::FreeButtonResources();
+  xpscrolls::FreeScrollResources();
 }

@@ -5,8 +5,12 @@
 // replaces white, silver, grey and black by the button highlight, face, shadow and text colours),
 // and a few blue tints of their own for the hot, pressed and checked states. Cells of one image lie
 // below each other in state order. Alpha images are written as alpha image streams (".img"),
-// "STDARROWS" as a 16-colour BMP file.
+// "STDARROWS" as a 16-colour BMP file, the other plain bitmaps as 24-bit BMP files with magenta as
+// the transparent colour.
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstdio>
 #include <exception>
 #include <fstream>
@@ -164,12 +168,9 @@ void WriteAlphaImage(const std::string& folder, const std::string& name, const T
   WriteFile(folder + "/" + name + ".img", PackAlphaImageStream(im.width, im.height, rows.data()));
 }
 
-// A 4-bit BMP file with the 16 standard colours; `index` gives each pixel's palette index, top-down.
-std::vector<uint8_t> Bmp4(int w, int h, const std::vector<uint8_t>& index) {
-  static const uint32_t palette[16] = {0x000000, 0x800000, 0x008000, 0x808000, 0x000080, 0x800080, 0x008080, 0xC0C0C0,
-                                       0x808080, 0xFF0000, 0x00FF00, 0xFFFF00, 0x0000FF, 0xFF00FF, 0x00FFFF, 0xFFFFFF};
-  const int stride = ((w * 4 + 31) / 32) * 4;
-  const uint32_t offset = 14 + 40 + 16 * 4, size = offset + static_cast<uint32_t>(stride * h);
+// The file and info headers of a bottom-up BMP file; the palette and the rows follow.
+std::vector<uint8_t> BmpHeader(int w, int h, int bits, int colours, int stride) {
+  const uint32_t offset = 14 + 40 + static_cast<uint32_t>(colours) * 4, size = offset + static_cast<uint32_t>(stride * h);
   std::vector<uint8_t> b;
   auto u16 = [&](uint32_t v) { b.push_back(static_cast<uint8_t>(v)); b.push_back(static_cast<uint8_t>(v >> 8)); };
   auto u32 = [&](uint32_t v) { u16(v & 0xFFFF); u16(v >> 16); };
@@ -182,13 +183,22 @@ std::vector<uint8_t> Bmp4(int w, int h, const std::vector<uint8_t>& index) {
   u32(static_cast<uint32_t>(w));
   u32(static_cast<uint32_t>(h));  // bottom-up
   u16(1);
-  u16(4);
+  u16(static_cast<uint32_t>(bits));
   u32(0);
   u32(static_cast<uint32_t>(stride * h));
   u32(2835);
   u32(2835);
-  u32(16);
+  u32(static_cast<uint32_t>(colours));
   u32(0);
+  return b;
+}
+
+// A 4-bit BMP file with the 16 standard colours; `index` gives each pixel's palette index, top-down.
+std::vector<uint8_t> Bmp4(int w, int h, const std::vector<uint8_t>& index) {
+  static const uint32_t palette[16] = {0x000000, 0x800000, 0x008000, 0x808000, 0x000080, 0x800080, 0x008080, 0xC0C0C0,
+                                       0x808080, 0xFF0000, 0x00FF00, 0xFFFF00, 0x0000FF, 0xFF00FF, 0x00FFFF, 0xFFFFFF};
+  const int stride = ((w * 4 + 31) / 32) * 4;
+  std::vector<uint8_t> b = BmpHeader(w, h, 4, 16, stride);
   for (uint32_t c : palette) {
     b.push_back(static_cast<uint8_t>(c));        // blue
     b.push_back(static_cast<uint8_t>(c >> 8));   // green
@@ -228,6 +238,281 @@ std::vector<uint8_t> StdArrows() {
   return Bmp4(16, 32, index);
 }
 
+// ---- Plain bitmaps (24 bits; clear pixels become magenta, the transparent colour) ----
+
+constexpr uint32_t kMagenta = 0xFF00FF;
+
+std::vector<uint8_t> Bmp24(const TImage& im, uint32_t clearAs = kMagenta) {
+  const int stride = ((im.width * 3 + 3) / 4) * 4;
+  std::vector<uint8_t> b = BmpHeader(im.width, im.height, 24, 0, stride);
+  for (int y = im.height - 1; y >= 0; --y) {
+    std::vector<uint8_t> row(static_cast<std::size_t>(stride), 0);
+    for (int x = 0; x < im.width; ++x) {
+      const uint32_t p = im.pixels[static_cast<std::size_t>(y) * im.width + x];
+      const uint32_t a = p >> 24;
+      uint32_t rgb = p & 0xFFFFFF;
+      if (a == 0) rgb = clearAs;
+      else if (a < 255) {  // blended over the face
+        auto mix = [&](int shift) {
+          const uint32_t c = (rgb >> shift) & 0xFF, f = (kSilver >> shift) & 0xFF;
+          return ((c * a + f * (255 - a)) / 255) << shift;
+        };
+        rgb = mix(16) | mix(8) | mix(0);
+      }
+      row[static_cast<std::size_t>(x) * 3] = static_cast<uint8_t>(rgb);
+      row[static_cast<std::size_t>(x) * 3 + 1] = static_cast<uint8_t>(rgb >> 8);
+      row[static_cast<std::size_t>(x) * 3 + 2] = static_cast<uint8_t>(rgb >> 16);
+    }
+    b.insert(b.end(), row.begin(), row.end());
+  }
+  return b;
+}
+
+void WriteBitmap(const std::string& folder, const std::string& name, const TImage& im) {
+  WriteFile(folder + "/" + name + ".bmp", Bmp24(im));
+}
+
+void FillRect(TImage& im, int x, int y, int w, int h, uint32_t p) {
+  for (int j = 0; j < h; ++j)
+    for (int i = 0; i < w; ++i) im.Set(x + i, y + j, p);
+}
+
+// A line of `width` pixels from (x0, y0) to (x1, y1).
+void Line(TImage& im, int x0, int y0, int x1, int y1, uint32_t p, int width = 1) {
+  const int steps = std::max(std::abs(x1 - x0), std::abs(y1 - y0));
+  for (int k = 0; k <= steps; ++k) {
+    const int x = steps ? x0 + (x1 - x0) * k / steps : x0, y = steps ? y0 + (y1 - y0) * k / steps : y0;
+    FillRect(im, x, y, width, width, p);
+  }
+}
+
+// A filled (or ringed) circle in the cell at (x, y) of diameter d.
+void Disc(TImage& im, int x, int y, int d, uint32_t p, bool ring = false) {
+  const double r = d / 2.0;
+  for (int j = 0; j < d; ++j)
+    for (int i = 0; i < d; ++i) {
+      const double dx = i + 0.5 - r, dy = j + 0.5 - r, dist = std::sqrt(dx * dx + dy * dy);
+      if (dist <= r && (!ring || dist >= r - 1.5)) im.Set(x + i, y + j, p);
+    }
+}
+
+// The six edit-button glyphs: enabled frame left, disabled right.
+TImage DropGlyph(int cellW, int h, int depth) {
+  TImage im(cellW * 2, h);
+  for (int c = 0; c < 2; ++c) DrawArrow(im, c * cellW + cellW / 2, h - 1 - (h - depth) / 2, depth, TDir::Down,
+                                        Opaque(c ? kGrey : kBlack));
+  return im;
+}
+
+TImage EllipsisGlyph() {
+  TImage im(20, 4);
+  for (int c = 0; c < 2; ++c)
+    for (int d = 0; d < 3; ++d) FillRect(im, c * 10 + 1 + d * 3, 1, 2, 2, Opaque(c ? kGrey : kBlack));
+  return im;
+}
+
+TImage FolderGlyph(bool file) {
+  TImage im(24, 11);
+  for (int c = 0; c < 2; ++c) {
+    const int x = c * 12;
+    const uint32_t ink = Opaque(c ? kGrey : kBlack);
+    const uint32_t fill = Opaque(c ? kSilver : (file ? kWhite : 0xF0C850));
+    if (file) {
+      FillRect(im, x + 2, 0, 8, 11, ink);
+      FillRect(im, x + 3, 1, 6, 9, fill);
+      for (int l = 0; l < 3; ++l) Line(im, x + 4, 3 + l * 2, x + 7, 3 + l * 2, ink);
+    } else {
+      FillRect(im, x + 0, 1, 5, 2, ink);
+      FillRect(im, x + 0, 2, 12, 9, ink);
+      FillRect(im, x + 1, 3, 10, 7, fill);
+    }
+  }
+  return im;
+}
+
+// Four w x h faces stacked (normal, hot, pressed, disabled) on an opaque background.
+TImage StateFaces(int w, int h, uint32_t background) {
+  TImage im(w, h * 4);
+  const TFace* faces[4] = {&kNormal, &kHot, &kPressed, &kDisabled};
+  for (int s = 0; s < 4; ++s) DrawFace(im, 0, s * h, w, h, *faces[s], kAllSides, kAllCorners);
+  for (uint32_t& p : im.pixels)
+    if (p == kClear) p = Opaque(background);
+  return im;
+}
+
+TImage ComboButtonFaces() { return StateFaces(15, 16, kWhite); }
+
+// ---- Push buttons, check boxes and radio buttons ----
+
+constexpr uint32_t kDefaultFrame = 0x2B5294;
+constexpr uint32_t kBoxFrame = 0x1C5180;
+constexpr uint32_t kBoxFill = 0xF4F4F4;
+constexpr uint32_t kCheckInk = 0x21A121;
+
+// Five 20 x 23 faces: normal, hot, pressed, disabled, defaulted.
+TImage PushButtonImage() {
+  TImage im(20, 115);
+  const TFace defaulted{Opaque(kDefaultFrame), Opaque(kSilver), Opaque(kHotFill)};
+  const TFace* faces[5] = {&kNormal, &kHot, &kPressed, &kDisabled, &defaulted};
+  for (int s = 0; s < 5; ++s) DrawFace(im, 0, s * 23, 20, 23, *faces[s], kAllSides, kAllCorners);
+  return im;
+}
+
+// The fill of a 13 x 13 box by state (normal, hot, pressed, disabled).
+uint32_t BoxFill(int state) {
+  const uint32_t fills[4] = {kBoxFill, kHotFill, kPressedFill, kSilver};
+  return Opaque(fills[state]);
+}
+
+// Twelve cells: unchecked, checked, mixed; each normal, hot, pressed, disabled.
+TImage CheckBoxImage() {
+  TImage im(13, 156);
+  for (int mark = 0; mark < 3; ++mark)
+    for (int s = 0; s < 4; ++s) {
+      const int y = (mark * 4 + s) * 13;
+      const uint32_t frame = Opaque(s == 3 ? kGrey : (s == 0 ? kBoxFrame : kHotFrame));
+      FillRect(im, 0, y, 13, 13, frame);
+      FillRect(im, 1, y + 1, 11, 11, BoxFill(s));
+      const uint32_t ink = Opaque(s == 3 ? kGrey : kCheckInk);
+      if (mark == 1) {
+        Line(im, 3, y + 6, 5, y + 8, ink, 2);
+        Line(im, 5, y + 8, 9, y + 3, ink, 2);
+      } else if (mark == 2) {
+        FillRect(im, 3, y + 3, 7, 7, ink);
+      }
+    }
+  return im;
+}
+
+// Eight cells: unchecked, checked; each normal, hot, pressed, disabled.
+TImage RadioButtonImage() {
+  TImage im(13, 104);
+  for (int mark = 0; mark < 2; ++mark)
+    for (int s = 0; s < 4; ++s) {
+      const int y = (mark * 4 + s) * 13;
+      Disc(im, 0, y, 13, Opaque(s == 3 ? kGrey : (s == 0 ? kBoxFrame : kHotFrame)));
+      Disc(im, 1, y + 1, 11, BoxFill(s));
+      if (mark == 1) Disc(im, 4, y + 4, 5, Opaque(s == 3 ? kGrey : kCheckInk));
+    }
+  return im;
+}
+
+// The bit-button kinds' glyphs: two 18 x 18 cells, enabled and disabled (grey).
+TImage BitButtonGlyph(int kind) {
+  TImage im(36, 18);
+  for (int c = 0; c < 2; ++c) {
+    const int x = c * 18;
+    auto tone = [&](uint32_t rgb) { return Opaque(c ? kGrey : rgb); };
+    switch (kind) {
+      case 0:  // OK: a check mark
+      case 3:  // Yes
+        Line(im, x + 3, 9, x + 7, 13, tone(kind == 0 ? 0x008000 : 0x00A000), 2);
+        Line(im, x + 7, 13, x + 14, 4, tone(kind == 0 ? 0x008000 : 0x00A000), 2);
+        break;
+      case 1:  // Cancel: a cross
+      case 4:  // No
+        Line(im, x + 4, 4, x + 13, 13, tone(0xC00000), 2);
+        Line(im, x + 13, 4, x + 4, 13, tone(0xC00000), 2);
+        if (kind == 4) Disc(im, x + 1, 1, 16, tone(0xC00000), true);
+        break;
+      case 2:  // Help: a question mark in a disc
+        Disc(im, x + 1, 1, 16, tone(0x2060C0));
+        Line(im, x + 6, 5, x + 11, 5, Opaque(kWhite), 2);
+        Line(im, x + 11, 5, x + 11, 8, Opaque(kWhite), 2);
+        Line(im, x + 8, 9, x + 11, 9, Opaque(kWhite), 2);
+        FillRect(im, x + 8, 12, 2, 2, Opaque(kWhite));
+        break;
+      case 5:  // Close: a door
+        FillRect(im, x + 4, 2, 10, 14, tone(0x805020));
+        FillRect(im, x + 6, 4, 6, 12, tone(0xE0C080));
+        FillRect(im, x + 10, 9, 1, 2, tone(kBlack));
+        break;
+      case 6:  // Abort: a stop disc
+        Disc(im, x + 1, 1, 16, tone(0xC00000));
+        FillRect(im, x + 4, 8, 10, 2, Opaque(kWhite));
+        break;
+      case 7:  // Retry: a ring with an arrow head
+        Disc(im, x + 2, 2, 14, tone(0x008080), true);
+        DrawArrow(im, x + 14, 5, 4, TDir::Up, tone(0x008080));
+        break;
+      case 8:  // Ignore: a dash over a ring
+        Disc(im, x + 2, 2, 14, tone(0x606060), true);
+        Line(im, x + 3, 14, x + 14, 3, tone(0x606060), 2);
+        break;
+      default:  // All: three check marks
+        for (int k = 0; k < 3; ++k) {
+          Line(im, x + 1 + k * 5, 9, x + 3 + k * 5, 12, tone(0x008000));
+          Line(im, x + 3 + k * 5, 12, x + 6 + k * 5, 5, tone(0x008000));
+        }
+        break;
+    }
+  }
+  return im;
+}
+
+// ---- Scroll bars ----
+
+// Four 17 x 17 arrow-button faces.
+TImage ScrollArrowFaces() { return StateFaces(17, 17, kSilver); }
+
+// Sixteen 9 x 9 arrows: up, down, left, right, each in the four states.
+TImage ScrollArrowGlyphs() {
+  TImage im(9, 144);
+  const uint32_t tones[4] = {Opaque(kBlack), Opaque(kGlyphHot), Opaque(kGlyphPressed), Opaque(kGrey)};
+  const TDir dirs[4] = {TDir::Up, TDir::Down, TDir::Left, TDir::Right};
+  for (int d = 0; d < 4; ++d)
+    for (int s = 0; s < 4; ++s) {
+      const int top = (d * 4 + s) * 9;
+      switch (dirs[d]) {
+        case TDir::Up: DrawArrow(im, 4, top + 2, 4, dirs[d], tones[s]); break;
+        case TDir::Down: DrawArrow(im, 4, top + 6, 4, dirs[d], tones[s]); break;
+        case TDir::Left: DrawArrow(im, 2, top + 4, 4, dirs[d], tones[s]); break;
+        case TDir::Right: DrawArrow(im, 6, top + 4, 4, dirs[d], tones[s]); break;
+      }
+    }
+  return im;
+}
+
+// Four 17 x 17 track cells with a line along each long edge.
+TImage ScrollShaft(bool vertical) {
+  TImage im(17, 68);
+  const uint32_t fills[4] = {0xEEEDE5, 0xE4E8F2, 0xC8D2E6, 0xF0F0F0};
+  for (int s = 0; s < 4; ++s) {
+    FillRect(im, 0, s * 17, 17, 17, Opaque(fills[s]));
+    if (vertical) {
+      Line(im, 0, s * 17, 0, s * 17 + 16, Opaque(kWhite));
+      Line(im, 16, s * 17, 16, s * 17 + 16, Opaque(kWhite));
+    } else {
+      Line(im, 0, s * 17, 16, s * 17, Opaque(kWhite));
+      Line(im, 0, s * 17 + 16, 16, s * 17 + 16, Opaque(kWhite));
+    }
+  }
+  return im;
+}
+
+TImage ScrollThumb(bool vertical) { return StateFaces(vertical ? 15 : 22, vertical ? 22 : 15, 0xEEEDE5); }
+
+// Four 8 x 8 grippers: three short lines across the thumb (magenta around them, the key colour).
+TImage ScrollGripper(bool vertical) {
+  TImage im(8, 32);
+  const uint32_t tones[4] = {Opaque(kGrey), Opaque(kHotFrame), Opaque(kPressedFrame), Opaque(kSilver)};
+  for (int s = 0; s < 4; ++s)
+    for (int k = 0; k < 3; ++k) {
+      if (vertical) Line(im, 1, s * 8 + 1 + k * 3, 6, s * 8 + 1 + k * 3, tones[s]);
+      else Line(im, 1 + k * 3, s * 8 + 1, 1 + k * 3, s * 8 + 6, tones[s]);
+    }
+  return im;
+}
+
+// The classic shaft's 8 x 8 pattern: highlight and face in a checkerboard (the control manager
+// puts the system's colours in).
+TImage ScrollPattern() {
+  TImage im(8, 8);
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x) im.Set(x, y, Opaque((x + y) % 2 ? kSilver : kWhite));
+  return im;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -251,6 +536,26 @@ int main(int argc, char** argv) {
     WriteAlphaImage(folder, "XPSPINGLYPHLEFT", SpinGlyphImage(TDir::Left));
     WriteAlphaImage(folder, "XPSPINGLYPHRIGHT", SpinGlyphImage(TDir::Right));
     WriteFile(folder + "/STDARROWS.bmp", StdArrows());
+    WriteBitmap(folder, "XPCOMBOBUTTON", ComboButtonFaces());
+    WriteBitmap(folder, "XPCOMBO", DropGlyph(10, 7, 4));
+    WriteBitmap(folder, "STDCOMBO", DropGlyph(9, 5, 3));
+    WriteBitmap(folder, "XPELLIPSIS", EllipsisGlyph());
+    WriteBitmap(folder, "XPDIR", FolderGlyph(false));
+    WriteBitmap(folder, "XPFILENAME", FolderGlyph(true));
+    WriteAlphaImage(folder, "XPPUSHBUTTON", PushButtonImage());
+    WriteAlphaImage(folder, "XPCHECKBOX", CheckBoxImage());
+    WriteAlphaImage(folder, "XPRADIOBUTTON", RadioButtonImage());
+    const char* kinds[10] = {"BBOK", "BBCANCEL", "BBHELP", "BBYES", "BBNO", "BBCLOSE", "BBABORT", "BBRETRY", "BBIGNORE", "BBALL"};
+    for (int k = 0; k < 10; ++k) WriteBitmap(folder, kinds[k], BitButtonGlyph(k));
+    WriteBitmap(folder, "SCROLLARROWGLYPHS", ScrollArrowGlyphs());
+    WriteBitmap(folder, "SCROLLARROWS", ScrollArrowFaces());
+    WriteBitmap(folder, "SCROLLSHAFTHORIZONTAL", ScrollShaft(false));
+    WriteBitmap(folder, "SCROLLSHAFTVERTICAL", ScrollShaft(true));
+    WriteBitmap(folder, "SCROLLTHUMBGRIPPERHORIZONTAL", ScrollGripper(false));
+    WriteBitmap(folder, "SCROLLTHUMBGRIPPERVERTICAL", ScrollGripper(true));
+    WriteBitmap(folder, "SCROLLTHUMBHORIZONTAL", ScrollThumb(false));
+    WriteBitmap(folder, "SCROLLTHUMBVERTICAL", ScrollThumb(true));
+    WriteAlphaImage(folder, "STDSCROLLPATTERN", ScrollPattern());
   } catch (const std::exception& e) {
     std::fprintf(stderr, "zeb_make_control_images: %s\n", e.what());
     return 1;

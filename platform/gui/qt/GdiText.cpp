@@ -412,3 +412,35 @@ int DrawText(HDC hdc, std::string_view text, TRect& rect, UINT format) {
 }
 
 }  // namespace gui
+
+// ---- Partial extents ----
+
+#include "platform/gui/TextInput.h"
+
+namespace gui {
+
+BOOL GetTextExtentExPoint(HDC hdc, std::string_view text, int maxExtent, int* fit, std::vector<int>* partialExtents,
+                          TSize& size) {
+  using namespace detail;
+  DC* dc = GetDCRecord(hdc);
+  if (!dc || !HaveGuiApp()) return 0;
+  GdiFont* gf;
+  const QFontMetrics fm(DCFont(*dc, gf));
+  const QString all = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+  if (partialExtents) partialExtents->clear();
+  int fitting = 0;
+  bool stopped = false;
+  for (qsizetype i = 0; i < all.size(); ++i) {
+    if (all[i].isHighSurrogate() && i + 1 < all.size() && all[i + 1].isLowSurrogate()) ++i;
+    const int extent = fm.horizontalAdvance(all.left(i + 1));
+    if (partialExtents) partialExtents->push_back(extent);
+    if (!stopped && (maxExtent < 0 || extent <= maxExtent)) ++fitting;
+    else stopped = true;
+  }
+  if (fit) *fit = fitting;
+  size.cx = fm.horizontalAdvance(all);
+  size.cy = fm.ascent() + fm.descent();
+  return 1;
+}
+
+}  // namespace gui

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 
+#include "platform/gui/qt/InputMethodPrivate.h"
 #include "platform/gui/qt/LayerWindow.h"
 
 namespace gui {
@@ -64,7 +65,21 @@ bool TLayerWindow::event(QEvent* e) {
     case QEvent::InputMethodQuery: {
       auto* q = static_cast<QInputMethodQueryEvent*>(e);
       if (q->queries() & Qt::ImEnabled) q->setValue(Qt::ImEnabled, true);
-      if (q->queries() & Qt::ImCursorRectangle) q->setValue(Qt::ImCursorRectangle, CaretRectInWindow());
+      if (q->queries() & Qt::ImCursorRectangle) {
+        // The composition window the focused window asked for, else the caret.
+        QRect rect;
+        detail::Window* focus = gFocus ? Win(gFocus) : nullptr;
+        if (focus && TopLevelOf(focus) == Win(FHwnd) && detail::CompositionCursorRect(gFocus, rect)) {
+          const TRect cr = ClientRectInSurface(*focus);
+          q->setValue(Qt::ImCursorRectangle, rect.translated(cr.Left, cr.Top));
+        } else {
+          q->setValue(Qt::ImCursorRectangle, CaretRectInWindow());
+        }
+      }
+      if (q->queries() & Qt::ImFont) {
+        QFont font;
+        if (gFocus && detail::CompositionFont(gFocus, font)) q->setValue(Qt::ImFont, font);
+      }
       q->accept();
       return true;
     }

@@ -2,6 +2,7 @@
 // window's longs, texts and region.
 #include "platform/gui/qt/WindowSystem.h"
 
+#include "platform/gui/qt/InputMethodPrivate.h"
 #include "platform/gui/qt/LayerWindow.h"
 
 #include <algorithm>
@@ -89,6 +90,7 @@ BOOL DestroyWindow(HWND hwnd) {
   CallProc(w, WM_NCDESTROY, 0, 0);
   if ((w = Win(hwnd)) == nullptr) return 1;
   std::erase_if(gTimers, [&](const Timer& t) { return t.hwnd == hwnd; });
+  ForgetComposition(hwnd);
   if (Window* p = Win(w->parent)) std::erase(p->children, hwnd);
   std::erase(TopLevels(), hwnd);
   std::unique_ptr<Window> rec = Windows().Remove(hwnd);

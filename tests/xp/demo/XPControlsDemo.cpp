@@ -16,17 +16,13 @@
 #include "xp/XPLookSwitch.h"
 #include "xp/XPModule.h"
 #include "xp/controls/XPExtCtrls.h"
+#include "tests/xp/demo/DemoSupport.h"
 
 using namespace gui;
 
 namespace {
 
 constexpr int kFormLeft = 100, kFormTop = 60;
-
-void Check(HDC screen, const std::string& name, TPoint at) {
-  const COLORREF c = GetPixel(screen, at.X, at.Y);
-  std::printf("check %s %d %d %02X%02X%02X\n", name.c_str(), at.X, at.Y, GetRValue(c), GetGValue(c), GetBValue(c));
-}
 
 // A small picture for the bitmap panels: four coloured quarters.
 void PaintQuarters(TBitmap& bitmap) {
@@ -111,16 +107,8 @@ TXPSpeedButton* AddSpeedButton(TWinControl* parent, const char* caption, int lef
 }  // namespace
 
 int main(int argc, char** argv) {
-  bool once = false;
-  int look = 1;
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--once") == 0) once = true;
-    if (std::strcmp(argv[i], "--look=0") == 0) look = 0;
-    if (std::strcmp(argv[i], "--look=1") == 0) look = 1;
-  }
-  SetXPLookSwitch(look == 1);
-  Application->Initialize();
-  StartControlLibrary();
+  const TDemoOptions options = StartDemo(argc, argv);
+  const int look = options.Look;
 
   TForm form(nullptr);
   Application->CreateForm(&form);
@@ -225,30 +213,15 @@ int main(int argc, char** argv) {
   Application->ProcessMessages();
 
   HDC screen = GetDC(nullptr);
-  Check(screen, "background-panel", panels[0]->ClientToScreen({30, 30}));
-  Check(screen, "gradient-panel-start", panels[2]->ClientToScreen({0, 25}));
-  Check(screen, "simple-panel", panels[3]->ClientToScreen({40, 25}));
-  Check(screen, "bitmap-panel-picture", panels[1]->ClientToScreen({32, 20}));
-  Check(screen, "standard-button-face", standard->ClientToScreen({4, 20}));
-  Check(screen, "down-button-face", groupA->ClientToScreen({4, 20}));
-  Check(screen, "up-down-face", horizontal->ClientToScreen({3, 3}));
+  PrintCheck(screen, "background-panel", panels[0]->ClientToScreen({30, 30}));
+  PrintCheck(screen, "gradient-panel-start", panels[2]->ClientToScreen({0, 25}));
+  PrintCheck(screen, "simple-panel", panels[3]->ClientToScreen({40, 25}));
+  PrintCheck(screen, "bitmap-panel-picture", panels[1]->ClientToScreen({32, 20}));
+  PrintCheck(screen, "standard-button-face", standard->ClientToScreen({4, 20}));
+  PrintCheck(screen, "down-button-face", groupA->ClientToScreen({4, 20}));
+  PrintCheck(screen, "up-down-face", horizontal->ClientToScreen({3, 3}));
   const int notchY = (splitter->Height() - 9 * 4) / 2;
-  Check(screen, "splitter-notch", splitter->ClientToScreen({(splitter->Width() - 3) / 2 + 1, notchY + 1}));
+  PrintCheck(screen, "splitter-notch", splitter->ClientToScreen({(splitter->Width() - 3) / 2 + 1, notchY + 1}));
   ReleaseDC(nullptr, screen);
-  std::fflush(stdout);
-  if (once) {
-    EndControlLibrary();
-    return 0;
-  }
-
-  TTimer ready(nullptr);
-  ready.SetInterval(700);
-  ready.SetOnTimer([&ready](::TObject*) {
-    ready.SetEnabled(false);
-    std::printf("ready\n");
-    std::fflush(stdout);
-  });
-  Application->Run();
-  EndControlLibrary();
-  return 0;
+  return FinishDemo(options);
 }

@@ -1,0 +1,687 @@
+// The own-drawn edit: the model's host, properties, keys, characters, mouse, clipboard, the input
+// method and the window messages. Painting is in XPEditPaint.cpp.
+#include "xp/edits/XPEdits.h"
+
+#include <cstring>
+#include <functional>
+
+#include "base/RT_Text.h"
+#include "common/RT_ClientServerInterface.h"
+#include "common/RT_ErrorInfo.h"
+#include "platform/gui/Clipbrd.h"
+#include "platform/gui/TextInput.h"
+#include "xp/XPLookAndFeel.h"
+#include "xp/XPUtils.h"
+#include "xp/edits/XPEditResources.h"
+
+using namespace gui;
+
+namespace {
+
+bool KeyHeld(int vk) { return gui::GetKeyState(vk) < 0; }
+
+}  // namespace
+
+TCustomXPEdit::TCustomXPEdit(TComponent* owner) : TXPCustomControl(owner), FBackImage(std::make_unique<TAlphaBitmap>()) {
+  ControlStyle = (ControlStyle | csClickEvents | csDoubleClicks) & ~csOpaque;
+  FWidth = 121;
+  FHeight = 21;
+  SetParentColor(false);
+  FColor = clWindow;
+  TabStop = true;
+  FBackImage->OnChange = [this](::TObject*) {
+    if (FLookAndFeel == xlfCustom) Invalidate();
+  };
+  if (GetLookAndFeelMode() == 0) {
+    FFrameSize = 0;
+    FBorderSize = 1;
+  } else {
+    FFrameSize = 1;
+    FBorderSize = 2;
+  }
+  FModel.SetHost(this);
+  FModel.SetMeasurer(this);
+  FModel.ClearUndo();
+}
+
+TCustomXPEdit::~TCustomXPEdit() {
+  TXPEditResourceManager::EditDestroyed(this);
+  FModel.SetHost(nullptr);
+  FModel.SetMeasurer(nullptr);
+}
+
+HRESULT TCustomXPEdit::QueryInterface(const GUID& iid, void** obj) {
+  if (!obj) return E_POINTER;
+  if (iid == IID_IEditControl || iid == IInterface::IID) {
+    *obj = static_cast<IEditControl*>(this);
+    return S_OK;
+  }
+  *obj = nullptr;
+  return E_NOINTERFACE;
+}
+
+// ---- Model host ----
+
+void TCustomXPEdit::EditInvalidate() {
+  FText = FModel.Text();
+  if (HandleAllocated()) InvalidateRect(FHandle, nullptr, false);
+}
+
+void TCustomXPEdit::EditCaretMoved() { PlaceCaret(); }
+
+void TCustomXPEdit::EditChange() { Change(); }
+
+void TCustomXPEdit::EditTextSet() {
+  FText = FModel.Text();
+  Perform(CM_TEXTCHANGED, 0, 0);
+}
+
+void TCustomXPEdit::WithMeasureDC(const std::function<void(HDC)>& measure) {
+  if (HandleAllocated()) {
+    Canvas().SetFont(Font());
+    measure(Canvas().Handle());
+    return;
+  }
+  // Before the window exists: a memory DC with the font.
+  HDC dc = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, Font().Handle());
+  measure(dc);
+  SelectObject(dc, old);
+  DeleteDC(dc);
+}
+
+void TCustomXPEdit::PartialExtents(std::u32string_view text, std::vector<int>& extents) {
+  WithMeasureDC([&](HDC dc) {
+    TSize size;
+    if (!GetTextExtentExPoint(dc, Utf32ToUtf8(text), -1, nullptr, &extents, size)) extents.clear();
+  });
+}
+
+int TCustomXPEdit::Overhang() {
+  int overhang = 0;
+  WithMeasureDC([&](HDC dc) {
+    TTextMetric tm{};
+    if (GetTextMetrics(dc, tm)) overhang = tm.tmOverhang;
+  });
+  return overhang;
+}
+
+void TCustomXPEdit::Change() {
+  if ((ComponentState() & csLoading) || FSuppressChange > 0) return;
+  FModified = true;
+  if (OnChange) OnChange(this);
+}
+
+void TCustomXPEdit::TextChanged() {
+  if (FInTextChanging) return;
+  FExternalTextChanging = true;
+  FModel.ResetAfterExternalText();
+  Change();
+  FExternalTextChanging = false;
+}
+
+// ---- Text and operations ----
+
+void TCustomXPEdit::SetText(std::string_view text) {
+  FModel.SetText(text);
+  FText = FModel.Text();
+}
+
+void TCustomXPEdit::InsertText(std::string_view text) {
+  FInTextChanging = true;
+  FModel.InsertText(text);
+  FInTextChanging = false;
+}
+
+HRESULT TCustomXPEdit::Undo() {
+  return SafeCall([&] { FModel.Undo(); });
+}
+
+HRESULT TCustomXPEdit::CopyToClipboard() {
+  return SafeCall([&] {
+    if (FModel.PasswordChar()) return;  // a password never leaves the edit
+    Clipboard().SetAsText(FModel.SelText());
+  });
+}
+
+HRESULT TCustomXPEdit::CutToClipboard() {
+  return SafeCall([&] {
+    Check(CopyToClipboard());
+    Check(DeleteSelection());
+  });
+}
+
+HRESULT TCustomXPEdit::PasteFromClipboard() {
+  return SafeCall([&] {
+    if (Clipboard().HasFormat(CF_UNICODETEXT)) InsertText(Clipboard().AsText());
+  });
+}
+
+HRESULT TCustomXPEdit::DeleteSelection() {
+  return SafeCall([&] {
+    FInTextChanging = true;
+    FModel.DeleteSelection();
+    FInTextChanging = false;
+  });
+}
+
+HRESULT TCustomXPEdit::SelectAll() {
+  return SafeCall([&] { FModel.SelectAll(); });
+}
+
+void TCustomXPEdit::Check(HRESULT status) { OleCheck(status); }
+
+void TCustomXPEdit::Clear() { FModel.Clear(); }
+
+void TCustomXPEdit::ClearSelection() { Check(DeleteSelection()); }
+
+TPoint TCustomXPEdit::GetCursorPos() {
+  TPoint p;
+  gui::GetCursorPos(p);
+  return ScreenToClient(p);
+}
+
+int TCustomXPEdit::GetAutoWidth() {
+  if (!HandleAllocated()) return FWidth;
+  int w = FModel.TextWidth(0, FModel.Length()) + 2 * (FFrameSize + FBorderSize);
+  if (FModel.Length() > 0) {
+    w += Overhang() + 2 * FFrameSize;
+    if (FBorderStyle != TBorderStyle::bsNone) w += 2 * FBorderSize;
+  }
+  return w;
+}
+
+bool TCustomXPEdit::IsValueChanged() { return FModel.Text() != FSavedText; }
+
+void TCustomXPEdit::StoreValue() { FSavedText = FModel.Text(); }
+
+void TCustomXPEdit::Loaded() {
+  TXPCustomControl::Loaded();
+  FModel.ClearUndo();
+  FModified = false;
+}
+
+// ---- Properties ----
+
+void TCustomXPEdit::SetAutoSize(bool v) {
+  if (v == FAutoSize) return;
+  FAutoSize = v;
+  if (v) Perform(CM_FONTCHANGED, 0, 0);
+}
+
+void TCustomXPEdit::SetBackImage(const TAlphaBitmap* image) { FBackImage->Assign(image); }
+
+void TCustomXPEdit::SetBorderStyle(TBorderStyle v) {
+  if (v == FBorderStyle) return;
+  FBorderStyle = v;
+  RecreateWnd();
+}
+
+void TCustomXPEdit::SetLookAndFeel(TXPLookAndFeel v) {
+  if (v == FLookAndFeel) return;
+  FLookAndFeel = v;
+  RecreateWnd();
+}
+
+void TCustomXPEdit::SetTransparent(bool v) {
+  if (v == FTransparent) return;
+  FTransparent = v;
+  if (v) TXPEditResourceManager::AddTransparentEdit(this);
+  else TXPEditResourceManager::RemoveTransparentEdit(this);
+  RecreateWnd();
+  if (HandleAllocated()) UpdateButtonVisibility();
+}
+
+#define XP_EDIT_REPAINTING_SETTER(Name, Type, Field) \
+  void TCustomXPEdit::Set##Name(Type v) {           \
+    if (v == Field) return;                         \
+    Field = v;                                      \
+    Invalidate();                                   \
+  }
+XP_EDIT_REPAINTING_SETTER(FrameColor, TColor, FFrameColor)
+XP_EDIT_REPAINTING_SETTER(SelectedColor, TColor, FSelectedColor)
+XP_EDIT_REPAINTING_SETTER(SelectedTextColor, TColor, FSelectedTextColor)
+XP_EDIT_REPAINTING_SETTER(HideSelection, bool, FHideSelection)
+XP_EDIT_REPAINTING_SETTER(Layout, TTextLayout, FLayout)
+XP_EDIT_REPAINTING_SETTER(UseColor, bool, FUseColor)
+#undef XP_EDIT_REPAINTING_SETTER
+
+void TCustomXPEdit::SetReadOnly(bool v) {
+  if (v == FModel.ReadOnly()) return;
+  FModel.SetReadOnly(v);
+  Invalidate();
+}
+
+void TCustomXPEdit::SetHotTrack(bool v) {
+  FHotTrack = v;
+  UpdateHotTrack(false);
+}
+
+void TCustomXPEdit::UpdateHotTrack(bool hot) {
+  TFontStyles style = Font().Style();
+  const bool underline = hot && FTransparent && FHotTrack;
+  if (underline) style |= fsUnderline;
+  else style &= ~fsUnderline;
+  if (style != Font().Style()) Font().SetStyle(style);
+}
+
+// ---- Caret ----
+
+TRect TCustomXPEdit::GetEditRect() {
+  TRect r = ClientRect();
+  const int inset = FFrameSize + FBorderSize;
+  r.Left += inset;
+  r.Top += inset;
+  r.Right -= inset;
+  r.Bottom -= inset;
+  if ((GetLookAndFeelMode() != 0 && Enabled()) || FLookAndFeel == xlfCustom) r.Bottom -= FExtraDelta;
+  if (r.Right < r.Left) r.Right = r.Left;
+  if (r.Bottom < r.Top) r.Bottom = r.Top;
+  return r;
+}
+
+void TCustomXPEdit::ApplyAreaWidth() {
+  if (HandleAllocated()) FModel.SetAreaWidth(GetEditRect().Width());
+}
+
+TPoint TCustomXPEdit::CaretPoint() {
+  const TRect r = GetEditRect();
+  return {r.Left + FModel.TextWidth(FModel.FirstChar(), FModel.CaretPos()), r.Top};
+}
+
+void TCustomXPEdit::PlaceCaret() {
+  if (!HandleAllocated()) return;
+  const TPoint p = CaretPoint();
+  if (FCaretCreated) SetCaretPos(p.X, p.Y);
+  TCompositionForm form;
+  form.dwStyle = CFS_POINT;
+  form.ptCurrentPos = p;
+  if (HIMC context = ImmGetContext(FHandle)) {
+    ImmSetCompositionWindow(context, form);
+    ImmReleaseContext(FHandle, context);
+  }
+}
+
+void TCustomXPEdit::CreateEditCaret() {
+  if (!HandleAllocated()) return;
+  CreateCaret(FHandle, nullptr, 1, GetEditRect().Height());
+  FCaretCreated = true;
+  PlaceCaret();
+  ShowCaret(FHandle);
+}
+
+void TCustomXPEdit::DestroyEditCaret() {
+  if (!FCaretCreated) return;
+  HideCaret(FHandle);
+  DestroyCaret();
+  FCaretCreated = false;
+}
+
+void TCustomXPEdit::SetCaretPosition(int p) { FModel.SetCaretPosition(p, KeyHeld(VK_SHIFT) || FMouseSelect); }
+
+int TCustomXPEdit::GetTextHeight() {
+  int height = 0;
+  WithMeasureDC([&](HDC dc) {
+    TTextMetric tm{};
+    if (GetTextMetrics(dc, tm)) height = tm.tmHeight;
+  });
+  return height;
+}
+
+void TCustomXPEdit::AdjustHeight() {
+  Canvas().SetFont(Font());
+  if (!HandleAllocated()) return;
+  int needed = GetTextHeight() + 2 * (FBorderSize + FFrameSize) + FExtraDelta;
+  if (FLookAndFeel == xlfNative && GetLookAndFeelMode() == 0 && FBorderStyle == TBorderStyle::bsSingle && !FTransparent)
+    needed += 2 * GetSystemMetrics(SM_CYEDGE);  // the sunken client edge
+  if (FAutoSize || FHeight < needed) SetHeight(needed);
+}
+
+// ---- Window ----
+
+void TCustomXPEdit::CreateParams(TCreateParams& params) {
+  TXPCustomControl::CreateParams(params);
+  if (FLookAndFeel == xlfNative && GetLookAndFeelMode() == 0 && FBorderStyle == TBorderStyle::bsSingle && !FTransparent) {
+    params.ExStyle |= WS_EX_CLIENTEDGE;
+  }
+  if (FTransparent) params.ExStyle |= WS_EX_TRANSPARENT;
+}
+
+void TCustomXPEdit::CreateWnd() {
+  TXPCustomControl::CreateWnd();
+  // The window's edge makes the client area smaller than the bounds the embedded buttons were
+  // aligned in before the window existed.
+  Realign();
+  ApplyAreaWidth();
+  FModel.SetFirstChar(FModel.FirstChar());
+  FModel.SetCaretPosition(FModel.CaretPos(), true);
+  PlaceCaret();
+  Perform(CM_FONTCHANGED, 0, 0);
+}
+
+void TCustomXPEdit::Invalidate() {
+  if (FTransparent && FParent && HandleAllocated() && FParent->HandleAllocated()) {
+    // The parent's background under the edit and the siblings over it are painted again first.
+    const TRect area = BoundsRect();
+    InvalidateRect(FParent->Handle(), &area, true);
+    for (int i = 0; i < FParent->ControlCount(); ++i) {
+      auto* sibling = dynamic_cast<TWinControl*>(FParent->Controls(i));
+      if (!sibling || sibling == this || !sibling->HandleAllocated() || !sibling->Showing()) continue;
+      TRect both;
+      const TRect r = sibling->BoundsRect();
+      if (IntersectRect(both, area, r)) InvalidateRect(sibling->Handle(), nullptr, false);
+    }
+  }
+  TXPCustomControl::Invalidate();
+}
+
+bool TCustomXPEdit::InTextArea(TPoint p) { return GetEditRect().Contains(p); }
+
+void TCustomXPEdit::UpdateCursor() {
+  if (IsDesigning()) return;
+  SetCursor(InTextArea(GetCursorPos()) ? crIBeam : crDefault);
+}
+
+// ---- Keys and characters ----
+
+void TCustomXPEdit::KeyDown(WORD& key, TShiftState shift) {
+  TXPCustomControl::KeyDown(key, shift);
+  if (key == 0) return;
+  const bool ctrl = shift.Contains(ssCtrl), alt = shift.Contains(ssAlt), sh = shift.Contains(ssShift);
+  const bool noModifier = !ctrl && !alt && !sh;
+  switch (key) {
+    case VK_HOME: SetCaretPosition(0); break;
+    case VK_END: SetCaretPosition(FModel.Length()); break;
+    case VK_LEFT: SetCaretPosition(ctrl ? FModel.WordLeft(FModel.CaretPos()) : FModel.CaretPos() - 1); break;
+    case VK_RIGHT: SetCaretPosition(ctrl ? FModel.WordRight(FModel.CaretPos()) : FModel.CaretPos() + 1); break;
+    case VK_DELETE:
+      if (noModifier) {
+        FInTextChanging = true;
+        FModel.DeleteKey();
+        FInTextChanging = false;
+      } else if (sh && !ctrl && !alt) {
+        Check(CutToClipboard());
+      }
+      break;
+    case VK_INSERT:
+      if (sh && !ctrl && !alt) Check(PasteFromClipboard());
+      else if (ctrl && !sh && !alt) Check(CopyToClipboard());
+      break;
+    case VK_BACK:
+      if (alt && !ctrl && !sh) Check(Undo());
+      break;
+    default: break;
+  }
+}
+
+void TCustomXPEdit::KeyPress(char16_t& key) {
+  TXPCustomControl::KeyPress(key);
+  if (key == 0 || FSuppressKeyPress > 0) return;
+  const char16_t unit = key;
+  if (FImeCount > 0) {
+    // A committed input-method text arrives as one character per unit: it is inserted whole with
+    // the last of them.
+    FImeCount -= 2;
+    if (FImeCount <= 0) {
+      FImeCount = 0;
+      if (!FImeStr.empty()) {
+        const std::u32string text = std::move(FImeStr);
+        FImeStr.clear();
+        FInTextChanging = true;
+        FModel.InsertText32(text);
+        FInTextChanging = false;
+      }
+    }
+    key = 0;
+    return;
+  }
+  // Surrogate pairs are joined into one character; a lone surrogate is dropped.
+  if (unit >= 0xD800 && unit <= 0xDBFF) {
+    FPendingHighSurrogate = unit;
+    key = 0;
+    return;
+  }
+  char32_t c = unit;
+  if (unit >= 0xDC00 && unit <= 0xDFFF) {
+    if (!FPendingHighSurrogate) {
+      key = 0;
+      return;
+    }
+    c = 0x10000 + ((static_cast<char32_t>(FPendingHighSurrogate) - 0xD800) << 10) + (unit - 0xDC00);
+  }
+  FPendingHighSurrogate = 0;
+  if (c >= 32) {
+    FInTextChanging = true;
+    FModel.InsertText32(std::u32string(1, c));
+    FInTextChanging = false;
+    return;
+  }
+  switch (c) {
+    case 3: Check(CopyToClipboard()); break;  // Ctrl+C
+    case 8:
+      FInTextChanging = true;
+      FModel.Backspace();
+      FInTextChanging = false;
+      break;
+    case 22: Check(PasteFromClipboard()); break;  // Ctrl+V
+    case 24: Check(CutToClipboard()); break;      // Ctrl+X
+    case 26: Check(Undo()); break;                // Ctrl+Z
+    default: break;                               // Tab, Enter, Escape, Ctrl+A: nothing here
+  }
+}
+
+void TCustomXPEdit::WMImeComposition(TMessage& m) {
+  if (m.LParam & GCS_RESULTSTR) {
+    if (HIMC context = ImmGetContext(FHandle)) {
+      const LONG bytes = ImmGetCompositionString(context, static_cast<DWORD>(GCS_RESULTSTR), nullptr, 0);
+      if (bytes > 0) {
+        std::u16string units(static_cast<std::size_t>(bytes) / 2, u'\0');
+        ImmGetCompositionString(context, static_cast<DWORD>(GCS_RESULTSTR), units.data(), static_cast<DWORD>(bytes));
+        FImeStr = Utf8ToUtf32(Utf16ToUtf8(units));
+        FImeCount = bytes;
+      }
+      ImmReleaseContext(FHandle, context);
+    }
+  }
+  TXPCustomControl::Dispatch(m);
+}
+
+// ---- Mouse ----
+
+void TCustomXPEdit::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
+  TXPCustomControl::MouseDown(button, shift, x, y);
+  bool tookFocus = false;
+  if ((button == TMouseButton::mbLeft || button == TMouseButton::mbRight) && !Focused() && CanFocus()) {
+    SetFocus();
+    tookFocus = true;
+  }
+  if (button != TMouseButton::mbLeft || shift.Contains(ssDouble) || !InTextArea({x, y})) return;
+  FModel.SetCaretPosition(FModel.PositionAtX(x - GetEditRect().Left), KeyHeld(VK_SHIFT));
+  SetMouseCapture(true);
+  FMouseSelect = true;
+  if (tookFocus && AutoSelect) FNeedSelectAll = true;
+}
+
+void TCustomXPEdit::MouseMove(TShiftState shift, int x, int y) {
+  TXPCustomControl::MouseMove(shift, x, y);
+  UpdateCursor();
+  if (!FMouseSelect) return;
+  const int before = FModel.CaretPos();
+  FModel.SetCaretPosition(FModel.PositionAtX(x - GetEditRect().Left), true);
+  if (FModel.CaretPos() != before) FNeedSelectAll = false;
+}
+
+void TCustomXPEdit::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
+  if (FMouseSelect) {
+    SetMouseCapture(false);
+    FMouseSelect = false;
+  }
+  if (FNeedSelectAll) {
+    FNeedSelectAll = false;
+    FModel.SelectAll();
+  }
+  TXPCustomControl::MouseUp(button, shift, x, y);
+  if (button == TMouseButton::mbRight) ShowContextMenu(ClientToScreen({x, y}));
+}
+
+void TCustomXPEdit::CancelMouseSelect() {
+  if (!FMouseSelect) return;
+  FMouseSelect = false;
+  if (MouseCapture()) SetMouseCapture(false);
+}
+
+void TCustomXPEdit::DblClick() {
+  const TPoint p = GetCursorPos();
+  if (InTextArea(p)) FModel.SelectWordAt(FModel.PositionAtX(p.X - GetEditRect().Left));
+}
+
+void TCustomXPEdit::MouseEnter(TMessage& m) {
+  TXPCustomControl::MouseEnter(m);
+  FHot = true;
+  UpdateHotTrack(true);
+  UpdateButtonVisibility();
+  Invalidate();
+}
+
+void TCustomXPEdit::MouseLeave(TMessage& m) {
+  TXPCustomControl::MouseLeave(m);
+  FHot = false;
+  UpdateHotTrack(false);
+  UpdateButtonVisibility();
+  Invalidate();
+}
+
+// ---- Context menu ----
+
+TPopupMenu* TCustomXPEdit::GetPopupMenu() {
+  if (PopupMenu) return PopupMenu;
+  TPopupMenu* menu = TXPEditResourceManager::StandardEditPopupMenu();
+  menu->PopupComponent = this;
+  const bool selection = SelLength() > 0;
+  TXPEditResourceManager::MenuItemUndo()->Enabled = CanUndo();
+  TXPEditResourceManager::MenuItemCut()->Enabled = selection;
+  TXPEditResourceManager::MenuItemCopy()->Enabled = selection;
+  TXPEditResourceManager::MenuItemDelete()->Enabled = selection;
+  TXPEditResourceManager::MenuItemPaste()->Enabled =
+      Clipboard().HasFormat(CF_UNICODETEXT) || Clipboard().HasFormat(CF_TEXT);
+  TXPEditResourceManager::MenuItemSelectAll()->Enabled = SelLength() != FModel.Length();
+  return menu;
+}
+
+void TCustomXPEdit::ShowContextMenu(TPoint screen) {
+  if (TPopupMenu* menu = GetPopupMenu()) menu->Popup(screen.X, screen.Y);
+}
+
+// ---- Messages ----
+
+void TCustomXPEdit::WMGetText(TMessage& m) {
+  const std::string text = FModel.Text();
+  auto* buffer = reinterpret_cast<char*>(m.LParam);
+  const int size = static_cast<int>(m.WParam);
+  if (!buffer || size <= 0) {
+    m.Result = 0;
+    return;
+  }
+  // At most the buffer less its terminator, never splitting a character.
+  std::size_t n = std::min(text.size(), static_cast<std::size_t>(size - 1));
+  while (n > 0 && n < text.size() && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
+  std::memcpy(buffer, text.data(), n);
+  buffer[n] = '\0';
+  m.Result = static_cast<LRESULT>(n);
+}
+
+void TCustomXPEdit::Dispatch(TMessage& m) {
+  switch (m.Msg) {
+    case CM_TEXTCHANGED: TextChanged(); return;
+    case CM_ENABLEDCHANGED:
+      TXPCustomControl::Dispatch(m);
+      ApplyAreaWidth();
+      Invalidate();
+      return;
+    case CM_FONTCHANGED:
+      TXPCustomControl::Dispatch(m);
+      AdjustHeight();
+      ApplyAreaWidth();
+      FModel.SetFirstChar(FModel.FirstChar());
+      return;
+    case CM_ENTER:
+      TXPCustomControl::Dispatch(m);
+      if (AutoSelect && !KeyHeld(VK_LBUTTON)) FModel.SelectAll();
+      else FModel.ScrollToCaret();
+      return;
+    case WM_CANCELMODE:
+      CancelMouseSelect();
+      TXPCustomControl::Dispatch(m);
+      return;
+    case WM_GETDLGCODE:
+      TXPCustomControl::Dispatch(m);
+      m.Result |= DLGC_WANTARROWS | DLGC_WANTCHARS;
+      return;
+    case WM_SETFOCUS:
+      TXPCustomControl::Dispatch(m);
+      Invalidate();
+      CreateEditCaret();
+      UpdateButtonVisibility();
+      return;
+    case WM_KILLFOCUS:
+      DestroyEditCaret();
+      TXPCustomControl::Dispatch(m);
+      CancelMouseSelect();
+      Invalidate();
+      UpdateButtonVisibility();
+      return;
+    case WM_SETCURSOR:
+      TXPCustomControl::Dispatch(m);
+      UpdateCursor();
+      return;
+    case WM_GETTEXT: WMGetText(m); return;
+    case WM_GETTEXTLENGTH: m.Result = static_cast<LRESULT>(FModel.Text().size()); return;
+    case WM_SETTEXT:
+      SetText(m.LParam ? reinterpret_cast<const char*>(m.LParam) : "");
+      m.Result = 1;
+      return;
+    case WM_IME_NOTIFY:
+      if (m.WParam == IMN_SETOPENSTATUS || m.WParam == IMN_SETCOMPOSITIONWINDOW) {
+        if (HIMC context = ImmGetContext(FHandle)) {
+          TLogFont lf{};
+          GetObject(Font().Handle(), lf);
+          ImmSetCompositionFont(context, lf);
+          ImmReleaseContext(FHandle, context);
+        }
+      }
+      TXPCustomControl::Dispatch(m);
+      return;
+    case WM_IME_COMPOSITION: WMImeComposition(m); return;
+    case WM_SIZE:
+      TXPCustomControl::Dispatch(m);
+      ApplyAreaWidth();
+      FModel.ScrollToCaret();
+      PlaceCaret();
+      return;
+    case WM_ERASEBKGND:
+      if (FTransparent && DoubleBuffered && !IsDesigning()) {
+        PaintParentBackground(this, reinterpret_cast<HDC>(m.WParam));
+        m.Result = 1;
+        return;
+      }
+      TXPCustomControl::Dispatch(m);
+      return;
+    default: TXPCustomControl::Dispatch(m); return;
+  }
+}
+
+// ---- TXPEdit ----
+
+void TXPEdit::SetNumberType(TNumberTypeEx type) {
+  const bool loading = (ComponentState() & (csLoading | csReading)) != 0;
+  if (FModel.SetNumberType(type, loading)) NumberTypeChanged();
+}
+
+void TXPEdit::SetNumberRadix(TRadix radix) {
+  const bool loading = (ComponentState() & (csLoading | csReading)) != 0;
+  if (FModel.SetNumberRadix(radix, loading)) NumberTypeChanged();
+}
+
+void TXPEdit::SetNumberPrecision(TPrecision precision) {
+  FModel.SetNumberPrecision(precision, (ComponentState() & (csLoading | csReading)) != 0);
+}
