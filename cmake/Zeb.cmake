@@ -69,6 +69,8 @@ function(zeb_folder_tests folder)
   # In a batch only the first file is the main file, so fixtures of a file's anonymous namespace
   # would be reported as used "in a header" by the tests derived from them.
   target_compile_options(test_${folder} PRIVATE -Wno-subobject-linkage)
+  set_target_properties(test_${folder} PROPERTIES UNITY_BUILD_CODE_BEFORE_INCLUDE
+                        "#include \"tests/support/UnityPrelude.h\"")
   target_link_libraries(test_${folder} PRIVATE ${deps} GTest::gmock GTest::gtest_main Threads::Threads)
   gtest_discover_tests(test_${folder} DISCOVERY_TIMEOUT 60
                        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
