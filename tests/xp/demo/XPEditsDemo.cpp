@@ -107,9 +107,11 @@ int main(int argc, char** argv) {
     shield->Perform(BCM_SETSHIELD, 0, 1);
     const TBitBtnKind kinds[3] = {bkOK, bkCancel, bkHelp};
     TXPBitBtn* kindButtons[3];
-    for (int k = 0; k < 3; ++k) {
-      kindButtons[k] = Place<TXPBitBtn>(&form, c, 6, 60, 25);
-      kindButtons[k]->SetLeft(kindButtons[k]->Left() + k * 61);
+    // Widths that fit "OK", "Cancel" and "Help" with their glyphs inside one column.
+    const int widths[3] = {50, 72, 60};
+    for (int k = 0, offset = 0; k < 3; offset += widths[k] + 1, ++k) {
+      kindButtons[k] = Place<TXPBitBtn>(&form, c, 6, widths[k], 25);
+      kindButtons[k]->SetLeft(kindButtons[k]->Left() + offset);
       kindButtons[k]->SetKind(kinds[k]);
       kindButtons[k]->SetDefault(false);
     }
