@@ -167,6 +167,9 @@ void TControl::SetEnabled(bool value) {
 void TControl::SetAlign(TAlign align) {
   if (align == FAlign) return;
   FAlign = align;
+  RequestAlign();
+}
+void TControl::RequestAlign() {
   if (FParent) FParent->Realign();
 }
 void TControl::SetText(std::string_view text) {

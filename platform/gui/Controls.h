@@ -145,6 +145,7 @@ class TControl : public TComponent {
   bool Enabled() const { return FEnabled; }
   virtual void SetEnabled(bool value);
   TAlign Align() const { return FAlign; }
+  // On a change stores the alignment and calls RequestAlign.
   void SetAlign(TAlign align);
   TAnchors Anchors = akLeft | akTop;
 
@@ -244,6 +245,9 @@ class TControl : public TComponent {
   virtual void MouseMove(TShiftState shift, int x, int y);
   virtual void Resize();
   virtual void VisibleChanging() {}
+  // The alignment was set: the parent realigns its controls. Descendants that follow their
+  // alignment (a scroll bar taking its kind from it) override it and call it.
+  virtual void RequestAlign();
   virtual void BoundsChanged() {}
   void ParentColorChanged();
   // The parent's font changed, or the control was placed on a parent or set to use the parent's

@@ -1,12 +1,15 @@
 // The list box: natural sorting, deleting the current last item, the wheel with Ctrl, type-ahead on
-// the fake clock, the text messages, Move, column mode, check boxes by mouse, and the drawing of an
-// empty list and of each item's check cell.
+// the fake clock, the text messages, Move, column mode, check boxes by mouse, the drawing of an
+// empty list and of each item's check cell, and the frame in both looks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "platform/gui/Forms.h"
+#include "platform/gui/Themes.h"
 #include "platform/gui/testing/GuiTesting.h"
+#include "tests/support/LookSwitchGuard.h"
 #include "xp/XPLookAndFeel.h"
 #include "xp/controls/XPLists.h"
 
@@ -33,6 +36,24 @@ struct ListForm : ::testing::Test {
   void Fill(const std::vector<const char*>& items) {
     for (const char* s : items) list->Items().Add(s);
     test::PumpPending();
+  }
+  // Pixels of the two outer rings of the control's window (as painted, or as `printed`) that differ
+  // from the list box border element drawn in `state` over the window's rectangle.
+  static int FrameMismatches(TWinControl* control, int state, TBitmap* printed = nullptr) {
+    auto painted = test::GetWindowImage(control->Handle());
+    TBitmap& image = printed ? *printed : *painted;
+    const int w = control->Width(), h = control->Height();
+    TBitmap reference(w, h, TPixelFormat::pf32bit);
+    HTHEME theme = OpenThemeData(nullptr, "LISTBOX");
+    if (!theme) return -1;
+    DrawThemeBackground(theme, reference.Canvas().Handle(), LBCP_BORDER_HVSCROLL, state, Rect(0, 0, w, h), nullptr);
+    CloseThemeData(theme);
+    int mismatches = 0;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x)
+        if (std::min({x, y, w - 1 - x, h - 1 - y}) < 2)
+          mismatches += (test::PixelAt(image, x, y) & 0xFFFFFF) != (test::PixelAt(reference, x, y) & 0xFFFFFF);
+    return mismatches;
   }
   std::string TextOf() {
     char buffer[64] = {};
@@ -178,4 +199,45 @@ TEST_F(ListForm, EmptyListDrawsBackgroundAndFocusRectangle) {
   for (int x = 0; x < 40; ++x) dots += (test::PixelAt(*image, x + b, b) & 0xFFFFFF) != back;
   EXPECT_GT(dots, 5);
   EXPECT_EQ(test::PixelAt(*image, 50 + b, 80 + b) & 0xFFFFFF, back);
+}
+
+TEST_F(ListForm, FrameOfTheOwnLookIsTheStyleElementInTheControlsState) {
+  ASSERT_EQ(GetLookAndFeelMode(), 1);
+  auto* other = new TXPListBox(&form);  // somewhere for the focus to go
+  other->SetParent(&form);
+  other->SetBounds(220, 10, 60, 60);
+  Fill({"alpha", "beta"});
+  // One pixel of its own inside the border line.
+  EXPECT_EQ(list->Width() - list->ClientWidth(), 4);
+  EXPECT_EQ(list->Height() - list->ClientHeight(), 4);
+  list->SetFocus();
+  test::PumpPending();
+  EXPECT_EQ(FrameMismatches(list, LBPSHV_FOCUSED), 0);
+  // Printing the control with its non-client part gives the same frame.
+  TBitmap printed(list->Width(), list->Height(), TPixelFormat::pf32bit);
+  list->Perform(WM_PRINT, reinterpret_cast<WPARAM>(printed.Canvas().Handle()), PRF_NONCLIENT | PRF_CLIENT);
+  EXPECT_EQ(FrameMismatches(list, LBPSHV_FOCUSED, &printed), 0);
+  other->SetFocus();
+  test::PumpPending();
+  EXPECT_EQ(FrameMismatches(list, LBPSHV_NORMAL), 0);
+  EXPECT_EQ(FrameMismatches(other, LBPSHV_FOCUSED), 0);
+  list->SetEnabled(false);
+  test::PumpPending();
+  EXPECT_EQ(FrameMismatches(list, LBPSHV_DISABLED), 0);
+}
+
+TEST_F(ListForm, FrameOfTheClassicLookIsTheSunkenClientEdge) {
+  TLookSwitchGuard guard;
+  SetXPLookSwitch(false);
+  auto* classic = new TXPListBox(&form);
+  classic->SetParent(&form);
+  classic->SetBounds(220, 10, 70, 100);
+  test::PumpPending();
+  const LONG exStyle = GetWindowLong(classic->Handle(), GWL_EXSTYLE), style = GetWindowLong(classic->Handle(), GWL_STYLE);
+  EXPECT_NE(exStyle & WS_EX_CLIENTEDGE, 0);
+  EXPECT_EQ(style & WS_BORDER, 0);
+  EXPECT_EQ(classic->Width() - classic->ClientWidth(), 4);
+  auto image = test::GetWindowImage(classic->Handle());
+  EXPECT_EQ(test::PixelAt(*image, 0, 50) & 0xFFFFFF, ColorToRGBValue(clBtnShadow) & 0xFFFFFF);
+  EXPECT_GT(FrameMismatches(classic, LBPSHV_NORMAL), 0);
 }

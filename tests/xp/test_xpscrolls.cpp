@@ -149,3 +149,30 @@ TEST_F(ScrollForm, ThumbDragAndKeys) {
   test::PumpPending();
   EXPECT_EQ(bar->Position(), bar->UsedMax() - 1);
 }
+
+TEST_F(ScrollForm, AlignmentSetsTheKindAndTheButtonsFollowIt) {
+  struct TAlignCase {
+    TAlign align;
+    TScrollBarKind kind;
+  };
+  // From a horizontal bar: each alignment in turn, the kind kept by those that name no side.
+  const TAlignCase cases[] = {{TAlign::alLeft, sbVertical},    {TAlign::alClient, sbVertical},
+                              {TAlign::alTop, sbHorizontal},   {TAlign::alNone, sbHorizontal},
+                              {TAlign::alRight, sbVertical},   {TAlign::alBottom, sbHorizontal}};
+  for (const TAlignCase& c : cases) {
+    bar->SetAlign(c.align);
+    test::PumpPending();
+    EXPECT_EQ(bar->Kind(), c.kind) << static_cast<int>(c.align);
+  }
+  // Placed by its parent along the left side: the buttons take the breadth across the bar, not
+  // half of it as they would while the bar still counted as horizontal.
+  bar->SetAlign(TAlign::alNone);
+  bar->SetKind(sbHorizontal);
+  bar->SetBounds(10, 10, 17, 120);
+  bar->SetAlign(TAlign::alLeft);
+  test::PumpPending();
+  ASSERT_EQ(bar->Kind(), sbVertical);
+  ASSERT_GT(bar->ClientHeight(), 2 * bar->ClientWidth());
+  EXPECT_EQ(bar->BtnSize(), bar->ClientWidth());
+  EXPECT_EQ(bar->EndButtonRect().Bottom, bar->ClientHeight());
+}

@@ -5,6 +5,7 @@
 #include "base/RT_Numbers.h"
 #include "base/RT_Text.h"
 #include "platform/gui/TextInput.h"
+#include "platform/gui/Themes.h"
 #include "xp/XPCaption.h"
 #include "xp/XPGraphics.h"
 #include "xp/XPLookAndFeel.h"
@@ -204,6 +205,34 @@ void TCustomXPListBox::CreateParams(TCreateParams& params) {
     else params.ExStyle |= WS_EX_CLIENTEDGE;
   }
   params.Style |= WS_CLIPCHILDREN;
+}
+
+void TCustomXPListBox::AdjustNonClientRect(TRect& rect) {
+  if (GetLookAndFeelMode() == 0) return;
+  rect = Rect(rect.Left + 1, rect.Top + 1, std::max(rect.Left + 1, rect.Right - 1), std::max(rect.Top + 1, rect.Bottom - 1));
+}
+
+bool TCustomXPListBox::PaintNonClientFrame() {
+  if (GetLookAndFeelMode() == 0) return false;
+  HTHEME theme = OpenThemeData(Handle(), "LISTBOX");
+  if (!theme) return true;
+  TRect window;
+  GetWindowRect(Handle(), window);
+  const int w = window.Width(), h = window.Height();
+  const int frame = (w - ClientWidth()) / 2;
+  const int state = !Enabled() ? LBPSHV_DISABLED : Focused() ? LBPSHV_FOCUSED : LBPSHV_NORMAL;
+  HDC dc = GetWindowDC(Handle());
+  const int saved = SaveDC(dc);
+  ExcludeClipRect(dc, frame, frame, w - frame, h - frame);
+  DrawThemeBackground(theme, dc, LBCP_BORDER_HVSCROLL, state, Rect(0, 0, w, h), nullptr);
+  RestoreDC(dc, saved);
+  ReleaseDC(Handle(), dc);
+  CloseThemeData(theme);
+  return true;
+}
+
+void TCustomXPListBox::InvalidateFrame() {
+  if (HandleAllocated() && GetLookAndFeelMode() != 0) RedrawWindow(Handle(), nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE);
 }
 
 void TCustomXPListBox::CreateHandle() {
@@ -949,6 +978,14 @@ void TCustomXPListBox::Dispatch(TMessage& m) {
       TXPCustomControl::Dispatch(m);
       InvalidateItem(FItemIndex);
       Invalidate();
+      InvalidateFrame();
+      return;
+    case WM_NCCALCSIZE:
+      if (auto* params = reinterpret_cast<TNCCalcSizeParams*>(m.LParam)) AdjustNonClientRect(params->rgrc[0]);
+      TXPCustomControl::Dispatch(m);
+      return;
+    case WM_NCPAINT:
+      if (!PaintNonClientFrame()) TXPCustomControl::Dispatch(m);
       return;
     case WM_GETTEXTLENGTH:
       FText = FItemIndex >= 0 && FItemIndex < FItems->Count() ? FItems->Strings(FItemIndex) : std::string();
@@ -986,6 +1023,7 @@ void TCustomXPListBox::Dispatch(TMessage& m) {
     case CM_ENABLEDCHANGED:
       TXPCustomControl::Dispatch(m);
       Invalidate();
+      InvalidateFrame();
       FVertScrollBar->SetEnabled(Enabled());
       FHorzScrollBar->SetEnabled(Enabled());
       return;

@@ -7,7 +7,9 @@
 // (the caller's object, the check state and the selection flag). Moving an item goes through
 // delete and insert: it keeps its text and object and loses its check state and selection.
 // The control's text (WM_GETTEXT, WM_SETTEXT) is the current item's text. Type-ahead runs on the
-// layer's clock. Main thread.
+// layer's clock. With BorderStyle bsSingle the frame is the sunken client edge in mode 0 and, in
+// modes 1 and 2, a two-pixel frame painted from the windowing layer's visual-style element (see
+// PaintNonClientFrame). Main thread.
 #pragma once
 
 #include <functional>
@@ -163,6 +165,13 @@ class TCustomXPListBox : public TXPCustomControl {
   virtual TColor GetBackColor();
   virtual int GetPrevIndex() { return std::max(FItemIndex - 1, 0); }
   virtual int GetNextIndex() { return FItemIndex + 1; }
+  // WM_NCCALCSIZE, before the default handling: in modes 1 and 2 the proposed client rectangle
+  // loses one pixel on every side (the frame is then that pixel and the border line).
+  virtual void AdjustNonClientRect(TRect& rect);
+  // WM_NCPAINT: in modes 1 and 2 paints the frame (the visual-style element "LISTBOX" border part
+  // in the disabled, focused or normal state, over the window rectangle and limited to the frame)
+  // and answers true, also when the element is not at hand; false in mode 0 (default painting).
+  virtual bool PaintNonClientFrame();
   virtual void UpdateItemsAreaWidth();
   virtual void AdjustItemHeight(int&) {}
   virtual void PaintBackground();
@@ -200,6 +209,8 @@ class TCustomXPListBox : public TXPCustomControl {
   void InvalidateItem(int index);
   void InvalidateFrom(int index);
   void InvalidateCheckCell(int index);
+  // The frame shows the focus and the enabled state in modes 1 and 2.
+  void InvalidateFrame();
   // ---- Input ----
   void ExtendTo(int index);
   void ApplyKeySelection(gui::TShiftState shift);

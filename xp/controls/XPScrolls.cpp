@@ -197,6 +197,20 @@ void TCustomXPScrollBar::SetBounds(int left, int top, int width, int height) {
   UpdateButtonSize();
 }
 
+void TCustomXPScrollBar::RequestAlign() {
+  TXPCustomControl::RequestAlign();
+  const TScrollBarKind before = FKind;
+  switch (Align()) {
+    case TAlign::alTop:
+    case TAlign::alBottom: FKind = sbHorizontal; break;
+    case TAlign::alLeft:
+    case TAlign::alRight: FKind = sbVertical; break;
+    default: break;
+  }
+  // The parent placed the bar with the old kind; its buttons follow the new one.
+  if (FKind != before) UpdateButtonSize();
+}
+
 void TCustomXPScrollBar::ChangeScale(int M, int D) {
   if (!FBelongsToControl) TXPCustomControl::ChangeScale(M, D);
 }

@@ -113,6 +113,9 @@ class TCustomXPScrollBar : public TXPCustomControl {
   virtual void Change();
   virtual void Scroll(TScrollCode code, int& position);
 
+  // Inherited; alTop and alBottom then make the bar horizontal, alLeft and alRight vertical (the
+  // kind is stored without the setter's steps; a change recomputes the button size).
+  void RequestAlign() override;
   void CreateParams(gui::TCreateParams& params) override;
   void CreateHandle() override;
   void Paint() override;

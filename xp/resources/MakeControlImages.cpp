@@ -504,6 +504,19 @@ TImage ScrollGripper(bool vertical) {
   return im;
 }
 
+// The list box border of the visual-style layer: three 5 x 5 cells (normal, focused, disabled),
+// a one-pixel line round the list's own window and disabled background colours.
+TImage ListBoxFrame() {
+  TImage im(5, 15);
+  const uint32_t lines[3] = {0x8A9FB8, kHotFrame, 0xC4C3BF};
+  const uint32_t fills[3] = {0xFFFFFF, 0xFFFFFF, 0xF1F1ED};
+  for (int s = 0; s < 3; ++s) {
+    FillRect(im, 0, s * 5, 5, 5, Opaque(lines[s]));
+    FillRect(im, 1, s * 5 + 1, 3, 3, Opaque(fills[s]));
+  }
+  return im;
+}
+
 // The classic shaft's 8 x 8 pattern: highlight and face in a checkerboard (the control manager
 // puts the system's colours in).
 TImage ScrollPattern() {
@@ -556,6 +569,7 @@ int main(int argc, char** argv) {
     WriteBitmap(folder, "SCROLLTHUMBHORIZONTAL", ScrollThumb(false));
     WriteBitmap(folder, "SCROLLTHUMBVERTICAL", ScrollThumb(true));
     WriteAlphaImage(folder, "STDSCROLLPATTERN", ScrollPattern());
+    WriteBitmap(folder, "LISTBOXFRAME", ListBoxFrame());
   } catch (const std::exception& e) {
     std::fprintf(stderr, "zeb_make_control_images: %s\n", e.what());
     return 1;

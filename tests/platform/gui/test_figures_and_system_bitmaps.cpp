@@ -1,6 +1,8 @@
-// Antialiased figures, the explicit print target of a window, the predefined check-box bitmap and
-// the framework-style query.
+// Antialiased figures, the explicit print target of a window, the predefined check-box bitmap, the
+// framework-style query and the visual-style element of the list box border.
 #include <gtest/gtest.h>
+
+#include <vector>
 
 #include "platform/gui/ExtCtrls.h"
 #include "platform/gui/Forms.h"
@@ -124,4 +126,75 @@ TEST(Styles, NoFrameworkStyleIsActive) {
   TCanvasDC c(10, 10);
   EXPECT_FALSE(DrawStyleElement(c.dc, TStyleElement::sePanel, Rect(0, 0, 10, 10)));
   EXPECT_EQ(c.At(5, 5), clWhite);
+}
+
+namespace {
+
+// A canvas in a colour no element uses, so that every pixel drawn shows.
+struct TStyleElementCanvas : TCanvasDC {
+  static constexpr TColor kUntouched = 0x123456;
+  TStyleElementCanvas() : TCanvasDC(40, 30) {
+    bitmap.Canvas().Brush().SetColor(kUntouched);
+    bitmap.Canvas().FillRect(Rect(0, 0, 40, 30));
+  }
+};
+
+}  // namespace
+
+TEST(VisualStyleElements, ListBoxBorderInEachStateOverAnyRectangle) {
+  HTHEME theme = OpenThemeData(nullptr, "EDIT; ListBox");  // the first class the layer has
+  ASSERT_NE(theme, nullptr);
+  const int states[] = {LBPSHV_NORMAL, LBPSHV_FOCUSED, LBPSHV_DISABLED};
+  std::vector<TColor> lines, fills;
+  for (int state : states) {
+    TStyleElementCanvas c;
+    ASSERT_EQ(DrawThemeBackground(theme, c.dc, LBCP_BORDER_HVSCROLL, state, Rect(5, 4, 35, 26), nullptr), S_OK);
+    const TColor line = c.At(5, 4), fill = c.At(20, 15);
+    EXPECT_NE(line, fill) << state;
+    // A one-pixel line on every side, corners included; the fill right up to it; nothing outside.
+    for (TPoint p : {TPoint{20, 4}, TPoint{34, 4}, TPoint{34, 15}, TPoint{34, 25}, TPoint{20, 25}, TPoint{5, 25},
+                     TPoint{5, 15}})
+      EXPECT_EQ(c.At(p.X, p.Y), line) << state << " at " << p.X << "," << p.Y;
+    for (TPoint p : {TPoint{6, 5}, TPoint{33, 5}, TPoint{33, 24}, TPoint{6, 24}, TPoint{20, 5}})
+      EXPECT_EQ(c.At(p.X, p.Y), fill) << state << " at " << p.X << "," << p.Y;
+    for (TPoint p : {TPoint{4, 4}, TPoint{35, 15}, TPoint{20, 3}, TPoint{20, 26}})
+      EXPECT_EQ(c.At(p.X, p.Y), TStyleElementCanvas::kUntouched) << state << " at " << p.X << "," << p.Y;
+    lines.push_back(line);
+    fills.push_back(fill);
+  }
+  EXPECT_NE(lines[0], lines[1]);  // focus shows
+  EXPECT_NE(lines[0], lines[2]);
+  EXPECT_NE(fills[0], fills[2]);  // so does a disabled list's background
+
+  // The clip rectangle limits the drawing; a two-pixel-wide rectangle is all border.
+  TStyleElementCanvas clipped;
+  const TRect clip = Rect(0, 0, 20, 30);
+  EXPECT_EQ(DrawThemeBackground(theme, clipped.dc, LBCP_BORDER_HVSCROLL, LBPSHV_NORMAL, Rect(5, 4, 35, 26), &clip), S_OK);
+  EXPECT_EQ(clipped.At(5, 4), lines[0]);
+  EXPECT_EQ(clipped.At(34, 4), TStyleElementCanvas::kUntouched);
+  EXPECT_EQ(DrawThemeBackground(theme, clipped.dc, LBCP_BORDER_HVSCROLL, LBPSHV_NORMAL, Rect(30, 4, 32, 8), nullptr), S_OK);
+  EXPECT_EQ(clipped.At(31, 6), lines[0]);
+  EXPECT_EQ(DrawThemeBackground(theme, clipped.dc, LBCP_BORDER_HVSCROLL, LBPSHV_NORMAL, Rect(30, 20, 30, 28), nullptr), S_OK);
+  EXPECT_EQ(clipped.At(30, 22), TStyleElementCanvas::kUntouched);  // empty: nothing drawn
+  EXPECT_EQ(CloseThemeData(theme), S_OK);
+}
+
+TEST(VisualStyleElements, WhatTheLayerHasNoImageForIsRefused) {
+  EXPECT_EQ(OpenThemeData(nullptr, "BUTTON"), nullptr);
+  EXPECT_EQ(OpenThemeData(nullptr, ""), nullptr);
+  EXPECT_EQ(OpenThemeData(nullptr, "LISTBOXES;"), nullptr);
+  HTHEME theme = OpenThemeData(nullptr, " listbox ");
+  ASSERT_NE(theme, nullptr);
+  TStyleElementCanvas c;
+  struct TRefusedCase {
+    int part, state;
+  };
+  for (TRefusedCase r : {TRefusedCase{LBCP_BORDER_HVSCROLL, LBPSHV_HOT}, TRefusedCase{LBCP_BORDER_HVSCROLL, 0},
+                         TRefusedCase{LBCP_BORDER_HVSCROLL, 5}, TRefusedCase{1, LBPSHV_NORMAL}})
+    EXPECT_EQ(DrawThemeBackground(theme, c.dc, r.part, r.state, Rect(0, 0, 40, 30), nullptr), E_INVALIDARG);
+  EXPECT_EQ(c.At(0, 0), TStyleElementCanvas::kUntouched);
+  EXPECT_EQ(c.At(20, 15), TStyleElementCanvas::kUntouched);
+  EXPECT_EQ(CloseThemeData(theme), S_OK);
+  EXPECT_EQ(DrawThemeBackground(nullptr, c.dc, LBCP_BORDER_HVSCROLL, LBPSHV_NORMAL, Rect(0, 0, 4, 4), nullptr), E_POINTER);
+  EXPECT_EQ(CloseThemeData(nullptr), E_POINTER);
 }
