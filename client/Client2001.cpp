@@ -34,7 +34,7 @@
 #include "vfs/docdata/DocumentDataCollectionsManager.h"
 #include "vfs/docdata/DocumentDataServerViews.h"
 #include "vfs/VFSManager.h"
-#include "xp/XPServices.h"
+#include "xp/forms/FormServices.h"
 
 namespace {
 
@@ -197,7 +197,7 @@ void TClient2001::RunStartup() {
     gCachedClientVersion = GetClientVersion();
     gCachedClientVersionBuild = LastVersionComponent(gCachedClientVersion);
     CreateClientCommands();
-    FGUIManager = CreateGUIManager();
+    CreateGUIManagerObject();
     SetRibbonCurrentContextHook(&DocumentFormCurrentContext);
     StartSystemServers();
     if (IsFirstRun()) ImportPreviousVersionPreferencesAtStartup();
@@ -388,6 +388,10 @@ HRESULT TClient2001::QueueAsyncNotification(INotification* notification) {
   return FAsynchronousNotifications ? FAsynchronousNotifications->Queue(notification) : S_OK;
 }
 
+void TClient2001::CreateGUIManagerObject() {
+  if (!FGUIManager) FGUIManager = CreateGUIManager();
+}
+
 // ---- Server start --------------------------------------------------------------------------------
 
 bool TClient2001::StartServerModule(const std::string& serverName) {
@@ -406,7 +410,7 @@ bool TClient2001::StartServerModule(const std::string& serverName) {
       try {
         int at = 0;
         if (UnderWay.Find(Name, at)) UnderWay.Delete(at);
-        if (StatusBarKept) SetStatusBarText(-4, "");
+        if (StatusBarKept) EndStatusBarOperation();
         EndCursor();
         AddStartupLogMessage("Server " + Name + "  started");
       } catch (...) {
@@ -415,7 +419,7 @@ bool TClient2001::StartServerModule(const std::string& serverName) {
   } end{FStartsUnderWay, serverName};
   BeginCursor(crHourGlass);
   if (record) {
-    SetStatusBarText(-3, "");
+    BeginStatusBarOperation();
     end.StatusBarKept = true;
     const std::string starting = "Starting " + record->Description + " ...";
     SetStatusBarText(1, starting);

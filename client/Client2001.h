@@ -111,6 +111,11 @@ class TClient2001 : private TClientSingletonGuard, public TClient, public IInter
   TCommandLauncher& ClientCommandLauncher() { return *FCommandLauncher; }
   TProcessControl& ClientProcessControl() { return *FProcessControl; }
 
+  // The start-up's GUI manager (CreateGUIManager), kept as the object's own; nothing when it has
+  // one. The full start-up makes it once the installation is read; an object built base-only (the
+  // tests of routing and server start) gets the same interim manager through this call.
+  void CreateGUIManagerObject();
+
   bool StartServerModule(const std::string& serverName) override;
 
   HRESULT GetCommandLauncher(ICommandLauncher** launcher) override;                                   // 10

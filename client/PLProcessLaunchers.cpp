@@ -15,6 +15,7 @@
 #include "common/Rt_RuntimeUtils.h"
 #include "vfs/VFSClientFiles.h"
 #include "xp/XPServices.h"
+#include "xp/forms/FormServices.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
 #include "gui/GUIManager.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "client/StartupLogs.h"
 #include "common/RT_ErrorInfo.h"
 #include "base/RT_Text.h"
 #include "common/Rt_Locations.h"
 #include "preferences/SystemPreferences.h"
-#include "xp/XPServices.h"
 
 namespace {
 
@@ -73,11 +73,25 @@ HRESULT TGUIManager::UpdateTransparency() { return S_OK; }
 
 HRESULT TGUIManager::GetStatusBarText(int32_t index, std::string& text) {
   text.clear();
-  return SafeCall([&] { text = ::GetStatusBarText(index); });
+  return SafeCall([&] {
+    auto it = FStatusPanes.find(index);
+    if (it != FStatusPanes.end()) text = it->second;
+  });
 }
 
 HRESULT TGUIManager::SetStatusBarText(int32_t index, const std::string& text) {
-  return SafeCall([&] { ::SetStatusBarText(index, text); });
+  return SafeCall([&] {
+    if (index >= 0) {
+      FStatusPanes[index] = text;
+    } else if (index == -1) {
+      FStatusPanes.clear();
+    } else if (index == -3) {
+      FKeptStatusPanes.push_back(FStatusPanes);
+    } else if (index == -4 && !FKeptStatusPanes.empty()) {
+      FStatusPanes = std::move(FKeptStatusPanes.back());
+      FKeptStatusPanes.pop_back();
+    }
+  });
 }
 
 // ---- IClientGUIManager ----------------------------------------------------------------------------

@@ -3,9 +3,10 @@
 //
 // This build has no document windows yet, so the GUI manager runs with none: everything that acts
 // on "every document window" acts on no window, an operation on the current window finds none and
-// answers false, nil or empty, and the status bar is the control library's pane store
-// (xp/XPServices.h). It keeps what needs no window: the registry of the servers' panel views, the
-// documents shown, the interface-disabled flag and the title-bar error message. Operations that
+// answers false, nil or empty, and the status bar is a store of pane texts kept by the manager
+// (until the document windows show them). It keeps what needs no window: the registry of the
+// servers' panel views, the documents shown, the interface-disabled flag and the title-bar error
+// message. Operations that
 // only make sense with windows and layouts answer E_NOTIMPL with a message saying so.
 //
 // Booleans cross both interfaces as 32-bit values (-1 true; any non-zero value counts as true).
@@ -13,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -140,7 +142,10 @@ class TGUIManager : public TDispatchObject, public INotificationHandler, public 
   HRESULT BeginTransparency(const TRect& rect) override;
   HRESULT EndTransparency() override;
   HRESULT UpdateTransparency() override;
-  // The control library's pane store stands for the current window's status bar.
+  // The manager's pane texts stand for the current window's status bar: index 0 and above sets that
+  // pane, -1 empties every pane, -3 keeps the panes aside and -4 puts the ones kept by the matching
+  // -3 back (keeping nests: a server start inside another keeps and restores its own; -4 with
+  // nothing kept does nothing); other negative indices do nothing. A pane never set reads empty.
   HRESULT GetStatusBarText(int32_t index, std::string& text) override;
   HRESULT SetStatusBarText(int32_t index, const std::string& text) override;
 
@@ -235,6 +240,8 @@ class TGUIManager : public TDispatchObject, public INotificationHandler, public 
   bool FTransparentByUser = false;
   int FBulkCloseDepth = 0;
   std::string FTitleBarErrorMessage;
+  std::map<int32_t, std::string> FStatusPanes;
+  std::vector<std::map<int32_t, std::string>> FKeptStatusPanes;  // innermost last
   std::vector<ComPtr<IServerView>> FServerViews;   // registration order
   std::vector<ComPtr<IServerDocument>> FDocuments;  // as shown or registered
 };

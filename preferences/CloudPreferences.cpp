@@ -16,7 +16,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/HttpTransfer.h"
 #include "preferences/SettingsArchive.h"
-#include "xp/XPServices.h"
+#include "xp/forms/FormServices.h"
 
 namespace {
 

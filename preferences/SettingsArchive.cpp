@@ -15,7 +15,6 @@
 #include "preferences/PreferenceMigration.h"
 #include "preferences/PreferencePageTrees.h"
 #include "preferences/XCeedZip.h"
-#include "xp/XPServices.h"
 
 namespace fs = std::filesystem;
 
@@ -417,9 +416,6 @@ void ImportPreviousVersionPreferencesAtStartup() {
   if (!product || Failed(product->SupportsUIFeature("UsePreviousPreferences", 0, on)) || on == 0) return;
   TManageSettings_SaveLoad(false).ImportPreferences_RecentVersionAtStartup();
 }
-
-void BeginStatusBarOperation() { SetStatusBarText(-3, ""); }
-void EndStatusBarOperation() { SetStatusBarText(-4, ""); }
 
 void ShowErrorWithDetails(const std::string& text, const std::string& details, const std::string& caption) {
   ShowErrorBox(text + "\r\n\r\n" + details, caption);

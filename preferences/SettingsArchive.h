@@ -79,11 +79,6 @@ bool ImportPreviousVersionPreferences(int prevSettingsIndex);
 // On the first run, when the product switch "UsePreviousPreferences" is on (default off).
 void ImportPreviousVersionPreferencesAtStartup();
 
-// The start and end of a long operation whose texts go to the status bar: the panes are kept aside
-// and put back (status-bar indices -3 and -4). Main thread.
-void BeginStatusBarOperation();
-void EndStatusBarOperation();
-
 // The error box of a failure with details: the text, a blank line and the details, under the
 // caption.
 void ShowErrorWithDetails(const std::string& text, const std::string& details, const std::string& caption);

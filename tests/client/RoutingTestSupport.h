@@ -18,7 +18,7 @@
 #include "platform/DynamicLibrary.h"
 #include "tests/client/RegistryTestSupport.h"
 #include "tests/support/HostOwned.h"
-#include "xp/XPServices.h"
+#include "xp/forms/FormServices.h"
 
 #ifndef ZEB_TEST_SERVER_FOLDER
 #error "ZEB_TEST_SERVER_FOLDER names the folder of the built test servers"
@@ -101,7 +101,6 @@ class TRoutingTest : public TRegistryTest {
  private:
   static void ResetSeams() {
     ClearStartupLogs();
-    SetStatusBarText(-1, "");
     UnbindProductServerLibrary();
   }
 

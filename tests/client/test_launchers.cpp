@@ -14,6 +14,8 @@ using Strings = std::vector<std::string>;
 class Launchers : public TRoutingTest {
  protected:
   Launchers() {
+    // The launchers' status texts go to the interim GUI manager, as in the program.
+    Client().CreateGUIManagerObject();
     Client().ClientCommandLauncher().RegisterCommand(
         "Probe",
         [this](IServerDocumentView*, TTextBuffer& p) {

@@ -28,6 +28,7 @@ class ServerStart : public TRoutingTest {
 
 TEST_F(ServerStart, AStartIsLoggedShownAndAnnounced) {
   TServerRecord* record = InstallServer("Echo");
+  Client().CreateGUIManagerObject();
   SetStatusBarText(1, "before");
   Strings notified;
   TTestHandler handler(notified, "H");

@@ -9,7 +9,7 @@
 #include "tests/support/HostOwned.h"
 #include "tests/support/NullClient.h"
 #include "tests/support/NullServerView.h"
-#include "xp/XPServices.h"
+#include "xp/forms/FormServices.h"
 
 namespace {
 
@@ -59,16 +59,77 @@ TEST(GUIManager, PanelViewsAreRegisteredOthersRefused) {
   ClearStartupLogs();
 }
 
-TEST(GUIManager, TheStatusBarIsThePaneStoreAndNoWindowMeansNone) {
+TEST(GUIManager, StatusPanesKeepTheirTextsAndTheKeptSetComesBack) {
   ComPtr<IGUIManager> manager = CreateGUIManager();
-  SetStatusBarText(-1, "");
-  EXPECT_EQ(manager->SetStatusBarText(1, "Ready"), S_OK);
-  EXPECT_EQ(GetStatusBarText(1), "Ready");
-  std::string text;
-  EXPECT_EQ(manager->GetStatusBarText(1, text), S_OK);
-  EXPECT_EQ(text, "Ready");
-  SetStatusBarText(-1, "");
+  auto SetStatusBarText = [&](int index, const std::string& text) { EXPECT_EQ(manager->SetStatusBarText(index, text), S_OK); };
+  auto GetStatusBarText = [&](int index) {
+    std::string text = "stale";
+    EXPECT_EQ(manager->GetStatusBarText(index, text), S_OK);
+    return text;
+  };
+  SetStatusBarText(1, "Starting Echo ...");
+  SetStatusBarText(4, "Place Part");
+  EXPECT_EQ(GetStatusBarText(1), "Starting Echo ...");
+  EXPECT_EQ(GetStatusBarText(2), "");
 
+  SetStatusBarText(-3, "");  // keep them aside
+  SetStatusBarText(1, "other");
+  SetStatusBarText(-2, "ignored");
+  EXPECT_EQ(GetStatusBarText(1), "other");
+  SetStatusBarText(-4, "");  // and back
+  EXPECT_EQ(GetStatusBarText(1), "Starting Echo ...");
+  EXPECT_EQ(GetStatusBarText(4), "Place Part");
+
+  // Keeping nests: the inner -4 gives the inner set back, the outer one the outer set.
+  SetStatusBarText(-3, "");
+  SetStatusBarText(1, "Starting Outer ...");
+  SetStatusBarText(-3, "");
+  SetStatusBarText(1, "Starting Inner ...");
+  SetStatusBarText(-4, "");
+  EXPECT_EQ(GetStatusBarText(1), "Starting Outer ...");
+  SetStatusBarText(-4, "");
+  EXPECT_EQ(GetStatusBarText(1), "Starting Echo ...");
+  SetStatusBarText(-4, "");  // nothing kept: nothing changes
+  EXPECT_EQ(GetStatusBarText(1), "Starting Echo ...");
+
+  SetStatusBarText(-1, "");
+  EXPECT_EQ(GetStatusBarText(1), "");
+  EXPECT_EQ(GetStatusBarText(4), "");
+}
+
+// The form bases' status routines reach the application object's GUI manager; each manager keeps
+// its own panes, and without a client or manager the routines do nothing.
+TEST(GUIManager, TheStatusRoutinesReachTheApplicationObjectsManager) {
+  SetStatusBarText(1, "lost");
+  EXPECT_EQ(GetStatusBarText(1), "");
+  TClientWithGUI client;
+  TScopedClient scoped(&client);
+  BeginStatusBarOperation();
+  EXPECT_EQ(GetStatusBarText(1), "");
+
+  client.Manager = CreateGUIManager();
+  SetStatusBarText(1, "Ready");
+  std::string text;
+  EXPECT_EQ(client.Manager->GetStatusBarText(1, text), S_OK);
+  EXPECT_EQ(text, "Ready");
+  BeginStatusBarOperation();
+  SetStatusBarText(1, "Working");
+  EXPECT_EQ(GetStatusBarText(1), "Working");
+  EndStatusBarOperation();
+  EXPECT_EQ(GetStatusBarText(1), "Ready");
+  ResetStatusBar();
+  EXPECT_EQ(GetStatusBarText(1), "");
+
+  SetStatusBarText(2, "first manager");
+  ComPtr<IGUIManager> first = client.Manager;
+  client.Manager = CreateGUIManager();
+  EXPECT_EQ(GetStatusBarText(2), "") << "a new manager starts empty";
+  EXPECT_EQ(first->GetStatusBarText(2, text), S_OK);
+  EXPECT_EQ(text, "first manager");
+}
+
+TEST(GUIManager, NoWindowMeansNone) {
+  ComPtr<IGUIManager> manager = CreateGUIManager();
   ComPtr<IClientGUIManager> client = manager.As<IClientGUIManager>();
   ComPtr<IServerDocumentView> view;
   EXPECT_EQ(client->GetCurrentDocumentView(view.Put()), S_OK);

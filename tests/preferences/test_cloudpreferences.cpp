@@ -7,13 +7,14 @@
 #include <fstream>
 #include <mutex>
 
+#include "gui/GUIManager.h"
 #include "platform/AtomicFile.h"
 #include "platform/MessageBox.h"
 #include "preferences/CloudPreferences.h"
 #include "preferences/SettingsArchive.h"
 #include "tests/preferences/SettingsArchiveTestSupport.h"
 #include "tests/support/LoopbackHttpServer.h"
-#include "xp/XPServices.h"
+#include "xp/forms/FormServices.h"
 
 namespace fs = std::filesystem;
 
@@ -50,6 +51,12 @@ class TCloudClient : public TArchiveClient {
  public:
   TFakeSession Session;
   bool Changed = true;
+  // The status texts of the download go to the interim GUI manager, as in the program.
+  ComPtr<IGUIManager> GUI = CreateGUIManager();
+  HRESULT GetGUIManager(IGUIManager** manager) override {
+    GUI.CopyTo(manager);
+    return S_OK;
+  }
   HRESULT GetPortalSession(IZebKorvanPortal** session) override {
     *session = &Session;
     return S_OK;

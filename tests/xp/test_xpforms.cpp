@@ -54,8 +54,16 @@ class TRecordingGUIManager : public IGUIManager {
   HRESULT BeginTransparency(const TRect&) override { return S_OK; }
   HRESULT EndTransparency() override { return S_OK; }
   HRESULT UpdateTransparency() override { return S_OK; }
-  HRESULT GetStatusBarText(int32_t, std::string& text) override { return text.clear(), S_OK; }
-  HRESULT SetStatusBarText(int32_t, const std::string&) override { return S_OK; }
+  HRESULT GetStatusBarText(int32_t index, std::string& text) override {
+    text = "pane " + std::to_string(index);
+    return StatusAnswer;
+  }
+  HRESULT SetStatusBarText(int32_t index, const std::string& text) override {
+    StatusCalls.push_back(std::to_string(index) + ":" + text);
+    return StatusAnswer;
+  }
+  std::vector<std::string> StatusCalls;
+  HRESULT StatusAnswer = S_OK;
 };
 
 class TFormsClient : public TNullClient {
@@ -202,12 +210,26 @@ TEST_F(TFormsTest, PlainF1OpensTheTopicOnce_CtrlF1GoesToTheKeyBinding) {
 
   // A window help request of its own (the caption's help button) opens the topic and resets the
   // status bars.
-  SetStatusBarText(1, "Pane text");
   THelpInfo info;
   info.hItemHandle = form->btnOK->Handle();
   form->Perform(WM_HELP, 0, reinterpret_cast<LPARAM>(&info));
   EXPECT_EQ(Opened.size(), 1u);
-  EXPECT_EQ(GetStatusBarText(1), "");
+  EXPECT_EQ(Client.Manager.StatusCalls, std::vector<std::string>{"-1:"});
+}
+
+// The status routines hand index and text to the client's GUI manager as they are; a failing
+// status raises.
+TEST_F(TFormsTest, TheStatusRoutinesGoToTheGUIManager) {
+  SetStatusBarText(4, "Place Part");
+  BeginStatusBarOperation();
+  EndStatusBarOperation();
+  ResetStatusBar();
+  EXPECT_EQ(Client.Manager.StatusCalls, (std::vector<std::string>{"4:Place Part", "-3:", "-4:", "-1:"}));
+  EXPECT_EQ(GetStatusBarText(2), "pane 2");
+
+  Client.Manager.StatusAnswer = E_FAIL;
+  EXPECT_THROW(SetStatusBarText(1, "x"), EOleError);
+  EXPECT_THROW(GetStatusBarText(1), EOleError);
 }
 
 class TMyDialog : public TServerDialog {

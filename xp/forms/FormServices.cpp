@@ -24,6 +24,15 @@ ComPtr<IGUIManager> ClientGUIManager() {
 
 }  // namespace
 
+void SetStatusBarText(int index, const std::string& text) {
+  if (const ComPtr<IGUIManager> manager = ClientGUIManager()) OleCheck(manager->SetStatusBarText(index, text));
+}
+
+std::string GetStatusBarText(int index) {
+  std::string text;
+  if (const ComPtr<IGUIManager> manager = ClientGUIManager()) OleCheck(manager->GetStatusBarText(index, text));
+  return text;
+}
 
 void ResetStatusBar() { SetStatusBarText(-1, ""); }
 void BeginStatusBarOperation() { SetStatusBarText(-3, ""); }

@@ -1,15 +1,21 @@
-// Small service routines of the form bases that other subsystems call: the status bar's long
-// operations and reset (on the status routines of xp/XPServices.h), opening a file or address with the desktop's opener, handing a key to the
-// client's shortcuts, and two shared colours. Every routine that talks to the client does nothing
-// without one. Main thread.
+// Small service routines of the form bases that other subsystems call: the status bar's panes,
+// long operations and reset, opening a file or address with the desktop's opener, handing a key to
+// the client's shortcuts, and two shared colours. Every routine that talks to the client does
+// nothing without one. Main thread.
 #pragma once
 
 #include <functional>
 #include <string>
 
 #include "platform/gui/Graphics.h"
-#include "xp/XPServices.h"
 
+// Index 0 and above: that pane of the current document window's status bar; the negative indices
+// are the GUI manager's status commands (-1 reset, -3 save, -4 restore, ...). Through the client's
+// GUI manager; nothing without a client or GUI manager. A failing status of the GUI manager raises
+// EOleError.
+void SetStatusBarText(int index, const std::string& text);
+// The pane's text; empty without a client or GUI manager.
+std::string GetStatusBarText(int index);
 // Every status bar back to its default texts (status index -1).
 void ResetStatusBar();
 // Every status bar saved (-3) and restored (-4); callers put their texts between the two.
