@@ -185,10 +185,13 @@ class TScreen : public TComponent {
   static HCURSOR SystemArrowCursor();
   // The families the fonts of the system offer.
   std::vector<std::string> Fonts();
+  // The fonts of the system's non-client metrics: icon titles, menus, hints, message boxes and
+  // the captions of tool windows (their band is SM_CYSMCAPTION high).
   TFont& IconFont() { return FIconFont; }
   TFont& MenuFont() { return FMenuFont; }
   TFont& HintFont() { return FHintFont; }
   TFont& MessageFont() { return FMessageFont; }
+  TFont& SmallCaptionFont() { return FSmallCaptionFont; }
   void AddForm(TCustomForm* form);
   void RemoveForm(TCustomForm* form);
 
@@ -200,7 +203,7 @@ class TScreen : public TComponent {
   TCursor FCursor = crDefault;
   int FCursorCount = 0;
   std::map<int, HCURSOR> FCursorTable;  // without index 0 while the default is the arrow
-  TFont FIconFont, FMenuFont, FHintFont, FMessageFont;
+  TFont FIconFont, FMenuFont, FHintFont, FMessageFont, FSmallCaptionFont;
 };
 
 using TIdleEvent = std::function<void(::TObject* sender, bool& done)>;

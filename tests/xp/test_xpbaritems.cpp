@@ -12,6 +12,7 @@
 #include "xp/baritems/XPBarContainerItem.h"
 #include "xp/baritems/XPBarFontNameCombo.h"
 #include "xp/baritems/XPBarItemsModule.h"
+#include "xp/XPAlphaImageStream.h"
 
 using namespace xpbars;
 
@@ -188,6 +189,80 @@ TEST_F(BarItemsTest, AContainerHoldsOneControlAndLetsGoOfADestroyedOne) {
   EXPECT_EQ(first->Control(), nullptr);
   second->SetControl(new gui::TPanel(Form));
   EXPECT_NE(second->Control(), nullptr);
+}
+
+// Each bitmap the items draw with is in the runtime's resources, found by name, at its size.
+TEST_F(BarItemsTest, TheItemBitmapsAreEmbeddedAtTheirSizes) {
+  struct {
+    const char* Name;
+    int Width, Height;
+  } const cases[] = {{"XPDXBARCOLORCOMBO", 16, 16},
+                     {"XPDXBARFONTNAMECOMBO", 16, 16},
+                     {"XPDXBARTRUETYPEFONT", 12, 12},
+                     {"XPDXBARNONTRUETYPEFONT", 12, 12}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const uint8_t* data = nullptr;
+    std::size_t size = 0;
+    ASSERT_TRUE(gui::FindModuleResource(ControlLibraryResourceModule(), c.Name, gui::RT_RCDATA, data, size));
+    ASSERT_GT(size, 2u);
+    EXPECT_EQ(data[0], 'B');
+    EXPECT_EQ(data[1], 'M');
+    const auto bitmap = LoadBarItemBitmap(c.Name);
+    EXPECT_EQ(bitmap->Width(), c.Width);
+    EXPECT_EQ(bitmap->Height(), c.Height);
+  }
+  try {
+    LoadBarItemBitmap("XPDXBARNOSUCHBITMAP");
+    FAIL() << "a missing bitmap must raise";
+  } catch (const std::exception& e) {
+    EXPECT_NE(std::string(e.what()).find("XPDXBARNOSUCHBITMAP"), std::string::npos) << e.what();
+  }
+  EXPECT_EQ(TxpBarColorCombo(Manager).Glyph().Width(), 16);
+  EXPECT_EQ(TxpBarFontNameCombo(Manager).Glyph().Height(), 16);
+}
+
+// A font entry shows its kind's picture at the left, centred, with the key colour see-through.
+TEST_F(BarItemsTest, AFontEntryShowsItsKindPicture) {
+  auto* combo = new TxpBarFontNameCombo(Manager);
+  combo->Items().Clear();
+  combo->Items().AddObject("Fixedface", nullptr);
+  combo->Items().AddObject("Scaleface", reinterpret_cast<::TObject*>(static_cast<intptr_t>(1)));
+  struct {
+    int Index;
+    const gui::TBitmap& Picture;
+  } const cases[] = {{0, NonTrueTypeFontPicture()}, {1, TrueTypeFontPicture()}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Index);
+    gui::TBitmap bmp(120, 20);
+    bmp.Canvas().Brush().SetColor(gui::clWhite);
+    combo->InteriorCanvas = &bmp.Canvas();
+    combo->DrawItem(c.Index, gui::TRect{0, 0, 120, 20}, false, false);
+    // The pictures are 24-bit; read them back through a 32-bit copy.
+    gui::TBitmap source;
+    source.Assign(&c.Picture);
+    gui::TBitmap picture(source.Width(), source.Height());
+    picture.Canvas().Draw(0, 0, &source);
+    const int top = (20 - picture.Height()) / 2;
+    int compared = 0;
+    for (int y = 0; y < picture.Height(); ++y)
+      for (int x = 0; x < picture.Width(); ++x) {
+        const uint32_t p = gui::test::PixelAt(picture, x, y) & 0xFFFFFF;
+        const uint32_t drawn = gui::test::PixelAt(bmp, x, top + y) & 0xFFFFFF;
+        if (p == 0xFF00FF) {
+          ASSERT_EQ(drawn, 0xFFFFFFu) << x << "," << y;
+        } else {
+          ASSERT_EQ(drawn, p) << x << "," << y;
+          ++compared;
+        }
+      }
+    EXPECT_GT(compared, 0);
+  }
+  combo->InteriorCanvas = nullptr;
+  int plain = 0, withPicture = 0;
+  combo->TxpBarCustomCombo::MeasureItemWidth(1, plain);
+  combo->MeasureItemWidth(1, withPicture);
+  EXPECT_EQ(withPicture, plain + TrueTypeFontPicture().Width() + 1);
 }
 
 TEST_F(BarItemsTest, TheThreeClassesRegisterAndUnregisterInReverse) {

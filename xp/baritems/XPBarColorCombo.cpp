@@ -1,6 +1,7 @@
 #include "xp/baritems/XPBarColorCombo.h"
 
 #include "bars/manager/XPBarControls.h"
+#include "xp/baritems/XPBarItemsModule.h"
 
 namespace xpbars {
 
@@ -30,6 +31,7 @@ void WhileSetting(bool& flag, F step) {
 
 TxpBarColorCombo::TxpBarColorCombo(gui::TComponent* owner) : TxpBarCustomCombo(owner) {
   SetDropDownCount(16);
+  SetGlyph(LoadBarItemBitmap("XPDXBARCOLORCOMBO").get());
   FillColorItems();
   SetItemIndex(0);
   SetShowEditor(false);

@@ -1,6 +1,8 @@
 #include "xp/baritems/XPBarFontNameCombo.h"
 
+#include "bars/manager/XPBarManager.h"
 #include "platform/gui/Forms.h"
+#include "xp/baritems/XPBarItemsModule.h"
 
 namespace xpbars {
 
@@ -9,6 +11,7 @@ const gui::TComponentClassInfo TxpBarFontNameCombo::Class =
 
 TxpBarFontNameCombo::TxpBarFontNameCombo(gui::TComponent* owner) : TxpBarCustomCombo(owner) {
   SetDropDownCount(12);
+  SetGlyph(LoadBarItemBitmap("XPDXBARFONTNAMECOMBO").get());
   SetShowEditor(false);
   SetSorted(true);
   SetWidth(160);
@@ -22,6 +25,36 @@ void TxpBarFontNameCombo::LoadFontNames() {
   for (const std::string& family : gui::Screen->Fonts())
     Items().AddObject(family, reinterpret_cast<::TObject*>(static_cast<intptr_t>(1)));
   Items().EndUpdate();
+}
+
+bool TxpBarFontNameCombo::IsTrueTypeEntry(int index) {
+  return reinterpret_cast<intptr_t>(Items().Objects(index)) == 1;
+}
+
+void TxpBarFontNameCombo::DrawItem(int index, const gui::TRect& rect, bool focused, bool inField) {
+  if (OnDrawItem || index < 0 || index >= Items().Count()) {
+    TxpBarCustomCombo::DrawItem(index, rect, focused, inField);
+    return;
+  }
+  gui::TCanvas& canvas = GetCanvas();
+  canvas.FillRect(rect);
+  // The pictures are drawn with the manager's image background colour as the see-through one.
+  gui::TBitmap picture;
+  picture.Assign(IsTrueTypeEntry(index) ? &TrueTypeFontPicture() : &NonTrueTypeFontPicture());
+  picture.SetTransparentColor(BarManager() ? BarManager()->ImageListBkColor() : gui::TColor(0xFF00FF));
+  picture.SetTransparent(true);
+  canvas.Draw(rect.Left, rect.Top + (rect.Height() - picture.Height()) / 2, &picture);
+  const std::string& text = Items().Strings(index);
+  const int textHeight = canvas.TextHeight(text);
+  canvas.Brush().SetStyle(gui::TBrushStyle::bsClear);
+  canvas.TextOut(rect.Left + picture.Width() + 2, rect.Top + (rect.Height() - textHeight) / 2, text);
+  canvas.Brush().SetStyle(gui::TBrushStyle::bsSolid);
+  if (focused) canvas.DrawFocusRect(rect);
+}
+
+void TxpBarFontNameCombo::MeasureItemWidth(int index, int& width) {
+  TxpBarCustomCombo::MeasureItemWidth(index, width);
+  width += TrueTypeFontPicture().Width() + 1;
 }
 
 void TxpBarFontNameCombo::SetText(std::string_view text) {

@@ -19,9 +19,16 @@ class TxpBarFontNameCombo : public TxpBarCustomCombo {
   // While a control of the item is active: a text with a matching family takes that family's own
   // text; a non-empty text without any match is ignored. Otherwise the text is set as it is.
   void SetText(std::string_view text) override;
+  // An entry: the scalable or fixed-size font picture at the left, centred vertically, the name 2
+  // pixels to its right; the text field's entry (-1) and entries the application draws are drawn
+  // by the combo.
+  void DrawItem(int index, const gui::TRect& rect, bool focused, bool inField) override;
+  // The combo's entry width and the picture's width + 1.
+  void MeasureItemWidth(int index, int& width) override;
   bool DelayedFontNamesLoad = false;
 
  private:
+  bool IsTrueTypeEntry(int index);
   bool fFontNamesLoaded = false;
 };
 

@@ -526,6 +526,54 @@ TImage ScrollPattern() {
   return im;
 }
 
+// ---- Bar item glyphs and font kind pictures (plain bitmaps, magenta transparent) ----
+
+// An outlined rectangle of w x h at (x, y).
+void Frame(TImage& im, int x, int y, int w, int h, uint32_t p) {
+  Line(im, x, y, x + w - 1, y, p);
+  Line(im, x, y + h - 1, x + w - 1, y + h - 1, p);
+  Line(im, x, y, x, y + h - 1, p);
+  Line(im, x + w - 1, y, x + w - 1, y + h - 1, p);
+}
+
+// The colour combo's glyph, 16 x 16: four colour squares in a shadow frame.
+TImage ColorComboGlyph() {
+  TImage im(16, 16);
+  Frame(im, 1, 1, 14, 14, Opaque(kGrey));
+  const uint32_t swatches[4] = {0xD83A2E, 0x38A048, 0x2E5CC8, 0xF0C020};
+  for (int k = 0; k < 4; ++k) FillRect(im, 2 + (k % 2) * 6, 2 + (k / 2) * 6, 6, 6, Opaque(swatches[k]));
+  return im;
+}
+
+// The font-name combo's glyph, 16 x 16: a capital letter shape over a short base line.
+TImage FontNameComboGlyph() {
+  TImage im(16, 16);
+  Line(im, 7, 1, 3, 12, Opaque(kBlack), 2);
+  Line(im, 7, 1, 11, 12, Opaque(kBlack), 2);
+  Line(im, 5, 8, 10, 8, Opaque(kBlack));
+  Line(im, 1, 14, 14, 14, Opaque(kGrey));
+  return im;
+}
+
+// The picture of a scalable font, 12 x 12: a small and a large outline, one growing out of the other.
+TImage ScalableFontPicture() {
+  TImage im(12, 12);
+  Frame(im, 4, 0, 8, 8, Opaque(kPressedFrame));
+  FillRect(im, 5, 1, 6, 6, Opaque(kCheckedFill));
+  Frame(im, 0, 7, 5, 5, Opaque(kBlack));
+  FillRect(im, 1, 8, 3, 3, Opaque(kWhite));
+  return im;
+}
+
+// The picture of a font of fixed sizes, 12 x 12: a block of separate dots, as drawn by pixels.
+TImage FixedSizeFontPicture() {
+  TImage im(12, 12);
+  for (int j = 0; j < 4; ++j)
+    for (int i = 0; i < 4; ++i)
+      if ((i + j) % 2 == 0) FillRect(im, 1 + i * 3, 1 + j * 3, 2, 2, Opaque(kGrey));
+  return im;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -570,6 +618,10 @@ int main(int argc, char** argv) {
     WriteBitmap(folder, "SCROLLTHUMBVERTICAL", ScrollThumb(true));
     WriteAlphaImage(folder, "STDSCROLLPATTERN", ScrollPattern());
     WriteBitmap(folder, "LISTBOXFRAME", ListBoxFrame());
+    WriteBitmap(folder, "XPDXBARCOLORCOMBO", ColorComboGlyph());
+    WriteBitmap(folder, "XPDXBARFONTNAMECOMBO", FontNameComboGlyph());
+    WriteBitmap(folder, "XPDXBARTRUETYPEFONT", ScalableFontPicture());
+    WriteBitmap(folder, "XPDXBARNONTRUETYPEFONT", FixedSizeFontPicture());
   } catch (const std::exception& e) {
     std::fprintf(stderr, "zeb_make_control_images: %s\n", e.what());
     return 1;

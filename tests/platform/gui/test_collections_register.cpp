@@ -5,6 +5,7 @@
 
 #include "platform/gui/ClassRegister.h"
 #include "platform/gui/Collections.h"
+#include "platform/gui/Forms.h"
 #include "platform/gui/KeyboardLayout.h"
 #include "platform/gui/ScreenColors.h"
 #include "platform/gui/testing/GuiTesting.h"
@@ -121,6 +122,13 @@ TEST(ScreenColors, NearestColourIsTheColourAboveEightBits) {
   EXPECT_GT(ScreenBitsPerPixel(), 8);
   EXPECT_EQ(GetSystemMetrics(SM_SWAPBUTTON), 0);
   EXPECT_GT(GetSystemMetrics(SM_CYSMCAPTION), 0);
+  // The small caption font's text fits the small caption band.
+  ASSERT_NE(Screen, nullptr);
+  TBitmap band(1, 1);
+  band.Canvas().Font().Assign(&Screen->SmallCaptionFont());
+  const int textHeight = band.Canvas().TextHeight("Ag");
+  EXPECT_GT(textHeight, 0);
+  EXPECT_LT(textHeight, GetSystemMetrics(SM_CYSMCAPTION));
 }
 
 TEST(ImageListChangeLinks, RegisteredLinksHearChangesUntilTheyGo) {
