@@ -5,6 +5,7 @@
 #include "xp/XPLookAndFeel.h"
 #include "xp/controls/WinXPButtons.h"
 #include "xp/controls/XPExtCtrlsResources.h"
+#include "xp/controls/XPProgress.h"
 #include "xp/controls/XPScrolls.h"
 #include "xp/edits/XPEditResources.h"
 #include "xp/forms/ClientFont.h"
@@ -22,4 +23,5 @@ void EndControlLibrary() {
   FreeEditResources();
   xpbuttons::FreeButtonResources();
   xpscrolls::FreeScrollResources();
+  xpprogress::FreeProgressResources();
 }

@@ -574,6 +574,42 @@ TImage FixedSizeFontPicture() {
   return im;
 }
 
+// ---- Progress bar ----
+
+// The trough of a progress bar, 9 x 19 (transposed for the vertical one, 19 x 9): a rounded grey
+// outline, a light inner line and a white trough; the corners are as large as the bar's margins.
+TImage ProgressTrough(bool vertical) {
+  TImage im(vertical ? 19 : 9, vertical ? 9 : 19);
+  const int w = 9, h = 19;
+  auto put = [&](int x, int y, uint32_t p) { vertical ? im.Set(y, x, p) : im.Set(x, y, p); };
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const bool edge = x == 0 || y == 0 || x == w - 1 || y == h - 1;
+      const bool corner = (x == 0 || x == w - 1) && (y == 0 || y == h - 1);
+      const bool inner = x == 1 || y == 1 || x == w - 2 || y == h - 2;
+      if (corner) put(x, y, WithAlpha(kGrey, 0x60));
+      else if (edge) put(x, y, Opaque(0x9C9C94));
+      else if (inner) put(x, y, Opaque(0xE6E6E0));
+      else put(x, y, Opaque(kWhite));
+    }
+  return im;
+}
+
+// One chunk, 10 x 12 (transposed for the vertical one, 12 x 10): eight columns of green, light in
+// the middle rows and darker towards the edges, then two clear columns as the gap.
+TImage ProgressChunk(bool vertical) {
+  TImage im(vertical ? 12 : 10, vertical ? 10 : 12);
+  const uint32_t rows[12] = {0x2FA83A, 0x49C454, 0x66D270, 0x86DE8E, 0xA2E8A8, 0xB4EEB9,
+                             0xA6E9AC, 0x8EE096, 0x73D67C, 0x58CA62, 0x3FB94A, 0x2A9E35};
+  for (int y = 0; y < 12; ++y)
+    for (int x = 0; x < 8; ++x) {
+      const uint32_t p = Opaque(rows[y]);
+      // A vertical chunk grows upwards, so its gap lies on top.
+      vertical ? im.Set(y, x + 2, p) : im.Set(x, y, p);
+    }
+  return im;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -622,6 +658,10 @@ int main(int argc, char** argv) {
     WriteBitmap(folder, "XPDXBARFONTNAMECOMBO", FontNameComboGlyph());
     WriteBitmap(folder, "XPDXBARTRUETYPEFONT", ScalableFontPicture());
     WriteBitmap(folder, "XPDXBARNONTRUETYPEFONT", FixedSizeFontPicture());
+    WriteAlphaImage(folder, "XPPROGRESSCHUNKHORZ", ProgressChunk(false));
+    WriteAlphaImage(folder, "XPPROGRESSCHUNKVERT", ProgressChunk(true));
+    WriteAlphaImage(folder, "XPPROGRESSBARHORZ", ProgressTrough(false));
+    WriteAlphaImage(folder, "XPPROGRESSBARVERT", ProgressTrough(true));
   } catch (const std::exception& e) {
     std::fprintf(stderr, "zeb_make_control_images: %s\n", e.what());
     return 1;
