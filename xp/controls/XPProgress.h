@@ -3,9 +3,10 @@
 // chunks or as a continuous (Smooth) bar.
 //
 // Looks: xlfNative by the look-and-feel mode (xp/XPLookAndFeel.h): 0 the classic sunken frame with
-// chunks in the bar colour, 1 the module's own images (xpprogress::TResourceManager), 2 the active
-// style's progress elements. xlfCustom paints from the bar's colours, or from BackImage and
-// BarImage when both are set. Main thread.
+// chunks in the bar colour, 1 the module's own images (xpprogress::TResourceManager), 2 an active
+// framework style (the layer brings no style with progress elements, so only the parent's
+// background shows; the mode is never taken). xlfCustom paints from the bar's colours, or from
+// BackImage and BarImage when both are set. Main thread.
 #pragma once
 
 #include <memory>
