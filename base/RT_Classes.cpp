@@ -34,6 +34,13 @@ int TStringList::AddObject(std::string_view s, TObject* object) {
   return index;
 }
 
+bool TStringList::AppendAfterLast(std::string_view s, TObject* object) {
+  if (!sorted_) return false;
+  if (!items_.empty() && CompareStrings(items_.back().first, s) >= 0) return false;
+  items_.emplace_back(std::string(s), object);
+  return true;
+}
+
 void TStringList::Delete(int index) {
   CheckIndex(index);
   items_.erase(items_.begin() + index);

@@ -65,6 +65,10 @@ class TStringList {
   // Unsorted: appended. Answers the index of the string.
   int Add(std::string_view s) { return AddObject(s, nullptr); }
   int AddObject(std::string_view s, TObject* object);
+  // Sorted lists being filled in order: appends s with its object when the list is empty or s comes
+  // after the last string under CompareStrings (one comparison, no search) and answers true;
+  // otherwise adds nothing and answers false. Unsorted lists: false.
+  bool AppendAfterLast(std::string_view s, TObject* object);
   void Delete(int index);
   void Clear() { items_.clear(); }
 

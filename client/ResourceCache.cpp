@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <memory>
 #include <type_traits>
 #include <typeinfo>
@@ -34,8 +33,17 @@ void TResStream::Reserve(int64_t size) {
   FData.reserve(static_cast<size_t>(steps * kCapacityStep));
 }
 
+void TResStream::Own() {
+  if (!FMapped.IsOpen()) return;
+  FData.clear();
+  Reserve(static_cast<int64_t>(FMapped.Size()));
+  FData.assign(FMapped.Data(), FMapped.Data() + FMapped.Size());
+  FMapped.Close();
+}
+
 void TResStream::SetSize(int64_t newSize) {
   if (newSize < 0) throw EStreamError("A stream size cannot be negative");
+  Own();
   Reserve(newSize);
   FData.resize(static_cast<size_t>(newSize));
   if (FPosition > newSize) FPosition = newSize;
@@ -43,13 +51,14 @@ void TResStream::SetSize(int64_t newSize) {
 
 int64_t TResStream::Read(void* buffer, int64_t count) {
   const int64_t n = std::clamp<int64_t>(BytesLeft(), 0, std::max<int64_t>(count, 0));
-  if (n > 0) std::memcpy(buffer, FData.data() + FPosition, static_cast<size_t>(n));
+  if (n > 0) std::memcpy(buffer, Memory() + FPosition, static_cast<size_t>(n));
   FPosition += n;
   return n;
 }
 
 int64_t TResStream::Write(const void* buffer, int64_t count) {
   if (count <= 0) return 0;
+  Own();
   const int64_t end = FPosition + count;
   if (end > Size()) SetSize(end);
   std::memcpy(FData.data() + FPosition, buffer, static_cast<size_t>(count));
@@ -66,35 +75,27 @@ int64_t TResStream::Seek(int64_t offset, TSeekOrigin origin) {
 }
 
 bool TResStream::LoadFromFile(const std::string& fileName) {
-  // One read straight into the stream's memory.
-  std::ifstream in(fileName, std::ios::binary | std::ios::ate);
-  if (!in) return false;
-  const std::streamoff size = in.tellg();
-  if (size < 0 || !in.seekg(0)) return false;
+  // The file is read where the system keeps it: mapped, neither copied nor cleared first.
   FPosition = 0;
   FData.clear();
-  Reserve(size);
-  FData.resize(static_cast<size_t>(size));
-  if (size > 0 && !in.read(reinterpret_cast<char*>(FData.data()), size)) {
-    FData.clear();
-    return false;
-  }
-  return true;
+  std::string error;
+  return FMapped.Open(fileName, error);
 }
 
 void TResStream::SetBytes(std::string_view bytes) {
+  FMapped.Close();
   FData.clear();
   FPosition = 0;
   Reserve(static_cast<int64_t>(bytes.size()));
   FData.assign(bytes.begin(), bytes.end());
 }
 
-void TResStream::Need(int64_t count) const {
-  if (count < 0 || count > BytesLeft())
-    throw EResCacheError("The resource cache ends inside an item at byte " + std::to_string(FPosition));
+void TResStream::RaiseEndInsideItem() const {
+  throw EResCacheError("The resource cache ends inside an item at byte " + std::to_string(FPosition));
 }
 
 void TResStream::Append(const void* data, size_t count) {
+  Own();
   if (FPosition != Size()) {
     Write(data, static_cast<int64_t>(count));
     return;
@@ -107,14 +108,14 @@ void TResStream::Append(const void* data, size_t count) {
 
 bool TResStream::ReadBoolean() {
   Need(1);
-  const uint8_t value = FData[static_cast<size_t>(FPosition++)];
+  const uint8_t value = Memory()[FPosition++];
   if (value > 1) throw EResCacheError("The resource cache holds a Boolean that is neither 0 nor 1");
   return value == 1;
 }
 
 uint32_t TResStream::ReadDWord() {
   Need(4);
-  const uint8_t* p = FData.data() + FPosition;
+  const uint8_t* p = Memory() + FPosition;
   FPosition += 4;
   return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
          static_cast<uint32_t>(p[3]) << 24;
@@ -124,7 +125,7 @@ int32_t TResStream::ReadInteger() { return static_cast<int32_t>(ReadDWord()); }
 
 int16_t TResStream::ReadWord() {
   Need(2);
-  const uint8_t* p = FData.data() + FPosition;
+  const uint8_t* p = Memory() + FPosition;
   FPosition += 2;
   return static_cast<int16_t>(static_cast<uint16_t>(p[0] | p[1] << 8));
 }
@@ -141,7 +142,7 @@ std::string TResStream::ReadString() {
   if (length <= 0) throw EResCacheError("The resource cache holds a text of length " + std::to_string(length));
   const int64_t bytes = (static_cast<int64_t>(length) + 1) * 2;
   Need(bytes);
-  const uint8_t* p = FData.data() + FPosition;
+  const uint8_t* p = Memory() + FPosition;
   if (p[2 * length] != 0 || p[2 * length + 1] != 0)
     throw EResCacheError("The resource cache holds a text without its closing zero");
   FPosition += bytes;
@@ -178,6 +179,7 @@ void TResStream::WriteString(std::string_view text) {
     WriteInteger(0);
     return;
   }
+  Own();
   const std::u16string wide = Utf8ToUtf16(text);
   WriteWord(static_cast<int16_t>(kUtf16CodePage));
   WriteWord(static_cast<int16_t>(kUtf16CharSize));
@@ -327,16 +329,15 @@ bool TResourcesList::LoadResourcesCache(TResStream& stream, const std::vector<st
           cached.Resource->LoadFromResStream(stream);
           id = cached.Resource->ID();
         }
-        // The ID must belong in this bucket and come after the bucket's last ID.
-        int ownBucket = 0, present = 0;
-        FHashList.GetKeyIndex(id, ownBucket, present);
-        int place = 0;
-        if (ownBucket != bucket || present >= 0 || list.Find(id, place) || place != list.Count())
+        // The ID must belong in this bucket and come after the bucket's last ID (so it is not
+        // there yet): the sections are written in the buckets' order.
+        if (FHashList.KeyBucket(id) != bucket || !list.AppendAfterLast(id, cached.Resource.get()))
           throw EResCacheError("The resource cache holds the ID " + id + " out of its place");
+        // The bucket list holds the record from here on (DeleteAll frees it).
+        TServerResource* resource = cached.Resource.release();
         if (cached.Tree) trees.push_back(cached.Tree);
-        if (cached.Resource) FList.push_back(cached.Resource.get());
+        if (resource) FList.push_back(resource);
         nodes[static_cast<size_t>(bucket)].push_back(cached.Node);
-        list.AddObject(id, cached.Resource.release());
       }
     }
     if (stream.BytesLeft() != 0) throw EResCacheError("The resource cache goes on after its last bucket");

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "base/RT_Exceptions.h"
+#include "platform/MappedFile.h"
 #include "platform/RT_MemoryStream.h"
 
 class TServerRecord;
@@ -50,7 +51,9 @@ enum TResCacheKind : int32_t {
   rckOther = 5,  // ID only
 };
 
-// A memory stream whose capacity grows in whole multiples of 4,194,304 bytes.
+// A memory stream whose capacity grows in whole multiples of 4,194,304 bytes. A stream loaded from a
+// file reads the file's mapping in place until something is written to it, which first copies it
+// (the cache file is only ever replaced whole, by renaming a new file over it).
 class TResStream : public TStream {
  public:
   static constexpr int64_t kCapacityStep = 4194304;
@@ -64,18 +67,18 @@ class TResStream : public TStream {
   void SetSize(int64_t newSize) override;
   int64_t GetSize() override { return Size(); }
 
-  int64_t Size() const { return static_cast<int64_t>(FData.size()); }
+  int64_t Size() const { return static_cast<int64_t>(FMapped.IsOpen() ? FMapped.Size() : FData.size()); }
   int64_t Capacity() const { return static_cast<int64_t>(FData.capacity()); }
   int64_t Position() const { return FPosition; }
   int64_t BytesLeft() const { return Size() - FPosition; }
-  const uint8_t* Memory() const { return FData.data(); }
+  const uint8_t* Memory() const { return FMapped.IsOpen() ? FMapped.Data() : FData.data(); }
 
   // The whole file becomes the content (position 0); false when it cannot be read.
   bool LoadFromFile(const std::string& fileName);
   // The bytes become the whole content; position 0.
   void SetBytes(std::string_view bytes);
   // The content as bytes.
-  std::string Bytes() const { return std::string(reinterpret_cast<const char*>(FData.data()), FData.size()); }
+  std::string Bytes() const { return std::string(reinterpret_cast<const char*>(Memory()), static_cast<size_t>(Size())); }
 
   // ---- Items; reading past the end or a malformed item raises EResCacheError ----
   bool ReadBoolean();
@@ -96,11 +99,17 @@ class TResStream : public TStream {
   void WriteShortcut(std::string_view text, int32_t key, int16_t shift);
 
  private:
-  void Need(int64_t count) const;
+  void Need(int64_t count) const {
+    if (count < 0 || count > BytesLeft()) RaiseEndInsideItem();
+  }
+  [[noreturn]] void RaiseEndInsideItem() const;
+  // Before a change: a mapped file's bytes become the stream's own.
+  void Own();
   void Reserve(int64_t size);
   void Append(const void* data, size_t count);
 
   std::vector<uint8_t> FData;
+  platform_files::TMappedFile FMapped;
   int64_t FPosition = 0;
 };
 

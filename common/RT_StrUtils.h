@@ -44,6 +44,8 @@ class THashStringList {
   bool KeyExists(std::string_view key) const;
   // The key's bucket and its index there (-1 when absent).
   void GetKeyIndex(std::string_view key, int& bucket, int& index) const;
+  // The bucket a key belongs in under this map's case rule.
+  int KeyBucket(std::string_view key) const { return BucketOf(key); }
   // A bucket or index out of range raises EListError.
   TObject* GetValueFromIndex(int bucket, int index) const;
   TFastStringList& GetHashStrings(int bucket) const;

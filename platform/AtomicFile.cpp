@@ -97,6 +97,8 @@ bool ReadWholeFd(int fd, const std::string& path, std::string& bytes, std::strin
     error = tooLarge;
     return false;
   }
+  // Room for the size seen, and a byte more, so that meeting the end needs no growth.
+  bytes.reserve(static_cast<size_t>(st.st_size) + 1);
   char buf[65536];
   for (;;) {
     ssize_t n = ::read(fd, buf, sizeof buf);

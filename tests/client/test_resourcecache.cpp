@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -259,6 +260,31 @@ TEST(ResStream, CapacityGrowsInWholeStepsAndItemsRoundTrip) {
   EXPECT_EQ(key, 116);
   EXPECT_EQ(shift, 4);
   EXPECT_THROW(stream.ReadInteger(), EResCacheError);
+}
+
+// A stream loaded from a file reads it in place; a change makes the bytes its own first and leaves
+// the file as it was.
+TEST(ResStream, ALoadedStreamReadsTheFileAndChangesOnlyItsOwnCopy) {
+  const std::string path = testing::TempDir() + "zeb_resstream_loaded";
+  TResStream written;
+  written.WriteInteger(7);
+  written.WriteString("abc");
+  std::ofstream(path, std::ios::binary) << written.Bytes();
+  TResStream stream;
+  ASSERT_TRUE(stream.LoadFromFile(path));
+  EXPECT_EQ(stream.Bytes(), written.Bytes());
+  EXPECT_EQ(stream.ReadInteger(), 7);
+  stream.SetPosition(0);
+  stream.WriteInteger(9);
+  stream.SetPosition(0);
+  EXPECT_EQ(stream.ReadInteger(), 9);
+  EXPECT_EQ(stream.ReadString(), "abc");
+  TResStream again;
+  ASSERT_TRUE(again.LoadFromFile(path));
+  EXPECT_EQ(again.ReadInteger(), 7) << "the file is unchanged";
+  EXPECT_FALSE(again.LoadFromFile(path + ".missing"));
+  EXPECT_EQ(again.Size(), 0);
+  std::remove(path.c_str());
 }
 
 }  // namespace

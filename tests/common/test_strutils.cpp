@@ -236,6 +236,22 @@ TEST(FastStringList, AsciiOnlyCaseInsensitiveOrder) {
   EXPECT_THROW(list->Strings(6), EListError);
 }
 
+// Filling a sorted list in order: only a string after the last one (under the list's own
+// comparison) is appended; anything else leaves the list as it was.
+TEST(FastStringList, AppendAfterLastTakesOnlyStringsAfterTheLastOne) {
+  auto list = CreateFastStringList();
+  EXPECT_FALSE(list->AppendAfterLast("a", nullptr)) << "unsorted";
+  list->SetSorted(true);
+  const struct {
+    const char* text;
+    bool appended;
+  } steps[] = {{"beta", true}, {"BETA", false}, {"alpha", false}, {"Gamma", true}, {"_x", true}, {"delta", false}};
+  for (const auto& step : steps) EXPECT_EQ(list->AppendAfterLast(step.text, nullptr), step.appended) << step.text;
+  std::vector<std::string> order;
+  for (int i = 0; i < list->Count(); ++i) order.push_back(list->Strings(i));
+  EXPECT_EQ(order, (std::vector<std::string>{"beta", "Gamma", "_x"}));
+}
+
 class TempFile {
  public:
   explicit TempFile(const std::string& bytes) {
