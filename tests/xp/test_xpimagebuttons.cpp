@@ -208,7 +208,9 @@ TEST_F(ScrollBoxForm, OneTickTowardsTheEndShowsTheTopButton) {
   EXPECT_FALSE(box->TopButton()->Visible());
   ASSERT_TRUE(box->BottomButton()->Visible());
   // The buttons lie over the client area's top and bottom edges, in the parent's coordinates.
-  const TPoint origin = form.ScreenToClient(box->ClientOrigin());
+  TPoint origin{0, 0};
+  MapWindowPoints(box->Handle(), form.Handle(), &origin, 1);
+  EXPECT_EQ(origin, (TPoint{20 + 2, 40 + 2}));  // inside the sunken edge
   EXPECT_EQ(box->BottomButton()->BoundsRect(),
             Bounds(origin.X, origin.Y + box->ClientHeight() - 11, box->ClientWidth(), 11));
   Hover(box->BottomButton());

@@ -78,13 +78,16 @@ void TXPScrollBox::UpdateScrollButtons() {
       if (Controls(i)->Visible()) lowest = std::max(lowest, Controls(i)->Top() + Controls(i)->Height());
     bottom = lowest > ClientHeight();
   }
-  if (FTopButton) FTopButton->SetVisible(top);
-  if (FBottomButton) FBottomButton->SetVisible(bottom);
+  // Before the window exists the buttons have no parent to be shown in.
+  if (FTopButton && FTopButton->Parent()) FTopButton->SetVisible(top);
+  if (FBottomButton && FBottomButton->Parent()) FBottomButton->SetVisible(bottom);
 }
 
 void TXPScrollBox::PlaceScrollButtons() {
   if (!FParent || !HandleAllocated()) return;
-  const TPoint origin = FParent->ScreenToClient(ClientOrigin());
+  // The client area's top left in the parent's client coordinates (inside the sunken edge).
+  TPoint origin{0, 0};
+  MapWindowPoints(Handle(), FParent->Handle(), &origin, 1);
   const int w = ClientWidth();
   if (FTopButton) {
     FTopButton->SetBounds(origin.X, origin.Y, w, FTopButton->Height());
