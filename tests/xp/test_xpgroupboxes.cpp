@@ -85,6 +85,26 @@ TEST_F(GroupBoxForm, AccessKeyFocusesTheFirstChild) {
   EXPECT_TRUE(check->Focused());
 }
 
+TEST_F(GroupBoxForm, ResizeKeepsTheFrameStripInvalid) {
+  auto* box = Add<TXPGroupBox>(10, 10);
+  test::PumpPending();
+  struct Case {
+    TRect dest, valid;
+  } cases[] = {
+      {Rect(0, 0, 185, 105), Rect(0, 0, 180, 100)},  // growing: the old edges move in by 5
+      {Rect(0, 0, 220, 130), Rect(0, 0, 195, 115)},  // shrinking: 5 inside the new edges
+      {Rect(0, 0, 200, 120), Rect(0, 0, 200, 120)},  // the same edges stay
+      {Rect(4, 6, 189, 111), Rect(8, 12, 188, 112)},  // moved by the destination's offset
+  };
+  for (const Case& c : cases) {
+    TNCCalcSizeParams p{};
+    p.rgrc[0] = Rect(0, 0, 200, 120);
+    p.rgrc[1] = c.dest;
+    EXPECT_EQ(box->Perform(WM_NCCALCSIZE, 1, reinterpret_cast<LPARAM>(&p)), 0x0400);
+    EXPECT_EQ(p.rgrc[2], c.valid);
+  }
+}
+
 TEST_F(GroupBoxForm, FrameOfEachLook) {
   struct Case {
     bool ownLook;

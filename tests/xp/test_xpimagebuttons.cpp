@@ -140,6 +140,27 @@ TEST_F(ImageButtonForm, ClickSetsTheFormsModalResult) {
   EXPECT_EQ(form.ModalResult(), mrOk);
 }
 
+TEST_F(ImageButtonForm, EnterClicksTheActiveButtonEscapeTheCancelOne) {
+  auto* ok = Add<TXPButton>(Bounds(10, 10, 60, 24));
+  auto* cancel = Add<TXPButton>(Bounds(80, 10, 60, 24));
+  ok->SetDefault(true);
+  cancel->SetCancel(true);
+  int okClicks = 0, cancelClicks = 0;
+  ok->OnClick = [&](::TObject*) { ++okClicks; };
+  cancel->OnClick = [&](::TObject*) { ++cancelClicks; };
+  EXPECT_TRUE(ok->Active());
+  EXPECT_EQ(cancel->Perform(CM_DIALOGKEY, VK_RETURN, 0), 0);
+  EXPECT_EQ(ok->Perform(CM_DIALOGKEY, VK_RETURN, 0), 1);
+  EXPECT_EQ(ok->Perform(CM_DIALOGKEY, VK_ESCAPE, 0), 0);
+  EXPECT_EQ(cancel->Perform(CM_DIALOGKEY, VK_ESCAPE, 0), 1);
+  EXPECT_EQ(okClicks, 1);
+  EXPECT_EQ(cancelClicks, 1);
+  // The focused button of this class answers Enter instead of the default one.
+  cancel->SetFocus();
+  EXPECT_FALSE(ok->Active());
+  EXPECT_TRUE(cancel->Active());
+}
+
 TEST_F(ImageButtonForm, DefaultColorsAreTheGreyScheme) {
   auto* b = Add<TXPButton>(Bounds(10, 10, 30, 30));
   b->ApplyDefaultColors();

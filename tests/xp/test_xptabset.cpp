@@ -131,6 +131,41 @@ TEST_F(TabSetForm, ArrowsShowWhenTheLastTabIsCut) {
   EXPECT_EQ(tabs->StartTab(), 0);
 }
 
+TEST_F(TabSetForm, ArrowsAtTheRightLeaveTheTabsAtTheStart) {
+  AddTabsOfWidths({40, 50, 60});
+  tabs->SetScrollbuttonsPos(sbpRight);
+  tabs->SetWidth(121);
+  ASSERT_TRUE(tabs->ScrollButtons().Visible());
+  const int w = tabs->ScrollButtons().Width();
+  EXPECT_EQ(tabs->ScrollButtons().Left(), 121 - w);
+  EXPECT_EQ(tabs->TabRect(0).Left, -1);
+  EXPECT_EQ(tabs->ScrollButtonsWidth(), w);
+}
+
+TEST_F(TabSetForm, HotTrackingFollowsTheMouse) {
+  AddTabsOfWidths({40, 50, 60});
+  tabs->SetOptions(tabs->Options() | tsoHotTrack);
+  TColor hotColor = clNone;
+  TFontStyles hotStyle = 0;
+  tabs->OnGetTabFont = [&](::TObject*, int index, TFont& font) {
+    if (index == tabs->HighlightedIndex()) {
+      hotColor = font.Color();
+      hotStyle = font.Style();
+    }
+  };
+  test::MouseMove(tabs->Handle(), {60, 5});
+  test::PumpPending();
+  EXPECT_EQ(tabs->HighlightedIndex(), 1);
+  EXPECT_EQ(hotColor, clHotLight);
+  EXPECT_TRUE(hotStyle & fsUnderline);
+  test::MouseMove(tabs->Handle(), {10, 5});
+  test::PumpPending();
+  EXPECT_EQ(tabs->HighlightedIndex(), 0);
+  tabs->Perform(CM_MOUSELEAVE, 0, 0);
+  EXPECT_EQ(tabs->HighlightedIndex(), -1);
+  EXPECT_TRUE(events.empty());  // hovering selects nothing
+}
+
 TEST_F(TabSetForm, StartTabIsNotScrolledFurtherThanNeeded) {
   AddTabsOfWidths({40, 50, 60});
   tabs->SetWidth(120);
