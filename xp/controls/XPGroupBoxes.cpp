@@ -308,9 +308,10 @@ void TXPCustomRadioGroup::ArrangeGroupButtons() {
   ReleaseDC(nullptr, screen);
   const int n = ButtonCount();
   const int rows = (n + FColumns - 1) / FColumns;
-  const int w = (Width() - 10) / FColumns;
+  // A group too small for its buttons gives them no size rather than a negative one.
+  const int w = std::max(0, (Width() - 10) / FColumns);
   const int space = Height() - metrics.tmHeight - 5;
-  const int h = space / rows;
+  const int h = std::max(0, space / rows);
   const int margin = (space % rows) / 2 + metrics.tmHeight + 1;
   HDWP batch = BeginDeferWindowPos(n);
   for (int i = 0; i < n; ++i) {

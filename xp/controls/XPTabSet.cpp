@@ -92,7 +92,10 @@ void TXPTabStrings::InsertItem(int index, std::string_view s, ::TObject* object)
       false);
 }
 
-::TObject* TXPTabStrings::GetObject(int index) const { return Data(index)->StdObject; }
+::TObject* TXPTabStrings::GetObject(int index) const {
+  const TXPTabData* data = Data(index);
+  return data ? data->StdObject : nullptr;
+}
 
 void TXPTabStrings::PutObject(int index, ::TObject* object) {
   CheckIndex(index);
