@@ -3,6 +3,8 @@
 // the click of a button.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "platform/gui/ExtCtrls.h"
 #include "platform/gui/Forms.h"
 #include "platform/gui/testing/GuiTesting.h"
@@ -221,6 +223,20 @@ TEST_F(GroupBoxForm, ClickingAButtonSetsItemIndexAndClicksOnce) {
   // Updating the buttons checks the current one without another click.
   g->Items().Add("d");
   EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(GroupBoxForm, KeysOnAButtonReachTheGroup) {
+  auto* g = Group({"a", "b"});
+  std::string seen;
+  g->OnKeyPress = [&](::TObject*, char16_t& key) { seen += static_cast<char>(key); };
+  g->OnKeyDown = [&](::TObject*, WORD& key, TShiftState) {
+    if (key == VK_F1) seen += "[F1]";
+  };
+  g->GetButtons(0)->SetFocus();
+  test::KeyClick(g->GetButtons(0)->Handle(), VK_F1);
+  test::TypeText(g->GetButtons(0)->Handle(), "q");
+  test::PumpPending();
+  EXPECT_EQ(seen, "[F1]q");
 }
 
 TEST_F(GroupBoxForm, ButtonsFollowEnabledAndSmoothDraw) {

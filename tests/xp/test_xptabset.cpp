@@ -67,6 +67,22 @@ TEST_F(TabSetForm, NewTabSet) {
   EXPECT_EQ(fresh.Options(), tsoDrawBaseLine | tsoOpenActiveTab | tsoDrawPartlyTabs);
 }
 
+TEST_F(TabSetForm, ColoursAssignLeavesTheTextColours) {
+  TXpNiceTabSet other(nullptr);
+  other.Colors().SetColor(0x102030);
+  other.Colors().SetTabColor(0x405060);
+  other.Colors().SetEndColor(0x708090);
+  other.Colors().SetActiveTextColor(0x0000FF);
+  other.Colors().SetInactiveTextColor(0x00FF00);
+  tabs->Colors().Assign(&other.Colors());
+  EXPECT_EQ(tabs->Colors().Color(), static_cast<TColor>(0x102030));
+  EXPECT_EQ(tabs->Color(), static_cast<TColor>(0x102030));  // the strip's colour is the control's
+  EXPECT_EQ(tabs->Colors().TabColor(), static_cast<TColor>(0x405060));
+  EXPECT_EQ(tabs->Colors().EndColor(), static_cast<TColor>(0x708090));
+  EXPECT_EQ(tabs->Colors().ActiveTextColor(), clBtnText);
+  EXPECT_EQ(tabs->Colors().InactiveTextColor(), clWindowText);
+}
+
 TEST_F(TabSetForm, TabsOverlapByOnePixel) {
   AddTabsOfWidths({40, 50, 60});
   for (int i = 0; i < 3; ++i) EXPECT_EQ(tabs->Tabs().Data(i)->TabSize.cx, 40 + 10 * i);
