@@ -496,6 +496,15 @@ void TXpNiceTabSet::DrawTab(int index, TXPTabData* data, bool isActive, const TR
                   TAlignment::taCenter, TTextLayout::tlCenter, flags, TEllipsisPosition::epNone, 100);
 }
 
+TRect TXpNiceTabSet::TabDrawingArea() {
+  TRect area = ClientRect();
+  if (FScrollBtns->Visible()) {
+    if (FScrollbuttonsPos == sbpLeft) area.Left = FScrollBtns->Left() + FScrollBtns->Width() + 1;
+    else area.Right = FScrollBtns->Left() - 1;
+  }
+  return area;
+}
+
 void TXpNiceTabSet::Paint() {
   TCanvas& canvas = Canvas();
   HDC dc = canvas.Handle();
@@ -507,12 +516,8 @@ void TXpNiceTabSet::Paint() {
     canvas.Brush().SetColor(FColors->Color());
     canvas.FillRect(client);
   }
-  TRect area = client;
+  const TRect area = TabDrawingArea();
   const bool arrows = FScrollBtns->Visible();
-  if (arrows) {
-    if (FScrollbuttonsPos == sbpLeft) area.Left = FScrollBtns->Left() + FScrollBtns->Width() + 1;
-    else area.Right = FScrollBtns->Left() - 1;
-  }
   if (FOptions & tsoDrawBaseLine) {
     canvas.Pen().SetStyle(TPenStyle::psSolid);
     canvas.Pen().SetColor(FColors->FrameColor());
@@ -547,10 +552,13 @@ void TXpNiceTabSet::PaintHotTab(int index) {
   const TRect r = TabRect(index);
   if (r.IsEmpty() || IsTabCut(index)) return;
   TCanvas& canvas = Canvas();
+  HRGN saved = nullptr;
+  BeginClipRect(canvas.Handle(), TabDrawingArea(), saved, false);
   canvas.Brush().SetStyle(TBrushStyle::bsSolid);
   canvas.Brush().SetColor(IsActiveTab(index) ? FColors->TabColor() : FColors->InactiveColor());
   canvas.FillRect(r);
   DrawTab(index, FTabs->Data(index), IsActiveTab(index), r);
+  EndClipRect(canvas.Handle(), saved);
 }
 
 // ---- Mouse ----

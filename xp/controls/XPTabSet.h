@@ -222,6 +222,8 @@ class TXpNiceTabSet : public TXPCustomTransparentControl {
   // The font a tab's caption is measured or drawn with.
   void TabFont(int index, gui::TFont& font, bool forDrawing);
   void PaintHotTab(int index);
+  // The client area less the arrow pair and its delimiter while they show.
+  TRect TabDrawingArea();
   bool Loading() const;
 
   TXPTabSetMargins FMargins;
