@@ -7,6 +7,7 @@
 #include "xp/controls/XPExtCtrlsResources.h"
 #include "xp/controls/XPProgress.h"
 #include "xp/controls/XPScrolls.h"
+#include "xp/controls/XPTabSet.h"
 #include "xp/edits/XPEditResources.h"
 #include "xp/forms/ClientFont.h"
 
@@ -24,4 +25,5 @@ void EndControlLibrary() {
   xpbuttons::FreeButtonResources();
   xpscrolls::FreeScrollResources();
   xpprogress::FreeProgressResources();
+  FreeTabSetResources();
 }

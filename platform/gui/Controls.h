@@ -55,6 +55,8 @@ constexpr TControlStyle csReflector = 0x4000;
 constexpr TControlStyle csParentBackground = 0x20000;
 
 enum class TMouseButton { mbLeft, mbRight, mbMiddle };
+// The reading order of a control (platform/gui/BiDiCtl3D.cpp).
+enum class TBiDiMode { bdLeftToRight, bdRightToLeft, bdRightToLeftNoAlign, bdRightToLeftReadingOnly };
 // The shift state is the runtime's set of keys and buttons (platform/Screen.h).
 using ::TShiftState;
 using ::TShiftStateItem;
@@ -148,6 +150,12 @@ class TControl : public TComponent {
   // On a change stores the alignment and calls RequestAlign.
   void SetAlign(TAlign align);
   TAnchors Anchors = akLeft | akTop;
+  // The reading order; a change sends CM_BIDIMODECHANGED. The layer draws every text left to right;
+  // controls that mirror their own layout ask UseRightToLeftAlignment.
+  TBiDiMode BiDiMode() const { return FBiDiMode; }
+  void SetBiDiMode(TBiDiMode mode);
+  // True exactly for bdRightToLeft.
+  bool UseRightToLeftAlignment() const { return FBiDiMode == TBiDiMode::bdRightToLeft; }
 
   const std::string& Caption() const { return FText; }
   void SetCaption(std::string_view text) { SetText(text); }
@@ -284,6 +292,7 @@ class TControl : public TComponent {
   std::unique_ptr<TControlActionLink> FActionLink;
   bool FParentColor = false;
   bool FParentFont = true;
+  TBiDiMode FBiDiMode = TBiDiMode::bdLeftToRight;
   TFont FFont;
   friend class TWinControl;
 };
@@ -335,6 +344,10 @@ class TWinControl : public TControl {
   // A plain property here: painting always goes to the surface of the top-level window.
   bool DoubleBuffered = false;
   bool ParentBackground = false;
+  // Whether the control asks for a three-dimensional look (true after construction); a change sends
+  // CM_CTL3DCHANGED. The layer draws no frame of its own for it.
+  bool Ctl3D() const { return FCtl3D; }
+  void SetCtl3D(bool value);
   int BorderWidth() const { return FBorderWidth; }
   void SetBorderWidth(int w);
   bool CanFocus();
@@ -415,6 +428,7 @@ class TWinControl : public TControl {
   int FAlignLevel = 0;
   bool FShowing = false;
   HWND FParentWindow = nullptr;  // a top-level control's owner window
+  bool FCtl3D = true;
   friend class TControl;
 };
 

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ZlibCodec.h"
 #include "xp/XPAlphaImageFormat.h"
 
 namespace {
@@ -610,6 +611,71 @@ TImage ProgressChunk(bool vertical) {
   return im;
 }
 
+// ---- Tab set and scroll box ----
+
+// The tab picture: two 15 x 15 cells side by side, the selected tab at x 0 and the others at x 15.
+// Each is open at the top (the strip's base line runs there) and rounded at the bottom corners; the
+// selected one is white, the others a translucent light face. Written as a 32-bit BMP file with
+// premultiplied alpha, then deflated into one zlib stream.
+std::vector<uint8_t> TabSetPicture() {
+  TImage im(30, 15);
+  for (int cell = 0; cell < 2; ++cell) {
+    const int ox = cell * 15;
+    const uint32_t frame = cell == 0 ? Opaque(0x7F9DB9) : WithAlpha(0x8C8C84, 0xC0);
+    const uint32_t fill = cell == 0 ? Opaque(kWhite) : WithAlpha(0xF4F3EE, 0x90);
+    for (int y = 0; y < 15; ++y)
+      for (int x = 0; x < 15; ++x) {
+        const bool left = x == 0, right = x == 14, bottom = y == 14;
+        // The bottom corners: the two outer pixels left out, the diagonal on the frame.
+        const bool cutOut = (bottom && (x < 2 || x > 12)) || ((left || right) && y == 14);
+        const bool diagonal = (y == 13 && (x == 0 || x == 14)) || (y == 14 && (x == 1 || x == 13));
+        if (cutOut && !diagonal) continue;
+        if (diagonal) im.Set(ox + x, y, WithAlpha(frame & 0xFFFFFF, 0x70));
+        else if (left || right || bottom) im.Set(ox + x, y, frame);
+        else im.Set(ox + x, y, fill);
+      }
+  }
+  const int stride = im.width * 4;
+  std::vector<uint8_t> b = BmpHeader(im.width, im.height, 32, 0, stride);
+  for (int y = im.height - 1; y >= 0; --y)
+    for (int x = 0; x < im.width; ++x) {
+      const uint32_t p = im.pixels[static_cast<std::size_t>(y) * im.width + x];
+      const uint32_t a = p >> 24;
+      auto pre = [&](int shift) { return static_cast<uint8_t>((((p >> shift) & 0xFF) * a + 127) / 255); };
+      b.push_back(pre(0));
+      b.push_back(pre(8));
+      b.push_back(pre(16));
+      b.push_back(static_cast<uint8_t>(a));
+    }
+  std::vector<uint8_t> packed;
+  std::string error;
+  if (!platform_zlib::Compress(b.data(), b.size(), packed, error)) throw std::runtime_error("tab picture: " + error);
+  return packed;
+}
+
+// A 9 x 4 monochrome arrow of the scroll box's buttons: black on white, the tip at the top (up) or
+// at the bottom (down); the top-left pixel is always white, the transparent colour.
+std::vector<uint8_t> ScrollBoxArrow(bool up) {
+  const int w = 9, h = 4, stride = 4;
+  std::vector<uint8_t> b = BmpHeader(w, h, 1, 2, stride);
+  for (uint32_t c : {0x000000u, 0xFFFFFFu}) {
+    b.push_back(static_cast<uint8_t>(c));
+    b.push_back(static_cast<uint8_t>(c >> 8));
+    b.push_back(static_cast<uint8_t>(c >> 16));
+    b.push_back(0);
+  }
+  for (int y = h - 1; y >= 0; --y) {
+    const int half = up ? y : h - 1 - y;  // 0 at the tip
+    std::vector<uint8_t> row(stride, 0);
+    for (int x = 0; x < w; ++x) {
+      const bool arrow = x >= 4 - half && x <= 4 + half;
+      if (!arrow) row[static_cast<std::size_t>(x / 8)] |= static_cast<uint8_t>(0x80 >> (x % 8));  // white
+    }
+    b.insert(b.end(), row.begin(), row.end());
+  }
+  return b;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -662,6 +728,9 @@ int main(int argc, char** argv) {
     WriteAlphaImage(folder, "XPPROGRESSCHUNKVERT", ProgressChunk(true));
     WriteAlphaImage(folder, "XPPROGRESSBARHORZ", ProgressTrough(false));
     WriteAlphaImage(folder, "XPPROGRESSBARVERT", ProgressTrough(true));
+    WriteFile(folder + "/TXPNICETABSETTAB.bin", TabSetPicture());
+    WriteFile(folder + "/ARROWUP.bmp", ScrollBoxArrow(true));
+    WriteFile(folder + "/ARROWDOWN.bmp", ScrollBoxArrow(false));
   } catch (const std::exception& e) {
     std::fprintf(stderr, "zeb_make_control_images: %s\n", e.what());
     return 1;
