@@ -5,6 +5,7 @@
 #include "xp/XPLookAndFeel.h"
 #include "xp/controls/WinXPButtons.h"
 #include "xp/controls/XPExtCtrlsResources.h"
+#include "xp/controls/XPExtEdits.h"
 #include "xp/controls/XPProgress.h"
 #include "xp/controls/XPScrolls.h"
 #include "xp/edits/XPEditResources.h"
@@ -24,4 +25,5 @@ void EndControlLibrary() {
   xpbuttons::FreeButtonResources();
   xpscrolls::FreeScrollResources();
   xpprogress::FreeProgressResources();
+  FreeHistoryRegistry();
 }
