@@ -71,6 +71,7 @@ TEST_F(ComboForm, FirstItemBecomesCurrentWithoutChange) {
 TEST_F(ComboForm, TypingCompletesFromTheItemAfterTheCurrentOne) {
   Fill({"x", "abc", "abd"});
   FocusCombo();
+  combo->SelectAll();  // typing replaces the whole text
   test::TypeText(combo->Handle(), "a");
   test::PumpPending();
   EXPECT_EQ(combo->Text(), "abc");
@@ -135,7 +136,9 @@ TEST_F(ComboForm, EnterTakesTheItemAndEscapeRealigns) {
     test::PumpPending();
     ASSERT_TRUE(combo->DroppedDown());
     // The pointer over the third row makes it current without touching the edit.
-    const TRect row = List()->ItemRect(2);
+    const TRect second = List()->ItemRect(1), row = List()->ItemRect(2);
+    test::MouseMove(List()->Handle(), {second.Left + 5, (second.Top + second.Bottom) / 2});
+    test::PumpPending();
     test::MouseMove(List()->Handle(), {row.Left + 5, (row.Top + row.Bottom) / 2});
     test::PumpPending();
     EXPECT_EQ(List()->ItemIndex(), 2);

@@ -41,6 +41,7 @@ TXPCustomComboBox::TXPCustomComboBox(TComponent* owner)
 }
 
 TXPCustomComboBox::~TXPCustomComboBox() {
+  Destroying();  // an open list closes without events
   FButton2Image->OnChange = nullptr;
   if (FPopupListBox->IsOpen()) FPopupListBox->Close(false);
 }
@@ -232,7 +233,8 @@ void TXPCustomComboBox::SetDroppedDown(bool v) {
     FPopupListBox->TabStop = false;
     if (CanFocus() && !destroying && HandleAllocated() && !Focused()) SetFocus();
   }
-  if (!destroying) Invalidate();
+  if (destroying) return;
+  Invalidate();
   if (!v) CloseUp();
 }
 
