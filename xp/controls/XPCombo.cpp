@@ -138,6 +138,17 @@ void TXPCustomComboBox::ChangeScale(int M, int D) {
   if (D != 0) SetItemHeight(MulDiv(ItemHeight(), M, D));
 }
 
+TRect TXPCustomComboBox::GetButtonRect() {
+  TRect r = TXPCustomButtonEdit::GetButtonRect();
+  if (FShowButton2 && FButton2 && FButton2->Visible()) {
+    const TRect second = FButton2->BoundsRect();
+    if (r.IsEmpty()) return second;
+    r = TRect{std::min(r.Left, second.Left), std::min(r.Top, second.Top), std::max(r.Right, second.Right),
+              std::max(r.Bottom, second.Bottom)};
+  }
+  return r;
+}
+
 bool TXPCustomComboBox::PointInWindow(TPoint screen) {
   if (!HandleAllocated()) return false;
   TRect r;
@@ -288,7 +299,13 @@ void TXPCustomComboBox::PaintText(const TRect& rect, TColor back, TColor text, T
     OnDraw(this, r, state, done);
     if (done) return;
   }
-  if (FStyle == csDropDownList && GetLookAndFeelMode() != 0) r = TRect{r.Left + 1, r.Top + 1, r.Right - 1, r.Bottom - 1};
+  if (FStyle == csDropDownList && GetLookAndFeelMode() != 0) {
+    // The text 1 pixel inside the rectangle; the ring keeps the background.
+    Canvas().Brush().SetStyle(TBrushStyle::bsSolid);
+    Canvas().Brush().SetColor(back);
+    Canvas().FillRect(TRect{r.Left, r.Top, r.Right, r.Bottom + FExtraDelta});
+    r = TRect{r.Left + 1, r.Top + 1, r.Right - 1, r.Bottom - 1};
+  }
   if (IsPickOnly() && Focused() && !FDroppedDown) {
     r.Bottom += FExtraDelta;
     TCustomXPEdit::PaintText(r, back, text, selBack, selText, frame);

@@ -136,7 +136,8 @@ class TXPCustomComboBox : public TXPCustomButtonEdit {
   int GetAutoWidth() override;
   void Invalidate() override;
   TRect GetEditRect() override;
-  TRect GetButtonRect() override { return TRect{}; }
+  // The area of the drop-down button and, while it shows, the second button.
+  TRect GetButtonRect() override;
   void ClickButton() override;
   void SetText(std::string_view text) override;
   void ChangeScale(int M, int D) override;
