@@ -151,4 +151,17 @@ TEST_F(HistoryEditForm, ClosingTheFormWithOkAddsAndSaves) {
   EXPECT_EQ(Stored(GetFormsRegistryKey() + "TMyForm", "Edit1"), "kept\n");
 }
 
+TEST_F(HistoryEditForm, DestroyingTheFormSavesUnderItsClassName) {
+  auto* closing = new THistoryEditTestForm(nullptr);
+  auto* other = new TXPHistoryEdit(closing);
+  other->SetName("Edit2");
+  other->SetParent(closing);
+  closing->Show();
+  test::PumpPending();
+  other->SetText("confirmed");
+  closing->SetModalResult(mrOk);
+  delete closing;
+  EXPECT_EQ(Stored(GetFormsRegistryKey() + "TMyForm", "Edit2"), "confirmed\n");
+}
+
 }  // namespace

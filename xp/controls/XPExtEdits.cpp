@@ -40,10 +40,17 @@ TXPHistoryEdit::TXPHistoryEdit(TComponent* owner) : TXPCustomComboBox(owner) {
   OwnerClassName();
 }
 
+TXPHistoryEdit::~TXPHistoryEdit() {
+  Destroying();
+  if (HandleAllocated()) SaveAsWindowGoes();
+}
+
 std::string TXPHistoryEdit::OwnerClassName() {
   TComponent* owner = Owner();
   if (owner && !(owner->ComponentState() & csDestroying)) FOwnerClassName = owner->ClassName();
-  return owner ? FOwnerClassName : std::string();
+  // An owner that frees its components lets go of them first: the remembered name still holds.
+  if (!owner && !(ComponentState() & csDestroying)) return std::string();
+  return FOwnerClassName;
 }
 
 std::pair<std::string, std::string> TXPHistoryEdit::PrimaryLocation() {
@@ -154,6 +161,17 @@ void TXPHistoryEdit::SaveOnDestroy() {
   }
 }
 
+void TXPHistoryEdit::SaveAsWindowGoes() {
+  TCustomForm* form = GetParentForm(this);
+  if (form && form->ModalResult() == mrOk) {
+    try {
+      AddToHistory();
+    } catch (const std::exception&) {
+    }
+  }
+  SaveOnDestroy();
+}
+
 void TXPHistoryEdit::DestroyWnd() {
   SaveOnDestroy();
   TXPCustomComboBox::DestroyWnd();
@@ -165,18 +183,10 @@ void TXPHistoryEdit::Dispatch(TMessage& m) {
       TXPCustomComboBox::Dispatch(m);
       if (m.WParam == VK_RETURN) AddToHistory();
       return;
-    case WM_DESTROY: {
-      TCustomForm* form = GetParentForm(this);
-      if (form && form->ModalResult() == mrOk) {
-        try {
-          AddToHistory();
-        } catch (const std::exception&) {
-        }
-      }
-      SaveOnDestroy();
+    case WM_DESTROY:
+      SaveAsWindowGoes();
       TXPCustomComboBox::Dispatch(m);
       return;
-    }
     default: TXPCustomComboBox::Dispatch(m); return;
   }
 }

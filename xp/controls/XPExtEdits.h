@@ -24,6 +24,9 @@ constexpr int kMaxHistoryEntries = 100;
 class TXPHistoryEdit : public TXPCustomComboBox {
  public:
   explicit TXPHistoryEdit(gui::TComponent* owner);
+  // An edit that still has its window saves as its window's destruction would (its base classes'
+  // destructors no longer reach this class).
+  ~TXPHistoryEdit() override;
   std::string ClassName() const override { return "TXPHistoryEdit"; }
 
   std::string RegKey;
@@ -59,6 +62,8 @@ class TXPHistoryEdit : public TXPCustomComboBox {
   // no longer answers its own class name when its controls save.
   std::string OwnerClassName();
   void SaveOnDestroy();
+  // WM_DESTROY's saving: a form closed with mrOk adds the text first.
+  void SaveAsWindowGoes();
   std::string FOwnerClassName;
 };
 

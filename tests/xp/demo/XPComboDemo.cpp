@@ -40,6 +40,8 @@ T* Place(TWinControl* parent, int left, int top, int width, int height) {
 class TDemoHistoryEdit : public TXPHistoryEdit {
  public:
   using TXPHistoryEdit::TXPHistoryEdit;
+  // The window goes while this class still answers, so that the last save is this one too.
+  ~TDemoHistoryEdit() override { DestroyHandle(); }
   void SaveHistory() override {}
   void LoadHistory() override {}
 };
