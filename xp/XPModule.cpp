@@ -5,6 +5,7 @@
 #include "xp/XPLookAndFeel.h"
 #include "xp/controls/WinXPButtons.h"
 #include "xp/controls/XPExtCtrlsResources.h"
+#include "xp/controls/XPExtEdits.h"
 #include "xp/controls/XPProgress.h"
 #include "xp/controls/XPScrolls.h"
 #include "xp/controls/XPTabSet.h"
@@ -26,4 +27,5 @@ void EndControlLibrary() {
   xpscrolls::FreeScrollResources();
   xpprogress::FreeProgressResources();
   FreeTabSetResources();
+  FreeHistoryRegistry();
 }

@@ -3,16 +3,24 @@
 
 #include <algorithm>
 #include <map>
+#include <unordered_set>
 
 #include "base/RT_Numbers.h"
 #include "base/RT_Text.h"
 #include "platform/gui/ControlInserted.h"
+#include "platform/gui/DetachedWindows.h"
 #include "platform/gui/Forms.h"
 #include "platform/gui/GuiPrivate.h"
 
 namespace gui {
 
 namespace {
+
+// The windowed controls whose window DetachWindow made top-level.
+std::unordered_set<TWinControl*>& DetachedControls() {
+  static std::unordered_set<TWinControl*> controls;
+  return controls;
+}
 
 std::map<HWND, TWinControl*>& ControlsByHandle() {
   static std::map<HWND, TWinControl*> m;
@@ -134,6 +142,11 @@ void TControl::SetClientSize(int w, int h) {
   SetBounds(FLeft, FTop, FWidth - c.Width() + w, FHeight - c.Height() + h);
 }
 TPoint TControl::ClientOrigin() {
+  if (auto* w = dynamic_cast<TWinControl*>(this); w && w->FHandle && IsWindowDetached(w)) {
+    TPoint p{0, 0};
+    gui::ClientToScreen(w->FHandle, p);
+    return p;
+  }
   if (!FParent) return {FLeft, FTop};
   const TPoint p = FParent->ClientOrigin();
   return {p.X + FLeft, p.Y + FTop};
@@ -546,7 +559,10 @@ LRESULT TWinControl::MainWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPar
   }
   if (msg == WM_NCDESTROY) {
     ControlsByHandle().erase(hwnd);
-    if (FHandle == hwnd) FHandle = nullptr;
+    if (FHandle == hwnd) {
+      FHandle = nullptr;
+      DetachedControls().erase(this);
+    }
     FShowing = false;
   }
   return m.Result;
@@ -555,12 +571,30 @@ LRESULT TWinControl::MainWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPar
 void TWinControl::DestroyWnd() {
   if (FHandle) DestroyWindow(FHandle);
 }
+
+void DetachWindow(TWinControl* control) {
+  if (!control || !control->HandleAllocated() || !control->Parent() || IsWindowDetached(control)) return;
+  TPoint origin{control->Left(), control->Top()};
+  if (control->Parent()->HandleAllocated()) gui::ClientToScreen(control->Parent()->Handle(), origin);
+  gui::SetParent(control->Handle(), nullptr);
+  DetachedControls().insert(control);
+  // The window keeps its place on the screen; the move updates the control's bounds.
+  SetWindowPos(control->Handle(), nullptr, origin.X, origin.Y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+bool IsWindowDetached(const TWinControl* control) {
+  return control && DetachedControls().count(const_cast<TWinControl*>(control)) != 0;
+}
+
 void TWinControl::DestroyHandle() {
   if (!FHandle) return;
+  // Windows detached to top level are no children of this window: they go first.
+  for (TControl* c : FControls)
+    if (auto* w = dynamic_cast<TWinControl*>(c); w && IsWindowDetached(w)) w->DestroyHandle();
   ControlState |= csDestroyingHandle;
   DestroyWnd();
   ControlState &= ~csDestroyingHandle;
   FHandle = nullptr;
+  DetachedControls().erase(this);
   FShowing = false;
 }
 void TWinControl::RecreateWnd() {
@@ -577,7 +611,7 @@ void TWinControl::UpdateBounds() {
   if (!FHandle) return;
   TRect r;
   GetWindowRect(FHandle, r);
-  if (FParent && FParent->HandleAllocated()) {
+  if (FParent && FParent->HandleAllocated() && !IsWindowDetached(this)) {
     TPoint p{r.Left, r.Top};
     gui::ScreenToClient(FParent->FHandle, p);
     r = Bounds(p.X, p.Y, r.Width(), r.Height());
@@ -622,6 +656,7 @@ void TWinControl::InsertControl(TControl* c) {
   if (w) FTabList.push_back(w);
   if (c->FParentFont) c->ParentFontChanged();
   if (c->FParentColor) c->ParentColorChanged();
+  if (w) DetachedControls().erase(w);
   if (w && FHandle) {
     if (w->FHandle) gui::SetParent(w->FHandle, FHandle);
     w->UpdateShowing();
@@ -653,7 +688,7 @@ TControl* TWinControl::ControlAtPos(TPoint p, bool allowDisabled, bool allowWinC
   for (auto it = FControls.rbegin(); it != FControls.rend(); ++it) {
     TControl* c = *it;
     const bool windowed = dynamic_cast<TWinControl*>(c) != nullptr;
-    if (windowed && !allowWinControls) continue;
+    if (windowed && (!allowWinControls || IsWindowDetached(static_cast<TWinControl*>(c)))) continue;
     if (!c->FVisible || (!c->FEnabled && !allowDisabled)) continue;
     if (c->BoundsRect().Contains(p)) return c;
   }

@@ -99,11 +99,11 @@ TEST_F(TThemeFormTest, TheCloseButtonFollowsThePointerWhilePressed_AndClosesOnly
   const TPoint close = Centre(theme->CloseButtonRect());
   const TPoint off = Centre(theme->TitleRect());
   Press(close);
-  EXPECT_EQ(theme->StateOf(bkClose), bsPressed);
+  EXPECT_EQ(theme->StateOf(xpframe::bkClose), bsPressed);
   MoveTo(off);
-  EXPECT_EQ(theme->StateOf(bkClose), bsNormal);
+  EXPECT_EQ(theme->StateOf(xpframe::bkClose), bsNormal);
   MoveTo(close);
-  EXPECT_EQ(theme->StateOf(bkClose), bsPressed);
+  EXPECT_EQ(theme->StateOf(xpframe::bkClose), bsPressed);
   MoveTo(off);
   Release(off);  // released off it: nothing
   test::PumpPending();
@@ -111,7 +111,7 @@ TEST_F(TThemeFormTest, TheCloseButtonFollowsThePointerWhilePressed_AndClosesOnly
 
   Press(close);
   Release(close);
-  EXPECT_EQ(theme->StateOf(bkClose), bsNormal);  // the capture ended
+  EXPECT_EQ(theme->StateOf(xpframe::bkClose), bsNormal);  // the capture ended
   test::PumpPending();
   EXPECT_FALSE(Form->Visible());
 }
@@ -120,7 +120,7 @@ TEST_F(TThemeFormTest, ADisabledMinimiseButtonDrawsDisabledAndDoesNothing) {
   TThemeForm* theme = Themed(TFormBorderStyle::bsSizeable, biSystemMenu | biMaximize);
   ASSERT_NE(theme, nullptr);
   ASSERT_TRUE(theme->ShowsMin());
-  EXPECT_EQ(theme->StateOf(bkMin), bsDisabled);
+  EXPECT_EQ(theme->StateOf(xpframe::bkMin), bsDisabled);
   const TPoint min = Centre(theme->MinButtonRect());
   Press(min);
   Release(min);

@@ -76,6 +76,7 @@ int TXPListBoxStrings::AddObject(std::string_view s, ::TObject* object) {
     ++FListBox->FSuppressChange;
     FListBox->SetItemIndex(0);
     --FListBox->FSuppressChange;
+    FListBox->FirstItemBecameCurrent();
   }
   return index;
 }

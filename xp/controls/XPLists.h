@@ -185,6 +185,14 @@ class TCustomXPListBox : public TXPCustomControl {
   virtual int GetTextHeight();
   // The string list's change notification: OnSelectionChanged.
   virtual void ItemsChanged();
+  // An item added to a list without a current item made the first item current (without a click).
+  virtual void FirstItemBecameCurrent() {}
+  // Sets the item index as a change made by the mouse: no click.
+  void SetItemIndexByMouse(int index) {
+    FItemIndexByMouse = true;
+    SetItemIndex(index);
+    FItemIndexByMouse = false;
+  }
 
   void CreateParams(gui::TCreateParams& params) override;
   void CreateHandle() override;

@@ -1,0 +1,382 @@
+// The combo box's drop-down list: its top-level window, opening and closing, the captured mouse
+// and the keys it takes from the combo box while it is open.
+#include <algorithm>
+
+#include "platform/gui/DetachedWindows.h"
+#include "platform/gui/Forms.h"
+#include "platform/gui/Winapi.h"
+#include "xp/XPLookAndFeel.h"
+#include "xp/controls/XPCombo.h"
+
+using namespace gui;
+
+namespace {
+
+constexpr int kMaxAutoDropWidth = 400;
+
+bool IsButtonMessage(UINT msg) {
+  return msg == WM_LBUTTONDOWN || msg == WM_LBUTTONUP || msg == WM_LBUTTONDBLCLK || msg == WM_RBUTTONDOWN ||
+         msg == WM_RBUTTONUP || msg == WM_RBUTTONDBLCLK || msg == WM_MBUTTONDOWN || msg == WM_MBUTTONUP ||
+         msg == WM_MBUTTONDBLCLK;
+}
+
+bool IsPressMessage(UINT msg) {
+  return msg == WM_LBUTTONDOWN || msg == WM_LBUTTONDBLCLK || msg == WM_RBUTTONDOWN || msg == WM_RBUTTONDBLCLK ||
+         msg == WM_MBUTTONDOWN || msg == WM_MBUTTONDBLCLK;
+}
+
+// Runs `body` with a counter raised.
+template <typename F>
+void WithRaised(int& counter, F&& body) {
+  ++counter;
+  try {
+    body();
+  } catch (...) {
+    --counter;
+    throw;
+  }
+  --counter;
+}
+
+}  // namespace
+
+TXPPopupListBox::TXPPopupListBox(TComponent* owner) : TCustomXPListBox(owner) {
+  fHookProcInst = [this](HWND hwnd, UINT msg, WPARAM w, LPARAM l) { return HookProc(hwnd, msg, w, l); };
+  // The list holds the capture itself while it is open.
+  ControlStyle &= ~csCaptureMouse;
+  ControlStyle |= csNoDesignVisible;
+  SetVisible(false);
+  TabStop = false;
+  // A bar that tracks a press holds the capture meanwhile; the list takes it back at the release.
+  for (TCustomXPScrollBar* bar : {VertScrollBar(), HorzScrollBar()}) {
+    TWndMethod previous = bar->WindowProc;
+    bar->WindowProc = [this, bar, previous](TMessage& m) { BarWindowProc(bar, previous, m); };
+  }
+}
+
+TXPPopupListBox::~TXPPopupListBox() {
+  RestoreComboProc();
+  if (Application) Application->UnhookMainWindow(this);
+}
+
+TXPCustomComboBox* TXPPopupListBox::Combo() const { return dynamic_cast<TXPCustomComboBox*>(Owner()); }
+
+bool TXPPopupListBox::IsListKey(WORD key) {
+  switch (key) {
+    case VK_RETURN:
+    case VK_ESCAPE:
+    case VK_PRIOR:
+    case VK_NEXT:
+    case VK_END:
+    case VK_HOME:
+    case VK_UP:
+    case VK_DOWN: return true;
+    default: return false;
+  }
+}
+
+void TXPPopupListBox::SetFocus() {
+  TXPCustomComboBox* combo = Combo();
+  if (combo && combo->CanFocus() && !combo->Focused()) combo->SetFocus();
+}
+
+// ---- Window ----
+
+void TXPPopupListBox::CreateParams(TCreateParams& p) {
+  TCustomXPListBox::CreateParams(p);
+  TXPCustomComboBox* combo = Combo();
+  p.Style = WS_CHILD | WS_CLIPCHILDREN;
+  if (!combo || combo->LookAndFeel() == xlfNative) p.Style |= WS_BORDER;
+  // Never activated by a press: the combo box keeps the focus.
+  p.ExStyle = WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE;
+  // The class styles CS_SAVEBITS and CS_DROPSHADOW ask for nothing this layer does: it saves no
+  // bits, and the window manager draws any shadow.
+}
+
+void TXPPopupListBox::CreateHandle() {
+  TCustomXPListBox::CreateHandle();
+  gui::DetachWindow(this);
+}
+
+void TXPPopupListBox::DestroyWnd() {
+  RestoreComboProc();
+  TCustomXPListBox::DestroyWnd();
+}
+
+TColor TXPPopupListBox::GetBackColor() {
+  TXPCustomComboBox* combo = Combo();
+  if (combo && combo->LookAndFeel() == xlfCustom) return combo->Color();
+  return TCustomXPListBox::GetBackColor();
+}
+
+void TXPPopupListBox::AdjustNonClientRect(TRect& rect) {
+  TXPCustomComboBox* combo = Combo();
+  if (combo && combo->LookAndFeel() == xlfCustom) {
+    rect.Left += 2;
+    rect.Top += 2;
+    rect.Right -= 2;
+    rect.Bottom -= 2;
+    return;
+  }
+  TCustomXPListBox::AdjustNonClientRect(rect);
+}
+
+bool TXPPopupListBox::PaintNonClientFrame() {
+  TXPCustomComboBox* combo = Combo();
+  if (!combo || combo->LookAndFeel() != xlfCustom) return TCustomXPListBox::PaintNonClientFrame();
+  HDC dc = GetWindowDC(Handle());
+  if (!dc) return true;
+  TRect window;
+  GetWindowRect(Handle(), window);
+  const TRect whole{0, 0, window.Width(), window.Height()};
+  HBRUSH brush = CreateSolidBrush(ColorToRGBValue(combo->Color()));
+  const TColor frame = combo->FrameColor() == clDefault ? clWindowFrame : combo->FrameColor();
+  HBRUSH pen = CreateSolidBrush(ColorToRGBValue(frame));
+  FillRect(dc, whole, brush);
+  FrameRect(dc, whole, pen);
+  DeleteObject(brush);
+  DeleteObject(pen);
+  ReleaseDC(Handle(), dc);
+  return true;
+}
+
+void TXPPopupListBox::FirstItemBecameCurrent() {
+  TXPCustomComboBox* combo = Combo();
+  if (!combo) return;
+  WithRaised(combo->FSuppressChange, [&] { combo->TCustomXPEdit::SetText(Items().Strings(ItemIndex())); });
+}
+
+// ---- Opening and closing ----
+
+void TXPPopupListBox::Popup(int x, int y) {
+  TXPCustomComboBox* combo = Combo();
+  if (!combo) return;
+  combo->FSaveShowHint = combo->ShowHint;
+  combo->ShowHint = false;
+
+  TFont font;
+  font.Assign(&Parent()->Font());
+  if (combo->HotTrack()) font.SetStyle(static_cast<TFontStyles>(font.Style() & ~fsUnderline));
+  Font().Assign(&font);
+  HandleNeeded();
+
+  const int mode = GetLookAndFeelMode();
+  const int count = Items().Count();
+  int width = combo->Width();
+  if (combo->AutoDropWidth) {
+    int widest = 0;
+    for (int i = 0; i < count; ++i) widest = std::max(widest, combo->GetItemWidth(i));
+    if (count > combo->DropDownCount()) widest += GetScrollBarSize();
+    const int border = GetSystemMetrics(SM_CXBORDER) - (mode == 0 ? 1 : 0);
+    width = std::max(std::min(widest + (border + 3) * 2, kMaxAutoDropWidth), combo->Width());
+  }
+  const int rows = std::max(1, std::min(combo->DropDownCount(), count));
+  int height = (GetSystemMetrics(SM_CYBORDER) + (mode != 0 ? 1 : 0)) * 2 + RowHeight() * rows;
+  SetBounds(x, y, width, height);
+  if (TControl* strip = HorzScrollBar()->Parent(); strip && strip->Visible() && HorzScrollBar()->Visible())
+    height += strip->Height();
+
+  // Kept on the monitor of the point by moving, never flipping.
+  TMonitorDescription monitor{};
+  if (GetMonitorInfo(MonitorFromPoint({x, y}, MONITOR_DEFAULTTONEAREST), monitor)) {
+    if (x + width > monitor.rcMonitor.Right) x -= x + width - monitor.rcMonitor.Right;
+    if (y + height > monitor.rcMonitor.Bottom) y -= y + height - monitor.rcMonitor.Bottom;
+  }
+  SetWindowPos(Handle(), HWND_TOPMOST, x, y, width, height, SWP_NOACTIVATE | SWP_SHOWWINDOW);
+  SetTopIndex(ItemIndex());
+  SetVisible(true);
+  const std::string text = combo->Text();
+  WithRaised(fSilent, [&] { SetItemIndex(combo->IndexOfItem(text)); });
+
+  fParentHooked = true;
+  fBarTracking = false;
+  SetCapture(Handle());
+  Application->HookMainWindow(
+      [this](TMessage& m) {
+        if (m.Msg == WM_ACTIVATEAPP && m.WParam == 0 && fParentHooked) Close(false);
+        return false;
+      },
+      this);
+  fHookedHandle = combo->Handle();
+  fOldWindProc = SetWindowProc(fHookedHandle, fHookProcInst);
+}
+
+void TXPPopupListBox::RestoreComboProc() {
+  if (!fHookedHandle) return;
+  if (IsWindow(fHookedHandle) && fOldWindProc) SetWindowProc(fHookedHandle, fOldWindProc);
+  fHookedHandle = nullptr;
+  fOldWindProc = nullptr;
+}
+
+void TXPPopupListBox::Close(bool success) {
+  if (fClosingFlag > 0) return;
+  WithRaised(fClosingFlag, [&] {
+    TXPCustomComboBox* combo = Combo();
+    const bool wasOpen = fParentHooked;
+    fParentHooked = false;
+    fBarTracking = false;
+    RestoreComboProc();
+    if (Application) Application->UnhookMainWindow(this);
+    if (wasOpen) {
+      if (HWND holder = GetCapture()) SendMessage(holder, WM_CANCELMODE, 0, 0);
+      if (HandleAllocated() && (GetCapture() == Handle() || IsChild(Handle(), GetCapture()))) ReleaseCapture();
+    }
+    if (HandleAllocated())
+      SetWindowPos(Handle(), nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_HIDEWINDOW);
+    SetVisible(false);
+    if (!combo) return;
+    combo->SetDroppedDown(false);
+    if (!wasOpen) return;
+    if (success) {
+      if (ItemIndex() >= 0) combo->TCustomXPEdit::SetText(Items().Strings(ItemIndex()));
+      combo->CreateEditCaret();
+      if (combo->Style() == csDropDown) combo->TCustomXPEdit::SelectAll();
+    } else {
+      const std::string text = combo->Text();
+      WithRaised(fSilent, [&] { SetItemIndex(combo->IndexOfItem(text)); });
+    }
+    combo->ShowHint = combo->FSaveShowHint;
+  });
+}
+
+void TXPPopupListBox::Click() {
+  TXPCustomComboBox* combo = Combo();
+  if (fSilent > 0 || !combo) return;
+  const std::string text = ItemIndex() >= 0 ? Items().Strings(ItemIndex()) : std::string();
+  WithRaised(combo->FSuppressChange, [&] { combo->TCustomXPEdit::SetText(text); });
+  combo->FExternalTextChanging = true;
+  try {
+    combo->Change();
+  } catch (...) {
+    combo->FExternalTextChanging = false;
+    throw;
+  }
+  combo->FExternalTextChanging = false;
+  combo->Select();
+}
+
+// ---- Keys of the combo box while the list is open ----
+
+LRESULT TXPPopupListBox::HookProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  const TWindowProc previous = fOldWindProc;
+  if (msg >= WM_KEYFIRST && msg <= WM_KEYLAST && fParentHooked) {
+    TMessage m{msg, wParam, lParam, 0};
+    ListKeyMessage(m, hwnd);
+    return m.Result;
+  }
+  return previous ? CallWindowProc(previous, hwnd, msg, wParam, lParam) : DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+void TXPPopupListBox::ListKeyMessage(TMessage& m, HWND hwnd) {
+  const TWindowProc previous = fOldWindProc;
+  auto toCombo = [&] { m.Result = CallWindowProc(previous, hwnd, m.Msg, m.WParam, m.LParam); };
+  TXPCustomComboBox* combo = Combo();
+  const TShiftState shift = KeyDataToShiftState(m.LParam);
+  WORD key = static_cast<WORD>(m.WParam);
+  if (m.Msg == WM_KEYDOWN) {
+    if ((key == VK_RETURN || key == VK_ESCAPE) && shift == TShiftState{}) {
+      Close(key == VK_RETURN);
+      return;
+    }
+    if (IsListKey(key)) {
+      KeyDown(key, shift);
+      return;
+    }
+    toCombo();
+    return;
+  }
+  if (m.Msg == WM_SYSKEYDOWN && (key == VK_UP || key == VK_DOWN) && shift.Contains(ssAlt) && combo &&
+      combo->AltArrowToggles()) {
+    Close(true);
+    return;
+  }
+  toCombo();
+}
+
+// ---- The captured mouse ----
+
+void TXPPopupListBox::WndProc(TMessage& m) {
+  if (fParentHooked) {
+    if (m.Msg == WM_CAPTURECHANGED) {
+      const auto to = reinterpret_cast<HWND>(m.LParam);
+      if (to && HandleAllocated() && IsChild(Handle(), to)) fBarTracking = true;
+      else if (to != Handle()) Close(false);  // the capture was lost
+      return;
+    }
+    if (m.Msg == WM_CANCELMODE) {
+      Close(false);
+      return;
+    }
+    if (m.Msg >= WM_MOUSEFIRST && m.Msg < WM_MOUSEWHEEL && CapturedMouse(m)) return;
+  }
+  TCustomXPListBox::WndProc(m);
+}
+
+bool TXPPopupListBox::CapturedMouse(TMessage& m) {
+  const TPoint client{m.XPos(), m.YPos()};
+  TPoint screen = client;
+  gui::ClientToScreen(Handle(), screen);
+  TRect window;
+  GetWindowRect(Handle(), window);
+  if (!window.Contains(screen)) {
+    if (IsButtonMessage(m.Msg)) PressOutside(m, screen);
+    return true;  // moves outside are ignored
+  }
+  // A press on one of the bars is left to the bar.
+  for (TCustomXPScrollBar* bar : {VertScrollBar(), HorzScrollBar()}) {
+    if (!IsPressMessage(m.Msg) || !bar->IsShowing() || !bar->HandleAllocated()) continue;
+    const TPoint p = bar->ScreenToClient(screen);
+    if (!bar->ClientRect().Contains(p)) continue;
+    SendMessage(bar->Handle(), m.Msg, m.WParam, MAKELPARAM(p.X, p.Y));
+    return true;
+  }
+  if (m.Msg == WM_MOUSEMOVE) {
+    const int index = ItemAtPos(client, true);
+    if (index >= 0 && index < Items().Count() && index != ItemIndex()) SetItemIndexByMouse(index);
+    return false;
+  }
+  if (m.Msg == WM_LBUTTONUP) {
+    Close(true);
+    return true;
+  }
+  return false;
+}
+
+void TXPPopupListBox::PressOutside(TMessage& m, TPoint screen) {
+  TXPCustomComboBox* combo = Combo();
+  const bool onCombo = combo && combo->PointInWindow(screen);
+  Close(false);
+  if (combo) {
+    combo->Flag1 = onCombo;
+    combo->Flag2 = false;
+  }
+  if (!IsPressMessage(m.Msg)) return;
+  // The press goes on to this process's window under the point (none: another program's).
+  HWND target = WindowFromPoint(screen);
+  if (!target) return;
+  const LRESULT hit = SendMessage(target, WM_NCHITTEST, 0, MAKELPARAM(screen.X, screen.Y));
+  if (!IsWindow(target) || hit == HTNOWHERE || hit == HTTRANSPARENT) return;
+  if (hit == HTCLIENT) {
+    TPoint p = screen;
+    gui::ScreenToClient(target, p);
+    SendMessage(target, m.Msg, m.WParam, MAKELPARAM(p.X, p.Y));
+  } else {
+    SendMessage(target, m.Msg - WM_MOUSEMOVE + WM_NCMOUSEMOVE, static_cast<WPARAM>(hit), MAKELPARAM(screen.X, screen.Y));
+  }
+}
+
+void TXPPopupListBox::BarWindowProc(TCustomXPScrollBar* bar, const TWndMethod& previous, TMessage& m) {
+  previous(m);
+  if (m.Msg == WM_LBUTTONUP && fParentHooked && HandleAllocated() && bar->HandleAllocated() && GetCapture() != Handle()) {
+    fBarTracking = false;
+    SetCapture(Handle());
+  }
+}
+
+void TXPPopupListBox::Dispatch(TMessage& m) {
+  if (m.Msg == CM_WANTSPECIALKEY && (m.WParam == VK_RETURN || m.WParam == VK_ESCAPE)) {
+    m.Result = 1;
+    return;
+  }
+  TCustomXPListBox::Dispatch(m);
+}
