@@ -292,13 +292,17 @@ MonoObject* HostToManaged(IInterface* host, MonoDomain* domain) {
     own->Release();
     if (target) return target;  // a managed object of this domain comes back as itself
   }
-  host->AddRef();  // the proxy's reference
+  // A host object whose AddRef and Release answer the same number counts nothing (it lives as long
+  // as its owner keeps it): its proxy holds no reference and never releases one.
+  const int32_t added = host->AddRef();
+  uint8_t counted = host->Release() != added ? 1 : 0;
+  if (counted) host->AddRef();  // the proxy's reference
   void* native = host;
-  void* args[] = {&native};
+  void* args[] = {&native, &counted};
   try {
     return CallBridge(Methods().MakeHost, args);
   } catch (...) {
-    host->Release();
+    if (counted) host->Release();
     throw;
   }
 }
@@ -471,7 +475,7 @@ bool LoadBridgeInto(MonoDomain* domain) {
       m.WrapperOf = BridgeMethod(type, "WrapperOf", 1);
       m.Remember = BridgeMethod(type, "Remember", 2);
       m.Forget = BridgeMethod(type, "Forget", 2);
-      m.MakeHost = BridgeMethod(type, "MakeHost", 1);
+      m.MakeHost = BridgeMethod(type, "MakeHost", 2);
       m.NativeOf = BridgeMethod(type, "NativeOf", 1);
     } catch (const std::exception& error) {
       FailRuntimeCall(error.what(), E_FAIL);

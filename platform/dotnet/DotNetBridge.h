@@ -23,7 +23,9 @@
 // A host object reaching managed code is a ZebBridge.HostObject holding a counted reference,
 // with Call (method or property read), Get and Set by name; a ZebBridge.HostRef argument travels
 // by reference. A collected proxy's reference is released on the next bridge call of any thread,
-// never on the collector's own thread.
+// never on the collector's own thread. A host object that counts nothing (its AddRef and Release
+// answer the same number) gets no reference and none is released: it must outlive every managed
+// use, as for the reverse adapters of such objects.
 #pragma once
 
 #include <string>

@@ -29,12 +29,19 @@ public class HostCallException : Exception {
   public HostCallException(int status, string message) : base(message) { Status = status; }
 }
 
-// A host object: a counted reference to the host's object, released when the proxy is collected.
+// A host object: a counted reference to the host's object, released when the proxy is collected
+// (none for host objects that do not count references).
 public sealed class HostObject {
   readonly IntPtr native;
+  readonly bool counted;
 
-  internal HostObject(IntPtr native) { this.native = native; }
-  ~HostObject() { ReleaseNative(native); }
+  internal HostObject(IntPtr native, bool counted) {
+    this.native = native;
+    this.counted = counted;
+  }
+  ~HostObject() {
+    if (counted) ReleaseNative(native);
+  }
 
   internal IntPtr Native { get { return native; } }
 
@@ -297,7 +304,7 @@ static class DispatchBridge {
     }
   }
 
-  static object MakeHost(IntPtr native) { return new HostObject(native); }
+  static object MakeHost(IntPtr native, bool counted) { return new HostObject(native, counted); }
 
   static IntPtr NativeOf(object value) {
     HostObject host = value as HostObject;

@@ -70,6 +70,10 @@ public class Probe {
   public object Same() { return this; }
   public object Other() { return new Probe(); }
   public bool IsHost(object value) { return value is HostObject; }
+  public void Collect() {
+    GC.Collect();
+    GC.WaitForPendingFinalizers();
+  }
   public object CallHost(object host, string name, object argument) { return ((HostObject)host).Call(name, argument); }
   public object CallHostByRef(object host, string name) {
     HostRef reference = new HostRef(5);

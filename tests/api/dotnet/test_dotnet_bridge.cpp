@@ -27,7 +27,8 @@ HRESULT BridgeCall(IDispatch* target, const std::string& name, std::vector<Varia
 }
 
 // A host object with three members: "Add" answers its argument plus one, "Bump" adds one to its
-// by-reference argument, "Refuse" fails with an exception record.
+// by-reference argument, "Refuse" fails with an exception record. Kept for the whole process: the
+// proxies managed code holds release their references whenever the collector finalises them.
 class TBridgeHostObject : public IDispatch {
  public:
   HRESULT QueryInterface(const GUID& iid, void** obj) override {
@@ -62,6 +63,11 @@ class TBridgeHostObject : public IDispatch {
   }
   std::atomic<int32_t> Count{1};
 };
+
+TBridgeHostObject& BridgeHost() {
+  static TBridgeHostObject* host = new TBridgeHostObject;
+  return *host;
+}
 
 TEST(DotNetBridgeTest, NamesAreFoundWithoutCaseAndCarryTheirDispIds) {
   ComPtr<IDispatch> probe = BridgeProbe();
@@ -139,7 +145,7 @@ TEST(DotNetBridgeTest, ObjectsKeepTheirIdentityAcrossTheBridge) {
   EXPECT_EQ(again.AsDispatch().Get(), probe.Get());
   EXPECT_NE(other.AsDispatch().Get(), probe.Get());
 
-  TBridgeHostObject host;
+  TBridgeHostObject& host = BridgeHost();
   Variant echoed, isHost;
   ASSERT_EQ(BridgeCall(probe.Get(), "Echo", {Variant(static_cast<IDispatch*>(&host))}, &echoed), S_OK);
   EXPECT_EQ(echoed.AsDispatch().Get(), static_cast<IDispatch*>(&host)) << "a proxy gives its host object again";
@@ -151,10 +157,22 @@ TEST(DotNetBridgeTest, ObjectsKeepTheirIdentityAcrossTheBridge) {
   EXPECT_EQ(echoed.AsDispatch().Get(), other.AsDispatch().Get());
 }
 
+TEST(DotNetBridgeTest, ACollectedProxyReleasesItsHostObjectOnTheNextBridgeCall) {
+  ComPtr<IDispatch> probe = BridgeProbe();
+  ASSERT_TRUE(probe);
+  TBridgeHostObject& host = BridgeHost();
+  Variant result;
+  for (int i = 0; i < 3; ++i)
+    ASSERT_EQ(BridgeCall(probe.Get(), "IsHost", {Variant(static_cast<IDispatch*>(&host))}, &result), S_OK);
+  ASSERT_EQ(BridgeCall(probe.Get(), "Collect", {}, nullptr), S_OK);
+  ASSERT_EQ(BridgeCall(probe.Get(), "Count", {}, &result), S_OK);
+  EXPECT_EQ(host.Count.load(), 1) << "every proxy's reference is released, none twice";
+}
+
 TEST(DotNetBridgeTest, ManagedCodeCallsHostObjectsByName) {
   ComPtr<IDispatch> probe = BridgeProbe();
   ASSERT_TRUE(probe);
-  TBridgeHostObject host;
+  TBridgeHostObject& host = BridgeHost();
   const Variant hostArg(static_cast<IDispatch*>(&host));
   Variant result;
   ASSERT_EQ(BridgeCall(probe.Get(), "CallHost", {hostArg, Variant("ADD"), Variant(int32_t(41))}, &result), S_OK);
@@ -171,7 +189,8 @@ TEST(DotNetBridgeTest, ManagedCodeCallsHostObjectsByName) {
   }
 }
 
-// The client the plug-in's factory receives.
+// The client the plug-in's factory receives (it counts no references, so the plug-in's proxy of
+// it holds none).
 class TBridgeTestClient : public TClient {};
 
 TEST(DotNetBridgeTest, ThePlugInsModuleLauncherAndProcessControlWorkThroughTheAdapters) {
