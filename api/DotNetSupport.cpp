@@ -130,6 +130,7 @@ void StartDotNetHost(const std::string& version) {
   THostState& state = State();
   std::lock_guard lock(state.Lock);
   if (state.Started) return;
+  UseInstalledDotNetBridge();
   LoadDotNetRuntime();
   ComPtr<ICorRuntimeHost> host;
   OleCheck(CorBindToRuntimeEx(version, "wks", 4, CLSID_CorRuntimeHost, ICorRuntimeHost::IID, host.PutVoid()));

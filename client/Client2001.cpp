@@ -2,6 +2,7 @@
 
 #include "client/AsyncNotifications.h"
 #include "client/ClientRegistry.h"
+#include "client/DotNetServers.h"
 #include "client/MainThreadQueue.h"
 #include "client/PLProcessLaunchers.h"
 #include "client/SmallClientServices.h"
@@ -21,6 +22,7 @@
 #include "base/RT_Numbers.h"
 #include "common/rt_TimerManager.h"
 #include "platform/DynamicLibrary.h"
+#include "platform/dotnet/AssemblyFiles.h"
 #include "platform/ProcessControl.h"
 #include "portal/PortalPreferences.h"
 #include "preferences/PluginsRegistry.h"
@@ -447,13 +449,24 @@ ComPtr<IServerModule> TClient2001::CreateServerModule(const std::string& serverN
                          ", which cannot be created on this system");
     return nullptr;
   }
+  // A .NET server's library is its assembly, no shared object: the library steps do not apply.
+  if (TServerRecord* record = RecordOf(serverName); record && IsDotNetServer(record->ExePath))
+    return CreateDotNetServerModule(serverName);
   return TClient::CreateServerModule(serverName);
 }
 
 ComPtr<IServerModule> TClient2001::CreateDotNetServerModule(const std::string& serverName) {
-  AddStartupLogMessage("Server " + serverName +
-                       " has neither \"ServerFactory\" nor \"PluginFactory\", and .NET servers cannot be hosted");
-  return nullptr;
+  TServerRecord* record = RecordOf(serverName);
+  if (!record) return nullptr;
+  const std::string assembly = DotNetServerAssemblyFile(record->ExePath);
+  if (!HasCliHeader(assembly)) {
+    AddStartupLogMessage("Server " + serverName + " has neither \"ServerFactory\" nor \"PluginFactory\"");
+    return nullptr;
+  }
+  std::string failure;
+  ComPtr<IServerModule> module = CreateDotNetServerModuleFrom(assembly, static_cast<IDispatch*>(this), failure);
+  if (!module) AddStartupLogMessage("Cannot create the .NET server " + serverName + ": " + failure);
+  return module;
 }
 
 std::string TClient2001::GetEditorServerName(const std::string& windowKind) {

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "client/CommandTrees.h"
+#include "client/DotNetServers.h"
 #include "client/PLProcessLaunchers.h"
 #include "client/ProductInfo.h"
 #include "client/ResourceFiles.h"
@@ -403,7 +404,8 @@ TOptionsPageRecord& TServerRecord::RootOptionsPage() {
 }
 
 bool TServerRecord::GetState_ServerFileExist() const {
-  return Name == "Client" || !COMServer.empty() || !FindSharedLibraryFile(ExePath).empty();
+  // A .NET server's library file is its assembly.
+  return Name == "Client" || !COMServer.empty() || !FindSharedLibraryFile(ExePath).empty() || IsDotNetServer(ExePath);
 }
 
 bool TServerRecord::IsDocumentWizard() const {

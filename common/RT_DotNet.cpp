@@ -11,6 +11,7 @@
 #include "platform/ExportBinding.h"
 #include "platform/FloatingPoint.h"
 #include "platform/SystemInfo.h"
+#include "platform/dotnet/DotNetBridge.h"
 #include "platform/dotnet/DotNetRuntime.h"
 
 namespace {
@@ -73,7 +74,14 @@ std::unique_ptr<TDotNetServerSettings> TDotNetServerSettings::GetServerSettings(
   return settings;
 }
 
+void UseInstalledDotNetBridge() {
+  const std::string system = SpecialFolder_KorvanSystem();
+  if (system.empty()) return;
+  SetDotNetBridgeAssembly(std::filesystem::absolute(std::filesystem::path(system) / "ZebDotNetBridge.dll").string());
+}
+
 void CreateDotNetPluginObject(const std::string& assemblyFile, const std::string& typeName, Variant& object) {
+  UseInstalledDotNetBridge();
   const std::unique_ptr<TDotNetServerSettings> settings = TDotNetServerSettings::GetServerSettings(assemblyFile);
   ComPtr<ICorRuntimeHost> host = RuntimeHost();
   ComPtr<IAppDomain> domain;

@@ -42,6 +42,10 @@ class TDotNetServerSettings {
 // .Net object <type> from assembly <file>\r\n\r\n<runtime's text>" when the object cannot be made.
 void CreateDotNetPluginObject(const std::string& assemblyFile, const std::string& typeName, Variant& object);
 
+// Names the dispatch bridge's managed half to the runtime binding: "ZebDotNetBridge.dll" in the
+// installation's System folder, by absolute path (never the current folder).
+void UseInstalledDotNetBridge();
+
 // The calling thread's floating-point unit: every exception masked, extended precision, rounding
 // to nearest.
 void MaskFPUExceptions();

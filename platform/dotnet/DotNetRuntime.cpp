@@ -8,45 +8,10 @@
 #include <mutex>
 
 #include "base/RT_Exceptions.h"
+#include "platform/dotnet/DotNetBridge.h"
+#include "platform/dotnet/MonoEntries.h"
 
 namespace {
-
-// ---- The runtime library's entries -----------------------------------------------------------
-
-struct MonoDomain;
-struct MonoAssembly;
-struct MonoImage;
-struct MonoClass;
-struct MonoObject;
-struct MonoMethod;
-struct MonoThread;
-struct MonoString;
-
-struct TMonoEntries {
-  void (*set_signal_chaining)(int);
-  MonoDomain* (*jit_init_version)(const char*, const char*);
-  void (*config_parse)(const char*);
-  MonoDomain* (*get_root_domain)();
-  MonoDomain* (*domain_create_appdomain)(char*, char*);
-  int (*domain_set)(MonoDomain*, int);
-  MonoDomain* (*domain_get)();
-  const char* (*domain_get_friendly_name)(MonoDomain*);
-  MonoAssembly* (*domain_assembly_open)(MonoDomain*, const char*);
-  MonoImage* (*assembly_get_image)(MonoAssembly*);
-  MonoClass* (*class_from_name)(MonoImage*, const char*, const char*);
-  MonoObject* (*object_new)(MonoDomain*, MonoClass*);
-  MonoMethod* (*class_get_method_from_name)(MonoClass*, const char*, int);
-  MonoObject* (*runtime_invoke)(MonoMethod*, void*, void**, MonoObject**);
-  MonoClass* (*get_exception_class)();
-  MonoMethod* (*object_get_virtual_method)(MonoObject*, MonoMethod*);
-  char* (*string_to_utf8)(MonoString*);
-  void (*free)(void*);
-  uint32_t (*gchandle_new)(MonoObject*, int);
-  void (*gchandle_free)(uint32_t);
-  MonoThread* (*thread_attach)(MonoDomain*);
-  void (*gc_collect)(int);
-  int (*gc_max_generation)();
-};
 
 struct TBinding {
   std::mutex Lock;
@@ -100,6 +65,24 @@ void BindAll(void* library, TMonoEntries& e) {
   BindEntry(library, e.thread_attach, "mono_thread_attach");
   BindEntry(library, e.gc_collect, "mono_gc_collect");
   BindEntry(library, e.gc_max_generation, "mono_gc_max_generation");
+  BindEntry(library, e.add_internal_call, "mono_add_internal_call");
+  BindEntry(library, e.gchandle_get_target, "mono_gchandle_get_target");
+  BindEntry(library, e.object_get_domain, "mono_object_get_domain");
+  BindEntry(library, e.object_get_class, "mono_object_get_class");
+  BindEntry(library, e.object_unbox, "mono_object_unbox");
+  BindEntry(library, e.value_box, "mono_value_box");
+  BindEntry(library, e.string_new, "mono_string_new");
+  BindEntry(library, e.get_object_class, "mono_get_object_class");
+  BindEntry(library, e.get_int32_class, "mono_get_int32_class");
+  BindEntry(library, e.get_int64_class, "mono_get_int64_class");
+  BindEntry(library, e.get_boolean_class, "mono_get_boolean_class");
+  BindEntry(library, e.get_double_class, "mono_get_double_class");
+  BindEntry(library, e.get_string_class, "mono_get_string_class");
+  BindEntry(library, e.array_new, "mono_array_new");
+  BindEntry(library, e.array_length, "mono_array_length");
+  BindEntry(library, e.array_addr_with_size, "mono_array_addr_with_size");
+  BindEntry(library, e.gc_wbarrier_set_arrayref, "mono_gc_wbarrier_set_arrayref");
+  BindEntry(library, e.gc_wbarrier_generic_store, "mono_gc_wbarrier_generic_store");
 }
 
 // The binding once the runtime runs; the calling thread attached to it.
@@ -109,8 +92,15 @@ TMonoEntries& Attached() {
   return b.Entries;
 }
 
-// A managed exception's Message.
-std::string ManagedText(MonoObject* exception) {
+}  // namespace
+
+TMonoEntries& AttachedMono() { return Attached(); }
+
+MonoDomain* MonoRootDomain() { return Binding().Root; }
+
+HRESULT FailRuntimeCall(const std::string& text, HRESULT status) { return Fail(text, status); }
+
+std::string ManagedExceptionText(MonoObject* exception) {
   TMonoEntries& e = Binding().Entries;
   MonoMethod* getMessage = e.class_get_method_from_name(e.get_exception_class(), "get_Message", 0);
   if (!getMessage) return "a managed exception";
@@ -123,6 +113,8 @@ std::string ManagedText(MonoObject* exception) {
   e.free(utf8);
   return result;
 }
+
+namespace {
 
 // ---- Objects over the runtime -------------------------------------------------------------------
 
@@ -167,7 +159,14 @@ class TObjectHandle : public IObjectHandle, public TCounted {
   }
   HRESULT Unwrap(Variant& object) override {
     object = Variant();
-    return Fail("A managed object cannot be handed to the host: the dispatch bridge is not built", E_NOTIMPL);
+    try {
+      MonoObject* target = Attached().gchandle_get_target(FHandle);
+      if (!target) return Fail("The managed object is gone", E_UNEXPECTED);
+      object = Variant(ManagedObjectAsDispatch(target).Get());
+      return S_OK;
+    } catch (const std::exception& error) {
+      return Fail(error.what());
+    }
   }
 
  private:
@@ -203,6 +202,9 @@ class TAppDomain : public IAppDomain, public TCounted {
       std::ifstream probe(assemblyFile, std::ios::binary);
       if (!probe) return Fail("Could not load file or assembly '" + assemblyFile + "'", E_INVALIDARG);
     }
+    // The bridge first, so that assemblies written against its proxy find it loaded.
+    LoadBridgeInto(FDomain);
+    tLastError.clear();
     MonoAssembly* assembly = e.domain_assembly_open(FDomain, assemblyFile.c_str());
     if (!assembly) return Fail("Could not load file or assembly '" + assemblyFile + "'", E_INVALIDARG);
     const std::size_t dot = typeName.rfind('.');
@@ -217,7 +219,7 @@ class TAppDomain : public IAppDomain, public TCounted {
     if (!object) return Fail("Cannot create an object of type '" + typeName + "'", E_OUTOFMEMORY);
     MonoObject* failure = nullptr;
     e.runtime_invoke(constructor, object, nullptr, &failure);
-    if (failure) return Fail(ManagedText(failure));
+    if (failure) return Fail(ManagedExceptionText(failure));
     auto* result = new TObjectHandle(e.gchandle_new(object, 0));
     result->AddRef();
     *handle = result;
@@ -251,6 +253,7 @@ class TRuntimeHost : public ICorRuntimeHost, public IGCHost, public TCounted {
     b.Entries.config_parse(nullptr);
     b.Root = b.Entries.jit_init_version("zeb", "v4.0.30319");
     if (!b.Root) return Fail("The .NET runtime did not start");
+    RegisterBridgeCalls();
     b.Started = true;
     return S_OK;
   }

@@ -8,8 +8,8 @@
 // the runtime's), and later binds answer the same host. Every call attaches the calling thread to
 // the runtime first.
 //
-// Managed objects cannot yet be handed to the host: there is no dispatch bridge, so Unwrap fails
-// with a text that says so.
+// Objects cross to the host through the dispatch bridge (DotNetBridge.h): Unwrap answers the
+// object's bridge IDispatch.
 #pragma once
 
 #include <cstdint>

@@ -10,6 +10,7 @@
 
 #include "api/DotNetSupport.h"
 #include "common/RT_DotNet.h"
+#include "platform/dotnet/DotNetBridge.h"
 #include "platform/SystemInfo.h"
 
 namespace {
@@ -81,19 +82,26 @@ TEST(DotNetRuntimeTest, FailuresNameTheTypeTheAssemblyAndTheRuntimesText) {
   }
 }
 
-TEST(DotNetRuntimeTest, ObjectsCannotYetCrossToTheHost) {
+TEST(DotNetRuntimeTest, ObjectsCrossToTheHostOnlyWithTheInstalledBridge) {
   Variant object;
-  try {
-    CreateDotNetPluginObject(kFolder + "CSharpPlugin.dll", "CSharpPlugin.PluginFactory", object);
-    ADD_FAILURE() << "no error";
-  } catch (const EDotNotException& error) {
-    EXPECT_NE(std::string(error.what()).find("dispatch bridge is not built"), std::string::npos) << error.what();
-  }
-  IServerModule* module = nullptr;
-  EXPECT_EQ(LoadDotNetPlugin((kFolder + "CSharpPlugin.dll").c_str(), "CSharpPlugin.PluginFactory",
-                             "InvokePluginFactory", &module),
-            E_UNEXPECTED);
-  EXPECT_EQ(module, nullptr);
+  CreateDotNetPluginObject(kFolder + "CSharpPlugin.dll", "CSharpPlugin.PluginFactory", object);
+  EXPECT_TRUE(object.AsDispatch());
+  // Only the installation's bridge counts: a bridge file named by a relative path is not used.
+  const std::string installed = DotNetBridgeAssembly();
+  ComPtr<ICorRuntimeHost> host;
+  ASSERT_EQ(GetDotNetHost("v4.0.30319", host.Put()), S_OK);
+  ComPtr<IAppDomain> fresh;
+  ASSERT_EQ(host->CreateDomain("BridgeLess", fresh.Put()), S_OK);
+  SetDotNetBridgeAssembly("System/ZebDotNetBridge.dll");
+  ComPtr<IObjectHandle> handle;
+  ASSERT_EQ(fresh->CreateInstanceFrom(kFolder + "OwnDomainPlugin.dll", "CSharpPlugin.PluginFactory", handle.Put()), S_OK);
+  Variant unwrapped;
+  const HRESULT status = handle->Unwrap(unwrapped);
+  EXPECT_TRUE(Failed(status));
+  EXPECT_NE(RuntimeErrorText(status).find("bridge assembly System/ZebDotNetBridge.dll is missing"), std::string::npos)
+      << RuntimeErrorText(status);
+  EXPECT_TRUE(unwrapped.IsEmpty());
+  SetDotNetBridgeAssembly(installed);
 }
 
 TEST(DotNetRuntimeTest, SupportAssemblyInTheCurrentFolderIsNotLoaded) {
