@@ -148,19 +148,4 @@ TEST_F(FontReplacement, TheExportAnswersMinusOneForAChange) {
   EXPECT_EQ(ClientAPI_UpdateFont(nullptr), 0);
 }
 
-TEST_F(FontReplacement, TheLayersFontSystem) {
-  gui::SetFontSystem(nullptr);
-  gui::TFontSystem& layer = gui::GetFontSystem();
-  if (!layer.HasScreen()) GTEST_SKIP() << "no screen in this process";
-  TLogFont installed = FontRecord("DejaVu Sans", gui::DEFAULT_CHARSET);
-  EXPECT_FALSE(ReplaceFont(installed));
-  EXPECT_EQ(installed.lfFaceName, "DejaVu Sans");
-  TLogFont madeUp = FontRecord("Zebrafont Nowhere", gui::DEFAULT_CHARSET);
-  const std::string resolved = layer.SubstitutedFace(madeUp);
-  ASSERT_FALSE(resolved.empty());
-  EXPECT_TRUE(ReplaceFont(madeUp));
-  EXPECT_EQ(madeUp.lfFaceName, resolved);
-  EXPECT_EQ(madeUp.lfCharSet, gui::ANSI_CHARSET);
-}
-
 }  // namespace font_replacement_tests

@@ -186,8 +186,8 @@ TEST(LocalisationConstants, EncodingsByByteOrderMark) {
   } cases[] = {
       {"Windows-1252", "Gr\xFC\xDF=M\xFCller\r\n"},
       {"UTF-8 mark", "\xEF\xBB\xBFGr\xC3\xBC\xC3\x9F=M\xC3\xBCller\r\n"},
-      {"UTF-16LE mark", std::string("\xFF\xFEG\0r\0\xFC\0\xDF\0=\0M\0\xFC\0l\0l\0e\0r\0\r\0\n\0", 26)},
-      {"UTF-16BE mark", std::string("\xFE\xFF\0G\0r\0\xFC\0\xDF\0=\0M\0\xFC\0l\0l\0e\0r", 22)},
+      {"UTF-16LE mark", std::string("\xFF\xFEG\0r\0\xFC\0\xDF\0=\0M\0\xFC\0l\0l\0e\0r\0\r\0\n\0", 28)},
+      {"UTF-16BE mark", std::string("\xFE\xFF\0G\0r\0\xFC\0\xDF\0=\0M\0\xFC\0l\0l\0e\0r", 24)},
   };
   for (const auto& c : cases) {
     const TLocalisationConstants constants = ParseLocalisationConstants(c.Bytes);

@@ -4,7 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "common/RT_FontReplacement.h"
 #include "platform/gui/ColorNames.h"
+#include "platform/gui/FontSystem.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/MessageDialog.h"
 #include "platform/gui/testing/GuiTesting.h"
@@ -131,6 +133,26 @@ TEST_F(SystemHooks, InTestModeAMessageFormEndsTheProcessWithItsLine) {
                 },
                 1),
             "CMShowingProc - Running modal dialog TMessageForm Confirm\n");
+}
+
+// Font replacement on the layer's own font system (the cache is not stored: no options manager).
+TEST(LayerFontReplacement, InstalledFacesStayAndAMissingOneTakesWhatTheLayerResolvesTo) {
+  ResetFontReplacementCache();
+  TFontSystem& layer = GetFontSystem();
+  ASSERT_TRUE(layer.HasScreen());
+  TLogFont installed;
+  installed.lfFaceName = "DejaVu Sans";
+  EXPECT_FALSE(ReplaceFont(installed));
+  EXPECT_EQ(installed.lfFaceName, "DejaVu Sans");
+  TLogFont madeUp;
+  madeUp.lfFaceName = "Zebrafont Nowhere";
+  const std::string resolved = layer.SubstitutedFace(madeUp);
+  ASSERT_FALSE(resolved.empty());
+  EXPECT_NE(resolved, "Zebrafont Nowhere");
+  EXPECT_TRUE(ReplaceFont(madeUp));
+  EXPECT_EQ(madeUp.lfFaceName, resolved);
+  EXPECT_EQ(madeUp.lfCharSet, ANSI_CHARSET);
+  ResetFontReplacementCache();
 }
 
 }  // namespace system_hook_tests
