@@ -212,6 +212,7 @@ TEST(TranslationExports, OneManagerForTheProcess) {
 
 #include <fstream>
 #include <iterator>
+#include <map>
 
 #include "tests/fuzz/LocalisationFilesWalk.h"
 
@@ -231,9 +232,12 @@ TEST(LocalisationCorpus, EveryInputReadsOrIsRefused) {
     const std::string bytes = ReadCorpusFile(entry.path());
     const int read = WalkFormsDatabase(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
     const std::string name = entry.path().filename().string();
-    if (name == "sound-two-forms.fdb") EXPECT_EQ(read, 2);
-    if (name == "long-strings.fdb") EXPECT_EQ(read, 1);
-    if (name == "offset-beyond.fdb" || name == "count-too-big.fdb" || name == "cut-short.fdb") EXPECT_EQ(read, 0) << name;
+    const std::map<std::string, int> expected = {{"sound-two-forms.fdb", 2}, {"long-strings.fdb", 1},
+                                                 {"offset-beyond.fdb", 0},   {"count-too-big.fdb", 0},
+                                                 {"cut-short.fdb", 0}};
+    if (auto it = expected.find(name); it != expected.end()) {
+      EXPECT_EQ(read, it->second) << name;
+    }
     ++forms;
   }
   for (const auto& entry : std::filesystem::directory_iterator(root / "corpus-localisationconstants")) {
