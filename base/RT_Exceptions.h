@@ -4,6 +4,8 @@
 
 #include <exception>
 #include <string>
+#include <utility>
+#include <vector>
 
 class Exception : public std::exception {
  public:
@@ -13,8 +15,18 @@ class Exception : public std::exception {
   const std::string& Message() const noexcept { return FMessage; }
   const char* what() const noexcept override { return FMessage.c_str(); }
 
+  // The class names the exception was raised as, "Exception" first and then each name a derived
+  // class added: code that must recognise a class it cannot name (one of a library above it)
+  // compares these, without regard to case.
+  const std::vector<std::string>& ClassNames() const noexcept { return FClassNames; }
+
+ protected:
+  // For a derived class's constructor: adds its own name to the chain.
+  void AddClassName(std::string name) { FClassNames.push_back(std::move(name)); }
+
  private:
   std::string FMessage;
+  std::vector<std::string> FClassNames{"Exception"};
 };
 
 // A text could not be read as the value asked for ("'abc' is not a valid integer value").

@@ -10,6 +10,7 @@
 #include "platform/Threads.h"
 #include "platform/gui/Forms.h"
 #include "platform/SystemInfo.h"
+#include "common/RT_ExceptionHooks.h"
 #include "platform/WaitEvents.h"
 
 namespace {
@@ -122,10 +123,14 @@ bool RunPendingSynchronizations() {
     try {
       item->RunSynchronized();
     } catch (...) {
+      NotifyExceptionCaught();
+      NotifyExceptionFinished();
     }
     try {
       item->AfterRunSynchronized();
     } catch (...) {
+      NotifyExceptionCaught();
+      NotifyExceptionFinished();
     }
     SetEvent(SignalHandleOf(item.Get()));
   }

@@ -21,6 +21,7 @@
 #include "client/ResourceUpdates.h"
 #include "client/StartupLogs.h"
 #include "common/RT_ApiImports.h"
+#include "common/RT_FontReplacement.h"
 #include "common/RT_OpenLink.h"
 #include "common/ThreadManager.h"
 #include "base/RT_Exceptions.h"
@@ -40,6 +41,8 @@
 #include "xp/XPLabels.h"
 #include "xp/XPModule.h"
 #include "xp/XPServices.h"
+#include "xp/hooks/FormLocalisation.h"
+#include "xp/hooks/SystemHooks.h"
 
 namespace fs = std::filesystem;
 
@@ -170,8 +173,10 @@ void ProgramMain(const std::vector<std::string>& arguments) {
     gui::Application->Initialize();
     // The controls' colour scheme and metrics, for the look the system preferences chose.
     StartControlLibrary();
-    // A link label navigates through the one link routine; its new-window routine stays unset.
-    SetLabelNavigateRoutine(OpenLink);
+    // The program's extension points on the layer and the runtime (label links among them), then
+    // the localisation of forms as they are built.
+    InstallSystemHooks();
+    InstallFormLocalisation();
     // From here on message boxes and the client's message dialog are real windows (outside test
     // mode), unless there is no display to show them on.
     InstallMessageDialogWindows();
@@ -219,6 +224,9 @@ void ProgramMain(const std::vector<std::string>& arguments) {
     AddShutdownLogMessage("Forced process termination due to shutdown Exceptions");
     EndProgram(0);
   }
+  SaveFontReplacementCache();
+  RemoveFormLocalisation();
+  RemoveSystemHooks();
   EndControlLibrary();
   AddShutdownLogMessage("Shutting down thread manager");
   TThreadManager::Shutdown();

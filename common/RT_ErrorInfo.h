@@ -15,6 +15,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "common/RT_ExceptionHooks.h"
 #include "platform/ComBase.h"
 
 // What the last failing operation of a thread left for its caller.
@@ -47,7 +48,9 @@ bool TakeThreadErrorInfo(std::string& source, std::string& description);
 HRESULT HandleSafeCallException() noexcept;
 
 // The frame of an interface operation: clears the thread's error information, runs the body and
-// answers S_OK (or the status the body answers); an exception becomes HandleSafeCallException().
+// answers S_OK (or the status the body answers); an exception becomes HandleSafeCallException(),
+// between the protected-block hooks of RT_ExceptionHooks.h (the process's error slot records it
+// while the frame handles it and is cleared when the frame is done).
 template <class Body>
 HRESULT SafeCall(Body&& body) noexcept {
   try {
@@ -59,7 +62,10 @@ HRESULT SafeCall(Body&& body) noexcept {
       return S_OK;
     }
   } catch (...) {
-    return HandleSafeCallException();
+    NotifyExceptionCaught();
+    const HRESULT status = HandleSafeCallException();
+    NotifyExceptionFinished();
+    return status;
   }
 }
 

@@ -96,10 +96,12 @@ class TServerDataModule : public gui::TDataModule {
   explicit TServerDataModule(gui::TComponent* owner);
   std::string ClassName() const override { return "TServerDataModule"; }
 
-  // Creates a data module of class T and then copies its component name into FindName.
+  // Creates a data module of class T, runs the component-loaded hook (gui::RunComponentLoadedHook)
+  // and then copies its component name into FindName.
   template <class T, class... Args>
   static T* CreateDataModule(gui::TComponent* owner, Args&&... args) {
     T* module = new T(owner, std::forward<Args>(args)...);
+    gui::RunComponentLoadedHook(*module);
     module->SetFindName(module->Name());
     return module;
   }

@@ -1,5 +1,6 @@
 #include "common/RT_WorkerThread.h"
 
+#include "common/RT_ExceptionHooks.h"
 #include "platform/WaitEvents.h"
 
 TWorkerThread::TWorkerThread(bool createSuspended, TTaskPerformEvent onTaskPerform)
@@ -39,7 +40,9 @@ void TWorkerThread::Execute() {
       try {
         result = task->Perform();
       } catch (...) {
+        NotifyExceptionCaught();
         result = false;
+        NotifyExceptionFinished();
       }
       if (FOnTaskPerform) {
         try {

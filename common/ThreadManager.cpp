@@ -9,6 +9,7 @@
 #include "base/RT_Exceptions.h"
 #include "platform/ProcessControl.h"
 #include "platform/Threads.h"
+#include "common/RT_ExceptionHooks.h"
 #include "platform/WaitEvents.h"
 
 namespace {
@@ -91,7 +92,9 @@ void TWorkThread::Run() {
     Execute();
     FStatus = tsRanToCompletion;
   } catch (...) {
+    NotifyExceptionCaught();
     FStatus = tsFaulted;
+    NotifyExceptionFinished();
   }
 }
 

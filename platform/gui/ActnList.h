@@ -106,6 +106,12 @@ class TCustomAction : public TBasicAction {
   explicit TCustomAction(TComponent* owner) : TBasicAction(owner) {}
   ~TCustomAction() override;
   std::string ClassName() const override { return "TCustomAction"; }
+  // "Caption" and "Hint".
+  void GetPublishedProperties(std::vector<TPublishedProperty>& properties) override {
+    TBasicAction::GetPublishedProperties(properties);
+    properties.push_back({"Caption", FCaption, [this](const std::string& v) { SetCaption(v); }});
+    properties.push_back({"Hint", FHint, [this](const std::string& v) { SetHint(v); }});
+  }
 
   const std::string& Caption() const { return FCaption; }
   void SetCaption(std::string_view caption);

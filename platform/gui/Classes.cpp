@@ -10,6 +10,20 @@
 
 namespace gui {
 
+namespace {
+
+TComponentHook& LoadedHook() {
+  static TComponentHook hook;
+  return hook;
+}
+TComponentHook& InsertedHook() {
+  static TComponentHook hook;
+  return hook;
+}
+
+}  // namespace
+
+
 // ---- TPersistent ----
 
 void TPersistent::Assign(const TPersistent* source) {
@@ -130,6 +144,7 @@ void TComponent::InsertComponent(TComponent* component) {
   component->FOwner = this;
   if (FComponentState & csDesigning) component->SetDesigning(true);
   Notification(component, TOperation::opInsert);
+  if (InsertedHook()) InsertedHook()(*component);
 }
 void TComponent::RemoveComponent(TComponent* component) {
   if (!component || component->FOwner != this) return;
@@ -168,6 +183,34 @@ void TComponent::Notification(TComponent* component, TOperation operation) {
 }
 
 void TComponent::GetFontObjects(std::vector<TFont*>&) {}
+void TComponent::GetPublishedProperties(std::vector<TPublishedProperty>&) {}
+
+bool TComponent::FindPublishedProperty(std::string_view name, TPublishedProperty& property) {
+  std::vector<TPublishedProperty> properties;
+  GetPublishedProperties(properties);
+  for (TPublishedProperty& p : properties)
+    if (p.Name == name) {
+      property = std::move(p);
+      return true;
+    }
+  return false;
+}
+
+TComponentHook SetComponentLoadedHook(TComponentHook hook) {
+  TComponentHook previous = std::move(LoadedHook());
+  LoadedHook() = std::move(hook);
+  return previous;
+}
+TComponentHook SetComponentInsertedHook(TComponentHook hook) {
+  TComponentHook previous = std::move(InsertedHook());
+  InsertedHook() = std::move(hook);
+  return previous;
+}
+void RunComponentLoadedHook(TComponent& component) {
+  if (component.FLoadedHookDone) return;
+  component.FLoadedHookDone = true;
+  if (LoadedHook()) LoadedHook()(component);
+}
 
 // ---- Filer ----
 

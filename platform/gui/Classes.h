@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "base/RT_Classes.h"
@@ -108,6 +109,17 @@ enum class TOperation { opInsert, opRemove };
 
 class TFont;
 
+// A published property of a component as code that works on every component's texts (the
+// localisation of forms) reads and changes it: its name, its value as text and how to set it.
+// String properties are "Caption", "Hint", "Text" and their like; a Boolean one (IsString false,
+// "True" or "False") is listed where the texts depend on it ("ShowHint").
+struct TPublishedProperty {
+  std::string Name;
+  std::string Value;
+  std::function<void(const std::string& value)> Set;
+  bool IsString = true;
+};
+
 class TComponent : public TPersistent {
  public:
   explicit TComponent(TComponent* owner);
@@ -142,17 +154,57 @@ class TComponent : public TPersistent {
   // of a form the same face: none here; a control adds its Font, classes with more fonts add theirs
   // after calling the base.
   virtual void GetFontObjects(std::vector<TFont*>& fonts);
+  // The component's published string properties (and the Boolean "ShowHint"), beside its fonts:
+  // none here; classes add theirs after calling the base.
+  virtual void GetPublishedProperties(std::vector<TPublishedProperty>& properties);
+  // The published property of that name (exact); false when the component has none.
+  bool FindPublishedProperty(std::string_view name, TPublishedProperty& property);
+
+  // The names of the class and of its ancestors that code looking for a class's stored data by
+  // name should try, most derived first: the class's own name here. A form whose translations may
+  // be stored under an ancestor's name lists the whole chain ({"TSettingsForm", "TSettingsBase"}).
+  virtual std::vector<std::string> ClassNameChain() const { return {ClassName()}; }
+
+  // Whether the component-loaded extension point has run for this component.
+  bool LoadedHookDone() const { return FLoadedHookDone; }
 
  protected:
   void Destroying() { FComponentState |= csDestroying; }
   TComponentState FComponentState = 0;
 
  private:
+  friend void RunComponentLoadedHook(TComponent& component);
+  bool FLoadedHookDone = false;
   TComponent* FOwner = nullptr;
   std::string FName;
   std::vector<TComponent*> FComponents;
   std::vector<TComponent*> FFreeNotifies;
 };
+
+// ---- Component extension points ------------------------------------------------------------------
+// Forms, frames and data modules are built in code; "loaded" means constructed. Code that adjusts
+// every built form (the localisation of its texts) installs these:
+//   - the component-loaded hook runs once for a component built through CreateComponent (or
+//     another creation routine that calls RunComponentLoadedHook), and for a form shown before it
+//     ran, at its first showing;
+//   - the component-inserted hook runs after InsertComponent put a component into an owner (also
+//     while the component's own constructor runs: it is then only a TComponent).
+// Main thread; an empty function removes a hook.
+
+using TComponentHook = std::function<void(TComponent& component)>;
+TComponentHook SetComponentLoadedHook(TComponentHook hook);
+TComponentHook SetComponentInsertedHook(TComponentHook hook);
+// Runs the loaded hook for the component unless it ran for it already.
+void RunComponentLoadedHook(TComponent& component);
+
+// Builds a form, frame or data module of class T (its constructor lays it out), then runs the
+// component-loaded hook.
+template <class T, class... Args>
+T* CreateComponent(Args&&... args) {
+  T* component = new T(std::forward<Args>(args)...);
+  RunComponentLoadedHook(*component);
+  return component;
+}
 
 // A component that holds the non-visual components of a module (actions, timers).
 class TDataModule : public TComponent {

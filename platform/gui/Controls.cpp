@@ -395,6 +395,14 @@ void TControl::SetAction(TBasicAction* action) {
   ActionChange(action, (FComponentState & csLoading) != 0);
 }
 
+void TControl::GetPublishedProperties(std::vector<TPublishedProperty>& properties) {
+  TComponent::GetPublishedProperties(properties);
+  properties.push_back({TextPropertyName(), Text(), [this](const std::string& v) { SetText(v); }});
+  properties.push_back({"Hint", Hint, [this](const std::string& v) { Hint = v; }});
+  properties.push_back({"ShowHint", ShowHint ? "True" : "False", [this](const std::string& v) { ShowHint = v == "True"; },
+                        false});
+}
+
 void TControl::GetFontObjects(std::vector<TFont*>& fonts) {
   TComponent::GetFontObjects(fonts);
   fonts.push_back(&FFont);

@@ -224,6 +224,10 @@ class TControl : public TComponent {
   void Notification(TComponent* component, TOperation operation) override;
   // Adds Font.
   void GetFontObjects(std::vector<TFont*>& fonts) override;
+  // Its text (under TextPropertyName()), "Hint" and "ShowHint".
+  void GetPublishedProperties(std::vector<TPublishedProperty>& properties) override;
+  // The name its text is published under: "Caption" here; edits publish "Text".
+  virtual std::string TextPropertyName() const { return "Caption"; }
 
   // ---- The in-process drag (built in platform/gui/DragDrop.cpp) ----
   // dmAutomatic: a left press on the control starts a drag (instead of reaching the control).

@@ -6,6 +6,7 @@
 // title and ends the process, as every modal dialog does.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,18 @@ constexpr TOpenOptions ofForceShowHidden = 0x0010;   // hidden files are listed
 constexpr TOpenOptions ofHideReadOnly = 0x0020;      // accepted; the dialog has no read-only box
 constexpr TOpenOptions ofNoChangeDir = 0x0040;       // accepted; the dialogs never change the working folder
 constexpr TOpenOptions ofEnableSizing = 0x0080;      // accepted; the dialogs are always sizeable
+constexpr TOpenOptions ofDontAddToRecent = 0x0100;   // accepted; the dialogs add nothing to the
+                                                     // desktop's recently-used list
+
+class TCommonDialog;
+
+// One installable wrapper around every common dialog's Execute: given the dialog, the owner window
+// and the dialog's own run (call it to show the dialog, with the owner it should have), it answers
+// what Execute answers. Without one, dialogs run directly.
+using TDialogRun = std::function<bool(HWND owner)>;
+using TDialogExecuteWrapper = std::function<bool(TCommonDialog& dialog, HWND owner, const TDialogRun& run)>;
+// Installs the wrapper (empty: none); answers the one it replaces. Main thread.
+TDialogExecuteWrapper SetDialogExecuteWrapper(TDialogExecuteWrapper wrapper);
 
 class TCommonDialog : public TComponent {
  public:
@@ -31,6 +44,12 @@ class TCommonDialog : public TComponent {
   // user confirmed.
   virtual bool Execute(HWND owner = nullptr) = 0;
   std::string Title;
+
+ protected:
+  // Execute's frame: the run through the installed wrapper, when there is one.
+  bool ExecuteWrapped(HWND owner, const TDialogRun& run);
+
+ public:
   TNotifyEvent OnShow;
   TNotifyEvent OnClose;
 };

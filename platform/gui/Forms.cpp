@@ -670,6 +670,8 @@ void TCustomForm::Dispatch(TMessage& m) {
       }
       break;
     case CM_SHOWINGCHANGED: {
+      // A form built without the creation routine is "loaded" when it first shows.
+      if (Showing()) RunComponentLoadedHook(*this);
       const auto hooks = ShowingChangedHooks();
       for (auto it = hooks.rbegin(); it != hooks.rend(); ++it)
         if (it->second(*this)) return;

@@ -23,6 +23,7 @@ void THintWindow::CreateParams(TCreateParams& params) {
   TCustomControl::CreateParams(params);
   params.Style = WS_POPUP | WS_BORDER;
   params.ExStyle = WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE;
+  if (!DropShadow) params.ExStyle |= WS_EX_NOSHADOW;
   params.WndParent = Application ? Application->Handle() : nullptr;
 }
 

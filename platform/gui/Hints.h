@@ -30,6 +30,9 @@ class THintWindow : public TCustomControl {
   // Hides the window and lets its handle go.
   void ReleaseHandle();
   bool IsHintShowing() const { return FShowing; }
+  // Whether the window system draws its drop shadow under the window (read when the window is
+  // created).
+  bool DropShadow = true;
 
   void Dispatch(TMessage& msg) override;
 

@@ -62,6 +62,12 @@ class TMenuItem : public TComponent {
   explicit TMenuItem(TComponent* owner);
   ~TMenuItem() override;
   std::string ClassName() const override { return "TMenuItem"; }
+  // "Caption" and "Hint".
+  void GetPublishedProperties(std::vector<TPublishedProperty>& properties) override {
+    TComponent::GetPublishedProperties(properties);
+    properties.push_back({"Caption", FCaption, [this](const std::string& v) { FCaption = v; }});
+    properties.push_back({"Hint", Hint, [this](const std::string& v) { Hint = v; }});
+  }
 
   const std::string& Caption() const { return FCaption; }
   void SetCaption(std::string_view caption) { FCaption = caption; }

@@ -76,6 +76,8 @@ TEST(MessageWindow, SentMessagesReachOnMessagePostedOnesWaitForThePump) {
   }
   EXPECT_FALSE(gui::IsWindow(gone));
   EXPECT_FALSE(gui::PostMessage(gone, gui::WM_USER, 0, 0));
+  // The window outlives `seen`: its last messages (the destruction's) must not reach the handler.
+  window.SetOnMessage(nullptr);
 }
 
 // ---- Monitors and stored bounds ---------------------------------------------------------------------

@@ -36,7 +36,9 @@ inline constexpr uint32_t QS_STGM_CREATEWHENMISSING = 0x10000000u;
 // finds itself (a name of 32 or more characters).
 class EQSStgException : public Exception {
  public:
-  EQSStgException(const std::string& message, uint32_t hResult) : Exception(message), FHResult(hResult) {}
+  EQSStgException(const std::string& message, uint32_t hResult) : Exception(message), FHResult(hResult) {
+    AddClassName("EQSStgException");
+  }
   uint32_t FHResult;
 };
 

@@ -48,6 +48,7 @@ class TCustomXPEdit : public TXPCustomControl,
   explicit TCustomXPEdit(gui::TComponent* owner);
   ~TCustomXPEdit() override;
   std::string ClassName() const override { return "TCustomXPEdit"; }
+  std::string TextPropertyName() const override { return "Text"; }
 
   // ---- IInterface (the edit's life is its owner's: no reference counting) ----
   HRESULT QueryInterface(const GUID& iid, void** obj) override;

@@ -3,7 +3,8 @@
 //
 // A dialog is built in code: its class's constructor lays out the design (controls, border style,
 // size) and the dialog is made with Create<T>, which then ends the design (Loaded) and runs
-// InitDialog; CreateNew<T> makes one without a design (no Loaded) and runs InitDialog. A dialog
+// InitDialog; CreateNew<T> makes one without a design (no Loaded) and runs InitDialog. Both run the
+// component-loaded hook (gui::RunComponentLoadedHook) once the constructor is done. A dialog
 // designed sizeable gets the dialog frame with a sizing border and has its size and position
 // remembered per class under the client's Forms key; every dialog is centred on the active
 // window's monitor when it is made and, unless its class says otherwise, owned by the client's
@@ -22,6 +23,7 @@ class TServerDialog : public TFormWithHelp {
   template <class T, class... Args>
   static T* Create(Args&&... args) {
     T* dialog = new T(std::forward<Args>(args)...);
+    gui::RunComponentLoadedHook(*dialog);
     dialog->EndConstruction(true);
     return dialog;
   }
@@ -29,6 +31,7 @@ class TServerDialog : public TFormWithHelp {
   template <class T, class... Args>
   static T* CreateNew(Args&&... args) {
     T* dialog = new T(std::forward<Args>(args)...);
+    gui::RunComponentLoadedHook(*dialog);
     dialog->EndConstruction(false);
     return dialog;
   }

@@ -236,6 +236,7 @@ Qt::WindowFlags FlagsFor(const Window& w) {
   if (w.exStyle & WS_EX_TOOLWINDOW) f |= Qt::Tool;
   if (w.exStyle & WS_EX_TOPMOST) f |= Qt::WindowStaysOnTopHint;
   if (w.exStyle & WS_EX_NOACTIVATE) f |= Qt::WindowDoesNotAcceptFocus;
+  if (w.exStyle & WS_EX_NOSHADOW) f |= Qt::NoDropShadowWindowHint;
   if ((w.exStyle & WS_EX_LAYERED) && (w.exStyle & WS_EX_TRANSPARENT)) f |= Qt::WindowTransparentForInput;
   return f;
 }
