@@ -41,9 +41,10 @@ TLabel* AddDialogLabel(TWinControl* parent, const char* name, const std::string&
   return label;
 }
 
-TMemo* AddDialogMemo(TWinControl* parent, const char* name, bool readOnly, TScrollStyle bars, bool wordWrap,
-                     const TRect& r) {
-  auto* memo = new TMemo(parent);
+// Owned by the form (which finds it by name), shown in the parent.
+TMemo* AddDialogMemo(TComponent* form, TWinControl* parent, const char* name, bool readOnly, TScrollStyle bars,
+                     bool wordWrap, const TRect& r) {
+  auto* memo = new TMemo(form);
   memo->SetName(name);
   memo->SetParent(parent);
   memo->ReadOnly = readOnly;
@@ -70,7 +71,7 @@ class TExceptionIgnoreForm : public TServerDialog {
     Group->SetParent(this);
     Group->SetBounds(8, 8, 488, 206);
     AddDialogLabel(Group, "GroupCaption", "Information", 8, 4);
-    Information = AddDialogMemo(Group, "Information", true, TScrollStyle::ssVertical, true, Rect(8, 22, 480, 198));
+    Information = AddDialogMemo(this, Group, "Information", true, TScrollStyle::ssVertical, true, Rect(8, 22, 480, 198));
     SendReport = AddDialogButton(this, "Button_SendBugReport", "&Send Report...", mrNone, 8, 226);
     SendReport->SetWidth(130);
     SendReport->OnClick = [this](::TObject*) {
@@ -108,9 +109,9 @@ class TSendBugReportForm : public TServerDialog {
     SetClientWidth(544);
     SetClientHeight(482);
     AddDialogLabel(this, "Label1", "The following crash log will be sent to Korvan:", 8, 8);
-    Memo_Report = AddDialogMemo(this, "Memo_Report", true, TScrollStyle::ssBoth, false, Rect(8, 26, 536, 186));
+    Memo_Report = AddDialogMemo(this, this, "Memo_Report", true, TScrollStyle::ssBoth, false, Rect(8, 26, 536, 186));
     AddDialogLabel(this, "Label_SendTo", "Please provide any additional comments:", 8, 194);
-    Memo_UserReport = AddDialogMemo(this, "Memo_UserReport", false, TScrollStyle::ssBoth, false, Rect(8, 212, 536, 300));
+    Memo_UserReport = AddDialogMemo(this, this, "Memo_UserReport", false, TScrollStyle::ssBoth, false, Rect(8, 212, 536, 300));
     AddDialogLabel(this, "Label2", "Your name (Optional)", 8, 310);
     txtUserName = new TXPEdit(this);
     txtUserName->SetName("txtUserName");

@@ -268,6 +268,13 @@ void TMemo::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
 }
 
 void TMemo::Dispatch(TMessage& msg) {
+  if (msg.Msg == WM_GETDLGCODE) {
+    TCustomControl::Dispatch(msg);
+    // Arrows and characters always; every key (Enter makes a new line) while it can be edited.
+    msg.Result |= DLGC_WANTARROWS | DLGC_WANTCHARS;
+    if (!ReadOnly) msg.Result |= DLGC_WANTALLKEYS;
+    return;
+  }
   if (msg.Msg == WM_MOUSEWHEEL) {
     const int delta = static_cast<int16_t>(HIWORD(msg.WParam));
     SetTopLine(FTopLine - delta / 40);

@@ -1,8 +1,10 @@
 // TMemo: the class library's plain multi-line text control. It keeps its text as lines, shows
 // them from a first visible line (and, without word wrap, from a horizontal offset), and lets the
 // user move a caret and type unless it is read-only. Ctrl+A selects everything, Ctrl+C copies the
-// selection to the clipboard (Ctrl+X and Ctrl+V cut and paste when editable). Escape and Tab are
-// left to the form. Any change by the user sets Modified; SetText clears it.
+// selection to the clipboard (Ctrl+X and Ctrl+V cut and paste when editable). An editable memo
+// wants every key (Enter makes a new line); a read-only one leaves Enter, Tab and Escape to the
+// form. Any change by the user sets Modified; SetText clears it. Scroll bars are not drawn: the
+// wheel, the arrows and the page keys scroll.
 #pragma once
 
 #include <string>
