@@ -6,6 +6,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <thread>
 
 #include "client/LoopDetector.h"
@@ -13,6 +14,7 @@
 #include "platform/ChildProcess.h"
 #include "platform/NamedEvent.h"
 #include "platform/ProcessControl.h"
+#include "platform/gui/testing/XDisplayTesting.h"
 #include "tests/client/RoutingTestSupport.h"
 #include "tests/platform/TestFolders.h"
 #include "tests/support/LoopbackHttpServer.h"
@@ -202,6 +204,40 @@ TEST_F(ForcedReportTest, TheHotkeysQuestionsAndAFailedUpload) {
   EXPECT_EQ(Asked[1].rfind("Confirm: Error encountered during sending bug report: ", 0), 0u) << Asked[1];
   EXPECT_EQ(Asked[2], "Forced Crash Report: Would you like to terminate " + GetProductName() + "?");
   EXPECT_EQ(Server.Requests().size(), 1u);
+}
+
+TEST_F(ForcedReportTest, UnderXARivalsHotkeyEndsTheWatcherAndAPressAsks) {
+  gui::test::TPrivateXDisplay display;
+  if (display.Name().empty()) GTEST_SKIP() << "Xvfb cannot be started here";
+  TScopedEnv onDisplay("DISPLAY", display.Name());
+  constexpr uint32_t kInsertSymbol = 0xFF63;
+  ASSERT_TRUE(display.GrabAsOtherClient(kInsertSymbol));
+  TWorkThread::Create<TLoopDetector>();
+  for (int i = 0; i < 250 && TThreadManager::ThreadCount() > 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_EQ(TThreadManager::ThreadCount(), 0);
+  display.ReleaseGrab();
+
+  std::mutex lock;
+  std::vector<std::string> asked;
+  TLoopDetector::Dialogs().Ask = [&](const std::string& caption, const std::string& text) {
+    std::lock_guard<std::mutex> guard(lock);
+    asked.push_back(caption + ": " + text);
+    return false;
+  };
+  TWorkThread::Create<TLoopDetector>();
+  auto askedCount = [&] {
+    std::lock_guard<std::mutex> guard(lock);
+    return asked.size();
+  };
+  // The watcher registers on its own thread: press until it has asked.
+  for (int i = 0; i < 50 && askedCount() == 0; ++i) {
+    ASSERT_TRUE(display.PressCtrlAlt(kInsertSymbol));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  TThreadManager::Shutdown();
+  ASSERT_GE(askedCount(), 1u);
+  EXPECT_EQ(asked[0], "Forced Crash Report: Forced crash report initiated,\r\nContinue sending report to Korvan?");
+  EXPECT_TRUE(Server.Requests().empty());
 }
 
 }  // namespace
