@@ -1,6 +1,6 @@
 // A global hotkey on an X connection of the caller's own (the thread that registers it waits on
 // it, so it works while the main thread is blocked). Only an X display has global hotkeys; under
-// Wayland, offscreen or without a display registration fails with kHotkeyNoDisplay.
+// Wayland, offscreen or without a display registration answers NoDisplay.
 #pragma once
 
 #include <cstdint>

@@ -33,7 +33,7 @@ def main():
     print(server.server_address[1], flush=True)
     threading.Thread(target=server.serve_forever, daemon=True).start()
     sys.stdin.read()
-    server.shutdown()
+    os._exit(0)  # no orderly shut-down: the serving thread may be inside a request
 
 
 if __name__ == "__main__":
