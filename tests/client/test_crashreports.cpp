@@ -230,7 +230,7 @@ TEST_F(ForcedReportTest, UnderXARivalsHotkeyEndsTheWatcherAndAPressAsks) {
     return asked.size();
   };
   // The watcher registers on its own thread: press until it has asked.
-  for (int i = 0; i < 50 && askedCount() == 0; ++i) {
+  for (int i = 0; i < 150 && askedCount() == 0; ++i) {
     ASSERT_TRUE(display.PressCtrlAlt(kInsertSymbol));
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }

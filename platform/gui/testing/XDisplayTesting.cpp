@@ -90,7 +90,12 @@ bool TPrivateXDisplay::GrabAsOtherClient(uint32_t keysym) {
 }
 
 void TPrivateXDisplay::ReleaseGrab() {
-  if (FRival) xcb_disconnect(static_cast<xcb_connection_t*>(FRival));
+  auto* c = static_cast<xcb_connection_t*>(FRival);
+  if (!c) return;
+  // Released and known to the server before this returns, so that the next grab can succeed.
+  xcb_ungrab_key(c, XCB_GRAB_ANY, RootOf(c), XCB_MOD_MASK_ANY);
+  std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+  xcb_disconnect(c);
   FRival = nullptr;
 }
 
