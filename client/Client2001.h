@@ -154,6 +154,8 @@ class TClient2001 : private TClientSingletonGuard, public TClient, public IInter
                                bool& runnable) override;                                              // 103
   // The process-wide product descriptor; nil without one.
   HRESULT GetProductInfo(IProductInfo** info) override;                                               // 104
+  // The error dialog of the exception handler with the text (client/ExceptionHandler.h).
+  HRESULT ShowErrorText(const std::string& text) override;                                            // 60
   // The extensions registry made by the start-up; nil before it (and in a base-only object).
   HRESULT GetPluginsRegistry(IPluginsRegistry** registry) override;                                   // 94
   // One updates manager, made on the first request and kept.

@@ -8,6 +8,8 @@
 
 #include "client/Client2001.h"
 #include "client/InstanceHandOff.h"
+#include "client/LoopDetector.h"
+#include "client/PendingCrashReports.h"
 #include "client/MainThreadQueue.h"
 #include "client/ClientMessageDialogWindow.h"
 #include "client/ClientRegistry.h"
@@ -79,6 +81,8 @@ void InitializeProgramModules() {
   RegisterCommandTreeClasses();
   RegisterResourceUpdateClasses();
   InstalledServers();
+  // The watcher of the forced crash report.
+  StartLoopDetector();
 }
 
 std::vector<std::string> FoldersWithLibraries(const std::string& parent, const std::string& skipped) {
@@ -146,6 +150,8 @@ void ProgramMain(const std::vector<std::string>& arguments) {
   SetGivenIniPath(commandLine.IniPath);
   // Every step of the start runs inside this guard: what escapes one ends the start with its reason.
   try {
+    // A crash from here on leaves a report that the next start offers.
+    InstallProgramCrashCapture();
     InitializeProgramModules();
 
     // The log's file is written once this start is known to stay (after the hand-off).
@@ -191,6 +197,8 @@ void ProgramMain(const std::vector<std::string>& arguments) {
     placeholder.release()->Release();
 
     if (commandLine.ShutdownAfterStart) EndProgram(0);
+    // The start is complete: a crash report of an earlier run is offered now.
+    OfferPendingCrashReport();
 
     // Later starts hand their argument to this instance from now on.
     if (TClient2001* client = GetClient2001()) {

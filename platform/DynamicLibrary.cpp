@@ -1,5 +1,7 @@
 #include "platform/DynamicLibrary.h"
 
+#include "platform/CrashCapture.h"
+
 #include <dlfcn.h>
 #include <elf.h>
 #include <fcntl.h>
@@ -115,6 +117,7 @@ bool TDynamicLibrary::Load(const std::string& path) {
   }
   handle_ = h;
   path_ = path;
+  RefreshCrashModuleTable();
   return true;
 }
 
@@ -130,6 +133,7 @@ bool TDynamicLibrary::AttachLoaded(const std::string& path) {
 
 void TDynamicLibrary::Unload() {
   if (handle_) dlclose(handle_);
+  if (handle_) RefreshCrashModuleTable();
   handle_ = nullptr;
 }
 
@@ -267,11 +271,13 @@ HMODULE LoadLibraryHandle(const std::string& path, std::string& error) {
     error = message ? message : ("cannot load " + path);
     return 0;
   }
+  RefreshCrashModuleTable();
   return reinterpret_cast<HMODULE>(handle);
 }
 
 void FreeLibraryHandle(HMODULE handle) {
   if (handle) dlclose(reinterpret_cast<void*>(handle));
+  if (handle) RefreshCrashModuleTable();
 }
 
 HMODULE GetModuleHandleOf(const void* address) {

@@ -1,5 +1,7 @@
 #include "platform/Threads.h"
 
+#include "platform/CrashCapture.h"
+
 #include <cxxabi.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -52,6 +54,8 @@ TThread::TThread(bool createSuspended) : FCreateSuspended(createSuspended) {
       id.store(static_cast<uint32_t>(::gettid()));
       idKnown.notify_one();
     }
+    // A crash on this thread is still reported (an alternate stack for the handlers).
+    PrepareThreadForCrashCapture();
     Body();
   });
   std::unique_lock lock(idLock);

@@ -217,6 +217,19 @@ class TTestDocument : public TReferencedObject, public IServerDocument {
   bool FBeingClosed = false;
 };
 
+namespace test_server_faults {
+// Kept out of line so that a crash report names them.
+[[gnu::noinline]] int DereferenceNull() {
+  volatile int* nothing = nullptr;
+  return *nothing;
+}
+[[gnu::noinline]] int DivideByZero(int divisor) {
+  volatile int d = divisor;
+  volatile int n = 7;
+  return n / d;
+}
+}  // namespace test_server_faults
+
 #ifdef ZEB_TEST_SERVER_RECORDER
 // Notes every command, then has the module's own launcher run it.
 class TRecordingLauncher : public TDispatchObjectNoRef, public ICommandLauncher {
@@ -270,6 +283,13 @@ class TTestServerModule : public TDispatchObject, public IServerModule {
 #endif
     FLauncher.RegisterCommand("Raise", [this](IServerDocumentView*, TTextBuffer&) {
       throw Exception("Raised by " + FName);
+    }, {});
+    // Faults for the crash reports: a null pointer read and an integer division by zero.
+    FLauncher.RegisterCommand("CrashNull", [](IServerDocumentView*, TTextBuffer& p) {
+      p.SetText(std::to_string(test_server_faults::DereferenceNull()));
+    }, {});
+    FLauncher.RegisterCommand("CrashDivide", [](IServerDocumentView*, TTextBuffer& p) {
+      p.SetText(std::to_string(test_server_faults::DivideByZero(0)));
     }, {});
     FLauncher.RegisterCommand("Capacity", [](IServerDocumentView*, TTextBuffer& p) {
       p.SetText("Capacity=" + std::to_string(p.Capacity()) + "|Length=" + std::to_string(Utf8Length(p.Text())));
