@@ -35,6 +35,8 @@ constexpr TControlState csCreating = 0x0040;
 constexpr TControlState csPaintCopy = 0x0080;
 constexpr TControlState csCustomPaint = 0x0100;
 constexpr TControlState csDestroyingHandle = 0x0200;
+// The window is destroyed only to be made again (it leaves its host, say); the control stays.
+constexpr TControlState csRecreating = 0x0400;
 
 using TControlStyle = uint32_t;
 constexpr TControlStyle csAcceptsControls = 0x0001;
