@@ -12,6 +12,7 @@
 #include "client/MainThreadQueue.h"
 #include "client/StartupLogs.h"
 #include "client/StartupScreen.h"
+#include "common/RT_OpenLink.h"
 #include "common/Rt_Locations.h"
 #include "common/Rt_RuntimeUtils.h"
 #include "platform/DesktopOpen.h"
@@ -20,6 +21,7 @@
 #include "platform/gui/Forms.h"
 #include "platform/gui/ProcessCursor.h"
 #include "preferences/OptionsManager.h"
+#include "xp/XPLabels.h"
 
 namespace client_api {
 
@@ -51,6 +53,12 @@ void ShowCursorOfKind(int32_t kind) { gui::SetProcessCursor(CursorIdentifierOfKi
 // The framework reaches the main thread's message loop through this hook from module start on.
 const bool gWakeHookInstalled = [] {
   TThread::SetWakeMainThreadHook(&WakeMainThreadIfNeeded);
+  return true;
+}();
+
+// Labels that open their link in a new window open it in the start page.
+const bool gLabelRoutineInstalled = [] {
+  SetLabelNavigateInNewWindowRoutine(&OpenInStartPage);
   return true;
 }();
 
