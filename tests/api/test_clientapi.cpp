@@ -22,6 +22,7 @@
 #include "platform/WaitEvents.h"
 #include "platform/gui/ProcessCursor.h"
 #include "preferences/SystemPreferences.h"
+#include "vfs/VFSManager.h"
 #include "tests/common/LocationsTestSupport.h"
 #include "tests/support/HostOwned.h"
 
@@ -73,10 +74,14 @@ class TApiTestGenerator : public IInterface {
 class ClientAPI : public TInstallationTest {
  protected:
   ClientAPI() {
+    CreateVFSManagers();
     FApi = NewApi();
     if (!RegisterClientAPIDispatch()) ADD_FAILURE() << "the late-binding stand-ins are not available";
   }
-  ~ClientAPI() override { FreeSystemPreferences(); }
+  ~ClientAPI() override {
+    FreeSystemPreferences();
+    FreeVFSManagers();
+  }
   ComPtr<IClientAPI_Interface> FApi;
 };
 
@@ -163,7 +168,7 @@ TEST(ClientAPIExports, TheObjectHas179OperationsInSlotOrderWithUniqueNamesAndNum
   const char* const name[] = {"ShowHelpTopic"};
   DISPID id = 0;
   ASSERT_EQ(dispatch->GetIDsOfNames(GUID{}, name, 1, 0, &id), S_OK);
-  EXPECT_EQ(id, kClientAPIFirstDispId + 170);
+  EXPECT_EQ(id, kClientAPIFirstDispId + 171);
 }
 
 // ---- The same answers through both forms ---------------------------------------------------------
@@ -174,7 +179,7 @@ TEST_F(ClientAPI, PathTextOperationsAnswerAlikeThroughBothForms) {
     void (*Flat)(const char*, char*, int32_t);
     std::string Path, Expected;
   };
-  const std::string path39 = "C:\\Users\\Name\\Documents\\Projects\\a.txt";
+  const std::string path39 = "C:\\Users\\Name\\Documents\\Projects\\ab.txt";
   ASSERT_EQ(path39.size(), 39u);
   const TCase cases[] = {
       {"FilePathInShort", &ClientAPI_FilePathInShort, path39, path39},
