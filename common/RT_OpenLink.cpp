@@ -46,7 +46,7 @@ std::string MappedLink(INavigationSystem* navigation, const std::string& link) {
 bool UseExternalWebBrowser(IClient* client) {
   ComPtr<IClientAPI_Interface> api;
   if (!client || Failed(client->CreateClientAPI(api.Put())) || !api) return true;
-  bool use = true;
+  bool use = false;
   if (Failed(api->GetUseExternalWebBrowser(use))) return true;
   return use;
 }

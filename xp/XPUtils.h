@@ -41,7 +41,7 @@ std::string StripAmpersands(std::string_view text);
 // The same in place; answers the position (from 1) of the last access-key character, 0 for none.
 int StripAmpersandsInPlace(std::string& text);
 void SplitAtSeparator(std::string& text, std::string_view separator, std::string& head);
-void SplitTextToStrings(std::string_view text, char32_t separator, TStringList& list);
+void SplitTextToStrings(std::string_view text, char32_t separator, ::TStringList& list);
 std::string ReplaceChar(char32_t find, char32_t replacement, std::string_view text);
 // The position (from 1) of the last occurrence of `sub` that begins at or before `start`; 0 when
 // there is none or either text is empty.

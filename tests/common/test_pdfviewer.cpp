@@ -121,7 +121,9 @@ TEST_F(OpenPdf, WithNoProgramAtAllTheErrorBoxNamesTheFile) {
   SetTestMode();
   const std::string file = Pdf("manual.pdf");
   const std::string output = ChildOutput([&] { OpenPDFAtPage(file, 4); }, 1);
-  EXPECT_EQ(output, "Acrobat Reader is not detected in the system.\r\nCannot open manual.pdf file.\n");
+  EXPECT_EQ(output,
+            "ShowDialogWithCaption withError Acrobat Reader is not detected in the system.\r\nCannot open manual.pdf "
+            "file.\n");
 }
 
 }  // namespace pdfviewer_test
