@@ -5,6 +5,7 @@
 #include "base/RT_Exceptions.h"
 #include "common/RT_ErrorInfo.h"
 #include "common/RT_ServerImplementation.h"
+#include "platform/gui/Winapi.h"
 
 TExternalForm::TExternalForm(gui::TCustomForm* form, bool forceDestroy) : FForm(form), FForceDestroy(forceDestroy) {
   if (!FForm) return;
@@ -50,6 +51,9 @@ HRESULT TExternalForm::ParentWindowCreated() {
       HWND window = nullptr;
       OleCheck(FParentWindow->GetParentWindow(window));
       form.SetParentWindow(window);
+      // The form's window lives inside the holder's window, not as a window of its own.
+      form.HandleNeeded();
+      if (window) gui::SetParent(form.Handle(), window);
       form.SetVisible(true);
     } else {
       form.SetVisible(false);
