@@ -250,12 +250,15 @@ bool OpenLink(const std::string& link) {
     return true;
   const int current = CurrentDocumentStep(client.Get(), mapped, split.Protocol);
   if (current >= 0) return current == 1;
-  if (!SameText(split.Protocol, "file") && navigation && CallVFSAPI_VFS_FileExists(split.Path)) {
+  // An existing path, or an address of a protocol the navigation system may serve, goes there; an
+  // address it does not handle goes on to the start page.
+  if (!SameText(split.Protocol, "file") && navigation &&
+      (!split.Protocol.empty() || CallVFSAPI_VFS_FileExists(split.Path))) {
     std::string address = mapped;
     ComPtr<IExternalForm> form;
     bool handled = false;
     OleCheck(navigation->Navigate(nullptr, address, form.Put(), handled));
-    return handled;
+    if (handled || CallVFSAPI_VFS_FileExists(split.Path)) return handled;
   }
   return StartPageFallback(client.Get(), navigation.Get(), mapped);
 }

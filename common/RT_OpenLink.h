@@ -13,7 +13,8 @@
 //     document is shown and the view refreshed;
 //  4. the current view's document, when it navigates and handles the link's protocol (false when it
 //     already shows the link);
-//  5. for other protocols than "file", a path that exists goes to the navigation system;
+//  5. for other protocols than "file", a path that exists, or an address with a protocol, goes to
+//     the navigation system (an address it does not handle goes on);
 //  6. the start-page fallback (OpenInStartPage): the web-browser step again, else a "PICKATASK"
 //     document opened with the link as its file name navigates to it.
 // Failing statuses of the interfaces raise EOleError; nothing is opened without an application
