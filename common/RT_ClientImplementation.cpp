@@ -893,8 +893,17 @@ HRESULT TClient::GetRibbonManager(IInterface** manager) {
   return SafeCallInterface(manager, [] { return ComPtr<IInterface>(); });
 }
 
+namespace {
+std::atomic<TClientAPIFactory> gClientAPIFactory{nullptr};
+}  // namespace
+
+void SetClientAPIFactory(TClientAPIFactory factory) { gClientAPIFactory.store(factory, std::memory_order_release); }
+
 HRESULT TClient::CreateClientAPI(IClientAPI_Interface** api) {
-  return SafeCallInterface(api, [] { return ComPtr<IClientAPI_Interface>(); });
+  return SafeCallInterface(api, [] {
+    const TClientAPIFactory factory = gClientAPIFactory.load(std::memory_order_acquire);
+    return factory ? factory() : ComPtr<IClientAPI_Interface>();
+  });
 }
 
 HRESULT TClient::Reserved92() { return S_OK; }

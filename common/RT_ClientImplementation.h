@@ -49,6 +49,11 @@ std::string FormatCommandLogLine(TDateTime time, const std::string& processStrin
 // object's destructor runs it before it drops the portal session; nil (the default) runs nothing.
 void SetDispAdapterCacheClearer(void (*clear)());
 
+// Makes the client-API objects that CreateClientAPI hands out (the program's API module installs it
+// at start); nil, the default, makes CreateClientAPI answer nil.
+using TClientAPIFactory = ComPtr<IClientAPI_Interface> (*)();
+void SetClientAPIFactory(TClientAPIFactory factory);
+
 class TClient : public TDispatchObjectNoRef, public IProcessLauncher, public IClient {
   ZEB_CLASS(TClient, TDispatchObjectNoRef, IProcessLauncher, IClient)
 

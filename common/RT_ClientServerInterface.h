@@ -20,6 +20,7 @@
 #include <string>
 
 #include "common/RT_AbstractObject.h"
+#include "common/RT_ClientAPITable.h"
 #include "common/RT_DateTime.h"
 #include "base/RT_Exceptions.h"
 #include "common/RT_TextBuffer.h"
@@ -866,11 +867,25 @@ ZEB_DECLARE_INTERFACE_IDENTITY(IDynamicHelpManager, "{3B983949-2AD2-44A5-A81B-A0
 ZEB_DECLARE_INTERFACE_IDENTITY(IDocumentPreviewManager, "{570D3183-874E-407F-8264-0E987F49D9D6}");
 ZEB_DECLARE_INTERFACE_IDENTITY(IDocumentPreviewHint, "{33D595C7-82C7-46B4-908F-3E140475F84C}");
 ZEB_DECLARE_INTERFACE_IDENTITY(ISaveLoadLayout, "{D972E64D-4CB9-4FD8-9434-F8317635941E}");
-ZEB_DECLARE_INTERFACE_IDENTITY(IClientAPI_Interface, "{5F7B1C66-1067-4C15-9A29-33456D35C45E}");
 ZEB_DECLARE_INTERFACE_IDENTITY(IZebProject, "{0A4E7942-5470-40D2-B007-DBCF7439B6BC}");
 ZEB_DECLARE_INTERFACE_IDENTITY(IZebDocument, "{58C12737-93B9-4373-B84A-96DA91B47130}");
 
 #undef ZEB_DECLARE_INTERFACE_IDENTITY
+
+// ---------------------------------------------------------------------------------------------
+// The client API as one object: the operations of the exported client functions with status
+// results, out-parameters last (emptied before the work starts), and a few of its own. The
+// operations and their slots are the rows of common/RT_ClientAPITable.h.
+
+#define ZEB_CAPI_DECLARE_OPERATION(Name, Slot, Flat, Shape, Params) virtual HRESULT Name Params = 0;
+struct IClientAPI_Interface : IInterface {
+  static constexpr GUID IID = MakeGUID("{5F7B1C66-1067-4C15-9A29-33456D35C45E}");
+  ZEB_CLIENT_API_TABLE(ZEB_CAPI_DECLARE_OPERATION)
+
+ protected:
+  ~IClientAPI_Interface() = default;
+};
+#undef ZEB_CAPI_DECLARE_OPERATION
 
 // ---------------------------------------------------------------------------------------------
 // Preview images and late binding

@@ -152,7 +152,18 @@ void TThread::Synchronize(const std::function<void()>& call) {
     routine = Routine();
   }
   if (!routine) throw EThread("Synchronize needs the main thread's call queue, which is not installed");
+  WakeMainThread();
   routine(call);
+}
+
+namespace {
+std::atomic<TThread::TWakeMainThreadHook> gWakeHook{nullptr};
+}  // namespace
+
+void TThread::SetWakeMainThreadHook(TWakeMainThreadHook hook) { gWakeHook.store(hook, std::memory_order_release); }
+
+void TThread::WakeMainThread() {
+  if (TWakeMainThreadHook hook = gWakeHook.load(std::memory_order_acquire)) hook();
 }
 
 void TThread::SetSynchronizeRoutine(TSynchronizeRoutine routine) {

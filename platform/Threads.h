@@ -71,6 +71,11 @@ class TThread {
   static void Synchronize(const std::function<void()>& call);
   // The program installs its routine once at start; empty uninstalls it.
   static void SetSynchronizeRoutine(TSynchronizeRoutine routine);
+  // The wake-up hook: Synchronize calls it from another thread before handing the call over, so
+  // that the main thread's message loop wakes up; nil (the default) does nothing. Any thread.
+  using TWakeMainThreadHook = void (*)();
+  static void SetWakeMainThreadHook(TWakeMainThreadHook hook);
+  static void WakeMainThread();
 
   template <class T, class... Args>
   friend T* NewThread(Args&&... args);

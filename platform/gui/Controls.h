@@ -35,6 +35,8 @@ constexpr TControlState csCreating = 0x0040;
 constexpr TControlState csPaintCopy = 0x0080;
 constexpr TControlState csCustomPaint = 0x0100;
 constexpr TControlState csDestroyingHandle = 0x0200;
+// The window is destroyed only to be made again (it leaves its host, say); the control stays.
+constexpr TControlState csRecreating = 0x0400;
 
 using TControlStyle = uint32_t;
 constexpr TControlStyle csAcceptsControls = 0x0001;
@@ -74,8 +76,11 @@ TShiftState KeyDataToShiftState(LPARAM keyData);
 bool IsAccel(WORD key, std::string_view caption);
 
 using TCursor = int;
-constexpr TCursor crDefault = 0, crArrow = -2, crCross = -3, crIBeam = -4, crSizeNESW = -6, crSizeNS = -7,
-                  crSizeNWSE = -8, crSizeWE = -9, crHourGlass = -11, crNo = -12, crHandPoint = -21, crSizeAll = -22;
+constexpr TCursor crDefault = 0, crNone = -1, crArrow = -2, crCross = -3, crIBeam = -4, crSize = -5,
+                  crSizeNESW = -6, crSizeNS = -7, crSizeNWSE = -8, crSizeWE = -9, crUpArrow = -10,
+                  crHourGlass = -11, crDrag = -12, crNoDrop = -13, crHSplit = -14, crVSplit = -15,
+                  crMultiDrag = -16, crSQLWait = -17, crNo = -18, crAppStart = -19, crHelp = -20,
+                  crHandPoint = -21, crSizeAll = -22;
 
 using TMouseEvent = std::function<void(::TObject* sender, TMouseButton button, TShiftState shift, int x, int y)>;
 using TMouseMoveEvent = std::function<void(::TObject* sender, TShiftState shift, int x, int y)>;
