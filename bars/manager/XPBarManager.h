@@ -131,6 +131,9 @@ class TxpBarManager : public gui::TComponent {
   void InitiateAction();
   // Closes the menus of the active bar window.
   void HideAll();
+  // The bar window in menu mode by focus (BarGetFocus), nil when none.
+  TCustomdxBarControl* FocusedBarControl() const { return FFocusedBarControl; }
+  void SetFocusedBarControl(TCustomdxBarControl* bar) { FFocusedBarControl = bar; }
   bool IgnoreActiveChanging = false;
 
   // ---- Floating bars ----
