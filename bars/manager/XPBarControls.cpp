@@ -381,7 +381,8 @@ void TCustomdxBarControl::DoMouseMove(gui::TPoint p) {
     }
   }
   if (!ClientRect().Contains(p)) return;
-  const gui::TPoint screen = ClientToScreen(p);
+  gui::TPoint screen;
+  gui::GetCursorPos(screen);
   if (IgnoreMouseMove(screen)) return;
   TrackMouseLeave();
   TdxBarItemControl* control = ItemAtPos(p);

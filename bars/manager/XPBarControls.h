@@ -225,6 +225,7 @@ class TdxBarControl : public TCustomdxBarControl {
   void RepaintBar() override;
   void UpdateSize() override;
   void FrameChanged() override;
+  void ItemsChanged() override;
   bool CanAlignItems() const override;
   bool CanCustomizeItems() const override;
   gui::HBRUSH GetBarBrush() const override;

@@ -499,7 +499,8 @@ void TdxBarSubMenuControl::DoMouseMove(gui::TPoint p) {
   }
   const bool onUp = FUpArrowRect.Contains(p), onDown = FDownArrowRect.Contains(p);
   if (onUp || onDown) {
-    const gui::TPoint screen = ClientToScreen(p);
+    gui::TPoint screen;
+    gui::GetCursorPos(screen);
     if (FScrollTimerID || screen == FLastMousePos) return;
     FLastMousePos = screen;
     StartScroll(onDown);

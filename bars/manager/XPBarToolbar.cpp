@@ -335,6 +335,15 @@ void TdxBarControl::RepaintBar() {
   Invalidate();
 }
 
+void TdxBarControl::ItemsChanged() {
+  if (InternalLocked()) return;
+  if (!HandleAllocated()) {
+    Invalidate();
+    return;
+  }
+  RepaintBar();
+}
+
 void TdxBarControl::FrameChanged() {
   if (HandleAllocated())
     gui::SetWindowPos(Handle(), nullptr, 0, 0, 0, 0,
@@ -637,12 +646,11 @@ void TdxBarControl::CloseButtonLoop() {
       gui::PostQuitMessage(static_cast<int>(m.wParam));
       break;
     }
-    if (m.message == gui::WM_MOUSEMOVE || m.message == gui::WM_LBUTTONUP) {
-      gui::TPoint p;
-      gui::GetCursorPos(p);
-      gui::TRect wr;
-      gui::GetWindowRect(Handle(), wr);
-      inside = CloseButtonRect().Contains({p.X - wr.Left, p.Y - wr.Top});
+    if ((m.message == gui::WM_MOUSEMOVE || m.message == gui::WM_LBUTTONUP) && m.hwnd == Handle()) {
+      // Client coordinates of the message, in the window's own rectangle.
+      const gui::TPoint offset = ClientOffset();
+      const gui::TPoint p{gui::GET_X_LPARAM(m.lParam) + offset.X, gui::GET_Y_LPARAM(m.lParam) + offset.Y};
+      inside = CloseButtonRect().Contains(p);
       if (m.message == gui::WM_LBUTTONUP) break;
       SetCloseButtonState(inside ? msPressed : msSelected);
       continue;
@@ -938,14 +946,13 @@ void TdxBarControl::WndProc(gui::TMessage& msg) {
       }
       break;
     case gui::WM_LBUTTONDOWN:
+    case gui::WM_LBUTTONDBLCLK:
       if (FHitTest == gui::HTCLOSE && !IsMouseOutsideChain(msg.Msg)) {
         HideAll();
         CloseButtonLoop();
         return;
       }
-      break;
-    case gui::WM_LBUTTONDBLCLK:
-      if (FHitTest == gui::HTCAPTION) {
+      if (msg.Msg == gui::WM_LBUTTONDBLCLK && FHitTest == gui::HTCAPTION) {
         if (FBarManager && FBarManager->OnDoCustomize) FBarManager->OnDoCustomize(FBarManager);
         return;
       }

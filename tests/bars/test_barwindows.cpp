@@ -187,16 +187,18 @@ TEST_F(BarWindowTest, TheCloseButtonHidesTheBarOnlyWhenReleasedOnIt) {
   ASSERT_FALSE(square.IsEmpty());
   gui::TRect wr;
   gui::GetWindowRect(window->Handle(), wr);
-  const gui::TPoint origin = window->ClientToScreen({0, 0});
-  // The square's centre in client coordinates (above the client area).
-  const gui::TPoint on{wr.Left + (square.Left + square.Right) / 2 - origin.X,
-                       wr.Top + (square.Top + square.Bottom) / 2 - origin.Y};
+  // The square's centre in client coordinates (above the client area) and on the screen.
+  const gui::TPoint offset = window->ClientOffset();
+  const gui::TPoint on{(square.Left + square.Right) / 2 - offset.X, (square.Top + square.Bottom) / 2 - offset.Y};
+  const gui::TPoint screenOn{wr.Left + (square.Left + square.Right) / 2, wr.Top + (square.Top + square.Bottom) / 2};
+  gui::SendMessage(window->Handle(), gui::WM_NCHITTEST, 0, gui::MAKELPARAM(screenOn.X, screenOn.Y));
+  EXPECT_EQ(window->HitTestResult(), gui::HTCLOSE);
   for (bool inside : {false, true}) {
-    gui::test::MousePress(window->Handle(), on);
-    if (!inside) gui::test::MouseMove(window->Handle(), {2, window->ClientRect().Bottom - 2});
-    gui::test::MouseRelease(window->Handle(), inside ? on : gui::TPoint{2, window->ClientRect().Bottom - 2});
-    gui::test::PumpPending();
-    EXPECT_EQ(window->HitTestResult(), gui::HTCLOSE);
+    // The release waits in the queue for the button's loop; the press comes by message.
+    const gui::TPoint release = inside ? on : gui::TPoint{2, window->ClientRect().Bottom - 2};
+    gui::PostMessage(window->Handle(), gui::WM_LBUTTONUP, 0, gui::MAKELPARAM(release.X, release.Y));
+    gui::SendMessage(window->Handle(), gui::WM_NCHITTEST, 0, gui::MAKELPARAM(screenOn.X, screenOn.Y));
+    Send(window, gui::WM_LBUTTONDOWN, gui::MK_LBUTTON, on);
     EXPECT_EQ(bar->Visible(), !inside);
     EXPECT_EQ(closes, inside ? 1 : 0);
     EXPECT_EQ(window->CloseButtonState(), msNone);
@@ -211,7 +213,10 @@ TEST_F(BarWindowTest, ASharedAccessKeyMovesTheSelectionAndAUniqueOneExecutes) {
   TxpBarButton* send = AddButton(bar->ItemLinks(), "&Send");
   TxpBarButton* print = AddButton(bar->ItemLinks(), "&Print");
   int clicks = 0;
-  for (TxpBarButton* b : {save, send, print}) b->OnClick = [&](::TObject*) { ++clicks; };
+  for (TxpBarButton* b : {save, send, print}) {
+    b->SetPaintStyle(psCaption);  // toolbar buttons answer access keys where their caption shows
+    b->OnClick = [&](::TObject*) { ++clicks; };
+  }
   auto* window = dynamic_cast<TdxBarControl*>(bar->GetControl());
   window->BarGetFocus(nullptr);
   ASSERT_EQ(ActiveBarControl(), window);
@@ -234,12 +239,11 @@ TEST_F(BarWindowTest, AWindowWithoutVisibleLinksIgnoresPressesAndPaintsTheBarBru
   Send(window, gui::WM_LBUTTONDOWN, gui::MK_LBUTTON, {5, 5});
   EXPECT_EQ(ActiveBarControl(), nullptr);
   auto image = gui::test::GetWindowImage(window->Handle());
-  const gui::TColor bar_ = Manager->ComputeBarColors().Bar;
+  gui::TLogBrush brush;
+  gui::GetObject(Manager->FlatToolbarsBrush(), brush);
+  const gui::TColor bar_ = static_cast<gui::TColor>(brush.lbColor);
   const gui::TRect c = window->ClientRect();
-  const gui::TPoint origin = window->ClientToScreen({0, 0});
-  gui::TRect wr;
-  gui::GetWindowRect(window->Handle(), wr);
-  const int dx = origin.X - wr.Left, dy = origin.Y - wr.Top;
+  const int dx = 2 + Manager->FingersSize(), dy = 2;  // the docked frame with its grip
   EXPECT_EQ(gui::test::PixelAt(*image, dx + 1, dy + 1), bar_);
   EXPECT_EQ(gui::test::PixelAt(*image, dx + c.Width() - 2, dy + c.Height() - 2), bar_);
 }
@@ -255,6 +259,7 @@ TEST_F(BarWindowTest, HotTrackingIgnoresARepeatedPointAndDisabledItemsLookPlainU
   Send(window, gui::WM_MOUSEMOVE, 0, CenterOf(a));  // the same screen point again, by message
   EXPECT_EQ(window->SelectedControl(), ControlOf(b));
   b->SetEnabled(false);
+  Hover(window, {CenterOf(a).X + 1, CenterOf(a).Y});
   Hover(window, CenterOf(b));
   EXPECT_EQ(window->SelectedControl(), ControlOf(b));
   EXPECT_FALSE(ControlOf(b)->GetIsSelected()) << "disabled and chosen by the mouse";
@@ -266,9 +271,10 @@ TEST_F(BarWindowTest, HotTrackingIgnoresARepeatedPointAndDisabledItemsLookPlainU
 TEST_F(BarWindowTest, AnActiveToolbarKeepsItsSelectionOffItemsAndAPressThereEndsMenuMode) {
   TxpBar* bar = AddBar(dsTop);
   TxpBarButton* a = AddButton(bar->ItemLinks(), "Aa");
+  AddButton(bar->ItemLinks(), "Bb", true);
   auto* window = dynamic_cast<TdxBarControl*>(bar->GetControl());
   window->BarGetFocus(ControlOf(a));
-  const gui::TPoint empty{window->ClientRect().Right - 3, 3};
+  const gui::TPoint empty{a->GetLinks(0)->ItemRect.Right + 2, 3};  // the group separator
   Hover(window, empty);
   EXPECT_TRUE(window->IsActive());
   EXPECT_EQ(window->SelectedControl(), ControlOf(a));
@@ -456,7 +462,7 @@ TEST_F(MenuTest, AMenuNearTheBottomOpensAboveOrIsCutAndScrolls) {
   EXPECT_EQ(menu->TopIndex(), 1);
   clock.Advance(80);
   EXPECT_EQ(menu->TopIndex(), 2);
-  Hover(menu, {(arrow.Left + arrow.Right) / 2, 3});
+  Hover(menu, {(arrow.Left + arrow.Right) / 2, menu->ClientRect().Height() / 2});  // an item between the arrows
   EXPECT_FALSE(menu->Scrolling()) << "off the arrow it stops at once";
   clock.Advance(400);
   EXPECT_EQ(menu->TopIndex(), 2);
