@@ -104,6 +104,12 @@ void TdxBarControl::UpdateFont() {
 
 TdxBarControl::TSizes TdxBarControl::ComputeSizes(TxpBarDockingStyle style) {
   TSizes s;
+  // The sizes need the item controls and the font metrics, which come with the window.
+  if (!HandleAllocated() && !FDestroyFlag && FItemLinks && FItemLinks->VisibleItemCount() > 0) {
+    const bool parentReady = Parent() ? Parent()->HandleAllocated()
+                                      : FBarManager && FBarManager->MainForm()->HandleAllocated();
+    if (parentReady) HandleNeeded();
+  }
   const bool vertical = IsVerticalStyle(style);
   const bool rotated = vertical && Bar() && Bar()->RotateWhenVertical();
   const bool multi = style == dsNone || (Bar() && Bar()->MultiLine());
@@ -862,6 +868,13 @@ void TdxBarControl::CreateParams(gui::TCreateParams& params) {
 
 void TdxBarControl::CreateWnd() {
   TCustomdxBarControl::CreateWnd();
+  if (!InternalLocked() && FDockingStyle == dsNone && FItemLinks && FItemLinks->VisibleItemCount() > 0) {
+    const gui::TSize c = FloatingClientSize();
+    SetClientSize(c.cx, c.cy);
+  }
+  // A docked window made while its dock lays its rows out asks for its place once that is done.
+  if (FDockingStyle != dsNone && FItemLinks && FItemLinks->VisibleItemCount() > 0)
+    gui::PostMessage(Handle(), WM_BARREPAINT, 0, 0);
   if (TxpBar* bar = Bar()) gui::SetWindowText(Handle(), bar->Caption());
   gui::SendMessage(Handle(), gui::WM_NCACTIVATE, 1, 0);
 }
