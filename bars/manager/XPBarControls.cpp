@@ -561,6 +561,7 @@ void TCustomdxBarControl::WndProc(gui::TMessage& msg) {
       DoMouseLeave();
       return;
     case gui::WM_LBUTTONDOWN:
+      FLastButtonDownPoint = PointOf(msg.LParam);
       DoLButtonDown(PointOf(msg.LParam), ShiftOfKeys(msg.WParam));
       return;
     case gui::WM_LBUTTONUP:

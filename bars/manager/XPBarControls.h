@@ -89,6 +89,8 @@ class TCustomdxBarControl : public gui::TCustomControl {
   // The remembered cursor position of the last handled mouse move; (-1, -1) after a reset.
   void ResetLastMousePos() { FLastMousePos = {-1, -1}; }
   const gui::TRect& OwnerBounds() const { return FOwnerBounds; }
+  // The client point of the last left button-down the window handled.
+  gui::TPoint LastButtonDownPoint() const { return FLastButtonDownPoint; }
   // The control that captured a click on a toolbar, and whether the cursor is over it.
   TdxBarItemControl* ClickedControl() const { return FClickedControl; }
   bool MouseOverClickedControl() const { return FMouseOverClickedControl; }
@@ -188,6 +190,7 @@ class TCustomdxBarControl : public gui::TCustomControl {
   gui::TRect FOwnerBounds;
   bool FDestroyFlag = false;
   gui::TPoint FLastMousePos{-1, -1};
+  gui::TPoint FLastButtonDownPoint{-1, -1};
   int FInternalLock = 0;
   bool FMoving = false;
 };
