@@ -7,6 +7,7 @@
 #include "bars/manager/XPBarItemLinks.h"
 #include "bars/manager/XPBarItems.h"
 #include "bars/manager/XPBarManager.h"
+#include "bars/manager/XPBarCursors.h"
 #include "bars/manager/XPBarRoutines.h"
 #include "bars/manager/XPBarShadow.h"
 #include "bars/manager/XPBars.h"
@@ -47,6 +48,7 @@ TCustomdxBarControl::TCustomdxBarControl(TxpBarManager* manager, TdxBarItemLinks
   FVisible = false;
   SetBounds(100, 100, 50, 30);
   SetColor(gui::clBtnFace);
+  LoadBarCursors();
   detail::RegisterBarControl(this);
   if (manager && manager->MainForm()->HandleAllocated()) SetParentWindow(manager->MainForm()->Handle());
 }

@@ -5,6 +5,7 @@
 #include "bars/manager/XPBarControls.h"
 #include "bars/manager/XPBarItems.h"
 #include "bars/manager/XPBarManager.h"
+#include "bars/manager/XPBarCursors.h"
 #include "bars/manager/XPItemControls.h"
 
 namespace xpbars {
@@ -41,6 +42,7 @@ TBarsModuleState& State() {
   if (!state) {
     state = new TBarsModuleState();
     RegisterStandardItemControls();
+    LoadBarCursors();
   }
   return *state;
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "BarTestSupport.h"
+#include "bars/manager/XPBarCursors.h"
 #include "bars/manager/XPBarSubItems.h"
 #include "bars/manager/XPBarSubMenu.h"
 #include "bars/manager/XPBarWindowItems.h"
@@ -550,6 +551,24 @@ TEST_F(BarWindowTest, TabFocusesAnEditAndReturnCommitsItsWholeText) {
   gui::SendMessage(control->EditWindow()->Handle(), gui::WM_KEYDOWN, gui::VK_RETURN, 0);
   EXPECT_EQ(edit->Text(), text);
   EXPECT_EQ(ActiveBarControl(), nullptr);
+}
+
+// ---- Cursors ----
+
+TEST_F(BarWindowTest, TheFiveCursorsAreInTheScreensTableWithTheirHotSpots) {
+  AddBar(dsTop);
+  for (const int index : {crDxBarDrag, crDxBarDragCopy, crDxBarDragNoDrop, crDxBarEditSizing, crDxBarDragShortcut}) {
+    gui::HCURSOR cursor = gui::Screen->Cursors(index);
+    ASSERT_NE(cursor, nullptr) << index;
+    gui::TIconInfo info;
+    ASSERT_TRUE(gui::GetIconInfo(cursor, info));
+    const gui::DWORD hot = index == crDxBarEditSizing ? 15 : 0;
+    EXPECT_EQ(info.xHotspot, hot) << index;
+    EXPECT_EQ(info.yHotspot, hot) << index;
+    gui::DeleteObject(info.hbmColor);
+    gui::DeleteObject(info.hbmMask);
+  }
+  EXPECT_THROW(MakeBarCursor("XPDXBARNOSUCHCURSOR"), gui::EInvalidOperation);
 }
 
 // ---- Mouse-leave tracking ----
