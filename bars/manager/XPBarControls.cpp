@@ -95,16 +95,85 @@ void TCustomdxBarControl::SetDockingStyle(TxpBarDockingStyle style) {
   const bool kindChanges = (style == dsNone) != (FDockingStyle == dsNone);
   FDockingStyle = style;
   if (!kindChanges) return;
+  if (FMoving && HandleAllocated()) {
+    // The user's drag: the one window goes to the desktop (docking it goes to its dock in
+    // SetDockControl), in-place windows are made again after the drag.
+    if (style == dsNone) SwapWindowParent(nullptr);
+    return;
+  }
+  BeginInternal();  // the window is made again, its bar stays shown
   if (style == dsNone) {
     SetParent(nullptr);
     if (FBarManager && FBarManager->MainForm()->HandleAllocated()) SetParentWindow(FBarManager->MainForm()->Handle());
   }
   if (HandleAllocated()) RecreateWnd();
+  EndInternal();
 }
 
 void TCustomdxBarControl::SetDockControl(TdxDockControl* dock) {
   FDockControl = dock;
-  if (dock && FDockingStyle != dsNone && Parent() != dock) SetParent(dock);
+  if (!dock || FDockingStyle == dsNone || Parent() == dock) return;
+  if (FMoving && HandleAllocated() && dock->HandleAllocated())
+    SwapWindowParent(dock);
+  else
+    SetParent(dock);
+}
+
+void TCustomdxBarControl::MoveWindowTo(gui::TWinControl* parent) {
+  const gui::HWND hwnd = FHandle;
+  // Leaving the old parent destroys the window of a control that has one: for that moment the
+  // control has none, so the window stays.
+  FHandle = nullptr;
+  try {
+    SetParent(parent);
+  } catch (...) {
+    FHandle = hwnd;
+    throw;
+  }
+  FHandle = hwnd;
+  const auto style = static_cast<gui::DWORD>(gui::GetWindowLong(hwnd, gui::GWL_STYLE));
+  if (parent) {
+    gui::SetWindowLong(hwnd, gui::GWL_STYLE, static_cast<gui::LONG>((style & ~gui::WS_POPUP) | gui::WS_CHILD));
+    gui::SetParent(hwnd, parent->Handle());
+  } else {
+    gui::SetWindowLong(hwnd, gui::GWL_STYLE, static_cast<gui::LONG>((style & ~gui::WS_CHILD) | gui::WS_POPUP));
+    gui::SetParent(hwnd, nullptr);
+  }
+}
+
+gui::HWND TCustomdxBarControl::ReleaseWindowHandle() {
+  const gui::HWND hwnd = FHandle;
+  if (!hwnd) return nullptr;
+  // The window answers the default handling from now on; the control forgets it as its own end
+  // of a window does (without the window's end).
+  gui::SetWindowProc(hwnd, [](gui::HWND h, gui::UINT m, gui::WPARAM w, gui::LPARAM l) { return gui::DefWindowProc(h, m, w, l); });
+  WindowProc = [](gui::TMessage&) {};
+  MainWndProc(hwnd, gui::WM_NCDESTROY, 0, 0);
+  WindowProc = [this](gui::TMessage& msg) { WndProc(msg); };
+  FHandle = nullptr;
+  return hwnd;
+}
+
+void TCustomdxBarControl::SwapWindowParent(TdxDockControl* dock) {
+  FMovingChanging = true;
+  if (FItemLinks)
+    for (int i = 0; i < FItemLinks->VisibleItemCount(); ++i)
+      if (TdxBarItemControl* c = FItemLinks->GetVisibleItem(i)->Control()) c->BeforeDestroyParentHandle();
+  const gui::HWND hwnd = Handle();
+  const gui::DWORD frame = gui::WS_BORDER | gui::WS_SYSMENU;
+  if (dock) {
+    MoveWindowTo(dock);
+    gui::SetWindowLong(hwnd, gui::GWL_STYLE,
+                       static_cast<gui::LONG>((static_cast<gui::DWORD>(gui::GetWindowLong(hwnd, gui::GWL_STYLE)) & ~frame)));
+  } else {
+    MoveWindowTo(nullptr);
+    if (FBarManager && FBarManager->MainForm()->HandleAllocated()) SetParentWindow(FBarManager->MainForm()->Handle());
+    gui::SetWindowLong(hwnd, gui::GWL_STYLE,
+                       static_cast<gui::LONG>(static_cast<gui::DWORD>(gui::GetWindowLong(hwnd, gui::GWL_STYLE)) | frame));
+  }
+  gui::SetWindowPos(hwnd, nullptr, 0, 0, 0, 0,
+                    gui::SWP_NOMOVE | gui::SWP_NOSIZE | gui::SWP_NOZORDER | gui::SWP_NOACTIVATE | gui::SWP_FRAMECHANGED);
+  FMovingChanging = false;
 }
 
 // ---- Controls ----
@@ -150,11 +219,17 @@ void TCustomdxBarControl::UpdateFont() {
 // ---- Metrics and look ----
 
 void TCustomdxBarControl::CalcMetrics() {
-  const gui::TSize zero = Canvas().TextExtent("0");
+  // Measured unturned, also for a rotated bar's font.
+  gui::TFont plain;
+  plain.Assign(&Canvas().Font());
+  plain.SetOrientation(0);
+  gui::HDC dc = gui::GetDC(nullptr);
+  gui::HGDIOBJ old = gui::SelectObject(dc, plain.Handle());
+  gui::TSize zero;
+  gui::GetTextExtentPoint32(dc, "0", zero);
   FTextSize = zero.cy + 6;
   FMenuArrowHeight = std::max(FTextSize / 5, 4);
-  gui::HDC dc = gui::GetDC(nullptr);
-  gui::HGDIOBJ old = gui::SelectObject(dc, GetEditFontHandle());
+  gui::SelectObject(dc, GetEditFontHandle());
   gui::TSize edit;
   gui::GetTextExtentPoint32(dc, "0", edit);
   gui::SelectObject(dc, old);

@@ -46,7 +46,13 @@ class TCustomdxBarControl : public gui::TCustomControl {
   void EndInternal() { --FInternalLock; }
   bool InternalLocked() const { return FInternalLock > 0; }
   bool Moving() const { return FMoving; }
-  void SetMoving(bool value) { FMoving = value; }
+  // The end of the user's drag writes the window's place back into its bar.
+  void SetMoving(bool value) {
+    const bool ended = FMoving && !value;
+    FMoving = value;
+    if (ended) MovingEnded();
+  }
+  virtual void MovingEnded() {}
   bool Vertical() const { return IsVerticalStyle(FDockingStyle); }
 
   // ---- The chain of windows ----
@@ -156,6 +162,13 @@ class TCustomdxBarControl : public gui::TCustomControl {
   // Starts mouse-leave tracking for the window (the module's tracking or its timer fallback).
   void TrackMouseLeave();
   void EndMouseLeaveTracking();
+  // Moves the window between its dock (a child) and the desktop (a popup owned by the form)
+  // keeping its handle, during the user's drag.
+  void SwapWindowParent(TdxDockControl* dock);
+  // The control's parent changes and its window goes along (handle, procedure, children kept).
+  void MoveWindowTo(gui::TWinControl* parent);
+  // Gives the window up: the handle stays valid with the default procedure, the control has none.
+  gui::HWND ReleaseWindowHandle();
   // Brings the focus back to the manager's form (or the window after it).
   void RestoreFocus();
 
@@ -207,6 +220,7 @@ class TdxBarControl : public TCustomdxBarControl {
   // Writes the window's place into its bar (floating: position and client size; docked: side,
   // placed dock, row, one-on-row and position in the dock's client coordinates).
   void StorePosition();
+  void MovingEnded() override { StorePosition(); }
   // Places a floating window with its client origin at the screen point.
   void MoveFloatingTo(gui::TPoint clientOrigin);
   // The offset from the window's origin to its client origin (the frame drawn by the window).
@@ -284,6 +298,8 @@ class TdxBarControl : public TCustomdxBarControl {
   void CloseButtonLoop();
   void SetCloseButtonState(TdxBarMarkState state);
   void KeepOnScreen(gui::TWindowPos& pos) const;
+  // A window destroyed with its form's window records its bar to be shown again.
+  void WindowDying();
   bool FIsDowned = false;
   TdxBarMarkState FCloseButtonState = msNone;
   int FHitTest = 0;

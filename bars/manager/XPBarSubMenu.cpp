@@ -41,8 +41,24 @@ TdxBarSubMenuControl::~TdxBarSubMenuControl() {
   StopScroll();
   if (auto* child = dynamic_cast<TdxBarSubMenuControl*>(FChildBar); child && IsLiveBarControl(child)) child->Hide();
   if (FIsActive) SetIsActive(false);
+  KeepWindowForItemDrag();
   if (HandleAllocated()) DestroyHandle();
   if (FParentBar && IsLiveBarControl(FParentBar) && FParentBar->ChildBar() == this) FParentBar->SetChildBar(nullptr);
+}
+
+void TdxBarSubMenuControl::KeepWindowForItemDrag() {
+  if (!HandleAllocated() || !FBarManager || !FItemLinks) return;
+  TdxBarItemLink* dragged = FBarManager->DraggingItemLink();
+  if (!dragged || dragged->Links() != FItemLinks || FBarManager->DraggingItemLinkParentHandle()) return;
+  // What the window's destruction does for the object, then the window goes to the manager hidden,
+  // with the default procedure, until the drag ends.
+  EndMouseLeaveTracking();
+  for (int i = 0; i < FItemLinks->Count(); ++i)
+    if (TdxBarItemControl* c = FItemLinks->GetItem(i)->Control()) c->BeforeDestroyParentHandle();
+  DestroyControls();
+  const gui::HWND kept = ReleaseWindowHandle();
+  gui::ShowWindow(kept, gui::SW_HIDE);
+  FBarManager->SetDraggingItemLinkParentHandle(kept);
 }
 
 TxpBar* TdxBarSubMenuControl::Bar() const { return FParentBar ? FParentBar->Bar() : nullptr; }

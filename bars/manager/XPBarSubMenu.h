@@ -83,6 +83,8 @@ class TdxBarSubMenuControl : public TCustomdxBarControl {
   int LayoutButtons(int clientWidth);
   // Places the window on the monitor (flips and cuts) and sets its bounds.
   void Place();
+  // During an item drag of one of its links the native window outlives the menu (see the .cpp).
+  void KeepWindowForItemDrag();
   void StartScroll(bool down);
   void ScrollTick();
   void StopScroll();

@@ -88,16 +88,8 @@ void TdxBarControl::UpdateFont() {
   gui::TFont& font = Canvas().Font();
   if (bar && bar->UseOwnFont()) font.Assign(&bar->Font());
   else if (FBarManager) font.Assign(&FBarManager->Font());
-  if (!Rotated()) return;
-  // Turned by -90 degrees: the captions run down the bar.
-  gui::TLogFont lf;
-  gui::GetObject(font.Handle(), lf);
-  lf.lfEscapement = -900;
-  lf.lfOrientation = -900;
-  lf.lfOutPrecision = 7;  // TrueType only
-  gui::HFONT turned = gui::CreateFontIndirect(lf);
-  font.SetHandle(turned);
-  gui::DeleteObject(turned);
+  // Turned by -90 degrees on a rotated bar: the captions run down the bar.
+  font.SetOrientation(Rotated() ? -900 : 0);
 }
 
 // ---- Sizes ----
@@ -879,17 +871,18 @@ void TdxBarControl::CreateWnd() {
   gui::SendMessage(Handle(), gui::WM_NCACTIVATE, 1, 0);
 }
 
-void TdxBarControl::DestroyWnd() {
+void TdxBarControl::DestroyWnd() { TCustomdxBarControl::DestroyWnd(); }
+
+void TdxBarControl::WindowDying() {
   TxpBar* bar = Bar();
-  const bool outside = FBarManager && !FBarManager->IsDestroying() && !InternalLocked() &&
-                       !(FBarManager->MainForm()->ComponentState() & gui::csDestroying);
-  if (outside && bar && bar->Visible() && !FMovingChanging) {
-    // The window dies with the form's window: the bar is shown again when the form's window is back.
-    FBarManager->CreateTempBarsList();
-    if (std::vector<TxpBar*>* list = FBarManager->TempBarsList())
-      if (std::find(list->begin(), list->end(), bar) == list->end()) list->push_back(bar);
-  }
-  TCustomdxBarControl::DestroyWnd();
+  if (!FBarManager || !bar || !bar->Visible() || FDestroyFlag || FMovingChanging || InternalLocked()) return;
+  if (FBarManager->IsDestroying() || (FBarManager->MainForm()->ComponentState() & gui::csDestroying)) return;
+  // The window dies with the form's window: the bar is hidden and shown again once the form's
+  // window is back.
+  FBarManager->CreateTempBarsList();
+  std::vector<TxpBar*>* list = FBarManager->TempBarsList();
+  if (std::find(list->begin(), list->end(), bar) == list->end()) list->push_back(bar);
+  bar->SetVisible(false);
 }
 
 void TdxBarControl::WndProc(gui::TMessage& msg) {
@@ -912,6 +905,10 @@ void TdxBarControl::WndProc(gui::TMessage& msg) {
     }
     case gui::WM_GETDLGCODE:
       msg.Result = 7;
+      return;
+    case gui::WM_DESTROY:
+      TCustomdxBarControl::WndProc(msg);
+      WindowDying();
       return;
     case gui::WM_SETFOCUS:
       if (FSelectedItem && FSelectedItem->HasWindow()) break;

@@ -111,6 +111,23 @@ TEST_F(BarWindowTest, AnEmptyFloatingBarIsOneButtonInsideItsFrame) {
   EXPECT_EQ(info.ptMinTrackSize.Y, 10);
 }
 
+TEST_F(BarWindowTest, ARotatedBarTurnsItsCaptionsAndLaysItsItemsDown) {
+  TxpBar* bar = AddBar(dsLeft);
+  TxpBarButton* a = AddButton(bar->ItemLinks(), "Alpha");
+  TxpBarButton* b = AddButton(bar->ItemLinks(), "Beta");
+  a->SetPaintStyle(psCaption);
+  TCustomdxBarControl* window = bar->GetControl();
+  ASSERT_TRUE(bar->RotateWhenVertical());
+  EXPECT_EQ(window->DrawMode(), TdxBarDrawMode::dmRotated);
+  gui::TLogFont lf;
+  gui::GetObject(window->Canvas().Font().Handle(), lf);
+  EXPECT_EQ(lf.lfEscapement, -900);
+  EXPECT_EQ(lf.lfOrientation, -900);
+  const gui::TRect ra = a->GetLinks(0)->ItemRect, rb = b->GetLinks(0)->ItemRect;
+  EXPECT_EQ(rb.Top, ra.Bottom) << "one below the other";
+  EXPECT_EQ(ra.Height(), ControlOf(a)->GetWidth()) << "the caption runs along the bar";
+}
+
 TEST_F(BarWindowTest, AGroupThatDoesNotFitMovesToTheNextRowWhole) {
   TxpBar* bar = AddBar(dsNone);
   auto* window = dynamic_cast<TdxBarControl*>(bar->GetControl());
@@ -551,6 +568,64 @@ TEST_F(BarWindowTest, TabFocusesAnEditAndReturnCommitsItsWholeText) {
   gui::SendMessage(control->EditWindow()->Handle(), gui::WM_KEYDOWN, gui::VK_RETURN, 0);
   EXPECT_EQ(edit->Text(), text);
   EXPECT_EQ(ActiveBarControl(), nullptr);
+}
+
+// ---- Drags ----
+
+TEST_F(BarWindowTest, ADraggedToolbarKeepsItsOneWindowBetweenDockAndDesktop) {
+  gui::test::TFakeClock clock;
+  TxpBar* bar = AddBar(dsTop);
+  AddButton(bar->ItemLinks(), "Aa");
+  AddButton(bar->ItemLinks(), "Bb");
+  auto* window = dynamic_cast<TdxBarControl*>(bar->GetControl());
+  const gui::HWND handle = window->Handle();
+  TdxBars* bars = Manager->Bars();
+  TdxDockControl* top = DockOf(dsTop);
+  bars->BeginMoving(window, window->ClientToScreen({4, 4}));
+  bars->MoveBarTo(window, Form->ClientToScreen({200, 200}), false, true);
+  ASSERT_EQ(bar->GetDockingStyle(), dsNone);
+  EXPECT_EQ(window->Handle(), handle);
+  EXPECT_TRUE(gui::IsWindow(handle));
+  EXPECT_EQ(gui::GetAncestorRoot(handle), handle) << "a top-level window";
+  EXPECT_EQ(window->ParentWindow(), Form->Handle()) << "owned by the form";
+  EXPECT_TRUE(gui::GetWindowLong(handle, gui::GWL_STYLE) & gui::WS_POPUP);
+  bars->EndMoving();
+  EXPECT_EQ(bar->FloatLeft(), window->Left());
+  EXPECT_EQ(bar->FloatTop(), window->Top());
+
+  bars->BeginMoving(window, window->ClientToScreen({4, 4}));
+  bars->MoveBarTo(window, top->ClientToScreen({60, 5}), false, true);
+  clock.Advance(Manager->WaitForDockingTime() + 5);
+  gui::test::PumpPending();
+  ASSERT_EQ(bar->GetDockingStyle(), dsTop);
+  EXPECT_EQ(window->Handle(), handle);
+  EXPECT_EQ(gui::GetParent(handle), top->Handle());
+  EXPECT_TRUE(gui::GetWindowLong(handle, gui::GWL_STYLE) & gui::WS_CHILD);
+  bars->EndMoving();
+  EXPECT_EQ(bar->GetDockedDockingStyle(), dsTop);
+  EXPECT_EQ(bar->DockedLeft(), window->Left());
+}
+
+TEST_F(MenuTest, AMenuClosedUnderAnItemDragLeavesOneHiddenWindowWithTheManager) {
+  ClickItem(Window, File);
+  TdxBarSubMenuControl* menu = MenuOf(File);
+  ASSERT_NE(menu, nullptr);
+  const gui::HWND handle = menu->Handle();
+  Manager->SetDraggingItemLink(Commands[1]->GetLinks(0));
+  Window->HideAll();
+  EXPECT_EQ(MenuOf(File), nullptr) << "the window object is gone";
+  EXPECT_EQ(BarControlOfHandle(handle), nullptr);
+  ASSERT_EQ(Manager->DraggingItemLinkParentHandle(), handle);
+  EXPECT_TRUE(gui::IsWindow(handle));
+  EXPECT_FALSE(gui::IsWindowVisible(handle));
+  gui::SendMessage(handle, gui::WM_PAINT, 0, 0);  // the default procedure answers now
+  ClickItem(Window, File);
+  ASSERT_NE(MenuOf(File), nullptr);
+  const gui::HWND second = MenuOf(File)->Handle();
+  Window->HideAll();
+  EXPECT_FALSE(gui::IsWindow(second)) << "only the first window is kept";
+  Manager->EndItemDrag();
+  EXPECT_FALSE(gui::IsWindow(handle));
 }
 
 // ---- Cursors ----
