@@ -303,7 +303,7 @@ TEST_F(BarWindowTest, AnActiveToolbarKeepsItsSelectionOffItemsAndAPressThereEnds
 
 // ---- Menus ----
 
-class MenuTest : public BarWindowTest {
+class BarMenuWindowTest : public BarWindowTest {
  protected:
   void SetUp() override {
     BarWindowTest::SetUp();
@@ -324,7 +324,7 @@ class MenuTest : public BarWindowTest {
   TdxBarControl* Window = nullptr;
 };
 
-TEST_F(MenuTest, ClickingATitleOpensItsMenuAndClickingAgainClosesIt) {
+TEST_F(BarMenuWindowTest, ClickingATitleOpensItsMenuAndClickingAgainClosesIt) {
   Form->SetFocus();
   const gui::HWND focused = gui::GetFocus();
   ClickItem(Window, File);
@@ -339,7 +339,7 @@ TEST_F(MenuTest, ClickingATitleOpensItsMenuAndClickingAgainClosesIt) {
   EXPECT_EQ(gui::GetFocus(), focused);
 }
 
-TEST_F(MenuTest, AMenuButtonClickPlaysTheCommandSoundAndClosesTheChain) {
+TEST_F(BarMenuWindowTest, AMenuButtonClickPlaysTheCommandSoundAndClosesTheChain) {
   int clicks = 0;
   Commands[1]->OnClick = [&](::TObject*) { ++clicks; };
   ClickItem(Window, File);
@@ -357,7 +357,7 @@ TEST_F(MenuTest, AMenuButtonClickPlaysTheCommandSoundAndClosesTheChain) {
   EXPECT_EQ(Sounds.size(), 2u) << "no sound for a toolbar button";
 }
 
-TEST_F(MenuTest, APressOutsideTheChainClosesItAndStillReachesItsTarget) {
+TEST_F(BarMenuWindowTest, APressOutsideTheChainClosesItAndStillReachesItsTarget) {
   ClickItem(Window, File);
   ASSERT_NE(MenuOf(File), nullptr);
   bool reached = false;
@@ -372,7 +372,7 @@ TEST_F(MenuTest, APressOutsideTheChainClosesItAndStillReachesItsTarget) {
   EXPECT_TRUE(reached);
 }
 
-TEST_F(MenuTest, SubItemsOpenOnlyAfterTheMouseRestsOnOne) {
+TEST_F(BarMenuWindowTest, SubItemsOpenOnlyAfterTheMouseRestsOnOne) {
   gui::test::TFakeClock clock;
   std::vector<TxpBarSubItem*> subs;
   for (const char* caption : {"One", "Two", "Three"}) {
@@ -394,7 +394,7 @@ TEST_F(MenuTest, SubItemsOpenOnlyAfterTheMouseRestsOnOne) {
   EXPECT_EQ(MenuOf(subs[0]), nullptr);
 }
 
-TEST_F(MenuTest, EscapeClosesOneLevelAndLeftAndRightMoveBetweenTitles) {
+TEST_F(BarMenuWindowTest, EscapeClosesOneLevelAndLeftAndRightMoveBetweenTitles) {
   TxpBarSubItem* more = AddSubItem(File->ItemLinks(), "&More");
   TxpBarSubItem* deeper = AddSubItem(more->ItemLinks(), "&Deeper");
   AddButton(deeper->ItemLinks(), "Leaf");
@@ -425,7 +425,7 @@ TEST_F(MenuTest, EscapeClosesOneLevelAndLeftAndRightMoveBetweenTitles) {
   EXPECT_NE(MenuOf(File), nullptr) << "Left opens the previous title's menu";
 }
 
-TEST_F(MenuTest, LeftInAVerticalMenuBarClosesTheDropDown) {
+TEST_F(BarMenuWindowTest, LeftInAVerticalMenuBarClosesTheDropDown) {
   Bar->SetDockingStyle(dsLeft);
   Window = dynamic_cast<TdxBarControl*>(Bar->GetControl());
   Window->BarGetFocus(ControlOf(Edit));
@@ -436,7 +436,7 @@ TEST_F(MenuTest, LeftInAVerticalMenuBarClosesTheDropDown) {
   EXPECT_EQ(MenuOf(File), nullptr);
 }
 
-TEST_F(MenuTest, AMenuNearTheBottomOpensAboveOrIsCutAndScrolls) {
+TEST_F(BarMenuWindowTest, AMenuNearTheBottomOpensAboveOrIsCutAndScrolls) {
   gui::test::TFakeClock clock;
   Window->BarGetFocus(ControlOf(File));
   gui::TRect title = File->GetLinks(0)->ItemRect;
@@ -490,7 +490,7 @@ TEST_F(MenuTest, AMenuNearTheBottomOpensAboveOrIsCutAndScrolls) {
   EXPECT_EQ(menu->TopIndex(), 0);
 }
 
-TEST_F(MenuTest, ASubMenuOfTheRightmostItemOfAScreenWideMenuOpensToItsLeft) {
+TEST_F(BarMenuWindowTest, ASubMenuOfTheRightmostItemOfAScreenWideMenuOpensToItsLeft) {
   gui::test::TMonitorOverride monitors({{::Rect(0, 0, 800, 600), ::Rect(0, 0, 800, 600), true}});
   TxpBarSubItem* more = AddSubItem(File->ItemLinks(), "More");
   AddButton(more->ItemLinks(), "A rather long entry of the sub-menu");
@@ -512,7 +512,7 @@ TEST_F(MenuTest, ASubMenuOfTheRightmostItemOfAScreenWideMenuOpensToItsLeft) {
 
 // ---- Buttons in menus ----
 
-TEST_F(MenuTest, ACheckedButtonShowsItsMarkAndAnActionThatDoesNotCheckLeavesIt) {
+TEST_F(BarMenuWindowTest, ACheckedButtonShowsItsMarkAndAnActionThatDoesNotCheckLeavesIt) {
   TxpBarButton* check = Commands[0];
   check->SetButtonStyle(bsChecked);
   check->SetDown(true);
@@ -606,7 +606,7 @@ TEST_F(BarWindowTest, ADraggedToolbarKeepsItsOneWindowBetweenDockAndDesktop) {
   EXPECT_EQ(bar->DockedLeft(), window->Left());
 }
 
-TEST_F(MenuTest, AMenuClosedUnderAnItemDragLeavesOneHiddenWindowWithTheManager) {
+TEST_F(BarMenuWindowTest, AMenuClosedUnderAnItemDragLeavesOneHiddenWindowWithTheManager) {
   ClickItem(Window, File);
   TdxBarSubMenuControl* menu = MenuOf(File);
   ASSERT_NE(menu, nullptr);
