@@ -1,30 +1,93 @@
+// The common bar window: metrics, the selection, menu keys, hot tracking, clicks, the active chain
+// and the window-procedure filters that keep mouse input inside the chain while menus are open.
 #include "bars/manager/XPBarControls.h"
+
+#include <algorithm>
 
 #include "bars/manager/XPBarItemLinks.h"
 #include "bars/manager/XPBarItems.h"
 #include "bars/manager/XPBarManager.h"
+#include "bars/manager/XPBarCursors.h"
+#include "bars/manager/XPBarRoutines.h"
 #include "bars/manager/XPBarShadow.h"
 #include "bars/manager/XPBars.h"
 #include "bars/manager/XPBarsModule.h"
 #include "bars/manager/XPDockControls.h"
+#include "bars/manager/XPMouseLeave.h"
+#include "platform/gui/EditMessages.h"
 
 namespace xpbars {
 
-// ---- TCustomdxBarControl ----
+namespace {
+
+constexpr gui::UINT kMouseHWheel = 0x020E;
+
+bool IsLive(const TCustomdxBarControl* bar) {
+  const auto& live = LiveBarControls();
+  return bar && std::find(live.begin(), live.end(), bar) != live.end();
+}
+
+gui::TShiftState ShiftOfKeys(gui::WPARAM keys) {
+  gui::TShiftState s;
+  if (keys & gui::MK_SHIFT) s.Include(gui::ssShift);
+  if (keys & gui::MK_CONTROL) s.Include(gui::ssCtrl);
+  if (gui::GetKeyState(gui::VK_MENU) < 0) s.Include(gui::ssAlt);
+  return s;
+}
+
+gui::TPoint PointOf(gui::LPARAM lParam) { return {gui::GET_X_LPARAM(lParam), gui::GET_Y_LPARAM(lParam)}; }
+
+}  // namespace
+
+bool IsLiveBarControl(const TCustomdxBarControl* bar) { return IsLive(bar); }
+
+// ---- Creation and destruction ----
 
 TCustomdxBarControl::TCustomdxBarControl(TxpBarManager* manager, TdxBarItemLinks* links)
     : gui::TCustomControl(nullptr), FBarManager(manager), FItemLinks(links) {
   FVisible = false;
+  SetBounds(100, 100, 50, 30);
+  SetColor(gui::clBtnFace);
+  LoadBarCursors();
   detail::RegisterBarControl(this);
   if (manager && manager->MainForm()->HandleAllocated()) SetParentWindow(manager->MainForm()->Handle());
 }
 
 TCustomdxBarControl::~TCustomdxBarControl() {
-  FShadow.reset();
+  if (FIsActive) TCustomdxBarControl::SetIsActive(false);
+  EndMouseLeaveTracking();
   if (FBarManager && FBarManager->SelectedItem() && FBarManager->SelectedItem()->Parent() == this)
     FBarManager->SetSelectedItem(nullptr);
+  if (FParentBar && IsLive(FParentBar) && FParentBar->FChildBar == this) FParentBar->FChildBar = nullptr;
+  if (FChildBar && IsLive(FChildBar) && FChildBar->FParentBar == this) FChildBar->FParentBar = nullptr;
+  FShadow.reset();
   if (FDockControl) FDockControl->RemoveBarControl(this, false);
   detail::UnregisterBarControl(this);
+}
+
+void TCustomdxBarControl::CreateParams(gui::TCreateParams& params) {
+  gui::TCustomControl::CreateParams(params);
+  if (FDockingStyle == dsNone || !Parent()) {
+    params.Style = gui::WS_POPUP | gui::WS_CLIPCHILDREN | gui::WS_CLIPSIBLINGS;
+    params.ExStyle |= gui::WS_EX_TOOLWINDOW;
+    if (FBarManager && FBarManager->MainForm()->HandleAllocated()) params.WndParent = FBarManager->MainForm()->Handle();
+  } else {
+    params.Style |= gui::WS_CLIPCHILDREN | gui::WS_CLIPSIBLINGS;
+  }
+}
+
+void TCustomdxBarControl::CreateWnd() {
+  gui::TCustomControl::CreateWnd();
+  CreateControls();
+  UpdateFont();
+  CalcMetrics();
+}
+
+void TCustomdxBarControl::DestroyWnd() {
+  if (FItemLinks)
+    for (int i = 0; i < FItemLinks->VisibleItemCount(); ++i)
+      if (TdxBarItemControl* c = FItemLinks->GetVisibleItem(i)->Control()) c->BeforeDestroyParentHandle();
+  gui::TCustomControl::DestroyWnd();
 }
 
 void TCustomdxBarControl::SetDockingStyle(TxpBarDockingStyle style) {
@@ -32,17 +95,169 @@ void TCustomdxBarControl::SetDockingStyle(TxpBarDockingStyle style) {
   const bool kindChanges = (style == dsNone) != (FDockingStyle == dsNone);
   FDockingStyle = style;
   if (!kindChanges) return;
+  if (FMoving && HandleAllocated()) {
+    // The user's drag: the one window goes to the desktop (docking it goes to its dock in
+    // SetDockControl), in-place windows are made again after the drag.
+    if (style == dsNone) SwapWindowParent(nullptr);
+    return;
+  }
+  BeginInternal();  // the window is made again, its bar stays shown
   if (style == dsNone) {
     SetParent(nullptr);
     if (FBarManager && FBarManager->MainForm()->HandleAllocated()) SetParentWindow(FBarManager->MainForm()->Handle());
   }
   if (HandleAllocated()) RecreateWnd();
+  EndInternal();
 }
 
 void TCustomdxBarControl::SetDockControl(TdxDockControl* dock) {
   FDockControl = dock;
-  if (dock && FDockingStyle != dsNone && Parent() != dock) SetParent(dock);
+  if (!dock || FDockingStyle == dsNone || Parent() == dock) return;
+  if (FMoving && HandleAllocated() && dock->HandleAllocated())
+    SwapWindowParent(dock);
+  else
+    SetParent(dock);
 }
+
+void TCustomdxBarControl::MoveWindowTo(gui::TWinControl* parent) {
+  const gui::HWND hwnd = FHandle;
+  // Leaving the old parent destroys the window of a control that has one: for that moment the
+  // control has none, so the window stays.
+  FHandle = nullptr;
+  try {
+    SetParent(parent);
+  } catch (...) {
+    FHandle = hwnd;
+    throw;
+  }
+  FHandle = hwnd;
+  const auto style = static_cast<gui::DWORD>(gui::GetWindowLong(hwnd, gui::GWL_STYLE));
+  if (parent) {
+    gui::SetWindowLong(hwnd, gui::GWL_STYLE, static_cast<gui::LONG>((style & ~gui::WS_POPUP) | gui::WS_CHILD));
+    gui::SetParent(hwnd, parent->Handle());
+  } else {
+    gui::SetWindowLong(hwnd, gui::GWL_STYLE, static_cast<gui::LONG>((style & ~gui::WS_CHILD) | gui::WS_POPUP));
+    gui::SetParent(hwnd, nullptr);
+  }
+}
+
+gui::HWND TCustomdxBarControl::ReleaseWindowHandle() {
+  const gui::HWND hwnd = FHandle;
+  if (!hwnd) return nullptr;
+  // The window answers the default handling from now on; the control forgets it as its own end
+  // of a window does (without the window's end).
+  gui::SetWindowProc(hwnd, [](gui::HWND h, gui::UINT m, gui::WPARAM w, gui::LPARAM l) { return gui::DefWindowProc(h, m, w, l); });
+  WindowProc = [](gui::TMessage&) {};
+  MainWndProc(hwnd, gui::WM_NCDESTROY, 0, 0);
+  WindowProc = [this](gui::TMessage& msg) { WndProc(msg); };
+  FHandle = nullptr;
+  return hwnd;
+}
+
+void TCustomdxBarControl::SwapWindowParent(TdxDockControl* dock) {
+  FMovingChanging = true;
+  if (FItemLinks)
+    for (int i = 0; i < FItemLinks->VisibleItemCount(); ++i)
+      if (TdxBarItemControl* c = FItemLinks->GetVisibleItem(i)->Control()) c->BeforeDestroyParentHandle();
+  const gui::HWND hwnd = Handle();
+  const gui::DWORD frame = gui::WS_BORDER | gui::WS_SYSMENU;
+  if (dock) {
+    MoveWindowTo(dock);
+    gui::SetWindowLong(hwnd, gui::GWL_STYLE,
+                       static_cast<gui::LONG>((static_cast<gui::DWORD>(gui::GetWindowLong(hwnd, gui::GWL_STYLE)) & ~frame)));
+  } else {
+    MoveWindowTo(nullptr);
+    if (FBarManager && FBarManager->MainForm()->HandleAllocated()) SetParentWindow(FBarManager->MainForm()->Handle());
+    gui::SetWindowLong(hwnd, gui::GWL_STYLE,
+                       static_cast<gui::LONG>(static_cast<gui::DWORD>(gui::GetWindowLong(hwnd, gui::GWL_STYLE)) | frame));
+  }
+  gui::SetWindowPos(hwnd, nullptr, 0, 0, 0, 0,
+                    gui::SWP_NOMOVE | gui::SWP_NOSIZE | gui::SWP_NOZORDER | gui::SWP_NOACTIVATE | gui::SWP_FRAMECHANGED);
+  FMovingChanging = false;
+}
+
+// ---- Controls ----
+
+void TCustomdxBarControl::CreateControls() {
+  if (!FItemLinks) return;
+  for (int i = 0; i < FItemLinks->VisibleItemCount(); ++i) FItemLinks->GetVisibleItem(i)->CreateControl();
+}
+
+void TCustomdxBarControl::DestroyControls() {
+  if (!FItemLinks) return;
+  const bool saved = FDestroyFlag;
+  FDestroyFlag = true;
+  for (int i = 0; i < FItemLinks->Count(); ++i) FItemLinks->GetItem(i)->DestroyControl();
+  FDestroyFlag = saved;
+}
+
+void TCustomdxBarControl::RepaintBar() {
+  if (FDestroyFlag || !HandleAllocated()) return;
+  CreateControls();
+  LayoutItems();
+  Invalidate();
+}
+
+void TCustomdxBarControl::ItemsChanged() {
+  if (InternalLocked()) return;
+  if (HandleAllocated()) CreateControls();
+  LayoutItems();
+  Invalidate();
+}
+
+void TCustomdxBarControl::FontChanged() {
+  UpdateFont();
+  if (HandleAllocated()) CalcMetrics();
+  if (!InternalLocked()) SetSelectedItem(nullptr);
+  ItemsChanged();
+}
+
+void TCustomdxBarControl::UpdateFont() {
+  if (FBarManager) Canvas().Font().Assign(&FBarManager->Font());
+}
+
+// ---- Metrics and look ----
+
+void TCustomdxBarControl::CalcMetrics() {
+  // Measured unturned, also for a rotated bar's font.
+  gui::TFont plain;
+  plain.Assign(&Canvas().Font());
+  plain.SetOrientation(0);
+  gui::HDC dc = gui::GetDC(nullptr);
+  gui::HGDIOBJ old = gui::SelectObject(dc, plain.Handle());
+  gui::TSize zero;
+  gui::GetTextExtentPoint32(dc, "0", zero);
+  FTextSize = zero.cy + 6;
+  FMenuArrowHeight = std::max(FTextSize / 5, 4);
+  gui::SelectObject(dc, GetEditFontHandle());
+  gui::TSize edit;
+  gui::GetTextExtentPoint32(dc, "0", edit);
+  gui::SelectObject(dc, old);
+  gui::ReleaseDC(nullptr, dc);
+  FEditTextSize = edit.cy + 6;
+  FComboBoxArrowWidth = 2 * edit.cx - 1;
+}
+
+bool TCustomdxBarControl::JoinsChildShadow() const { return FBarManager && FBarManager->UseShadow(); }
+gui::HFONT TCustomdxBarControl::GetEditFontHandle() const {
+  return FBarManager ? FBarManager->EditFont().Handle() : nullptr;
+}
+bool TCustomdxBarControl::GetIsCustomizing() const { return FBarManager && FBarManager->GetIsCustomizing(); }
+gui::HBRUSH TCustomdxBarControl::GetBarBrush() const { return FBarManager->FlatToolbarsBrush(); }
+gui::HBRUSH TCustomdxBarControl::GetDownedBrush() const { return FBarManager->FlatToolbarsDownedBrush(); }
+gui::HBRUSH TCustomdxBarControl::GetDownedSelBrush() const { return FBarManager->FlatToolbarsDownedSelBrush(); }
+gui::HBRUSH TCustomdxBarControl::GetSelBrush() const { return FBarManager->FlatToolbarsSelBrush(); }
+bool TCustomdxBarControl::CanShowShadow() const {
+  return FDockingStyle == dsNone && FBarManager && FBarManager->UseShadow();
+}
+
+bool TCustomdxBarControl::IsAncestorOf(const TCustomdxBarControl* bar) const {
+  for (const TCustomdxBarControl* b = bar; b; b = b->FParentBar)
+    if (b == this) return true;
+  return false;
+}
+
+// ---- Size queries (an empty bar's until a window lays its items out) ----
 
 int TCustomdxBarControl::MinLength(TxpBarDockingStyle style) {
   if (!FBarManager) return 0;
@@ -62,7 +277,7 @@ gui::TSize TCustomdxBarControl::FloatingClientSize() {
 }
 
 void TCustomdxBarControl::UpdateShadow() {
-  const bool wanted = FBarManager && FBarManager->UseShadow() && FDockingStyle == dsNone && Visible() && HandleAllocated();
+  const bool wanted = CanShowShadow() && Visible() && HandleAllocated();
   if (!wanted) {
     if (FShadow) FShadow->SetVisible(false);
     return;
@@ -70,85 +285,373 @@ void TCustomdxBarControl::UpdateShadow() {
   if (!FShadow) FShadow = std::make_unique<TdxBarShadow>(Handle());
   gui::TRect r;
   gui::GetWindowRect(Handle(), r);
-  FShadow->SetOwnerBounds(gui::TRect{}, r);
+  FShadow->SetOwnerBounds(FOwnerBounds, r);
   FShadow->SetVisible(true);
 }
 
-void TCustomdxBarControl::CreateParams(gui::TCreateParams& params) {
-  gui::TCustomControl::CreateParams(params);
-  if (FDockingStyle == dsNone || !Parent()) {
-    params.Style = gui::WS_POPUP | gui::WS_CLIPCHILDREN;
-    params.ExStyle |= gui::WS_EX_TOOLWINDOW;
-    if (FBarManager && FBarManager->MainForm()->HandleAllocated()) params.WndParent = FBarManager->MainForm()->Handle();
+// ---- Selection ----
+
+TdxBarItemControl* TCustomdxBarControl::ItemAtPos(gui::TPoint p) const {
+  if (!FItemLinks) return nullptr;
+  if (GetIsCustomizing() && !CanCustomizeItems()) return nullptr;
+  for (int i = 0; i < FItemLinks->VisibleItemCount(); ++i) {
+    TdxBarItemLink* link = FItemLinks->GetVisibleItem(i);
+    if (link->Control() && link->ItemRect.Contains(p)) return link->Control();
   }
+  return nullptr;
+}
+
+gui::TRect TCustomdxBarControl::GetItemRect(const TdxBarItemControl* control) const {
+  return control && control->ItemLink() ? control->ItemLink()->ItemRect : gui::TRect{};
+}
+
+void TCustomdxBarControl::SetSelectedItem(TdxBarItemControl* control) {
+  if (control == FSelectedItem) return;
+  TdxBarItemControl* old = FSelectedItem;
+  FSelectedItem = control;
+  if (FBarManager) {
+    if (GetIsCustomizing()) {
+      FBarManager->SetSelectedItem(control);
+      if (!IsLive(this)) return;
+    } else if (!FBarManager->GetIsCustomizing()) {
+      FBarManager->SetSelectedItem(control);
+    }
+  }
+  SelectionChanged(old, control);
+  gui::GetCursorPos(FLastMousePos);
+}
+
+void TCustomdxBarControl::SelectionChanged(TdxBarItemControl* oldControl, TdxBarItemControl* newControl) {
+  if (oldControl) oldControl->Repaint();
+  if (newControl) newControl->Repaint();
+}
+
+void TCustomdxBarControl::SelectByKey(TdxBarItemControl* control) {
+  if (control == FSelectedItem) return;
+  if (FSelectedItem && FSelectedItem->Active()) FSelectedItem->Deactivate(true);
+  if (!IsLive(this)) return;
+  if (control) control->SetSelectedByMouse(false);
+  SetSelectedItem(control);
+}
+
+void TCustomdxBarControl::SelectByMouse(TdxBarItemControl* control) {
+  if (!HandleAllocated() || control == FSelectedItem) return;
+  if (FSelectedItem && FSelectedItem->HasWindow() && FSelectedItem->Active()) return;  // a focused editor keeps it
+  if (FSelectedItem && FSelectedItem->Active()) FSelectedItem->Deactivate(false);
+  if (!IsLive(this)) return;
+  if (control) control->SetSelectedByMouse(true);
+  SetSelectedItem(control);
+  if (control && IsLive(this)) control->Activate(false);
+}
+
+// ---- The active chain ----
+
+void TCustomdxBarControl::SetIsActive(bool value) {
+  if (value) {
+    if (FIsActive) return;
+    FIsActive = true;
+    TCustomdxBarControl* active = ActiveBarControl();
+    FPrevActiveBarControl = active != this ? active : nullptr;
+    SetActiveBarControl(this);
+    if (FBarManager && FItemLinks) {
+      FBarManager->BeginActionUpdate();
+      FItemLinks->UpdateActions();
+      FBarManager->EndActionUpdate();
+    }
+    return;
+  }
+  if (!FIsActive) return;
+  FIsActive = false;
+  if (GetIsCustomizing()) {
+    SetSelectedItem(nullptr);
+  } else {
+    SelectByKey(nullptr);
+  }
+  if (!IsLive(this)) return;
+  if (ActiveBarControl() == this) {
+    TCustomdxBarControl* prev = FPrevActiveBarControl;
+    SetActiveBarControl(IsLive(prev) && prev->FIsActive ? prev : nullptr);
+  }
+  FPrevActiveBarControl = nullptr;
+}
+
+void TCustomdxBarControl::HideAll() {
+  TCustomdxBarControl* parent = FParentBar;
+  SetIsActive(false);
+  if (IsLive(parent)) parent->HideAll();
+}
+
+void TCustomdxBarControl::RestoreFocus() {
+  if (!FBarManager) return;
+  gui::TCustomForm* form = FBarManager->MainForm();
+  if (form->HandleAllocated() && gui::IsWindowVisible(form->Handle())) gui::SetFocus(form->Handle());
+}
+
+// ---- Keys ----
+
+void TCustomdxBarControl::DoKeyDown(gui::WORD key) {
+  if (!ActiveBarControl() || !FItemLinks) return;
+  const bool shift = gui::GetKeyState(gui::VK_SHIFT) < 0;
+  bool wasTab = false;
+  if (IsMenuWindow()) {
+    if (key == gui::VK_UP) key = gui::VK_LEFT;
+    else if (key == gui::VK_DOWN) key = gui::VK_RIGHT;
+    else if (key == gui::VK_LEFT || key == gui::VK_RIGHT) return;
+  }
+  if (key == gui::VK_TAB) {
+    wasTab = true;
+    key = shift ? gui::VK_LEFT : gui::VK_RIGHT;
+  }
+  TdxBarItemLink* selected = FSelectedItem ? FSelectedItem->ItemLink() : nullptr;
+  switch (key) {
+    case gui::VK_END:
+    case gui::VK_HOME: {
+      TdxBarItemLink* link = key == gui::VK_END ? FItemLinks->Last() : FItemLinks->First();
+      if (link) SelectByKey(link->Control());
+      return;
+    }
+    case gui::VK_LEFT:
+    case gui::VK_RIGHT: {
+      TdxBarItemLink* link = !selected ? FItemLinks->First()
+                             : key == gui::VK_LEFT ? FItemLinks->Prev(selected)
+                                                   : FItemLinks->Next(selected);
+      if (!link) return;
+      SelectByKey(link->Control());
+      if (wasTab && IsLive(this) && FSelectedItem == link->Control() && FSelectedItem->HasWindow())
+        FSelectedItem->Execute();
+      return;
+    }
+    case gui::VK_F10:
+      if (FBarManager && FBarManager->UseF10ForMenu()) HideAll();
+      return;
+    case gui::VK_MENU:
+      HideAll();
+      return;
+    default:
+      break;
+  }
+  const bool letter = key >= 'A' && key <= 'Z';
+  const bool digit = key >= '0' && key <= '9';
+  if (!letter && !digit) return;
+  const gui::TShiftState none;
+  TdxBarItemLink* found = FItemLinks->FindItemWithAccel(key, none, selected);
+  if (!found || !found->Item() || !found->Item()->Enabled()) return;
+  TdxBarItemLink* other = FItemLinks->FindItemWithAccel(key, none, found);
+  const bool unique = !other || other == found;
+  SelectByKey(found->Control());
+  if (unique && IsLive(this) && HandleAllocated()) gui::PostMessage(Handle(), gui::WM_KEYDOWN, gui::VK_RETURN, 0);
+}
+
+// ---- Mouse ----
+
+bool TCustomdxBarControl::IgnoreMouseMove(gui::TPoint screenPoint) const {
+  return GetIsCustomizing() || screenPoint == FLastMousePos;
+}
+
+void TCustomdxBarControl::DoMouseMove(gui::TPoint p) {
+  if (FDestroyFlag) return;
+  if (FClickedControl) {
+    const bool over = GetItemRect(FClickedControl).Contains(p);
+    if (over != FMouseOverClickedControl) {
+      FMouseOverClickedControl = over;
+      FClickedControl->Repaint();
+    }
+  }
+  if (!ClientRect().Contains(p)) return;
+  gui::TPoint screen;
+  gui::GetCursorPos(screen);
+  if (IgnoreMouseMove(screen)) return;
+  TrackMouseLeave();
+  TdxBarItemControl* control = ItemAtPos(p);
+  if (control && !control->CanSelect()) control = nullptr;
+  if (FSelectedItem && FSelectedItem->HasWindow() && FSelectedItem->Active()) {
+    FLastMousePos = screen;
+    return;
+  }
+  if (!control) {
+    const bool keep = (IsToolbar() && FIsActive) || FClickedControl ||
+                      (FSelectedItem && FSelectedItem->IsSubMenuItem() && FSelectedItem->GetChildWindow());
+    if (keep) {
+      FLastMousePos = screen;
+      return;
+    }
+  }
+  SelectByMouse(control);
+  if (IsLive(this)) FLastMousePos = screen;
+}
+
+void TCustomdxBarControl::DoMouseLeave() {
+  if (FChildBar || GetIsCustomizing()) return;
+  if (FSelectedItem && FSelectedItem->GetChildWindow() && !FSelectedItem->IsSubMenuItem()) return;
+  SelectByMouse(nullptr);
+}
+
+void TCustomdxBarControl::DoLButtonDown(gui::TPoint p, gui::TShiftState shift) {
+  (void)shift;
+  if (FIgnoreMouseClick) return;
+  if (!FItemLinks || FItemLinks->VisibleItemCount() == 0) return;
+  TdxBarItemControl* control = ItemAtPos(p);
+  if (control && (!control->GetEnabled() || !control->CanSelect())) control = nullptr;
+  if (!control) return;
+  SelectByKey(control);
+  if (!IsLive(this) || FSelectedItem != control) return;
+  control->MouseDown(true);
+  if (!IsLive(this) || FSelectedItem != control) return;
+  if (IsToolbar() && control->CapturesMouse()) {
+    FClickedControl = control;
+    FMouseOverClickedControl = true;
+    gui::SetCapture(Handle());
+    control->Repaint();
+  }
+}
+
+void TCustomdxBarControl::DoLButtonUp(gui::TPoint p) {
+  if (FIgnoreMouseClick) {
+    FIgnoreMouseClick = false;
+    return;
+  }
+  const bool captured = FClickedControl != nullptr;
+  if (captured) {
+    FClickedControl = nullptr;
+    if (gui::GetCapture() == Handle()) gui::ReleaseCapture();
+  }
+  if (ClientRect().Contains(p) && FIsActive && !GetIsCustomizing()) {
+    TdxBarItemControl* control = ItemAtPos(p);
+    if (control && control->CanSelect()) {
+      if (control == FSelectedItem && control->GetEnabled()) {
+        control->Click();
+        return;  // the click may have freed this window
+      }
+      if (!control->GetEnabled() && control != FSelectedItem && IsToolbar()) {
+        const bool keep = FSelectedItem && FSelectedItem->GetChildWindow() && !FSelectedItem->IsSubMenuItem();
+        if (!keep) HideAll();
+        return;
+      }
+    }
+  }
+  if (captured && IsLive(this)) HideAll();
+}
+
+void TCustomdxBarControl::DoDblClick(gui::TPoint p) {
+  if (!FSelectedItem || FSelectedItem != ItemAtPos(p)) return;
+  if (FSelectedItem->IsSubMenuItem()) return;
+  if (!GetIsCustomizing() && gui::GetKeyState(gui::VK_MENU) >= 0) {
+    DoLButtonDown(p, {});
+    return;
+  }
+  if (BarCustomizingHooks && FSelectedItem->ItemLink())
+    BarCustomizingHooks->OnCustomizeEditLink(FBarManager, FSelectedItem->ItemLink());
+}
+
+void TCustomdxBarControl::TrackMouseLeave() {
+  if (HandleAllocated()) StartMouseLeaveTracking(Handle());
+}
+
+void TCustomdxBarControl::EndMouseLeaveTracking() {
+  if (HandleAllocated()) StopMouseLeaveTracking(Handle());
+}
+
+// ---- Painting ----
+
+void TCustomdxBarControl::DrawItem(TdxBarItemControl* control, gui::HDC dc) {
+  FBkBrush = GetBarBrush();
+  if (!control || !control->ItemLink()) return;
+  const gui::TRect r = control->ItemLink()->ItemRect;
+  if (r.IsEmpty()) return;
+  const int saved = gui::SaveDC(dc);
+  gui::IntersectClipRect(dc, r.Left, r.Top, r.Right, r.Bottom);
+  control->Draw(dc, r, DrawMode());
+  gui::RestoreDC(dc, saved);
 }
 
 void TCustomdxBarControl::Paint() {
-  gui::HDC dc = Canvas().Handle();
-  const gui::TRect r = ClientRect();
   if (!FBarManager) return;
-  gui::FillRect(dc, r, FBarManager->FlatToolbarsBrush());
-  gui::FrameRect(dc, r, FBarManager->FlatToolbarsBorderBrush());
+  gui::FillRect(Canvas().Handle(), ClientRect(), GetBarBrush());
+}
+
+// ---- Window procedure ----
+
+bool TCustomdxBarControl::IsMouseOutsideChain(gui::UINT msg) const {
+  const bool mouse = (msg >= gui::WM_MOUSEMOVE && msg <= kMouseHWheel) ||
+                     (msg >= gui::WM_NCMOUSEMOVE && msg <= gui::WM_NCMBUTTONDBLCLK);
+  if (!mouse) return false;
+  TCustomdxBarControl* active = ActiveBarControl();
+  if (!active) return false;
+  for (const TCustomdxBarControl* b = active; b; b = b->FParentBar)
+    if (b == this) return false;
+  return true;
 }
 
 void TCustomdxBarControl::WndProc(gui::TMessage& msg) {
-  if (msg.Msg == gui::WM_MOUSEACTIVATE) {
-    msg.Result = gui::MA_NOACTIVATE;
-    return;
+  switch (msg.Msg) {
+    case gui::WM_CTLCOLOREDIT:
+      gui::SetTextColor(reinterpret_cast<gui::HDC>(msg.WParam), gui::GetSysColor(::COLOR_WINDOWTEXT));
+      gui::SetBkColor(reinterpret_cast<gui::HDC>(msg.WParam), gui::GetSysColor(::COLOR_WINDOW));
+      msg.Result = reinterpret_cast<gui::LRESULT>(gui::GetSysColorBrush(::COLOR_WINDOW));
+      return;
+    case gui::WM_KILLFOCUS:
+      gui::TCustomControl::WndProc(msg);
+      if (!msg.WParam) HideAll();
+      return;
+    case gui::WM_SETFOCUS:
+      if (FSelectedItem && FSelectedItem->HasWindow()) {
+        gui::TCustomControl::WndProc(msg);
+        return;
+      }
+      RestoreFocus();
+      return;
+    case gui::WM_MOUSEACTIVATE:
+      msg.Result = gui::MA_NOACTIVATE;
+      return;
+    case gui::WM_ERASEBKGND:
+      if (FBarManager && (!FItemLinks || FItemLinks->VisibleItemCount() == 0))
+        gui::FillRect(reinterpret_cast<gui::HDC>(msg.WParam), ClientRect(), GetBarBrush());
+      msg.Result = 1;
+      return;
+    case gui::WM_CAPTURECHANGED:
+      FClickedControl = nullptr;
+      gui::TCustomControl::WndProc(msg);
+      return;
+    case WM_BARREPAINT:
+      RepaintBar();
+      return;
+    case gui::WM_DESTROY:
+      EndMouseLeaveTracking();
+      gui::TCustomControl::WndProc(msg);
+      return;
+    case gui::WM_WINDOWPOSCHANGED:
+      gui::TCustomControl::WndProc(msg);
+      UpdateShadow();
+      return;
+    default:
+      break;
+  }
+  if (IsMouseOutsideChain(msg.Msg)) return;
+  switch (msg.Msg) {
+    case gui::WM_KEYDOWN:
+      DoKeyDown(static_cast<gui::WORD>(msg.WParam));
+      return;
+    case gui::WM_MOUSEMOVE:
+      DoMouseMove(PointOf(msg.LParam));
+      return;
+    case gui::WM_MOUSELEAVE:
+      DoMouseLeave();
+      return;
+    case gui::WM_LBUTTONDOWN:
+      FLastButtonDownPoint = PointOf(msg.LParam);
+      DoLButtonDown(PointOf(msg.LParam), ShiftOfKeys(msg.WParam));
+      return;
+    case gui::WM_LBUTTONUP:
+      DoLButtonUp(PointOf(msg.LParam));
+      return;
+    case gui::WM_LBUTTONDBLCLK:
+      DoDblClick(PointOf(msg.LParam));
+      return;
+    default:
+      break;
   }
   gui::TCustomControl::WndProc(msg);
 }
-
-// ---- TdxBarControl ----
-
-TdxBarControl::TdxBarControl(TxpBarManager* manager, TdxBarItemLinks* links) : TCustomdxBarControl(manager, links) {
-  if (TxpBar* bar = Bar()) SetCaption(bar->Caption());
-}
-
-TdxBarControl::~TdxBarControl() = default;
-
-TxpBar* TdxBarControl::Bar() const { return FItemLinks ? FItemLinks->OwnerBar() : nullptr; }
-
-void TdxBarControl::SetDockingStyle(TxpBarDockingStyle style) {
-  TCustomdxBarControl::SetDockingStyle(style);
-  FrameChanged();
-}
-
-gui::TPoint TdxBarControl::ClientOffset() const {
-  if (FDockingStyle != dsNone) return {0, 0};
-  return {3, 3 + gui::GetSystemMetrics(gui::SM_CYSMCAPTION)};
-}
-
-void TdxBarControl::MoveFloatingTo(gui::TPoint clientOrigin) {
-  const gui::TPoint offset = ClientOffset();
-  SetBounds(clientOrigin.X - offset.X, clientOrigin.Y - offset.Y, Width(), Height());
-  UpdateShadow();
-}
-
-void TdxBarControl::StorePosition() {
-  TxpBar* bar = Bar();
-  if (!bar) return;
-  if (FDockingStyle == dsNone) {
-    const gui::TPoint offset = ClientOffset();
-    bar->SetFloatLeft(Left());
-    bar->SetFloatTop(Top());
-    bar->SetFloatClientWidth(Width() - 2 * offset.X);
-    bar->SetFloatClientHeight(Height() - offset.Y - offset.X);
-    return;
-  }
-  int row = bar->Row();
-  bool oneOnRow = bar->OneOnRow();
-  if (FDockControl)
-    if (TdxDockCol* col = FDockControl->FindCol(this)) {
-      for (int i = 0; i < FDockControl->GetRowCount(); ++i)
-        if (FDockControl->GetRow(i) == col->DockRow()) row = i;
-      oneOnRow = col->DockRow()->ColCount() == 1;
-    }
-  auto* placed = FDockControl && !FDockControl->IsFormDock() ? static_cast<TdxBarDockControl*>(FDockControl) : nullptr;
-  bar->StoreDockedPlace(FDockingStyle, placed, row, oneOnRow, Left(), Top());
-}
-
-void TdxBarControl::DestroyWnd() { TCustomdxBarControl::DestroyWnd(); }
 
 // ---- TdxBarItemControl ----
 
@@ -175,5 +678,50 @@ void TdxBarItemControl::Repaint() {
   if (!parent || !parent->HandleAllocated()) return;
   gui::InvalidateRect(parent->Handle(), &FItemLink->ItemRect, 0);
 }
+
+void TdxBarItemControl::Refresh() {
+  if (TCustomdxBarControl* parent = Parent()) parent->ItemsChanged();
+}
+
+void TdxBarItemControl::CaptionChanged() { Refresh(); }
+
+void TdxBarItemControl::EnabledChanged() {
+  TCustomdxBarControl* parent = Parent();
+  if (parent && !GetEnabled() && parent->SelectedControl() == this) parent->SetSelectedItem(nullptr);
+  Repaint();
+}
+
+bool TdxBarItemControl::IsOwnItem() const { return Item() && Item()->BarManager() == GetBarManager(); }
+
+bool TdxBarItemControl::CanSelect() const {
+  TCustomdxBarControl* parent = Parent();
+  if (parent && parent->GetIsCustomizing()) return IsOwnItem();
+  // Links a single-row toolbar had no room for are not shown and cannot be reached.
+  if (parent && parent->IsToolbar() && parent->HandleAllocated() && FItemLink && FItemLink->ItemRect.IsEmpty())
+    return false;
+  return true;
+}
+
+void TdxBarItemControl::Execute() {
+  if (!GetEnabled()) return;
+  TCustomdxBarControl* parent = Parent();
+  MouseDown(false);
+  if (IsLiveBarControl(parent) && FItemLink->Control() == this) Click();
+}
+
+void TdxBarItemControl::Activate(bool) { FIsActive = true; }
+void TdxBarItemControl::Deactivate(bool) { FIsActive = false; }
+
+bool TdxBarItemControl::GetIsSelected() const {
+  TCustomdxBarControl* parent = Parent();
+  if (!parent || parent->SelectedControl() != this) return false;
+  return !(FSelectedByMouse && !GetEnabled());
+}
+
+bool TdxBarItemControl::JoinsShadow() const { return Parent() && Parent()->JoinsChildShadow(); }
+
+std::string TdxBarItemControl::GetCaption() const { return FItemLink ? FItemLink->GetCaption() : std::string(); }
+bool TdxBarItemControl::GetEnabled() const { return Item() && Item()->Enabled(); }
+std::string TdxBarItemControl::GetHint() const { return Item() ? Item()->Hint() : std::string(); }
 
 }  // namespace xpbars

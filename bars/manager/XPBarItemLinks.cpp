@@ -266,6 +266,15 @@ void TdxBarItemLinks::CreateBarControl() {
   }
 }
 
+void TdxBarItemLinks::AdoptBarControl(TCustomdxBarControl* control) {
+  FBarControl.reset(control);
+  if (!FBarControl) return;
+  for (int i = 0; i < Count(); ++i) {
+    TdxBarItemLink* link = GetItem(i);
+    if (link->Visible() && link->Item() && link->Item()->GetActuallyVisible()) link->CreateControl();
+  }
+}
+
 void TdxBarItemLinks::DestroyBarControl() {
   for (int i = 0; i < Count(); ++i) GetItem(i)->DestroyControl();
   FBarControl.reset();

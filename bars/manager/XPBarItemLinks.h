@@ -114,6 +114,8 @@ class TdxBarItemLinks : public gui::TCollection {
   // Makes the window for the owner (a bar's window class); replaces an existing one.
   void CreateBarControl();
   void DestroyBarControl();
+  // Takes the window (a menu opened for the links) and makes the controls of the visible links.
+  void AdoptBarControl(TCustomdxBarControl* control);
   // Frees the links of that manager, or with nil those of another manager than the collection's.
   void FreeForeignItems(TxpBarManager* manager);
   void Assign(const gui::TPersistent* source) override;

@@ -1,6 +1,7 @@
 #include "bars/manager/XPBarManager.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "bars/BarHideFloating.h"
 #include "bars/manager/XPBarControls.h"
@@ -68,6 +69,7 @@ TxpBarManager::TxpBarManager(gui::TComponent* owner) : gui::TComponent(OwnerOrMa
 TxpBarManager::~TxpBarManager() {
   Destroying();
   if (GetIsCustomizing()) FIsCustomizing = false;
+  EndItemDrag();
   DeleteColors();
   if (FShadowBrush) gui::DeleteObject(FShadowBrush);
   FShadowBrush = nullptr;
@@ -343,6 +345,12 @@ void TxpBarManager::EndActionUpdate() {
 void TxpBarManager::InitiateAction() {
   for (int i = 0; i < FBars->Count(); ++i)
     if (FBars->GetItem(i)->Visible()) FBars->GetItem(i)->ItemLinks()->UpdateActions();
+}
+
+void TxpBarManager::EndItemDrag() {
+  FDraggingItemLink = nullptr;
+  if (gui::HWND kept = std::exchange(FDraggingItemLinkParentHandle, nullptr); kept && gui::IsWindow(kept))
+    gui::DestroyWindow(kept);
 }
 
 void TxpBarManager::HideAll() {

@@ -131,6 +131,17 @@ class TxpBarManager : public gui::TComponent {
   void InitiateAction();
   // Closes the menus of the active bar window.
   void HideAll();
+  // The link being dragged while customising (set by the drag), and the hidden window of a menu
+  // that closed under the drag and is kept until the drag ends (the first such one only).
+  TdxBarItemLink* DraggingItemLink() const { return FDraggingItemLink; }
+  void SetDraggingItemLink(TdxBarItemLink* link) { FDraggingItemLink = link; }
+  gui::HWND DraggingItemLinkParentHandle() const { return FDraggingItemLinkParentHandle; }
+  void SetDraggingItemLinkParentHandle(gui::HWND hwnd) { FDraggingItemLinkParentHandle = hwnd; }
+  // The drag's end: the link is forgotten and a kept menu window destroyed.
+  void EndItemDrag();
+  // The bar window in menu mode by focus (BarGetFocus), nil when none.
+  TCustomdxBarControl* FocusedBarControl() const { return FFocusedBarControl; }
+  void SetFocusedBarControl(TCustomdxBarControl* bar) { FFocusedBarControl = bar; }
   bool IgnoreActiveChanging = false;
 
   // ---- Floating bars ----
@@ -190,6 +201,8 @@ class TxpBarManager : public gui::TComponent {
   gui::HBRUSH FFlatToolbarsBorderBrush = nullptr, FFlatToolbarsBrush = nullptr, FFlatToolbarsDownedBrush = nullptr,
               FFlatToolbarsDownedSelBrush = nullptr, FFlatToolbarsSelBrush = nullptr;
   TCustomdxBarControl* FFocusedBarControl = nullptr;
+  TdxBarItemLink* FDraggingItemLink = nullptr;
+  gui::HWND FDraggingItemLinkParentHandle = nullptr;
   gui::TFont FFont;
   gui::TColor FImageListBkColor = 0xFF00FF;
   gui::TCustomImageList* FImages = nullptr;

@@ -2,8 +2,14 @@
 // keyboard hook, the mouse hook and the sent-message hook that routes a form's messages to its
 // manager. Installed with the first manager and removed with the last.
 #include "bars/manager/XPBarControls.h"
+#include "bars/manager/XPBarItemLinks.h"
 #include "bars/manager/XPBarManager.h"
+#include "bars/manager/XPBarRoutines.h"
 #include "bars/manager/XPBarsModule.h"
+#include "bars/manager/XPItemControls.h"
+
+#include <deque>
+#include <utility>
 
 namespace xpbars {
 namespace {
@@ -18,7 +24,92 @@ gui::WPARAM gSwallowedKey = 0;
 
 bool KeyIsUp(gui::LPARAM keyData) { return (static_cast<uint32_t>(keyData) & 0x80000000u) != 0; }
 
+constexpr gui::UINT kContextMenu = 0x007B;
+bool gInMouseHook = false;
+// Keys the hook posted to the active bar window: the queue shows them to the hook again when they
+// are taken, and those pass.
+std::deque<std::pair<gui::WPARAM, gui::LPARAM>> gPostedKeys;
+
+bool IsOwnPostedKey(gui::WPARAM key, gui::LPARAM keyData) {
+  for (auto it = gPostedKeys.begin(); it != gPostedKeys.end(); ++it)
+    if (it->first == key && it->second == keyData) {
+      gPostedKeys.erase(it);
+      return true;
+    }
+  return false;
+}
+
+bool AnyManagerCustomizing() { return BarManagerList().GetCustomizingBarManager() != nullptr; }
+
+// Keys in menu mode go to the active bar window (posted), unless the window lets them pass or its
+// selected control is a focused editor. Answers 1 to swallow, 0 to let the key go to its window
+// without the next hook, -1 to go on.
+int RouteKeyToActiveBar(gui::WPARAM key, gui::LPARAM keyData) {
+  TCustomdxBarControl* active = ActiveBarControl();
+  if (!active || !active->HandleAllocated()) return -1;
+  if (AnyManagerCustomizing()) {
+    if (key == static_cast<gui::WPARAM>(gui::VK_ESCAPE) && gui::GetCapture() == active->Handle()) {
+      gui::ReleaseCapture();
+      return 1;
+    }
+    return -1;
+  }
+  auto* editor = dynamic_cast<TdxBarWinControl*>(active->SelectedControl());
+  if (editor && editor->Focused()) return -1;
+  if (active->LetKeyPass()) return 0;
+  if (gui::HWND focus = gui::GetFocus()) {
+    gui::TMsg pending;
+    while (gui::PeekMessage(pending, focus, kContextMenu, kContextMenu, gui::PM_REMOVE)) {
+    }
+  }
+  const bool up = KeyIsUp(keyData);
+  if (gPostedKeys.size() > 64) gPostedKeys.pop_front();
+  gPostedKeys.emplace_back(key, keyData);
+  gui::PostMessage(active->Handle(), up ? gui::WM_KEYUP : gui::WM_KEYDOWN, key, keyData);
+  gSwallowedKey = up ? 0 : key;
+  return 1;
+}
+
+// Whether the window is a window of the active chain or lies in one.
+bool InsideChain(gui::HWND hwnd) {
+  for (TCustomdxBarControl* b = ActiveBarControl(); b; b = b->ParentBar()) {
+    if (!b->HandleAllocated()) continue;
+    if (IsAncestorWindow(b->Handle(), hwnd)) return true;
+    if (b->OwnsWindow(hwnd)) return true;
+  }
+  return false;
+}
+
+// Whether the screen point lies on an item control of the bar window under it.
+bool OverItemControl(gui::HWND hwnd, gui::TPoint screen) {
+  TCustomdxBarControl* bar = BarControlOfHandle(hwnd);
+  return bar && bar->ItemAtPos(bar->ScreenToClient(screen)) != nullptr;
+}
+
+gui::LRESULT MenuModeMouse(gui::WPARAM msg, const gui::TMouseHookStruct* mh) {
+  const bool rightOrMiddleUp = msg == gui::WM_RBUTTONUP || msg == gui::WM_MBUTTONUP || msg == gui::WM_NCRBUTTONUP ||
+                               msg == gui::WM_NCMBUTTONUP;
+  if (rightOrMiddleUp && !InsideChain(mh->hwnd) && !OverItemControl(mh->hwnd, mh->pt)) return 1;
+  const bool down = msg == gui::WM_LBUTTONDOWN || msg == gui::WM_RBUTTONDOWN || msg == gui::WM_MBUTTONDOWN ||
+                    msg == gui::WM_LBUTTONDBLCLK || msg == gui::WM_RBUTTONDBLCLK || msg == gui::WM_MBUTTONDBLCLK ||
+                    msg == gui::WM_NCLBUTTONDOWN || msg == gui::WM_NCRBUTTONDOWN || msg == gui::WM_NCMBUTTONDOWN ||
+                    msg == gui::WM_NCLBUTTONDBLCLK || msg == gui::WM_NCRBUTTONDBLCLK || msg == gui::WM_NCMBUTTONDBLCLK;
+  TCustomdxBarControl* active = ActiveBarControl();
+  const bool leftUp = msg == gui::WM_LBUTTONUP && !OverItemControl(mh->hwnd, mh->pt) && !AnyManagerCustomizing() &&
+                      (active->IsToolbar() || active->ParentBar());
+  if (down || leftUp) {
+    for (int guard = 0; guard < 64; ++guard) {
+      TCustomdxBarControl* a = ActiveBarControl();
+      if (!a || InsideChain(mh->hwnd)) break;
+      a->HideAll();
+    }
+  }
+  if (mh->hwnd && !gui::IsWindowVisible(mh->hwnd)) return 1;
+  return 0;
+}
+
 gui::LRESULT KeyboardHook(int code, gui::WPARAM key, gui::LPARAM keyData) {
+  if (code == gui::HC_ACTION && IsOwnPostedKey(key, keyData)) return gui::CallNextHookEx(gKeyboardHook, code, key, keyData);
   if (code == gui::HC_ACTION && key != kImeProcessKey) {
     if (gSwallowedKey && KeyIsUp(keyData) && key == gSwallowedKey) {
       gSwallowedKey = 0;
@@ -40,11 +131,20 @@ gui::LRESULT KeyboardHook(int code, gui::WPARAM key, gui::LPARAM keyData) {
         }
       }
     }
+    const int routed = RouteKeyToActiveBar(key, keyData);
+    if (routed == 1) return 1;
+    if (routed == 0) return 0;
   }
   return gui::CallNextHookEx(gKeyboardHook, code, key, keyData);
 }
 
 gui::LRESULT MouseHook(int code, gui::WPARAM msg, gui::LPARAM data) {
+  if (code == gui::HC_ACTION && data && ActiveBarControl() && !gInMouseHook) {
+    gInMouseHook = true;
+    const gui::LRESULT swallow = MenuModeMouse(msg, reinterpret_cast<const gui::TMouseHookStruct*>(data));
+    gInMouseHook = false;
+    if (swallow) return 1;
+  }
   return gui::CallNextHookEx(gMouseHook, code, msg, data);
 }
 
@@ -98,6 +198,7 @@ void detail::RemoveBarHooks() {
     *hook = nullptr;
   }
   gSwallowedKey = 0;
+  gPostedKeys.clear();
 }
 
 }  // namespace xpbars

@@ -5,6 +5,8 @@
 #include "bars/manager/XPBarControls.h"
 #include "bars/manager/XPBarItems.h"
 #include "bars/manager/XPBarManager.h"
+#include "bars/manager/XPBarCursors.h"
+#include "bars/manager/XPItemControls.h"
 
 namespace xpbars {
 
@@ -37,7 +39,11 @@ TBarsModuleState*& StatePointer() {
 }
 TBarsModuleState& State() {
   TBarsModuleState*& state = StatePointer();
-  if (!state) state = new TBarsModuleState();
+  if (!state) {
+    state = new TBarsModuleState();
+    RegisterStandardItemControls();
+    LoadBarCursors();
+  }
   return *state;
 }
 

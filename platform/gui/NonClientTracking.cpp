@@ -29,8 +29,11 @@ void InstallHook() {
 
 }  // namespace
 
+BOOL TrackMouseEventProc(TTrackMouseEvent* request) { return request ? TrackMouseEvent(*request) : 0; }
+
 BOOL TrackMouseEvent(TTrackMouseEvent& request) {
   const DWORD kind = request.dwFlags & ~TME_CANCEL;
+  if (kind == TME_LEAVE) return detail::TrackClientMouseLeave(request);
   if (kind != (TME_LEAVE | TME_NONCLIENT)) return 0;
   if (request.dwFlags & TME_CANCEL) {
     if (gTracked == request.hwndTrack) gTracked = nullptr;

@@ -19,8 +19,15 @@ struct TTrackMouseEvent {
   DWORD dwHoverTime = 0;
 };
 
-// False for flags other than the leave of the non-client area, or for a window that does not
-// exist.
+// False for flags other than the leave of the non-client area or of the client area (TME_LEAVE
+// alone, ClientMouseTracking.cpp), or for a window that does not exist.
 BOOL TrackMouseEvent(TTrackMouseEvent& request);
+// The same call as the "user32.dll" lookup entry "TrackMouseEvent" answers it.
+BOOL TrackMouseEventProc(TTrackMouseEvent* request);
+using TTrackMouseEventProc = BOOL (*)(TTrackMouseEvent*);
+
+namespace detail {
+BOOL TrackClientMouseLeave(TTrackMouseEvent& request);
+}
 
 }  // namespace gui

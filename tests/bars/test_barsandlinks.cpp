@@ -151,6 +151,8 @@ TEST(AccessKeys, CaptionKeysFollowTheLayoutAndShiftRules) {
 }
 
 TEST_F(BarTest, ControlsComeFromTheRegisterForTheExactItemClassOnly) {
+  UnregisterBarItemClass(&TxpBarButton::Class);  // the standard controls step aside
+  UnregisterBarItemClass(&TxpBarEdit::Class);
   RegisterBarItemClass(&TxpBarButton::Class, &ProbeControlClass);
   EXPECT_EQ(gui::GetClass("TxpBarButton"), &TxpBarButton::Class);
   TxpBar* bar = AddFixedBar(30, 60, 22);

@@ -14,6 +14,7 @@
 #include <set>
 
 #include "base/RT_Text.h"
+#include "platform/gui/NonClientTracking.h"
 
 namespace gui {
 namespace detail {
@@ -580,6 +581,7 @@ void* GetSystemProcAddress(std::string_view library, std::string_view name) {
   if (name == "UpdateLayeredWindowIndirect") return reinterpret_cast<void*>(&UpdateLayeredWindowIndirect);
   if (name == "SetLayeredWindowAttributes") return reinterpret_cast<void*>(&SetLayeredWindowAttributes);
   if (name == "GetLayeredWindowAttributes") return reinterpret_cast<void*>(&GetLayeredWindowAttributes);
+  if (name == "TrackMouseEvent") return reinterpret_cast<void*>(&TrackMouseEventProc);
   return nullptr;
 }
 
