@@ -289,7 +289,7 @@ void TClient2001::Teardown() {
   if (IRibbonManagerClient* ribbon = GetRibbonManagerClient()) ribbon->FinalizeAll();
   if (FGUIManager) {
     AddShutdownLogMessage("Finalize GUI Manager");
-    if (ComPtr<IClientGUIManager> gui = FGUIManager.As<IClientGUIManager>()) gui->FinalizeGUI();
+    if (ComPtr<IClientGUIManager> gui = FGUIManager.As<IClientGUIManager>()) gui->ShutdownGUI();
   }
   FCommands_AfterLoggedIn.clear();
   FChangedDirectoriesForReload.clear();
