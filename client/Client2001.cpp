@@ -243,7 +243,10 @@ void TClient2001::RunStartup() {
     }
     HookApplicationActivation();
     ClientRegistry().StartupComplete();
-    OleCheck(BroadcastNotification(NewInstance<TViewNotification>(6)->AsNotification()));
+    // Held while it is broadcast: a receiver that takes a reference and lets it go again must not
+    // free it under the broadcast.
+    ComPtr<TViewNotification> startupComplete(NewInstance<TViewNotification>(6));
+    OleCheck(BroadcastNotification(startupComplete->AsNotification()));
     SetInitialized(true);
     RunCommandLine();
   }
@@ -271,7 +274,8 @@ void TClient2001::HookApplicationActivation() {
         if (message.WParam) {
           ApplicationActivated();
         } else {
-          BroadcastNotification(NewInstance<TViewNotification>(12)->AsNotification());
+          ComPtr<TViewNotification> deactivated(NewInstance<TViewNotification>(12));
+          BroadcastNotification(deactivated->AsNotification());
         }
         return false;
       },

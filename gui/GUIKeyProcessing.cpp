@@ -33,7 +33,11 @@ bool IsDown(int vk) { return gui::GetKeyState(vk) < 0; }
 
 TPLTree* TGUIManager::SystemLevelTree() const {
   if (TPLTree* tree = TPLTree::PLTreeFromID("SystemLevel")) return tree;
-  return FSysLevelHotkeys.get();
+  if (auto* own = static_cast<TPLTree*>(FSysLevelHotkeys.Get())) return own;
+  // The registry was cleared under the GUI manager: an empty tree again.
+  auto* fresh = new TPLTree("SystemLevel_", true);
+  FSysLevelHotkeys = TOwnedResource(fresh);
+  return fresh;
 }
 
 std::vector<TPLTree*> TGUIManager::ActiveBarTrees() const {
@@ -68,6 +72,7 @@ bool TGUIManager::FindKeyBindingCore(int32_t key, bool alt, bool shift, bool ctr
     if (TServerWindowKind* kind = window->WindowKind()) found = kind->UserProcessLaunchers()->GetPLForKey(key, mask);
   if (!found) found = SystemLevelTree()->GetPLForKey(key, mask);
   FPLToLaunch = found;
+  FPLToLaunchID = found ? found->ID() : std::string();
   if (found) return true;
 
   for (TPLTree* tree : bars)
@@ -94,7 +99,7 @@ void TGUIManager::PopupTree(TPLTree* tree, int32_t x, int32_t y) {
 
 void TGUIManager::LaunchPendingCore() {
   TProcessLauncher* launcher = FPLToLaunch;
-  if (!launcher) return;
+  if (!launcher || TProcessLauncher::ProcessLauncherFromID(FPLToLaunchID) != launcher) return;
   IServerDocumentView* context = LastActivatedDocForm ? LastActivatedDocForm->ContextView() : nullptr;
   bool enabled = true, visible = true, checked = false;
   std::string caption, imageFile, extraState;

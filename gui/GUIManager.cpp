@@ -10,6 +10,7 @@
 #include "client/MainThreadQueue.h"
 #include "client/PLProcessLaunchers.h"
 #include "client/ServerRecords.h"
+#include "client/ServerResources.h"
 #include "client/StartupScreen.h"
 #include "common/RT_ErrorInfo.h"
 #include "common/RT_Win7TaskbarAPI.h"
@@ -156,12 +157,42 @@ ZEB_PL_GETTER(GetShortcutText, std::string, FPL->ShortCut1().Text())
 
 // ---- TUserProcessLauncherList ---------------------------------------------------------------------
 
-TUserProcessLauncherList::~TUserProcessLauncherList() {
-  for (TProcessLauncher* launcher : FList) delete launcher;
+TOwnedResource::TOwnedResource(TServerResource* resource) : FResource(resource), FID(resource ? resource->ID() : "") {}
+
+TOwnedResource::~TOwnedResource() { Reset(); }
+
+TOwnedResource::TOwnedResource(TOwnedResource&& other) noexcept
+    : FResource(std::exchange(other.FResource, nullptr)), FID(std::move(other.FID)) {}
+
+TOwnedResource& TOwnedResource::operator=(TOwnedResource&& other) noexcept {
+  if (this != &other) {
+    Reset();
+    FResource = std::exchange(other.FResource, nullptr);
+    FID = std::move(other.FID);
+  }
+  return *this;
 }
 
+TServerResource* TOwnedResource::Get() const {
+  if (!FResource) return nullptr;
+  TResourcesList* list = TResourcesList::Existing();
+  return list && list->GetResourceFromID(FID) == FResource ? FResource : nullptr;
+}
+
+void TOwnedResource::Reset() {
+  if (TServerResource* resource = Get()) delete resource;
+  FResource = nullptr;
+  FID.clear();
+}
+
+TUserProcessLauncherList::~TUserProcessLauncherList() = default;
+
+void TUserProcessLauncherList::Add(TProcessLauncher* launcher) { FList.emplace_back(launcher); }
+
 TProcessLauncher* TUserProcessLauncherList::GetPLForKey(int32_t key, int16_t mask) const {
-  for (TProcessLauncher* launcher : FList) {
+  for (const TOwnedResource& owned : FList) {
+    auto* launcher = static_cast<TProcessLauncher*>(owned.Get());
+    if (!launcher) continue;
     const TPLShortCut& first = launcher->ShortCut1();
     const TPLShortCut& second = launcher->ShortCut2();
     if ((first.Key() == key && first.Shift() == mask) || (second.Key() == key && second.Shift() == mask))
@@ -171,10 +202,11 @@ TProcessLauncher* TUserProcessLauncherList::GetPLForKey(int32_t key, int16_t mas
 }
 
 bool TUserProcessLauncherList::Remove(TProcessLauncher* launcher) {
-  auto it = std::find(FList.begin(), FList.end(), launcher);
-  if (it == FList.end()) return false;
-  FList.erase(it);
-  delete launcher;
+  auto it = std::find_if(FList.begin(), FList.end(), [&](const TOwnedResource& owned) {
+    return owned.Get() == launcher;
+  });
+  if (!launcher || it == FList.end()) return false;
+  FList.erase(it);  // frees it
   return true;
 }
 
@@ -183,7 +215,7 @@ bool TUserProcessLauncherList::Remove(TProcessLauncher* launcher) {
 TGUIManager::TGUIManager() {
   FocusHook = std::make_unique<gui::TCustomActiveNotifier>(nullptr);
   FocusHook->OnActiveControlChange = [this](::TObject*) { FocusChangedCore(); };
-  FSysLevelHotkeys.reset(new TPLTree("SystemLevel_", true));
+  FSysLevelHotkeys = TOwnedResource(new TPLTree("SystemLevel_", true));
   gGUIManager = this;
   // Floating windows that servers register follow the floating bars; none can be registered yet.
   xpbars::OnFloatingBarsShown = [](bool) {};
@@ -501,7 +533,10 @@ HRESULT TGUIManager::ShowDocument(IServerDocument* document) {
         if (TToolsLayout* layout = CurrentWorkspaceLayout().LayoutWhichHandles(KindOf(document))) {
           if (layout->FormLayout.IsOpen) {
             for (IDocumentWindow* candidate : FDocumentForms)
-              if (candidate->ToolsLayout() == layout) chosen = candidate;
+              if (candidate->ToolsLayout() == layout) {
+                chosen = candidate;
+                break;
+              }
           } else {
             layout->FormLayout.TopDocumentNode->Clear();
             IDocumentWindow* created = nullptr;
@@ -899,7 +934,11 @@ HRESULT TGUIManager::GetCurrentProjectKind(std::string& kind) {
 HRESULT TGUIManager::HandleNotification(INotification* notification) {
   return SafeCall([&] {
     if (!notification) return;
-    if (ComPtr<ISystemNotification> system = ComPtr<INotification>(notification).As<ISystemNotification>()) {
+    // The notification is only looked at: no counted reference of ours may be its last one.
+    ComPtr<ISystemNotification> system;
+    ComPtr<IDocumentNotification> document;
+    ComPtr<IEventNavigated> navigated;
+    if (Supports(notification, system)) {
       int32_t code = 0;
       OleCheck(system->GetCode(code));
       if (code == 1) {
@@ -913,7 +952,7 @@ HRESULT TGUIManager::HandleNotification(INotification* notification) {
       }
       return;
     }
-    if (ComPtr<IDocumentNotification> document = ComPtr<INotification>(notification).As<IDocumentNotification>()) {
+    if (Supports(notification, document)) {
       int32_t code = 0;
       OleCheck(document->GetCode(code));
       if (code == 1 || code == 19) {
@@ -932,7 +971,7 @@ HRESULT TGUIManager::HandleNotification(INotification* notification) {
       }
       return;
     }
-    if (ComPtr<IEventNavigated> navigated = ComPtr<INotification>(notification).As<IEventNavigated>()) {
+    if (Supports(notification, navigated)) {
       int32_t code = 0;
       OleCheck(navigated->GetCode(code));
       if (code != 0 || !LastActivatedDocForm) return;

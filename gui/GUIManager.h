@@ -36,6 +36,7 @@ class TAbstractPanelFrame;
 class TPanelSection;
 class TPLTree;
 class TProcessLauncher;
+class TServerResource;
 class TStringList;
 class TDocumentViewComponents;
 
@@ -194,6 +195,26 @@ class TProcessLauncherInfo : public TDispatchObject, public IProcessLauncherInfo
   TProcessLauncher* FPL;
 };
 
+// A resource the GUI manager made, known by its identifier: the resource registry frees every
+// resource when it is cleared (user resources also when the user's changes are undone), so the
+// object is used and freed only while the registry still holds it under that identifier.
+class TOwnedResource {
+ public:
+  TOwnedResource() = default;
+  explicit TOwnedResource(TServerResource* resource);
+  ~TOwnedResource();
+  TOwnedResource(TOwnedResource&& other) noexcept;
+  TOwnedResource& operator=(TOwnedResource&& other) noexcept;
+  // Nil once the registry no longer holds it.
+  TServerResource* Get() const;
+  // Frees it (when still held) and forgets it.
+  void Reset();
+
+ private:
+  TServerResource* FResource = nullptr;
+  std::string FID;
+};
+
 // The user process launchers servers added at run time, in the order added; owns them.
 class TUserProcessLauncherList {
  public:
@@ -203,13 +224,13 @@ class TUserProcessLauncherList {
   TUserProcessLauncherList& operator=(const TUserProcessLauncherList&) = delete;
   // The first launcher whose first or second shortcut has exactly the key and mask; nil when none.
   TProcessLauncher* GetPLForKey(int32_t key, int16_t mask) const;
-  void Add(TProcessLauncher* launcher) { FList.push_back(launcher); }
+  void Add(TProcessLauncher* launcher);
   // Takes the launcher out and frees it; false when it is not in the list.
   bool Remove(TProcessLauncher* launcher);
   int Count() const { return static_cast<int>(FList.size()); }
 
  private:
-  std::vector<TProcessLauncher*> FList;
+  std::vector<TOwnedResource> FList;
 };
 
 class TGUIManager : public TDispatchObject,
@@ -432,6 +453,7 @@ class TGUIManager : public TDispatchObject,
   std::vector<std::unique_ptr<TDocumentViewComponents>> FDocumentViews;
   std::string FTitleBarErrorMessage;
   TProcessLauncher* FPLToLaunch = nullptr;
+  std::string FPLToLaunchID;  // used only while the registry still holds FPLToLaunch under it
   bool FTransparent = false;
   std::vector<IDocumentWindow*> FDocumentForms;  // creation order; not owned
   std::unique_ptr<gui::TCustomActiveNotifier> FocusHook;
@@ -439,7 +461,7 @@ class TGUIManager : public TDispatchObject,
   IDocumentWindow* LastActivatedDocForm = nullptr;
   bool FTransparentByUser = false;
   bool FInterfaceDisabled = false;
-  std::unique_ptr<TPLTree> FSysLevelHotkeys;
+  mutable TOwnedResource FSysLevelHotkeys;  // a TPLTree, made again when the registry was cleared
   std::string FLastFocusedPanel;
   int FFocusLockCount = 0;
   int FControlPressedCount = 0;

@@ -113,7 +113,12 @@ void TGUIManager::SendHotkeysPanelRefresh() {
   ComPtr<IProcessLauncher> router = client.As<IProcessLauncher>();
   if (!router) return;
   TTextBuffer parameters(256, "");
-  OleCheck(router->SendCommand("HelpAdvisor:UpdateHotkeysPanel", parameters, nullptr));
+  // Only a hot-key panel that exists rebuilds: an installation without its server answers a
+  // failure, which must not stop the start.
+  if (Failed(router->SendCommand("HelpAdvisor:UpdateHotkeysPanel", parameters, nullptr))) {
+    std::string source, message;
+    TakeThreadErrorInfo(source, message);
+  }
 }
 
 void TGUIManager::StartGUICore() {
@@ -170,7 +175,10 @@ void TGUIManager::RedistributeDocuments() {
     IDocumentWindow* holder = WindowHoldingDocument(document);
     IDocumentWindow* target = nullptr;
     for (IDocumentWindow* window : FDocumentForms)
-      if (window->ToolsLayout() == layout) target = window;
+      if (window->ToolsLayout() == layout) {
+        target = window;
+        break;
+      }
     if (holder == target) continue;
     auto candidate = std::find(candidates.begin(), candidates.end(), holder);
     if (!target && candidate != candidates.end()) {

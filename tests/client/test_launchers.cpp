@@ -5,6 +5,8 @@
 #include "bars/manager/XPBarItemLinks.h"
 #include "client/PLProcessLaunchers.h"
 #include "tests/client/RoutingTestSupport.h"
+#include "platform/gui/Forms.h"
+#include "tests/support/FakeDocumentWindow.h"
 #include "vfs/VFSClientFiles.h"
 
 namespace {
@@ -14,8 +16,12 @@ using Strings = std::vector<std::string>;
 class Launchers : public TRoutingTest {
  protected:
   Launchers() {
-    // The launchers' status texts go to the interim GUI manager, as in the program.
+    // The launchers' status texts go to the GUI manager's current window, a double here.
     Client().CreateGUIManagerObject();
+    ComPtr<IClientGUIManager> gui = GetGUIManager();
+    IDocumentWindow* window = nullptr;
+    EXPECT_EQ(gui->CreateDocumentFormForLayout(&FWindowLayout, 0, window), S_OK);
+    EXPECT_EQ(gui->SetCurrentDocumentForm(window), S_OK);
     Client().ClientCommandLauncher().RegisterCommand(
         "Probe",
         [this](IServerDocumentView*, TTextBuffer& p) {
@@ -25,6 +31,12 @@ class Launchers : public TRoutingTest {
         },
         {});
   }
+  ~Launchers() override {
+    if (ComPtr<IClientGUIManager> gui = GetGUIManager())
+      if (!FWindows.Windows.empty()) gui->RemoveDocumentForm(&FWindows.Window(0));
+    gui::Application->ProcessMessages();  // the last window going asks the loop to end
+    gui::Application->ResetTerminated();
+  }
   // A registered launcher with the fields set from name/value pairs.
   static TProcessLauncher* Make(const std::string& id, std::initializer_list<std::pair<const char*, const char*>> fields,
                                 bool isSystem = true) {
@@ -33,6 +45,8 @@ class Launchers : public TRoutingTest {
     return launcher;
   }
 
+  TFakeWindowFactory FWindows;
+  TToolsLayout FWindowLayout;
   struct TProbe {
     std::string Text;
     int32_t Capacity;

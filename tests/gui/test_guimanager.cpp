@@ -206,8 +206,8 @@ TEST_F(GUIManagerCore, StatusCommands) {
   EXPECT_EQ(Manager->IsComplexOperationRunning(running), S_OK);
   EXPECT_EQ(running, 0);
   std::string text;
-  EXPECT_EQ(Object->GetStatusBarText(3, text), S_OK);
-  EXPECT_EQ(text, "pane 3");
+  EXPECT_EQ(Object->GetStatusBarText(2, text), S_OK);
+  EXPECT_EQ(text, "ready");
 }
 
 TEST_F(GUIManagerCore, TitleBarMessageJoinsLinesAndIgnoresTheSameTextInOtherCase) {
@@ -352,6 +352,81 @@ TEST_F(GUIManagerCore, SystemNotificationOneRefreshesNavigationBarsAndDocumentBa
   Factory.Log.clear();
   ASSERT_EQ(Object->HandleNotification(&other), S_OK);
   EXPECT_TRUE(Factory.Log.empty());
+}
+
+// The design workspace as the product server would give it: a focused project and the project
+// that holds one file.
+class TGuiTestProject : public IZebProject {
+ public:
+  HRESULT QueryInterface(const GUID& iid, void** obj) override {
+    return AnswerInterface(this, iid, obj, {IInterface::IID, IZebProject::IID});
+  }
+  int32_t AddRef() override { return 1; }
+  int32_t Release() override { return 1; }
+};
+
+class TGuiTestWorkspace : public IZebWorkSpace {
+ public:
+  HRESULT QueryInterface(const GUID& iid, void** obj) override {
+    return AnswerInterface(this, iid, obj, {IInterface::IID, IZebWorkSpace::IID});
+  }
+  int32_t AddRef() override { return 1; }
+  int32_t Release() override { return 1; }
+  HRESULT GetFocusedProject(IZebProject** project) override {
+    *project = &Project;
+    return S_OK;
+  }
+  HRESULT GetProjectOfFile(const std::string& fileName, IZebProject** project) override {
+    Asked.push_back(fileName);
+    *project = fileName == ProjectFile ? &Project : nullptr;
+    return S_OK;
+  }
+  TGuiTestProject Project;
+  std::string ProjectFile;
+  std::vector<std::string> Asked;
+};
+
+class TGuiDocumentNotification : public IDocumentNotification {
+ public:
+  TGuiDocumentNotification(int32_t code, IServerDocument* document) : Code(code), Document(document) {}
+  HRESULT QueryInterface(const GUID& iid, void** obj) override {
+    return AnswerInterface(this, iid, obj, {IInterface::IID, INotification::IID, IDocumentNotification::IID});
+  }
+  int32_t AddRef() override { return 1; }
+  int32_t Release() override { return 1; }
+  HRESULT GetCode(int32_t& code) override { return code = Code, S_OK; }
+  HRESULT GetServerDocument(IServerDocument** document) override {
+    *document = Document;
+    return S_OK;
+  }
+  HRESULT GetOldFileName(std::string& fileName) override { return fileName.clear(), S_OK; }
+  int32_t Code;
+  IServerDocument* Document;
+};
+
+TEST_F(GUIManagerCore, DocumentNotificationsRecomputeCategoriesForProjectFiles) {
+  TGuiTestWorkspace workspace;
+  workspace.ProjectFile = "/work/in.SchDoc";
+  Client.Workspace = &workspace;
+  NewCurrentWindow(AddToolsLayout());
+  TGuiTestDocument& inProject = MakeDocument("SCH", "/work/in.SchDoc");
+  TGuiTestDocument& loose = MakeDocument("SCH", "/work/loose.SchDoc");
+  struct TCase {
+    int32_t Code;
+    TGuiTestDocument* Document;
+    bool Recomputed;
+  } const cases[] = {{1, &inProject, true}, {19, &inProject, true}, {1, &loose, false}, {9, &loose, true}, {2, &inProject, false}};
+  for (const TCase& c : cases) {
+    Factory.Log.clear();
+    TGuiDocumentNotification notification(c.Code, c.Document);
+    ASSERT_EQ(Object->HandleNotification(&notification), S_OK);
+    EXPECT_EQ(Factory.Log == std::vector<std::string>{"W1:UpdateDocumentBars"}, c.Recomputed) << c.Code << " " << c.Document->FileName;
+  }
+  EXPECT_EQ(workspace.Asked.size(), 3u);  // codes 1 and 19 only
+  ComPtr<IZebProject> project;
+  EXPECT_EQ(Manager->GetCurrentProject(project.Put()), S_OK);
+  EXPECT_EQ(project.Get(), &workspace.Project);
+  Client.Workspace = nullptr;
 }
 
 }  // namespace

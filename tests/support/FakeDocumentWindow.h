@@ -6,6 +6,7 @@
 #pragma once
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,6 +33,7 @@ class TFakeDocumentWindow : public IDocumentWindow {
   // While a popup is shown: what IsTreePopupShowing answered then.
   int32_t PopupShowingSeen = 0;
   TPLTree* LastPopup = nullptr;
+  std::map<int32_t, std::string> Panes;  // the status texts set
 
   TToolsLayout* ToolsLayout() override { return Layout; }
   IServerDocument* CurrentDocument() override { return Current; }
@@ -86,8 +88,12 @@ class TFakeDocumentWindow : public IDocumentWindow {
   void ClearViews() override { Record("ClearViews"); }
 
   void UpdateCaption() override { Record("UpdateCaption"); }
-  std::string GetStatusBarText(int32_t index) override { return "pane " + std::to_string(index); }
+  std::string GetStatusBarText(int32_t index) override {
+    auto it = Panes.find(index);
+    return it == Panes.end() ? std::string() : it->second;
+  }
   void SetStatusBarText(int32_t index, const std::string& text) override {
+    Panes[index] = text;
     Record("SetStatusBarText " + std::to_string(index) + " " + text);
   }
   void ResetStatusBar() override { Record("ResetStatusBar"); }
