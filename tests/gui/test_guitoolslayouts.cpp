@@ -92,6 +92,7 @@ void WriteUserLayout(const std::function<void(TWorkspaceLayout&)>& fill) {
 }
 
 TEST_F(ToolsLayouts, StartWithoutAnOpenFormMakesOneWindowForTheFirstToolsLayout) {
+  TFakeDisplay display;
   TServerWindowKind* sch = AddWindowKind("Sch", "SCH");
   TServerWindowKind* pcb = AddWindowKind("Pcb", "PCB");
   GetSystemPreferences().BuiltInNavigationBar = false;
@@ -107,7 +108,8 @@ TEST_F(ToolsLayouts, StartWithoutAnOpenFormMakesOneWindowForTheFirstToolsLayout)
   EXPECT_EQ(Factory.Window(0).Layout, CurrentWorkspaceLayout().GetToolsLayout(0));
   EXPECT_TRUE(Factory.Window(0).Layout->FormLayout.IsKindHandled("SCH"));
   EXPECT_EQ(Factory.LogOf("W1"),
-            (std::vector<std::string>{"Initialize opening", "RestoreDocumentsState", "Show"}));  // maximised, no monitor
+            (std::vector<std::string>{"Initialize opening", "SetBounds", "RestoreDocumentsState", "Show"}));
+  EXPECT_EQ(Factory.Window(0).Bounds, Rect(0, 0, 1920, 1040));  // maximised on the first monitor
   EXPECT_EQ(Client.Sent, std::vector<std::string>{"HelpAdvisor:UpdateHotkeysPanel|"});
   EXPECT_EQ(windowsAtRefresh, std::vector<size_t>{1});
   EXPECT_TRUE(sch->GetIsBarAvailable("TBNavigation"));

@@ -4,6 +4,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "common/RT_ClientServerInterface.h"
 #include "tests/support/NullGUIManager.h"
@@ -17,8 +18,20 @@ class TStatusBarGUIManager : public TNullGUIManager {
     text = it == Panes.end() ? std::string() : it->second;
     return S_OK;
   }
+  // -1 resets the status bar (every pane empty), -3 pushes it and -4 pops the last pushed one
+  // (nothing when none is); other negative indices do nothing.
   HRESULT SetStatusBarText(int32_t index, const std::string& text) override {
-    Panes[index] = text;
+    if (index >= 0) {
+      Panes[index] = text;
+    } else if (index == -1) {
+      Panes.clear();
+    } else if (index == -3) {
+      Pushed.push_back(Panes);
+    } else if (index == -4 && !Pushed.empty()) {
+      Panes = Pushed.back();
+      Pushed.pop_back();
+    }
     return S_OK;
   }
+  std::vector<std::map<int32_t, std::string>> Pushed;
 };
