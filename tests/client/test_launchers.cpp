@@ -5,7 +5,6 @@
 #include "bars/manager/XPBarItemLinks.h"
 #include "client/PLProcessLaunchers.h"
 #include "tests/client/RoutingTestSupport.h"
-#include "platform/gui/Forms.h"
 #include "tests/support/FakeDocumentWindow.h"
 #include "vfs/VFSClientFiles.h"
 
@@ -18,10 +17,7 @@ class Launchers : public TRoutingTest {
   Launchers() {
     // The launchers' status texts go to the GUI manager's current window, a double here.
     Client().CreateGUIManagerObject();
-    ComPtr<IClientGUIManager> gui = GetGUIManager();
-    IDocumentWindow* window = nullptr;
-    EXPECT_EQ(gui->CreateDocumentFormForLayout(&FWindowLayout, 0, window), S_OK);
-    EXPECT_EQ(gui->SetCurrentDocumentForm(window), S_OK);
+    FWindow = std::make_unique<TScopedCurrentWindow>();
     Client().ClientCommandLauncher().RegisterCommand(
         "Probe",
         [this](IServerDocumentView*, TTextBuffer& p) {
@@ -31,12 +27,7 @@ class Launchers : public TRoutingTest {
         },
         {});
   }
-  ~Launchers() override {
-    if (ComPtr<IClientGUIManager> gui = GetGUIManager())
-      if (!FWindows.Windows.empty()) gui->RemoveDocumentForm(&FWindows.Window(0));
-    gui::Application->ProcessMessages();  // the last window going asks the loop to end
-    gui::Application->ResetTerminated();
-  }
+  ~Launchers() override { FWindow.reset(); }
   // A registered launcher with the fields set from name/value pairs.
   static TProcessLauncher* Make(const std::string& id, std::initializer_list<std::pair<const char*, const char*>> fields,
                                 bool isSystem = true) {
@@ -45,8 +36,7 @@ class Launchers : public TRoutingTest {
     return launcher;
   }
 
-  TFakeWindowFactory FWindows;
-  TToolsLayout FWindowLayout;
+  std::unique_ptr<TScopedCurrentWindow> FWindow;
   struct TProbe {
     std::string Text;
     int32_t Capacity;

@@ -206,8 +206,9 @@ TEST_F(GUIManagerCore, StatusCommands) {
   EXPECT_EQ(Manager->IsComplexOperationRunning(running), S_OK);
   EXPECT_EQ(running, 0);
   std::string text;
-  EXPECT_EQ(Object->GetStatusBarText(2, text), S_OK);
-  EXPECT_EQ(text, "ready");
+  EXPECT_EQ(Object->SetStatusBarText(5, "done"), S_OK);
+  EXPECT_EQ(Object->GetStatusBarText(5, text), S_OK);
+  EXPECT_EQ(text, "done");
 }
 
 TEST_F(GUIManagerCore, TitleBarMessageJoinsLinesAndIgnoresTheSameTextInOtherCase) {

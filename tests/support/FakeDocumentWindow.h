@@ -14,6 +14,7 @@
 #include "gui/GUIDocumentWindow.h"
 #include "gui/GUIManager.h"
 #include "gui/layout/GUIToolsLayout.h"
+#include "platform/gui/Forms.h"
 
 class TFakeDocumentWindow : public IDocumentWindow {
  public:
@@ -34,6 +35,7 @@ class TFakeDocumentWindow : public IDocumentWindow {
   int32_t PopupShowingSeen = 0;
   TPLTree* LastPopup = nullptr;
   std::map<int32_t, std::string> Panes;  // the status texts set
+  std::vector<std::map<int32_t, std::string>> PushedPanes;
 
   TToolsLayout* ToolsLayout() override { return Layout; }
   IServerDocument* CurrentDocument() override { return Current; }
@@ -96,9 +98,21 @@ class TFakeDocumentWindow : public IDocumentWindow {
     Panes[index] = text;
     Record("SetStatusBarText " + std::to_string(index) + " " + text);
   }
-  void ResetStatusBar() override { Record("ResetStatusBar"); }
-  void PushStatusBar() override { Record("PushStatusBar"); }
-  void PopStatusBar() override { Record("PopStatusBar"); }
+  void ResetStatusBar() override {
+    Panes.clear();
+    Record("ResetStatusBar");
+  }
+  void PushStatusBar() override {
+    PushedPanes.push_back(Panes);
+    Record("PushStatusBar");
+  }
+  void PopStatusBar() override {
+    if (!PushedPanes.empty()) {
+      Panes = PushedPanes.back();
+      PushedPanes.pop_back();
+    }
+    Record("PopStatusBar");
+  }
   void StartProgressBar(const std::string& text) override { Record("StartProgressBar " + text); }
   void StopProgressBar() override { Record("StopProgressBar"); }
   void StepProgressBar() override { Record("StepProgressBar"); }
@@ -197,4 +211,30 @@ class TFakeWindowFactory {
  private:
   TDocumentWindowFactory FPrevious;
   TGUIManager* FManager;
+};
+
+// A window double made current in the application object's GUI manager for the scope, so that
+// status texts have a status bar to go to. Needs the GUI manager to exist first; the window goes
+// again at the end (the quit request its going posts is taken off the queue).
+class TScopedCurrentWindow {
+ public:
+  TScopedCurrentWindow() {
+    if (ComPtr<IClientGUIManager> gui = GetGUIManager()) {
+      IDocumentWindow* window = nullptr;
+      if (Succeeded(gui->CreateDocumentFormForLayout(&FLayout, 0, window)) && window) gui->SetCurrentDocumentForm(window);
+    }
+  }
+  ~TScopedCurrentWindow() {
+    if (ComPtr<IClientGUIManager> gui = GetGUIManager())
+      for (auto& window : FWindows.Windows) gui->RemoveDocumentForm(window.get());
+    gui::Application->ProcessMessages();
+    gui::Application->ResetTerminated();
+  }
+  TScopedCurrentWindow(const TScopedCurrentWindow&) = delete;
+  TScopedCurrentWindow& operator=(const TScopedCurrentWindow&) = delete;
+  TFakeDocumentWindow& Window() { return FWindows.Window(0); }
+
+ private:
+  TFakeWindowFactory FWindows;
+  TToolsLayout FLayout;
 };
