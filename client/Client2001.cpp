@@ -245,7 +245,10 @@ void TClient2001::RunStartup() {
     }
     HookApplicationActivation();
     ClientRegistry().StartupComplete();
-    OleCheck(BroadcastNotification(NewInstance<TViewNotification>(6)->AsNotification()));
+    // Held while it is broadcast: a receiver that takes a reference and lets it go again must not
+    // free it under the broadcast.
+    ComPtr<TViewNotification> startupComplete(NewInstance<TViewNotification>(6));
+    OleCheck(BroadcastNotification(startupComplete->AsNotification()));
     SetInitialized(true);
     RunCommandLine();
   }
@@ -273,7 +276,8 @@ void TClient2001::HookApplicationActivation() {
         if (message.WParam) {
           ApplicationActivated();
         } else {
-          BroadcastNotification(NewInstance<TViewNotification>(12)->AsNotification());
+          ComPtr<TViewNotification> deactivated(NewInstance<TViewNotification>(12));
+          BroadcastNotification(deactivated->AsNotification());
         }
         return false;
       },
@@ -291,7 +295,7 @@ void TClient2001::Teardown() {
   if (IRibbonManagerClient* ribbon = GetRibbonManagerClient()) ribbon->FinalizeAll();
   if (FGUIManager) {
     AddShutdownLogMessage("Finalize GUI Manager");
-    if (ComPtr<IClientGUIManager> gui = FGUIManager.As<IClientGUIManager>()) gui->FinalizeGUI();
+    if (ComPtr<IClientGUIManager> gui = FGUIManager.As<IClientGUIManager>()) gui->ShutdownGUI();
   }
   FCommands_AfterLoggedIn.clear();
   FChangedDirectoriesForReload.clear();

@@ -203,6 +203,21 @@ void TServerWindowKind::SetBarType(const std::string& barID, TBarType type) {
 
 void TServerWindowKind::GetAvailableBars(TBarList& bars) const { bars = FAvailableBars; }
 
+void TServerWindowKind::GetAvailableBars(std::vector<TCreatedBar>& bars) const {
+  bars.clear();
+  for (const auto& [id, type] : FAvailableBars)
+    if (TPLTree* tree = TPLTree::PLTreeFromID(id)) bars.push_back({id, tree});
+}
+
+TPLTree* TServerWindowKind::UserProcessLaunchers() const {
+  const std::string id = Name + "Custom";
+  if (TPLTree* tree = TPLTree::PLTreeFromID(id)) return tree;
+  auto* tree = new TPLTree(id, false);  // the resource registry owns it
+  tree->Caption = "[Custom]";
+  tree->TopLevel = true;
+  return tree;
+}
+
 const std::string& TServerWindowKind::GetBarIDs(int index) const {
   CheckIndex(index, FAvailableBars.size());
   return FAvailableBars[static_cast<size_t>(index)].first;

@@ -23,6 +23,7 @@
 #include "preferences/OptionsPageRecord.h"
 
 class TServerRecord;
+class TPLTree;
 
 // The text without the characters up to code 32 at both ends.
 std::string TrimText(std::string_view text);
@@ -73,6 +74,15 @@ class TServerWindowKind : public TDispatchObjectNoRef, public IServerWindowKind 
   void SetBarType(const std::string& barID, TBarType type);
   // The available bar IDs with their types, in list order.
   void GetAvailableBars(TBarList& bars) const;
+  // The available bars that exist as command trees, in list order, each with its tree.
+  struct TCreatedBar {
+    std::string ID;
+    TPLTree* Tree = nullptr;
+  };
+  void GetAvailableBars(std::vector<TCreatedBar>& bars) const;
+  // The kind's tree of user commands, ID Name + "Custom", caption "[Custom]": the registered tree of
+  // that ID, else a new top-level user tree registered under it.
+  TPLTree* UserProcessLaunchers() const;
   int GetBarCount() const { return static_cast<int>(FAvailableBars.size()); }
   // Raises EListError for an index outside the list.
   const std::string& GetBarIDs(int index) const;

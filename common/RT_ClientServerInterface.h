@@ -17,6 +17,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "common/RT_AbstractObject.h"
@@ -105,6 +106,7 @@ struct IZebDocument;
 struct ISupportService;
 struct IDCompWrapper;
 struct IDocumentLinkInfo;
+struct IDragDropObject;
 
 // ---------------------------------------------------------------------------------------------
 // Commands
@@ -828,8 +830,32 @@ struct IOptionsManager : IInterface {
   ~IOptionsManager() = default;
 };
 
+// The command information of one process launcher, read-only: what a server shows of a command.
+struct IProcessLauncherInfo : IInterface {
+  static constexpr GUID IID = MakeGUID("{B2E6F253-A514-44CB-8F13-BFE517660C63}");
+  virtual HRESULT GetCaption(std::string& caption) = 0;                                         // 3
+  virtual HRESULT GetParameters(std::string& parameters) = 0;                                   // 4
+  virtual HRESULT GetDescription(std::string& description) = 0;                                 // 5
+  virtual HRESULT GetImageFile(std::string& imageFile) = 0;                                     // 6
+  virtual HRESULT GetKey(int32_t& key) = 0;                                                     // 7
+  // Shift 1, Alt 2, Ctrl 4.
+  virtual HRESULT GetShift(uint16_t& shift) = 0;                                                // 8
+  virtual HRESULT GetKey2(int32_t& key) = 0;                                                    // 9
+  virtual HRESULT GetShift2(uint16_t& shift) = 0;                                               // 10
+  // "Server:Process".
+  virtual HRESULT GetServerCommand(std::string& command) = 0;                                   // 11
+  virtual HRESULT GetShortcutText(std::string& text) = 0;                                       // 12
+
+ protected:
+  ~IProcessLauncherInfo() = default;
+};
+
+// What a click on an animated notification calls.
+using TNotificationClickCallback = std::function<void()>;
+
 // The main-window services servers call (gui/GUIManager.h implements it). Booleans are 32-bit
-// (-1 true; any non-zero value counts as true). Later operations follow when their callers need them.
+// (-1 true; any non-zero value counts as true). "The current window" is the GUI manager's current
+// document window; without one an operation on it does nothing and answers false, nil or empty.
 struct IGUIManager : IInterface {
   static constexpr GUID IID = MakeGUID("{A0686DF3-2C65-4875-947F-DE69A3B16E2A}");
   // Launches the command the last key lookup found.
@@ -844,8 +870,58 @@ struct IGUIManager : IInterface {
   virtual HRESULT EndTransparency() = 0;                                                        // 9
   virtual HRESULT UpdateTransparency() = 0;                                                     // 10
   virtual HRESULT GetStatusBarText(int32_t index, std::string& text) = 0;                       // 11
-  // Index 0 and above sets that pane; -1 resets, -3 saves and -4 restores the status bars.
+  // Index 0 and above sets that pane; the negative indices -1 to -11 are status commands.
   virtual HRESULT SetStatusBarText(int32_t index, const std::string& text) = 0;                 // 12
+  virtual HRESULT IsPanelVisible(const std::string& viewName, int32_t& visible) = 0;            // 13
+  virtual HRESULT QueryCurrentDocumentKind(const std::string& viewName, int32_t& available) = 0;  // 14
+  virtual HRESULT ShowPanel(const std::string& viewName, int32_t show) = 0;                     // 15
+  virtual HRESULT ApplyPanelOperation(const std::string& viewName) = 0;                         // 16
+  virtual HRESULT IsPanelInCurrentForm(const std::string& viewName, int32_t& inForm) = 0;       // 17
+  virtual HRESULT CanResizePanel(const std::string& viewName, int32_t& canResize) = 0;          // 18
+  virtual HRESULT ResizePanel(const std::string& viewName, int32_t width, int32_t height) = 0;  // 19
+  virtual HRESULT IsKeyBound(int32_t key, int32_t alt, int32_t shift, int32_t ctrl, int32_t& bound) = 0;  // 20
+  virtual HRESULT RegisterFloatingWindow(IFloatingWindow* window) = 0;                          // 21
+  virtual HRESULT UnregisterFloatingWindow(IFloatingWindow* window) = 0;                        // 22
+  virtual HRESULT UpdateActions() = 0;                                                          // 23
+  virtual HRESULT LockFocus(int32_t lock) = 0;                                                  // 24
+  virtual HRESULT GetFocusedViewName(std::string& viewName) = 0;                                // 25
+  virtual HRESULT DoDragDrop(IDragDropObject* object) = 0;                                      // 26
+  // Nil when no launcher has the identifier.
+  virtual HRESULT GetProcessLauncherInfo(const std::string& launcherId, IProcessLauncherInfo** info) = 0;  // 27
+  virtual HRESULT GetWindowKindBars(const std::string& windowKind, const std::string& processString,
+                                    const std::string& parameters, IProcessLauncherInfo** info) = 0;  // 28
+  virtual HRESULT IsProcessLauncherExecuting(int32_t& executing) = 0;                           // 29
+  virtual HRESULT GetExecutingResourceFlag(int32_t& shown) = 0;                                 // 30
+  virtual HRESULT GetShortcutText(const std::string& launcherId, std::string& text) = 0;        // 31
+  // Line-separated shortcut texts and descriptions of the current window kind's hot keys.
+  virtual HRESULT GetAvailableBars(std::string& shortcuts, std::string& descriptions) = 0;      // 32
+  virtual HRESULT GetKeyShortcutText(const std::string& description, std::string& text) = 0;    // 33
+  virtual HRESULT IsPanelInAnyForm(const std::string& viewName, int32_t& inForm) = 0;           // 34
+  virtual HRESULT DocumentFormExists(const std::string& viewName, int32_t& exists) = 0;         // 35
+  virtual HRESULT IsTreePopupShowing(int32_t& showing) = 0;                                     // 36
+  // Screen point.
+  virtual HRESULT PopupTreeAtPoint(const std::string& treeId, int32_t x, int32_t y) = 0;        // 37
+  virtual HRESULT ShowDragImage() = 0;                                                          // 38
+  virtual HRESULT HideDragImage() = 0;                                                          // 39
+  virtual HRESULT IsDragging(int32_t& dragging) = 0;                                            // 40
+  // Every CR LF becomes one blank; a text equal to the stored one (any case) changes nothing.
+  virtual HRESULT SetTitleBarErrorMessage(const std::string& message) = 0;                      // 41
+  virtual HRESULT GetCurrentDocumentFormHandle(HWND& handle) = 0;                               // 42
+  // Icons cross as bitmap handles.
+  virtual HRESULT ShowNotification(const std::string& text, HANDLE smallIcon, HANDLE fullIcon,
+                                   TNotificationClickCallback onBodyClick,
+                                   TNotificationClickCallback onCloseClick) = 0;                // 43
+  // Colours $BBGGRR; the anchor corner and direction as the notification runner numbers them.
+  virtual HRESULT ShowNotificationEx(const std::string& text, HANDLE smallIcon, HANDLE fullIcon, uint32_t fontColor,
+                                     uint32_t backColor, HWND anchor, int32_t x, int32_t y, int32_t anchorCorner,
+                                     int32_t direction, TNotificationClickCallback onBodyClick,
+                                     TNotificationClickCallback onCloseClick) = 0;              // 44
+  virtual HRESULT AddUserProcessLauncher(const std::string& launcherId, const std::string& processString,
+                                         const std::string& parameters, const std::string& caption,
+                                         const std::string& description, const std::string& imageFile,
+                                         const std::string& shortcut1, const std::string& shortcut2,
+                                         IProcessLauncherInfo** info) = 0;                      // 45
+  virtual HRESULT RemoveUserProcessLauncher(const std::string& launcherId) = 0;                 // 46
 
  protected:
   ~IGUIManager() = default;
@@ -862,7 +938,6 @@ struct IGUIManager : IInterface {
     ~Name() = default;                               \
   }
 
-ZEB_DECLARE_INTERFACE_IDENTITY(IProcessLauncherInfo, "{B2E6F253-A514-44CB-8F13-BFE517660C63}");
 ZEB_DECLARE_INTERFACE_IDENTITY(IDynamicHelpManager, "{3B983949-2AD2-44A5-A81B-A0A6EF3C7A6F}");
 ZEB_DECLARE_INTERFACE_IDENTITY(IDocumentPreviewManager, "{570D3183-874E-407F-8264-0E987F49D9D6}");
 ZEB_DECLARE_INTERFACE_IDENTITY(IDocumentPreviewHint, "{33D595C7-82C7-46B4-908F-3E140475F84C}");
@@ -935,8 +1010,8 @@ struct IDCompWrapper : IInterface {
 };
 
 // The product server's design workspace. The host calls slots 12, 13 and 15 during its start-up and
-// relies on nothing but their status; the other operations are the product server's own. Every
-// slot answers E_NOTIMPL unless the implementer overrides it.
+// relies on nothing but their status; the GUI manager asks slots 16 and 17; the other operations are
+// the product server's own. Every slot answers E_NOTIMPL unless the implementer overrides it.
 struct IZebWorkSpaceStartupItem;
 struct IZebWorkSpace : IInterface {
   static constexpr GUID IID = MakeGUID("{3A674CCC-268A-48D5-A896-B7C140324242}");
@@ -955,6 +1030,16 @@ struct IZebWorkSpace : IInterface {
   virtual HRESULT Slot13(int32_t /*value*/) { return E_NOTIMPL; }
   virtual HRESULT Slot14() { return E_NOTIMPL; }
   virtual HRESULT Slot15(IZebWorkSpaceStartupItem** /*item*/) { return E_NOTIMPL; }
+  // The project that has the focus in the workspace; nil when none.
+  virtual HRESULT GetFocusedProject(IZebProject** project) {                                    // 16
+    if (project) *project = nullptr;
+    return E_NOTIMPL;
+  }
+  // The project that holds the file; nil when the file belongs to no project.
+  virtual HRESULT GetProjectOfFile(const std::string& /*fileName*/, IZebProject** project) {    // 17
+    if (project) *project = nullptr;
+    return E_NOTIMPL;
+  }
 
  protected:
   ~IZebWorkSpace() = default;

@@ -3,28 +3,37 @@
 #include <algorithm>
 #include <utility>
 
-#include "client/StartupLogs.h"
-#include "common/RT_ErrorInfo.h"
+#include "bars/manager/XPBarsModule.h"
+#include "base/RT_Classes.h"
 #include "base/RT_Text.h"
-#include "common/Rt_Locations.h"
+#include "client/CommandTrees.h"
+#include "client/MainThreadQueue.h"
+#include "client/PLProcessLaunchers.h"
+#include "client/ServerRecords.h"
+#include "client/ServerResources.h"
+#include "client/StartupScreen.h"
+#include "common/RT_ErrorInfo.h"
+#include "common/RT_Win7TaskbarAPI.h"
+#include "common/Rt_RuntimeUtils.h"
+#include "gui/layout/GUIToolsLayout.h"
+#include "gui/panels/GUIAbstractPanelFrame.h"
+#include "gui/panels/GUIViewComponent.h"
+#include "platform/gui/ActiveNotifier.h"
+#include "platform/gui/Forms.h"
+#include "platform/gui/Messages.h"
+#include "platform/gui/Winapi.h"
 #include "preferences/SystemPreferences.h"
 
 namespace {
 
+TGUIManager* gGUIManager = nullptr;
+TDocumentWindowFactory gWindowFactory;
+
 int32_t Bool32(bool value) { return value ? -1 : 0; }
 
-// An operation that needs document windows or layouts, which this build does not have.
-HRESULT NotAvailable(const char* operation) {
-  return SafeCall([&] {
-    throw Exception(std::string(operation) + " needs document windows, which this build does not have");
-  });
-}
-
-// Clears a window or view out-parameter and succeeds: there is none.
-template <class T>
-HRESULT NoneFound(T*& out) {
-  out = nullptr;
-  return S_OK;
+// An operation whose mechanism is not built yet: E_NOTIMPL with a text naming it.
+HRESULT NotBuiltYet(const char* operation) {
+  return SafeCall([&] { throw EOleError(E_NOTIMPL, std::string(operation) + " is not available yet"); });
 }
 
 // The text with every CR LF pair made one blank.
@@ -42,206 +51,763 @@ std::string JoinLines(const std::string& text) {
   return joined;
 }
 
+std::string ViewNameOf(IServerView* view) {
+  std::string name;
+  OleCheck(view->GetViewName(name));
+  return name;
+}
+
+bool IsPanelView(IServerView* view) {
+  int32_t isPanel = 0;
+  OleCheck(view->GetIsPanel(isPanel));
+  return isPanel != 0;
+}
+
+std::string KindOf(IServerDocument* document) {
+  std::string kind;
+  if (document) OleCheck(document->GetKind(kind));
+  return kind;
+}
+
+// The document kind of the project: the kind of the document open under its file name. The
+// workspace does not hand out project file names, so a project has no kind here yet.
+std::string ProjectKindOf(IZebProject*) { return {}; }
+
+std::unique_ptr<TViewComponent> WrapView(IExternalForm* form, const std::string& suffix = {}) {
+  auto component = std::make_unique<TViewComponent>(nullptr);
+  component->SetExternalForm(form);
+  if (!suffix.empty()) component->SetSuffix(suffix);
+  return component;
+}
+
+// Sorted insert by name (case ignored); false when the name is there already.
+template <class TList, class TItem>
+bool InsertSorted(TList& list, const std::string& name, TItem item) {
+  auto it = std::lower_bound(list.begin(), list.end(), name,
+                             [](const auto& entry, const std::string& key) { return CompareText(entry.first, key) < 0; });
+  if (it != list.end() && SameText(it->first, name)) return false;
+  list.insert(it, {name, std::move(item)});
+  return true;
+}
+
+template <class TList>
+auto FindByName(TList& list, const std::string& name) {
+  return std::find_if(list.begin(), list.end(), [&](const auto& entry) { return SameText(entry.first, name); });
+}
+
 }  // namespace
 
-HRESULT TGUIManager::HandleNotification(INotification*) { return S_OK; }
+// ---- Window factory -------------------------------------------------------------------------------
 
-// ---- IGUIManager ----------------------------------------------------------------------------------
+TDocumentWindowFactory SetDocumentWindowFactory(TDocumentWindowFactory factory) {
+  return std::exchange(gWindowFactory, std::move(factory));
+}
 
-// No key lookup has a window to look in, so nothing is ever pending or found.
-HRESULT TGUIManager::LaunchPendingProcessLauncher() { return S_OK; }
+const TDocumentWindowFactory& DocumentWindowFactory() { return gWindowFactory; }
 
-HRESULT TGUIManager::HandleKey(int32_t, int32_t& handled) {
-  handled = 0;
+// ---- TDocumentViewComponents ----------------------------------------------------------------------
+
+TDocumentViewComponents::TDocumentViewComponents(IServerDocument* document) : FDocument(document) {
+  int32_t count = 0;
+  OleCheck(document->GetCount(count));
+  for (int32_t i = 0; i < count; ++i) {
+    ComPtr<IServerDocumentView> view;
+    OleCheck(document->GetView(i, view.Put()));
+    if (!view) continue;
+    std::unique_ptr<TViewComponent> component = WrapView(view.Get());
+    const std::string name = component->ViewName();
+    if (IsPanelView(view.Get()))
+      InsertSorted(FPanelViews, name, std::move(component));
+    else
+      FEditorViews.emplace_back(name, std::move(component));
+  }
+}
+
+TDocumentViewComponents::~TDocumentViewComponents() = default;
+
+TViewComponent* TDocumentViewComponents::FindPanelView(const std::string& name) const {
+  auto it = FindByName(FPanelViews, name);
+  return it == FPanelViews.end() ? nullptr : it->second.get();
+}
+
+void TDocumentViewComponents::AddPanelView(const std::string& name, std::unique_ptr<TViewComponent> view) {
+  InsertSorted(FPanelViews, name, std::move(view));
+}
+
+// ---- TProcessLauncherInfo -------------------------------------------------------------------------
+
+#define ZEB_PL_GETTER(Name, Type, Expression)           \
+  HRESULT TProcessLauncherInfo::Name(Type& value) {     \
+    return SafeCall([&] {                               \
+      if (!FPL) throw Exception("The command is gone"); \
+      value = Expression;                               \
+    });                                                 \
+  }
+ZEB_PL_GETTER(GetCaption, std::string, FPL->Caption)
+ZEB_PL_GETTER(GetParameters, std::string, FPL->Parameters)
+ZEB_PL_GETTER(GetDescription, std::string, FPL->Description)
+ZEB_PL_GETTER(GetImageFile, std::string, FPL->ImageFile)
+ZEB_PL_GETTER(GetKey, int32_t, FPL->ShortCut1().Key())
+ZEB_PL_GETTER(GetShift, uint16_t, static_cast<uint16_t>(FPL->ShortCut1().Shift()))
+ZEB_PL_GETTER(GetKey2, int32_t, FPL->ShortCut2().Key())
+ZEB_PL_GETTER(GetShift2, uint16_t, static_cast<uint16_t>(FPL->ShortCut2().Shift()))
+ZEB_PL_GETTER(GetServerCommand, std::string, FPL->ServerCommand())
+ZEB_PL_GETTER(GetShortcutText, std::string, FPL->ShortCut1().Text())
+#undef ZEB_PL_GETTER
+
+// ---- TUserProcessLauncherList ---------------------------------------------------------------------
+
+TOwnedResource::TOwnedResource(TServerResource* resource) : FResource(resource), FID(resource ? resource->ID() : "") {}
+
+TOwnedResource::~TOwnedResource() { Reset(); }
+
+TOwnedResource::TOwnedResource(TOwnedResource&& other) noexcept
+    : FResource(std::exchange(other.FResource, nullptr)), FID(std::move(other.FID)) {}
+
+TOwnedResource& TOwnedResource::operator=(TOwnedResource&& other) noexcept {
+  if (this != &other) {
+    Reset();
+    FResource = std::exchange(other.FResource, nullptr);
+    FID = std::move(other.FID);
+  }
+  return *this;
+}
+
+TServerResource* TOwnedResource::Get() const {
+  if (!FResource) return nullptr;
+  TResourcesList* list = TResourcesList::Existing();
+  return list && list->GetResourceFromID(FID) == FResource ? FResource : nullptr;
+}
+
+void TOwnedResource::Reset() {
+  if (TServerResource* resource = Get()) delete resource;
+  FResource = nullptr;
+  FID.clear();
+}
+
+TUserProcessLauncherList::~TUserProcessLauncherList() = default;
+
+void TUserProcessLauncherList::Add(TProcessLauncher* launcher) { FList.emplace_back(launcher); }
+
+TProcessLauncher* TUserProcessLauncherList::GetPLForKey(int32_t key, int16_t mask) const {
+  for (const TOwnedResource& owned : FList) {
+    auto* launcher = static_cast<TProcessLauncher*>(owned.Get());
+    if (!launcher) continue;
+    const TPLShortCut& first = launcher->ShortCut1();
+    const TPLShortCut& second = launcher->ShortCut2();
+    if ((first.Key() == key && first.Shift() == mask) || (second.Key() == key && second.Shift() == mask))
+      return launcher;
+  }
+  return nullptr;
+}
+
+bool TUserProcessLauncherList::Remove(TProcessLauncher* launcher) {
+  auto it = std::find_if(FList.begin(), FList.end(), [&](const TOwnedResource& owned) {
+    return owned.Get() == launcher;
+  });
+  if (!launcher || it == FList.end()) return false;
+  FList.erase(it);  // frees it
+  return true;
+}
+
+// ---- Construction ---------------------------------------------------------------------------------
+
+TGUIManager::TGUIManager() {
+  FocusHook = std::make_unique<gui::TCustomActiveNotifier>(nullptr);
+  FocusHook->OnActiveControlChange = [this](::TObject*) { FocusChangedCore(); };
+  FSysLevelHotkeys = TOwnedResource(new TPLTree("SystemLevel_", true));
+  gGUIManager = this;
+  // Floating windows that servers register follow the floating bars; none can be registered yet.
+  xpbars::OnFloatingBarsShown = [](bool) {};
+  if (gui::Application) gui::Application->OnMessage = [this](gui::TMsg& msg, bool& handled) { ApplicationMessage(msg, handled); };
+  FPreviousViewQueries = SetLayoutViewQueries(this);
+  if (ComPtr<IClient> client = GetClient())
+    FRegisteredAsHandler = Succeeded(client->RegisterNotificationHandler(this));
+}
+
+TGUIManager::~TGUIManager() {
+  if (FRegisteredAsHandler)
+    if (ComPtr<IClient> client = GetClient()) client->UnregisterNotificationHandler(this);
+  if (LayoutViewQueries() == this) SetLayoutViewQueries(FPreviousViewQueries);
+  if (gGUIManager == this) {
+    gGUIManager = nullptr;
+    xpbars::OnFloatingBarsShown = nullptr;
+    if (gui::Application) gui::Application->OnMessage = nullptr;
+  }
+  FServerViews.clear();
+  FDocumentViews.clear();
+}
+
+void TGUIManager::ApplicationMessage(gui::TMsg& msg, bool& handled) {
+  if (msg.message != gui::WM_NULL) return;
+  RunPendingSynchronizations();
+  handled = true;
+}
+
+void TGUIManager::ForEachWindow(const std::function<void(IDocumentWindow&)>& action) const {
+  const std::vector<IDocumentWindow*> windows = FDocumentForms;  // an action may close a window
+  for (IDocumentWindow* window : windows)
+    if (std::find(FDocumentForms.begin(), FDocumentForms.end(), window) != FDocumentForms.end()) action(*window);
+}
+
+IDocumentWindow* TGUIManager::GetDocumentForm(int index) const {
+  if (index < 0 || index >= GetDocumentFormCount()) RaiseListIndexError(index);
+  return FDocumentForms[static_cast<size_t>(index)];
+}
+
+IDocumentWindow* TGUIManager::NewDocumentForm() {
+  if (!gWindowFactory) return nullptr;
+  IDocumentWindow* window = gWindowFactory();
+  if (window) FDocumentForms.push_back(window);
+  return window;
+}
+
+// ---- Focus ----------------------------------------------------------------------------------------
+
+void TGUIManager::FocusChangedCore() {
+  if (FFocusLockCount > 0) return;
+  TAbstractPanelFrame* found = PanelFrameOfWindow(gui::GetFocus());
+  if (LastFocusedFrame) LastFocusedFrame->UpdateLook();
+  if (found == LastFocusedFrame) return;
+  if (found) found->UpdateLook();
+  LastFocusedFrame = found;
+}
+
+HRESULT TGUIManager::FocusChanged() {
+  return SafeCall([&] { FocusChangedCore(); });
+}
+
+HRESULT TGUIManager::LockFocus(int32_t lock) {
+  return SafeCall([&] {
+    if (lock) {
+      ++FFocusLockCount;
+    } else if (FFocusLockCount > 0 && --FFocusLockCount == 0) {
+      FocusChangedCore();
+    }
+  });
+}
+
+HRESULT TGUIManager::PanelFrameDestroyed(TAbstractPanelFrame* frame) {
+  if (frame && frame == LastFocusedFrame) LastFocusedFrame = nullptr;
   return S_OK;
 }
 
-HRESULT TGUIManager::FindKeyBinding(int32_t, int32_t, int32_t, int32_t, int32_t& found) {
-  found = 0;
+HRESULT TGUIManager::GetFocusedViewName(std::string& viewName) {
+  viewName.clear();
+  return SafeCall([&] {
+    if (TAbstractPanelFrame* frame = PanelFrameOfWindow(gui::GetFocus()))
+      if (TViewComponent* view = frame->CurrentView()) viewName = view->ViewName();
+  });
+}
+
+// ---- Windows --------------------------------------------------------------------------------------
+
+HRESULT TGUIManager::GetCurrentDocumentForm(IDocumentWindow*& window) {
+  window = LastActivatedDocForm;
   return S_OK;
 }
 
-HRESULT TGUIManager::HandleKeyMessage(uint32_t, uintptr_t, intptr_t, int32_t& handled) {
-  handled = 0;
+IDocumentWindow* TGUIManager::WindowHoldingDocument(IServerDocument* document) const {
+  if (!document) return nullptr;
+  for (IDocumentWindow* window : FDocumentForms)
+    if (window->ContainsDocument(document)) return window;
+  return nullptr;
+}
+
+HRESULT TGUIManager::FindDocumentFormOfDocument(IServerDocument* document, IDocumentWindow*& window) {
+  window = nullptr;
+  return SafeCall([&] { window = WindowHoldingDocument(document); });
+}
+
+HRESULT TGUIManager::CreateDocumentFormForLayout(TToolsLayout* layout, int32_t mayOpenDocuments,
+                                                 IDocumentWindow*& window) {
+  window = nullptr;
+  return SafeCall([&] {
+    if (!layout) throw Exception("No tools layout was given for the new document window");
+    for (const TNamedView& entry : FServerViews)
+      if (TPanelLayout* panel = layout->GetPanelLayoutByViewName(entry.first)) panel->Visible = false;
+    window = NewDocumentForm();
+    if (window) window->Initialize(layout, mayOpenDocuments != 0);
+  });
+}
+
+HRESULT TGUIManager::RemoveDocumentForm(IDocumentWindow* window) {
+  return SafeCall([&] {
+    auto it = std::find(FDocumentForms.begin(), FDocumentForms.end(), window);
+    if (it == FDocumentForms.end()) return;
+    FDocumentForms.erase(it);
+    if (LastActivatedDocForm == window) LastActivatedDocForm = FDocumentForms.empty() ? nullptr : FDocumentForms[0];
+    if (FDocumentForms.empty() && gui::Application) gui::Application->Terminate();
+  });
+}
+
+HRESULT TGUIManager::FindEditorViewDropForm(int32_t, int32_t, int32_t& outside, IDocumentWindow*& window) {
+  outside = -1;
+  window = nullptr;
+  return NotBuiltYet("FindEditorViewDropForm");
+}
+
+HRESULT TGUIManager::FindPanelDropForm(int32_t, int32_t, TPanelSection*, int32_t& dockStyle, TRect& rect,
+                                       TPanelSection*& section, IDocumentWindow*& window) {
+  dockStyle = 4;
+  rect = TRect{};
+  section = nullptr;
+  window = nullptr;
+  return NotBuiltYet("FindPanelDropForm");
+}
+
+HRESULT TGUIManager::GetDocumentFormCount(int32_t& count) {
+  count = GetDocumentFormCount();
   return S_OK;
 }
 
-HRESULT TGUIManager::PopupTreeAtCursor(const std::string&) { return S_OK; }
-HRESULT TGUIManager::BeginTransparency(const TRect&) { return S_OK; }
-HRESULT TGUIManager::EndTransparency() { return S_OK; }
-HRESULT TGUIManager::UpdateTransparency() { return S_OK; }
+HRESULT TGUIManager::GetDocumentForm(int32_t index, IDocumentWindow*& window) {
+  window = nullptr;
+  return SafeCall([&] { window = GetDocumentForm(static_cast<int>(index)); });
+}
+
+HRESULT TGUIManager::SetCurrentDocumentForm(IDocumentWindow* window) {
+  LastActivatedDocForm = window;
+  return S_OK;
+}
+
+HRESULT TGUIManager::GetCurrentDocumentFormHandle(HWND& handle) {
+  handle = LastActivatedDocForm ? LastActivatedDocForm->Handle() : nullptr;
+  return S_OK;
+}
+
+// ---- Server views ---------------------------------------------------------------------------------
+
+TViewComponent* TGUIManager::FindServerViewComponent(const std::string& viewName) const {
+  auto it = FindByName(FServerViews, viewName);
+  return it == FServerViews.end() ? nullptr : it->second.get();
+}
+
+void TGUIManager::AddServerViewCore(IServerView* view) {
+  if (!view) throw Exception("No server view was given");
+  const std::string viewName = ViewNameOf(view);
+  ShowStartupMessage("Adding View: " + viewName);
+  if (!IsPanelView(view)) {
+    ShowErrorBox(GetProductName() + " Error: Non-panel server views are not currently supported.");
+    return;
+  }
+  std::unique_ptr<TViewComponent> component = WrapView(view);
+  std::string name = component->ViewName();
+  const std::string base = component->BaseName();
+  auto visibleLayout = [](const std::string& candidate) {
+    const TPanelLayout* panel = CurrentWorkspaceLayout().FindPanelLayoutByViewName(candidate);
+    return panel && panel->Visible;
+  };
+  for (int counter = 1; FindServerViewComponent(name) && visibleLayout(name); ++counter)
+    name = base + " " + std::to_string(counter);
+  if (FindServerViewComponent(name))
+    throw Exception("The panel view " + name + " is registered already");
+  if (!SameText(name, component->ViewName())) component->SetSuffix(name.substr(base.size()));
+  InsertSorted(FServerViews, name, std::move(component));
+  ForEachWindow([](IDocumentWindow& window) { window.RebuildPanelButtons(); });
+}
+
+HRESULT TGUIManager::AddServerView(IServerView* view) {
+  return SafeCall([&] { AddServerViewCore(view); });
+}
+
+ComPtr<IServerModule> TGUIManager::OwnerModuleOfPanel(const std::string& panelName) const {
+  ComPtr<IClient> client = GetClient();
+  if (!client) return nullptr;
+  if (TServerRecord* server = InstalledServers().GetState_Editor_ForPanelInfo(panelName)) {
+    ComPtr<IServerModule> module;
+    OleCheck(client->GetServerModuleByName(server->Name, module.Put()));
+    if (module) return module;
+  }
+  int32_t moduleCount = 0;
+  OleCheck(client->GetServerModuleCount(moduleCount));
+  for (int32_t m = 0; m < moduleCount; ++m) {
+    ComPtr<IServerModule> module;
+    OleCheck(client->GetServerModule(m, module.Put()));
+    if (!module) continue;
+    int32_t viewCount = 0;
+    OleCheck(module->GetViewCount(viewCount));
+    for (int32_t v = 0; v < viewCount; ++v) {
+      ComPtr<IServerView> view;
+      OleCheck(module->GetViews(v, view.Put()));
+      if (view && SameText(ViewNameOf(view.Get()), panelName)) return module;
+    }
+  }
+  return nullptr;
+}
+
+void TGUIManager::RemoveServerViewComponent(const std::string& viewName) {
+  auto it = FindByName(FServerViews, viewName);
+  if (it == FServerViews.end()) return;
+  std::unique_ptr<TViewComponent> component = std::move(it->second);
+  FServerViews.erase(it);
+  if (ComPtr<IServerModule> owner = OwnerModuleOfPanel(component->BaseName()))
+    if (component->ServerView()) owner->RemoveServerView(component->ServerView());
+  component.reset();
+  ForEachWindow([](IDocumentWindow& window) { window.RebuildPanelButtons(); });
+}
+
+HRESULT TGUIManager::RemoveServerViewByName(IServerView* view) {
+  return SafeCall([&] {
+    if (!view) throw Exception("No server view was given");
+    const std::string name = ViewNameOf(view);
+    if (!FindServerViewComponent(name)) return;
+    // The panel is hidden wherever it is shown before its component goes.
+    ForEachWindow([&](IDocumentWindow& window) { window.ShowHidePanel(name, false); });
+    RemoveServerViewComponent(name);
+  });
+}
+
+HRESULT TGUIManager::RemoveViewComponent(TViewComponent* view) {
+  return SafeCall([&] {
+    for (const TNamedView& entry : FServerViews)
+      if (entry.second.get() == view) {
+        RemoveServerViewComponent(entry.first);
+        return;
+      }
+  });
+}
+
+HRESULT TGUIManager::FindServerView(const std::string& viewName, IServerView** view) {
+  return SafeCallInterface(view, [&] {
+    for (const TNamedView& entry : FServerViews)
+      if (IServerView* candidate = entry.second->ServerView())
+        if (SameText(ViewNameOf(candidate), viewName)) return ComPtr<IServerView>(candidate);
+    return ComPtr<IServerView>();
+  });
+}
+
+HRESULT TGUIManager::IsServerViewRegistered(const std::string& viewName, int32_t& registered) {
+  registered = Bool32(FindServerViewComponent(viewName) != nullptr);
+  return S_OK;
+}
+
+// ---- Documents ------------------------------------------------------------------------------------
+
+bool TGUIManager::DocumentHasEditorView(IServerDocument* document) const {
+  if (!document) return false;
+  int32_t count = 0;
+  OleCheck(document->GetCount(count));
+  for (int32_t i = 0; i < count; ++i) {
+    ComPtr<IServerDocumentView> view;
+    OleCheck(document->GetView(i, view.Put()));
+    if (view && !IsPanelView(view.Get())) return true;
+  }
+  return false;
+}
+
+TDocumentViewComponents* TGUIManager::FindDocumentEntry(IServerDocument* document) const {
+  for (const auto& entry : FDocumentViews)
+    if (entry->Document() == document) return entry.get();
+  return nullptr;
+}
+
+TDocumentViewComponents* TGUIManager::RegisterDocumentEntry(IServerDocument* document, IDocumentWindow*& window) {
+  window = nullptr;
+  if (!DocumentHasEditorView(document)) return nullptr;
+  window = WindowHoldingDocument(document);
+  if (window) return FindDocumentEntry(document);
+  if (TDocumentViewComponents* entry = FindDocumentEntry(document)) return entry;
+  FDocumentViews.push_back(std::make_unique<TDocumentViewComponents>(document));
+  return FDocumentViews.back().get();
+}
+
+HRESULT TGUIManager::RegisterDocument(IServerDocument* document, IDocumentWindow*& window,
+                                      TDocumentViewComponents*& entry) {
+  window = nullptr;
+  entry = nullptr;
+  return SafeCall([&] { entry = RegisterDocumentEntry(document, window); });
+}
+
+HRESULT TGUIManager::ShowDocument(IServerDocument* document) {
+  return SafeCall([&] {
+    if (!document) throw Exception("No document was given to show");
+    if (!DocumentHasEditorView(document)) return;
+    if (IDocumentWindow* holder = WindowHoldingDocument(document)) {
+      holder->ActivateDocument(document);
+    } else {
+      IDocumentWindow* window = nullptr;
+      RegisterDocumentEntry(document, window);
+      IDocumentWindow* chosen = nullptr;
+      if (GetSystemPreferences().RememberFormForDocKind) {
+        if (TToolsLayout* layout = CurrentWorkspaceLayout().LayoutWhichHandles(KindOf(document))) {
+          if (layout->FormLayout.IsOpen) {
+            for (IDocumentWindow* candidate : FDocumentForms)
+              if (candidate->ToolsLayout() == layout) {
+                chosen = candidate;
+                break;
+              }
+          } else {
+            layout->FormLayout.TopDocumentNode->Clear();
+            IDocumentWindow* created = nullptr;
+            OleCheck(CreateDocumentFormForLayout(layout, -1, created));
+            chosen = created;
+          }
+        }
+      }
+      if (!chosen) chosen = LastActivatedDocForm;
+      if (chosen) {
+        OleCheck(document->SetIsShown(true));
+        chosen->AddDocument(document);
+        if (chosen != LastActivatedDocForm) chosen->Show();
+        chosen->UpdateHiddenDocumentsButton();
+      }
+    }
+    std::string fileName;
+    OleCheck(document->GetFileName(fileName));
+    TWin7Taskbar::AddRecentItem(fileName, tbcRecentDocuments);
+  });
+}
+
+HRESULT TGUIManager::RemoveDocument(IServerDocument* document) {
+  return SafeCall([&] {
+    if (IDocumentWindow* holder = WindowHoldingDocument(document)) holder->RemoveDocument(document);
+    std::erase_if(FDocumentViews, [&](const auto& entry) { return entry->Document() == document; });
+  });
+}
+
+HRESULT TGUIManager::UpdateDocumentCaptions(IServerDocument* document) {
+  return SafeCall([&] {
+    TDocumentViewComponents* entry = FindDocumentEntry(document);
+    IDocumentWindow* holder = WindowHoldingDocument(document);
+    if (entry && holder) {
+      for (const auto& [name, view] : entry->EditorViews()) {
+        view->UpdateCaption();
+        holder->UpdateViewTabCaption(view.get());
+      }
+      if (holder->CurrentDocument() == document) holder->UpdateCaption();
+      return;
+    }
+    ForEachWindow([](IDocumentWindow& window) {
+      if (!window.CurrentDocument() && window.CurrentProject()) window.UpdateCaption();
+    });
+  });
+}
+
+HRESULT TGUIManager::GetCurrentDocumentView(IServerDocumentView** view) {
+  return SafeCallInterface(view, [&] {
+    return ComPtr<IServerDocumentView>(LastActivatedDocForm ? LastActivatedDocForm->ContextView() : nullptr);
+  });
+}
+
+HRESULT TGUIManager::ShowEditorView(IServerDocumentView* view) {
+  return SafeCall([&] {
+    if (!view) throw Exception("No document view was given to show");
+    ComPtr<IServerDocument> document;
+    OleCheck(view->GetOwnerDocument(document.Put()));
+    if (IDocumentWindow* holder = WindowHoldingDocument(document.Get())) holder->ShowEditorView(view);
+  });
+}
+
+HRESULT TGUIManager::GetEditorViewCount(IServerDocument* document, int32_t& count) {
+  const TDocumentViewComponents* entry = FindDocumentEntry(document);
+  count = entry ? static_cast<int32_t>(entry->EditorViews().size()) : 0;
+  return S_OK;
+}
+
+HRESULT TGUIManager::GetEditorView(IServerDocument* document, int32_t index, TViewComponent*& view) {
+  view = nullptr;
+  return SafeCall([&] {
+    const TDocumentViewComponents* entry = FindDocumentEntry(document);
+    const int count = entry ? static_cast<int>(entry->EditorViews().size()) : 0;
+    if (index < 0 || index >= count) RaiseListIndexError(index);
+    view = entry->EditorViews()[static_cast<size_t>(index)].second.get();
+  });
+}
+
+HRESULT TGUIManager::GetEditorViewByName(IServerDocument* document, const std::string& viewName,
+                                         TViewComponent*& view) {
+  view = nullptr;
+  if (const TDocumentViewComponents* entry = FindDocumentEntry(document))
+    for (const auto& [name, component] : entry->EditorViews())
+      if (SameText(name, viewName)) {
+        view = component.get();
+        break;
+      }
+  return S_OK;
+}
+
+// ---- Views for documents and projects -------------------------------------------------------------
+
+void TGUIManager::GetViewsCore(IServerDocument* document, IZebProject* project,
+                               std::vector<std::pair<std::string, TViewComponent*>>& views) const {
+  const std::string documentKind = KindOf(document);
+  const std::string projectKind = ProjectKindOf(project);
+  for (const TNamedView& entry : FServerViews)
+    if (entry.second->SupportsDocumentKind(documentKind) && entry.second->SupportsProjectKind(projectKind))
+      views.emplace_back(entry.first, entry.second.get());
+  if (const TDocumentViewComponents* docEntry = document ? FindDocumentEntry(document) : nullptr)
+    for (const auto& [name, component] : docEntry->PanelViews())
+      if (component->SupportsProjectKind(projectKind)) views.emplace_back(name, component.get());
+}
+
+HRESULT TGUIManager::GetViews(IServerDocument* document, IZebProject* project, TStringList* list) {
+  return SafeCall([&] {
+    if (!list) throw Exception("No list was given for the views");
+    std::vector<std::pair<std::string, TViewComponent*>> views;
+    GetViewsCore(document, project, views);
+    for (const auto& [name, view] : views) list->AddObject(name, view);
+  });
+}
+
+TViewComponent* TGUIManager::FindViewCore(IServerDocument* document, IZebProject* project,
+                                          const std::string& viewName) const {
+  std::vector<std::pair<std::string, TViewComponent*>> views;
+  GetViewsCore(document, project, views);
+  for (const auto& [name, view] : views)
+    if (SameText(name, viewName)) return view;
+  return nullptr;
+}
+
+HRESULT TGUIManager::FindView(IServerDocument* document, IZebProject* project, const std::string& viewName,
+                              TViewComponent*& view) {
+  view = nullptr;
+  return SafeCall([&] { view = FindViewCore(document, project, viewName); });
+}
+
+HRESULT TGUIManager::FindViewInAnyForm(const std::string& viewName, TViewComponent*& view) {
+  view = nullptr;
+  return SafeCall([&] {
+    for (IDocumentWindow* window : FDocumentForms)
+      if ((view = FindViewCore(window->CurrentDocument(), window->CurrentProject(), viewName))) return;
+  });
+}
+
+void TGUIManager::CreateView(const std::string& base, const std::string& suffix, IServerDocument* document,
+                             TViewComponent*& created) {
+  ComPtr<IServerModule> owner = OwnerModuleOfPanel(base);
+  if (!owner) return;
+  ComPtr<IServerView> view;
+  OleCheck(owner->CreateServerView(base, view.Put()));
+  if (view) {
+    std::unique_ptr<TViewComponent> component = WrapView(view.Get(), suffix);
+    created = component.get();
+    const std::string name = base + suffix;
+    if (!InsertSorted(FServerViews, name, std::move(component)))
+      throw Exception("The panel view " + name + " is registered already");
+    ForEachWindow([](IDocumentWindow& window) { window.RebuildPanelButtons(); });
+    return;
+  }
+  if (!document) return;
+  ComPtr<IServerDocumentView> docView;
+  OleCheck(owner->CreateServerDocView(base, document, docView.Put()));
+  if (!docView) return;
+  TDocumentViewComponents* entry = FindDocumentEntry(document);
+  if (!entry) {
+    IDocumentWindow* holder = nullptr;
+    entry = RegisterDocumentEntry(document, holder);
+    if (!entry) return;
+  }
+  std::unique_ptr<TViewComponent> component = WrapView(docView.Get(), suffix);
+  created = component.get();
+  const std::string name = component->ViewName();
+  entry->AddPanelView(name, std::move(component));
+}
+
+TViewComponent* TGUIManager::GetOrCreateViewCore(IServerDocument* document, IZebProject* project,
+                                                 const std::string& viewName) {
+  const std::string documentKind = KindOf(document);
+  const std::string projectKind = ProjectKindOf(project);
+  for (const TNamedView& entry : FServerViews)
+    if (SameText(entry.first, viewName) && entry.second->SupportsDocumentKind(documentKind) &&
+        entry.second->SupportsProjectKind(projectKind))
+      return entry.second.get();
+  if (document)
+    if (const TDocumentViewComponents* docEntry = FindDocumentEntry(document))
+      if (TViewComponent* panel = docEntry->FindPanelView(viewName))
+        return panel->SupportsProjectKind(projectKind) ? panel : nullptr;
+  const size_t blank = viewName.rfind(' ');
+  const std::string base = blank == std::string::npos ? viewName : viewName.substr(0, blank);
+  const std::string suffix = blank == std::string::npos ? std::string() : viewName.substr(blank);
+  TViewComponent* created = nullptr;
+  TInstalledServers& servers = InstalledServers();
+  for (int s = 0; s < servers.NumServers(); ++s) {
+    TServerRecord* server = servers.GetServer(s);
+    for (int p = 0; p < server->NumPanels(); ++p) {
+      TServerPanelInfo* panel = server->GetServerPanelInfo(p);
+      if (!SameText(panel->FName, base)) continue;
+      if (!panel->FMultipleCreation) return created;
+      CreateView(base, suffix, document, created);
+    }
+  }
+  return created;
+}
+
+HRESULT TGUIManager::GetOrCreateView(IServerDocument* document, IZebProject* project, const std::string& viewName,
+                                     TViewComponent*& view) {
+  view = nullptr;
+  return SafeCall([&] { view = GetOrCreateViewCore(document, project, viewName); });
+}
+
+TViewComponent* TGUIManager::GetOrCreateView(IServerDocument* document, IZebProject* project,
+                                             const std::string& viewName) {
+  return GetOrCreateViewCore(document, project, viewName);
+}
+
+std::vector<std::pair<std::string, TViewComponent*>> TGUIManager::GetViews(IServerDocument* document,
+                                                                           IZebProject* project) {
+  std::vector<std::pair<std::string, TViewComponent*>> views;
+  GetViewsCore(document, project, views);
+  return views;
+}
+
+TViewComponent* TGUIManager::FindViewInAnyForm(const std::string& viewName) {
+  TViewComponent* view = nullptr;
+  OleCheck(FindViewInAnyForm(viewName, view));
+  return view;
+}
+
+std::vector<TLayoutWindow> TGUIManager::GetOpenWindows() {
+  std::vector<TLayoutWindow> windows;
+  for (IDocumentWindow* window : FDocumentForms)
+    windows.push_back({window->ToolsLayout(), window->CurrentDocument(), window->CurrentProject()});
+  return windows;
+}
+
+// ---- Status bar -----------------------------------------------------------------------------------
+
+void TGUIManager::StatusCommand(int32_t index, const std::string& text) {
+  IDocumentWindow* current = LastActivatedDocForm;
+  switch (index) {
+    case -1: ForEachWindow([](IDocumentWindow& w) { w.ResetStatusBar(); }); break;
+    case -3: ForEachWindow([](IDocumentWindow& w) { w.PushStatusBar(); }); break;
+    case -4: ForEachWindow([](IDocumentWindow& w) { w.PopStatusBar(); }); break;
+    case -5: if (current) current->StartProgressBar(text); break;
+    case -6: if (current) current->StopProgressBar(); break;
+    case -7: if (current) current->StepProgressBar(); break;
+    case -8:
+      if (FComplexOpCount == 0 && current) current->BeginComplexOperation(text);
+      ++FComplexOpCount;
+      break;
+    case -9:
+      if (FComplexOpCount > 0 && --FComplexOpCount == 0 && current) current->EndComplexOperation();
+      break;
+    case -10: if (current) current->BeginUndeterminedOperation(text); break;
+    case -11: if (current) current->EndUndeterminedOperation(); break;
+    default: break;  // -2 and below -11 name no command
+  }
+}
 
 HRESULT TGUIManager::GetStatusBarText(int32_t index, std::string& text) {
   text.clear();
   return SafeCall([&] {
-    auto it = FStatusPanes.find(index);
-    if (it != FStatusPanes.end()) text = it->second;
+    if (LastActivatedDocForm) text = LastActivatedDocForm->GetStatusBarText(index);
   });
 }
 
 HRESULT TGUIManager::SetStatusBarText(int32_t index, const std::string& text) {
   return SafeCall([&] {
-    if (index >= 0) {
-      FStatusPanes[index] = text;
-    } else if (index == -1) {
-      FStatusPanes.clear();
-    } else if (index == -3) {
-      FKeptStatusPanes.push_back(FStatusPanes);
-    } else if (index == -4 && !FKeptStatusPanes.empty()) {
-      FStatusPanes = std::move(FKeptStatusPanes.back());
-      FKeptStatusPanes.pop_back();
-    }
+    if (index < 0)
+      StatusCommand(index, text);
+    else if (LastActivatedDocForm)
+      LastActivatedDocForm->SetStatusBarText(index, text);
   });
 }
 
-// ---- IClientGUIManager ----------------------------------------------------------------------------
-
-HRESULT TGUIManager::StartGUI() {
-  FStarted = true;
+HRESULT TGUIManager::IsComplexOperationRunning(int32_t& running) {
+  running = Bool32(FComplexOpCount != 0);
   return S_OK;
 }
-
-HRESULT TGUIManager::FinalizeGUI() {
-  return SafeCall([&] {
-    FServerViews.clear();
-    FDocuments.clear();
-  });
-}
-
-HRESULT TGUIManager::StartBulkClose() {
-  ++FBulkCloseDepth;
-  return S_OK;
-}
-
-HRESULT TGUIManager::FinishBulkClose() {
-  if (FBulkCloseDepth > 0) --FBulkCloseDepth;
-  return S_OK;
-}
-
-HRESULT TGUIManager::GetGUIManagerObject(TGUIManager*& manager) {
-  manager = this;
-  return S_OK;
-}
-
-HRESULT TGUIManager::GetLastActivatedDocForm(TDocumentForm*& form) { return NoneFound(form); }
-HRESULT TGUIManager::FindDocumentForm(IServerDocument*, TDocumentForm*& form) { return NoneFound(form); }
-
-HRESULT TGUIManager::CreateDocumentFormForLayout(TToolsLayout*, int32_t, TDocumentForm*& form) {
-  form = nullptr;
-  return NotAvailable("Creating a document window");
-}
-
-HRESULT TGUIManager::RemoveDocumentForm(TDocumentForm*) { return S_OK; }
-
-HRESULT TGUIManager::FindEditorViewDropForm(int32_t, int32_t, int32_t& outside, TDocumentForm*& form) {
-  outside = -1;
-  return NoneFound(form);
-}
-
-HRESULT TGUIManager::FindPanelDropForm(int32_t, int32_t, TPanelSection*, int32_t& dockStyle, TRect& rect,
-                                       TPanelSection*& section, TDocumentForm*& form) {
-  dockStyle = 4;  // none
-  rect = TRect{};
-  section = nullptr;
-  return NoneFound(form);
-}
-
-HRESULT TGUIManager::GetDocumentFormCount(int32_t& count) {
-  count = 0;
-  return S_OK;
-}
-
-HRESULT TGUIManager::GetDocumentForm(int32_t, TDocumentForm*& form) { return NoneFound(form); }
-HRESULT TGUIManager::SetCurrentDocumentForm(TDocumentForm*) { return S_OK; }
-
-void TGUIManager::AddDocument(IServerDocument* document) {
-  if (!document) return;
-  const bool known = std::any_of(FDocuments.begin(), FDocuments.end(),
-                                 [&](const ComPtr<IServerDocument>& d) { return d.Get() == document; });
-  if (!known) FDocuments.emplace_back(document);
-}
-
-HRESULT TGUIManager::ShowDocument(IServerDocument* document) {
-  return SafeCall([&] { AddDocument(document); });
-}
-
-HRESULT TGUIManager::RemoveDocument(IServerDocument* document) {
-  return SafeCall([&] {
-    std::erase_if(FDocuments, [&](const ComPtr<IServerDocument>& d) { return d.Get() == document; });
-  });
-}
-
-HRESULT TGUIManager::RegisterDocument(IServerDocument* document) {
-  return SafeCall([&] { AddDocument(document); });
-}
-
-HRESULT TGUIManager::GetCurrentDocumentView(IServerDocumentView** view) {
-  return SafeCallInterface(view, [] { return ComPtr<IServerDocumentView>(); });
-}
-
-HRESULT TGUIManager::ShowEditorView(IServerDocumentView*) { return S_OK; }
-
-HRESULT TGUIManager::AddServerView(IServerView* view) {
-  return SafeCall([&] {
-    if (!view) throw Exception("No server view was given");
-    std::string name;
-    OleCheck(view->GetViewName(name));
-    int32_t isPanel = 0;
-    OleCheck(view->GetIsPanel(isPanel));
-    if (!isPanel)
-      throw Exception("Cannot add the server view " + name + ". Error: Non-panel server views are not currently supported.");
-    ShowStartupMessage("Adding View: " + name);
-    FServerViews.emplace_back(view);
-  });
-}
-
-HRESULT TGUIManager::RemoveServerView(IServerView* view) {
-  return SafeCall([&] {
-    std::erase_if(FServerViews, [&](const ComPtr<IServerView>& v) { return v.Get() == view; });
-  });
-}
-
-HRESULT TGUIManager::GetServerViewByName(const std::string& name, IServerView** view) {
-  return SafeCallInterface(view, [&] {
-    for (const ComPtr<IServerView>& candidate : FServerViews) {
-      std::string candidateName;
-      OleCheck(candidate->GetViewName(candidateName));
-      if (SameText(candidateName, name)) return candidate;
-    }
-    return ComPtr<IServerView>();
-  });
-}
-
-HRESULT TGUIManager::GetTitleBarErrorMessage(std::string& message) {
-  message = FTitleBarErrorMessage;
-  return S_OK;
-}
-
-HRESULT TGUIManager::SetTitleBarErrorMessage(const std::string& message) {
-  return SafeCall([&] {
-    if (SameText(message, FTitleBarErrorMessage)) return;
-    FTitleBarErrorMessage = JoinLines(message);
-  });
-}
-
-// Every window updates, rebuilds or remembers: there is no window.
-HRESULT TGUIManager::UpdateDocumentCaptions(IServerDocument*) { return S_OK; }
-HRESULT TGUIManager::UpdateAllCaptions() { return S_OK; }
-HRESULT TGUIManager::UpdatePanelsForProject() { return S_OK; }
-HRESULT TGUIManager::RememberOpenDocuments() { return S_OK; }
-
-HRESULT TGUIManager::IsBarActive(const std::string&, int32_t& active) {
-  active = 0;
-  return S_OK;
-}
-
-HRESULT TGUIManager::ShowHideBar(const std::string&, int32_t) { return S_OK; }
-HRESULT TGUIManager::HidePanelInOtherForms(const std::string&) { return S_OK; }
-HRESULT TGUIManager::UpdatePanelButtonsLists() { return S_OK; }
-HRESULT TGUIManager::ResourcesModified(const std::string&) { return S_OK; }
-HRESULT TGUIManager::Customize() { return S_OK; }
-HRESULT TGUIManager::SetDocumentFormsUseShadow(int32_t) { return S_OK; }
-HRESULT TGUIManager::UpdateDocumentFormsHideBinderViewTabs() { return S_OK; }
 
 HRESULT TGUIManager::GetStatusBarVisible(int32_t clientBar, int32_t& visible) {
   visible = 0;
@@ -253,96 +819,290 @@ HRESULT TGUIManager::GetStatusBarVisible(int32_t clientBar, int32_t& visible) {
 
 HRESULT TGUIManager::SetStatusBarVisible(int32_t clientBar, int32_t visible) {
   return SafeCall([&] {
+    ForEachWindow([&](IDocumentWindow& w) { w.SetStatusBarVisible(clientBar != 0, visible != 0); });
     TSystemPreferences& preferences = GetSystemPreferences();
     (clientBar ? preferences.StatusBarVisible : preferences.CommandStatusBarVisible) = visible != 0;
   });
 }
 
-HRESULT TGUIManager::ChangeActiveDocument(int32_t) { return S_OK; }
+// ---- Captions -------------------------------------------------------------------------------------
 
-HRESULT TGUIManager::SetTransparentByUser(int32_t on) {
-  FTransparentByUser = on != 0;
+HRESULT TGUIManager::GetTitleBarErrorMessage(std::string& message) {
+  message = FTitleBarErrorMessage;
   return S_OK;
 }
 
-HRESULT TGUIManager::GetTransparentByUser(int32_t& on) {
-  on = Bool32(FTransparentByUser);
-  return S_OK;
+HRESULT TGUIManager::SetTitleBarErrorMessage(const std::string& message) {
+  return SafeCall([&] {
+    if (SameText(message, FTitleBarErrorMessage)) return;
+    FTitleBarErrorMessage = JoinLines(message);
+    ForEachWindow([](IDocumentWindow& w) { w.UpdateCaption(); });
+  });
 }
 
-HRESULT TGUIManager::FocusChanged() { return S_OK; }
-HRESULT TGUIManager::BeginPanelDrag(TPanelSection*) { return S_OK; }
-HRESULT TGUIManager::EndPanelDrag() { return S_OK; }
+HRESULT TGUIManager::UpdateAllCaptions() {
+  return SafeCall([&] { ForEachWindow([](IDocumentWindow& w) { w.UpdateCaption(); }); });
+}
+
+// ---- Requests handed to every window or the current one -------------------------------------------
+
+#define ZEB_EVERY_WINDOW(Operation, Call) \
+  HRESULT TGUIManager::Operation {        \
+    return SafeCall([&] { ForEachWindow([&](IDocumentWindow& w) { w.Call; }); }); \
+  }
+#define ZEB_CURRENT_WINDOW(Operation, Call) \
+  HRESULT TGUIManager::Operation {          \
+    return SafeCall([&] {                   \
+      if (LastActivatedDocForm) LastActivatedDocForm->Call; \
+    });                                     \
+  }
+ZEB_EVERY_WINDOW(StartBulkClose(), StartBulkClose())
+ZEB_EVERY_WINDOW(FinishBulkClose(), FinishBulkClose())
+ZEB_EVERY_WINDOW(UpdatePanelsForProject(), UpdatePanelsForProject())
+ZEB_EVERY_WINDOW(RememberOpenDocuments(), RememberOpenDocuments())
+ZEB_EVERY_WINDOW(UpdatePanelButtonsLists(), RebuildPanelButtons())
+ZEB_EVERY_WINDOW(FlagPanelButtonUpdate(), FlagPanelButtonUpdate())
+ZEB_EVERY_WINDOW(ResourcesModified(const std::string& windowKind), ResourcesModified(windowKind))
+ZEB_EVERY_WINDOW(SetUseShadow(int32_t on), SetUseShadow(on != 0))
+ZEB_EVERY_WINDOW(UpdateHideBinderViewTabs(), UpdateHideBinderViewTabs())
+ZEB_EVERY_WINDOW(UpdateActions(), UpdateActions())
+ZEB_EVERY_WINDOW(BeginPanelDrag(TPanelSection* dragged), BeginPanelDrag(dragged))
+ZEB_EVERY_WINDOW(EndPanelDrag(), EndPanelDrag())
+ZEB_CURRENT_WINDOW(ShowHideBar(const std::string& barName, int32_t show), ShowHideBar(barName, show != 0))
+ZEB_CURRENT_WINDOW(Customize(), Customize())
+ZEB_CURRENT_WINDOW(ChangeActiveDocument(int32_t next), ChangeActiveDocument(next != 0))
+#undef ZEB_EVERY_WINDOW
+#undef ZEB_CURRENT_WINDOW
+
+HRESULT TGUIManager::ResourcesModifiedAll() {
+  return SafeCall([&] {
+    ForEachWindow([](IDocumentWindow& w) {
+      const TServerWindowKind* kind = w.WindowKind();
+      w.ResourcesModified(kind ? kind->Name : std::string());
+    });
+  });
+}
+
+HRESULT TGUIManager::IsBarActive(const std::string& barName, int32_t& active) {
+  active = 0;
+  return SafeCall([&] {
+    if (!LastActivatedDocForm || !LastActivatedDocForm->ToolsLayout()) return;
+    const TServerWindowKind* kind = LastActivatedDocForm->WindowKind();
+    const TBarLayout* bar =
+        LastActivatedDocForm->ToolsLayout()->GetBarLayoutByName(barName, kind ? kind->Name : std::string());
+    active = Bool32(bar && bar->Active);
+  });
+}
 
 HRESULT TGUIManager::DisableInterface() {
-  FInterfaceDisabled = true;
-  return S_OK;
+  return SafeCall([&] {
+    FInterfaceDisabled = true;
+    ForEachWindow([](IDocumentWindow& w) { w.SetPanelFramesEnabled(false); });
+  });
 }
 
 HRESULT TGUIManager::EnableInterface() {
-  FInterfaceDisabled = false;
+  return SafeCall([&] {
+    FInterfaceDisabled = false;
+    ForEachWindow([](IDocumentWindow& w) { w.SetPanelFramesEnabled(true); });
+  });
+}
+
+HRESULT TGUIManager::GetGUIManagerObject(TGUIManager*& manager) {
+  manager = this;
   return S_OK;
 }
 
 HRESULT TGUIManager::GetCurrentProject(IZebProject** project) {
-  return SafeCallInterface(project, [] { return ComPtr<IZebProject>(); });
+  return SafeCallInterface(project, [] {
+    ComPtr<IZebWorkSpace> workspace;
+    ComPtr<IZebProject> answer;
+    if (Succeeded(::GetWorkspace(workspace.Put())) && workspace && Failed(workspace->GetFocusedProject(answer.Put())))
+      answer = nullptr;
+    return answer;
+  });
 }
 
+// The workspace hands out no project file name, so no document of the project can be found.
 HRESULT TGUIManager::GetCurrentProjectKind(std::string& kind) {
   kind.clear();
   return S_OK;
 }
 
-HRESULT TGUIManager::FindViewInAnyForm(const std::string&, TViewComponent*& view) { return NoneFound(view); }
+// ---- Notifications --------------------------------------------------------------------------------
 
-HRESULT TGUIManager::FindView(IServerDocument*, IZebProject*, const std::string&, TViewComponent*& view) {
-  return NoneFound(view);
+HRESULT TGUIManager::HandleNotification(INotification* notification) {
+  return SafeCall([&] {
+    if (!notification) return;
+    // The notification is only looked at: no counted reference of ours may be its last one.
+    ComPtr<ISystemNotification> system;
+    ComPtr<IDocumentNotification> document;
+    ComPtr<IEventNavigated> navigated;
+    if (Supports(notification, system)) {
+      int32_t code = 0;
+      OleCheck(system->GetCode(code));
+      if (code == 1) {
+        OleCheck(UpdateNavigationFrame());
+        const bool available = !GetSystemPreferences().BuiltInNavigationBar;
+        TInstalledServers& servers = InstalledServers();
+        for (int k = 0; k < servers.NumWindowKinds(); ++k)
+          servers.GetWindowKind(k)->SetIsBarAvailable("TBNavigation", available);
+        ForEachWindow([](IDocumentWindow& w) { w.UpdateDocumentBars(true); });
+        if (LastActivatedDocForm) LastActivatedDocForm->UpdateAllBars();
+      }
+      return;
+    }
+    if (Supports(notification, document)) {
+      int32_t code = 0;
+      OleCheck(document->GetCode(code));
+      if (code == 1 || code == 19) {
+        ComPtr<IZebWorkSpace> workspace;
+        if (Failed(::GetWorkspace(workspace.Put())) || !workspace) return;
+        ComPtr<IServerDocument> serverDocument;
+        OleCheck(document->GetServerDocument(serverDocument.Put()));
+        if (!serverDocument) return;
+        std::string fileName;
+        OleCheck(serverDocument->GetFileName(fileName));
+        ComPtr<IZebProject> project;
+        if (Succeeded(workspace->GetProjectOfFile(fileName, project.Put())) && project)
+          ForEachWindow([](IDocumentWindow& w) { w.UpdateDocumentBars(false); });
+      } else if (code == 9) {
+        ForEachWindow([](IDocumentWindow& w) { w.UpdateDocumentBars(false); });
+      }
+      return;
+    }
+    if (Supports(notification, navigated)) {
+      int32_t code = 0;
+      OleCheck(navigated->GetCode(code));
+      if (code != 0 || !LastActivatedDocForm) return;
+      IServerDocumentView* view = LastActivatedDocForm->ContextView();
+      if (!view) return;
+      ComPtr<IServerDocument> owner;
+      OleCheck(view->GetOwnerDocument(owner.Put()));
+      for (IDocumentWindow* window : FDocumentForms)
+        if (window->ContainsDocument(owner.Get())) {
+          window->UpdateDocumentGlyph(owner.Get());
+          break;
+        }
+    }
+  });
 }
 
-HRESULT TGUIManager::GetOrCreateView(IServerDocument*, IZebProject*, const std::string&, TViewComponent*& view) {
-  view = nullptr;
-  return NotAvailable("Creating a panel view");
+HRESULT TGUIManager::UpdateNavigationFrame() {
+  return SafeCall([&] {
+    for (IDocumentWindow* window : FDocumentForms)
+      if (window->ToolsLayout() && window->ToolsLayout()->FormLayout.IsActive) {
+        window->UpdateNavigationTarget();
+        return;
+      }
+  });
 }
 
-HRESULT TGUIManager::GetEditorViewCount(IServerDocument*, int32_t& count) {
-  count = 0;
-  return S_OK;
+// ---- Shut-down ------------------------------------------------------------------------------------
+
+HRESULT TGUIManager::ShutdownGUI() {
+  return SafeCall([&] {
+    // No animated notification can be running yet: there is nothing to end.
+    ForEachWindow([](IDocumentWindow& w) { w.Hide(); });
+    ForEachWindow([](IDocumentWindow& w) { w.HideFloatingPanels(); });
+    ForEachWindow([](IDocumentWindow& w) { w.ClearViews(); });
+    while (!FServerViews.empty()) RemoveServerViewComponent(FServerViews.front().first);
+    FDocumentViews.clear();
+  });
 }
 
-HRESULT TGUIManager::GetDocumentView(IServerDocument*, int32_t, TViewComponent*& view) { return NoneFound(view); }
+// ---- Not built yet --------------------------------------------------------------------------------
 
-HRESULT TGUIManager::GetEditorViewByName(IServerDocument*, const std::string&, TViewComponent*& view) {
-  return NoneFound(view);
+HRESULT TGUIManager::BeginTransparency(const TRect&) { return NotBuiltYet("BeginTransparency"); }
+HRESULT TGUIManager::EndTransparency() { return NotBuiltYet("EndTransparency"); }
+HRESULT TGUIManager::UpdateTransparency() { return NotBuiltYet("UpdateTransparency"); }
+HRESULT TGUIManager::SetTransparentByUser(int32_t) { return NotBuiltYet("SetTransparentByUser"); }
+HRESULT TGUIManager::GetTransparentByUser(int32_t& on) {
+  on = Bool32(FTransparentByUser || FTransparent);
+  return NotBuiltYet("GetTransparentByUser");
 }
-
+HRESULT TGUIManager::RegisterFloatingWindow(IFloatingWindow*) { return NotBuiltYet("RegisterFloatingWindow"); }
+HRESULT TGUIManager::UnregisterFloatingWindow(IFloatingWindow*) { return NotBuiltYet("UnregisterFloatingWindow"); }
+HRESULT TGUIManager::ToggleHideFloating(int32_t) { return NotBuiltYet("ToggleHideFloating"); }
+HRESULT TGUIManager::DoDragDrop(IDragDropObject*) { return NotBuiltYet("DoDragDrop"); }
+HRESULT TGUIManager::ShowDragImage() { return NotBuiltYet("ShowDragImage"); }
+HRESULT TGUIManager::HideDragImage() { return NotBuiltYet("HideDragImage"); }
+HRESULT TGUIManager::IsDragging(int32_t& dragging) {
+  dragging = 0;
+  return NotBuiltYet("IsDragging");
+}
+HRESULT TGUIManager::ShowNotification(const std::string&, HANDLE, HANDLE, TNotificationClickCallback,
+                                      TNotificationClickCallback) {
+  return NotBuiltYet("ShowNotification");
+}
+HRESULT TGUIManager::ShowNotificationEx(const std::string&, HANDLE, HANDLE, uint32_t, uint32_t, HWND, int32_t, int32_t,
+                                        int32_t, int32_t, TNotificationClickCallback, TNotificationClickCallback) {
+  return NotBuiltYet("ShowNotificationEx");
+}
+HRESULT TGUIManager::IsPanelVisible(const std::string&, int32_t& visible) {
+  visible = 0;
+  return NotBuiltYet("IsPanelVisible");
+}
+HRESULT TGUIManager::QueryCurrentDocumentKind(const std::string&, int32_t& available) {
+  available = 0;
+  return NotBuiltYet("QueryCurrentDocumentKind");
+}
+HRESULT TGUIManager::ShowPanel(const std::string&, int32_t) { return NotBuiltYet("ShowPanel"); }
+HRESULT TGUIManager::ApplyPanelOperation(const std::string&) { return NotBuiltYet("ApplyPanelOperation"); }
+HRESULT TGUIManager::IsPanelInCurrentForm(const std::string&, int32_t& inForm) {
+  inForm = 0;
+  return NotBuiltYet("IsPanelInCurrentForm");
+}
+HRESULT TGUIManager::CanResizePanel(const std::string&, int32_t& canResize) {
+  canResize = 0;
+  return NotBuiltYet("CanResizePanel");
+}
+HRESULT TGUIManager::ResizePanel(const std::string&, int32_t, int32_t) { return NotBuiltYet("ResizePanel"); }
+HRESULT TGUIManager::IsPanelInAnyForm(const std::string&, int32_t& inForm) {
+  inForm = 0;
+  return NotBuiltYet("IsPanelInAnyForm");
+}
+HRESULT TGUIManager::DocumentFormExists(const std::string&, int32_t& exists) {
+  exists = 0;
+  return NotBuiltYet("DocumentFormExists");
+}
+HRESULT TGUIManager::HidePanelInOtherForms(const std::string&) { return NotBuiltYet("HidePanelInOtherForms"); }
+HRESULT TGUIManager::ShowHidePanelInForm(const std::string&, int32_t, IDocumentWindow*) {
+  return NotBuiltYet("ShowHidePanelInForm");
+}
+HRESULT TGUIManager::FocusPanel(const std::string&, IDocumentWindow*) { return NotBuiltYet("FocusPanel"); }
+HRESULT TGUIManager::ToggleFocusPanelDocument() { return NotBuiltYet("ToggleFocusPanelDocument"); }
 HRESULT TGUIManager::GetPanelCategories(IServerDocument*, IZebProject*, int32_t, int32_t, TStringList*) {
-  return NotAvailable("Listing the panel categories");
+  return NotBuiltYet("GetPanelCategories");
 }
-
 HRESULT TGUIManager::GetMultiplePanelInfos(IServerDocument*, IZebProject*, TStringList*) {
-  return NotAvailable("Listing the panels of several instances");
+  return NotBuiltYet("GetMultiplePanelInfos");
 }
-
-HRESULT TGUIManager::GetViews(IServerDocument*, IZebProject*, TStringList*) {
-  return NotAvailable("Listing the panel views");
-}
-
 HRESULT TGUIManager::ShowNewPanelInstance(IServerDocument*, IZebProject*, const std::string&) {
-  return NotAvailable("Showing a new panel instance");
+  return NotBuiltYet("ShowNewPanelInstance");
 }
-
-HRESULT TGUIManager::RemoveViewComponent(TViewComponent*) { return S_OK; }
-HRESULT TGUIManager::ToggleHideFloating(int32_t) { return S_OK; }
-HRESULT TGUIManager::GetSystemLevelHotkeys(TPLTree*& tree) { return NoneFound(tree); }
-HRESULT TGUIManager::ToggleFocusPanelDocument() { return S_OK; }
-
-HRESULT TGUIManager::ApplyWorkspaceLayout(TWorkspaceLayout*) { return NotAvailable("Applying a workspace layout"); }
-HRESULT TGUIManager::MergeDefaultLayouts(TWorkspaceLayout*) { return NotAvailable("Merging the default layouts"); }
-
-HRESULT TGUIManager::SaveWorkspaceLayout(const std::string&, int32_t, int32_t, int32_t, int32_t& saved) {
-  saved = 0;
-  return S_OK;
+HRESULT TGUIManager::GetAvailableBars(std::string& shortcuts, std::string& descriptions) {
+  shortcuts.clear();
+  descriptions.clear();
+  return NotBuiltYet("GetAvailableBars");
 }
+HRESULT TGUIManager::GetShortcutText(const std::string&, std::string& text) {
+  text.clear();
+  return NotBuiltYet("GetShortcutText");
+}
+HRESULT TGUIManager::GetKeyShortcutText(const std::string&, std::string& text) {
+  text.clear();
+  return NotBuiltYet("GetKeyShortcutText");
+}
+HRESULT TGUIManager::IsProcessLauncherExecuting(int32_t& executing) {
+  executing = 0;
+  return NotBuiltYet("IsProcessLauncherExecuting");
+}
+HRESULT TGUIManager::GetExecutingResourceFlag(int32_t& shown) {
+  shown = 0;
+  return NotBuiltYet("GetExecutingResourceFlag");
+}
+HRESULT TGUIManager::ShowNextProjectDocument(int32_t) { return NotBuiltYet("ShowNextProjectDocument"); }
 
 // ---- Accessors ------------------------------------------------------------------------------------
 
@@ -352,9 +1112,8 @@ ComPtr<IClientGUIManager> GetGUIManager() {
   ComPtr<IClient> client = GetClient();
   if (!client) return nullptr;
   ComPtr<IGUIManager> manager;
-  OleCheck(client->GetGUIManager(manager.Put()));
-  if (!manager) return nullptr;
+  if (Failed(client->GetGUIManager(manager.Put())) || !manager) return nullptr;
   return manager.As<IClientGUIManager>();
 }
 
-std::string GetUserToolsLayoutFileName() { return SpecialFolder_KorvanApplicationData() + "/UserTools.TLT"; }
+TGUIManager* GUIManagerObject() { return gGUIManager; }

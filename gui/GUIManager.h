@@ -1,71 +1,84 @@
-// The GUI manager: the one object that owns the host's user interface. Servers reach it through
-// IGUIManager, the host's own code through IClientGUIManager (GetGUIManager).
+// The GUI manager: the one object that owns the host's user interface. It creates and lists the
+// document windows (through the window factory of gui/GUIDocumentWindow.h), knows the current one,
+// keeps the registry of the servers' panel views and of every shown document's views, places
+// documents into windows, tracks the focused panel frame, hooks the application's messages, turns
+// keys into commands (GUIKeyProcessing.cpp) and builds the windows from the workspace layout
+// (GUIToolsLayouts.cpp). Servers reach it through IGUIManager, the host's own code through
+// IClientGUIManager (GetGUIManager); it is also the source behind the layout model's view queries.
 //
-// This build has no document windows yet, so the GUI manager runs with none: everything that acts
-// on "every document window" acts on no window, an operation on the current window finds none and
-// answers false, nil or empty, and the status bar is a store of pane texts kept by the manager
-// (until the document windows show them). It keeps what needs no window: the registry of the
-// servers' panel views, the documents shown, the interface-disabled flag and the title-bar error
-// message. Operations that
-// only make sense with windows and layouts answer E_NOTIMPL with a message saying so.
-//
+// Every interface operation answers a status and lets no exception out. Operations on all windows
+// visit them in creation order; an operation on the current window does nothing without one.
 // Booleans cross both interfaces as 32-bit values (-1 true; any non-zero value counts as true).
-// Every operation answers a status and lets no exception out. Main thread only.
+// Operations marked "not built yet" answer E_NOTIMPL with a text naming the operation. Main thread
+// only.
 #pragma once
 
 #include <cstdint>
-#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "common/RT_AbstractObject.h"
 #include "common/RT_ClientServerInterface.h"
+#include "gui/GUIDocumentWindow.h"
+#include "gui/layout/LayoutViewQueries.h"
 #include "platform/Geometry.h"
 
+namespace gui {
+class TCustomActiveNotifier;
+struct TMsg;
+}  // namespace gui
 class TGUIManager;
-class TDocumentForm;
 class TToolsLayout;
 class TWorkspaceLayout;
 class TViewComponent;
+class TAbstractPanelFrame;
 class TPanelSection;
 class TPLTree;
+class TProcessLauncher;
+class TServerResource;
 class TStringList;
+class TDocumentViewComponents;
 
-// The host's contract with the GUI manager, in slot order (later operations follow when their
-// callers need them).
+// The host's contract with the GUI manager, in slot order.
 struct IClientGUIManager : IInterface {
   static constexpr GUID IID = MakeGUID("{609EB5D9-E896-43D9-A46E-36F7942DB5DD}");
-  // Loads the layouts and creates the windows; called once at start-up.
+  // Loads the user and default layouts and creates the windows; once at start-up.
   virtual HRESULT StartGUI() = 0;                                                               // 3
-  // Hides the windows and their floating panels, clears their views, frees the view registry.
-  virtual HRESULT FinalizeGUI() = 0;                                                            // 4
+  // Ends the notifications, hides every window and its floating panels, clears their views, frees
+  // every server view (its owner module told RemoveServerView) and every document entry.
+  virtual HRESULT ShutdownGUI() = 0;                                                            // 4
   virtual HRESULT StartBulkClose() = 0;                                                         // 5
   virtual HRESULT FinishBulkClose() = 0;                                                        // 6
   virtual HRESULT GetGUIManagerObject(TGUIManager*& manager) = 0;                               // 7
-  virtual HRESULT GetLastActivatedDocForm(TDocumentForm*& form) = 0;                            // 8
-  virtual HRESULT FindDocumentForm(IServerDocument* document, TDocumentForm*& form) = 0;        // 9
+  virtual HRESULT GetCurrentDocumentForm(IDocumentWindow*& window) = 0;                         // 8
+  virtual HRESULT FindDocumentFormOfDocument(IServerDocument* document, IDocumentWindow*& window) = 0;  // 9
+  // Registered server views with a panel layout in the tools layout get it made invisible; then a
+  // new window is made and initialised from the tools layout. Nil without a window factory.
   virtual HRESULT CreateDocumentFormForLayout(TToolsLayout* layout, int32_t mayOpenDocuments,
-                                              TDocumentForm*& form) = 0;                        // 10
-  virtual HRESULT RemoveDocumentForm(TDocumentForm* form) = 0;                                  // 11
+                                              IDocumentWindow*& window) = 0;                    // 10
+  virtual HRESULT RemoveDocumentForm(IDocumentWindow* window) = 0;                              // 11
   // Screen point.
-  virtual HRESULT FindEditorViewDropForm(int32_t x, int32_t y, int32_t& outside, TDocumentForm*& form) = 0;  // 12
+  virtual HRESULT FindEditorViewDropForm(int32_t x, int32_t y, int32_t& outside, IDocumentWindow*& window) = 0;  // 12
   virtual HRESULT FindPanelDropForm(int32_t x, int32_t y, TPanelSection* dragged, int32_t& dockStyle, TRect& rect,
-                                    TPanelSection*& section, TDocumentForm*& form) = 0;         // 13
+                                    TPanelSection*& section, IDocumentWindow*& window) = 0;     // 13
   virtual HRESULT GetDocumentFormCount(int32_t& count) = 0;                                     // 14
-  virtual HRESULT GetDocumentForm(int32_t index, TDocumentForm*& form) = 0;                     // 15
-  virtual HRESULT SetCurrentDocumentForm(TDocumentForm* form) = 0;                              // 16
-  // Activates the document in its window, else adds it to the current window.
+  virtual HRESULT GetDocumentForm(int32_t index, IDocumentWindow*& window) = 0;                 // 15
+  virtual HRESULT SetCurrentDocumentForm(IDocumentWindow* window) = 0;                          // 16
   virtual HRESULT ShowDocument(IServerDocument* document) = 0;                                  // 17
   virtual HRESULT RemoveDocument(IServerDocument* document) = 0;                                // 18
-  virtual HRESULT RegisterDocument(IServerDocument* document) = 0;                              // 19
+  // For a document with an editor view: the window holding it, else its entry (made when missing).
+  virtual HRESULT RegisterDocument(IServerDocument* document, IDocumentWindow*& window,
+                                   TDocumentViewComponents*& entry) = 0;                        // 19
   // Nil when there is no current window or view.
   virtual HRESULT GetCurrentDocumentView(IServerDocumentView** view) = 0;                       // 20
   virtual HRESULT ShowEditorView(IServerDocumentView* view) = 0;                                // 21
-  // Adds a panel view; a view that is not a panel is refused.
+  // Registers a panel view; a view that is not a panel is refused with an error box.
   virtual HRESULT AddServerView(IServerView* view) = 0;                                         // 22
-  virtual HRESULT RemoveServerView(IServerView* view) = 0;                                      // 23
+  // Removes the registered component of the view's name (its panel hidden first).
+  virtual HRESULT RemoveServerViewByName(IServerView* view) = 0;                                // 23
   // Nil when no registered view has the name (any case).
-  virtual HRESULT GetServerViewByName(const std::string& name, IServerView** view) = 0;         // 24
+  virtual HRESULT FindServerView(const std::string& viewName, IServerView** view) = 0;          // 24
   virtual HRESULT GetTitleBarErrorMessage(std::string& message) = 0;                            // 25
   virtual HRESULT SetTitleBarErrorMessage(const std::string& message) = 0;                      // 26
   virtual HRESULT UpdateDocumentCaptions(IServerDocument* document) = 0;                        // 27
@@ -78,8 +91,8 @@ struct IClientGUIManager : IInterface {
   virtual HRESULT UpdatePanelButtonsLists() = 0;                                                // 34
   virtual HRESULT ResourcesModified(const std::string& windowKind) = 0;                         // 35
   virtual HRESULT Customize() = 0;                                                              // 36
-  virtual HRESULT SetDocumentFormsUseShadow(int32_t on) = 0;                                    // 37
-  virtual HRESULT UpdateDocumentFormsHideBinderViewTabs() = 0;                                  // 38
+  virtual HRESULT SetUseShadow(int32_t on) = 0;                                                 // 37
+  virtual HRESULT UpdateHideBinderViewTabs() = 0;                                               // 38
   // clientBar non-zero: the client status bar, else the command status bar.
   virtual HRESULT GetStatusBarVisible(int32_t clientBar, int32_t& visible) = 0;                 // 39
   virtual HRESULT SetStatusBarVisible(int32_t clientBar, int32_t visible) = 0;                  // 40
@@ -89,7 +102,6 @@ struct IClientGUIManager : IInterface {
   virtual HRESULT FocusChanged() = 0;                                                           // 44
   virtual HRESULT BeginPanelDrag(TPanelSection* dragged) = 0;                                   // 45
   virtual HRESULT EndPanelDrag() = 0;                                                           // 46
-  // Set or clear the interface-disabled flag (and disable or enable every window's panel frames).
   virtual HRESULT DisableInterface() = 0;                                                       // 47
   virtual HRESULT EnableInterface() = 0;                                                        // 48
   virtual HRESULT GetCurrentProject(IZebProject** project) = 0;                                 // 49
@@ -100,40 +112,143 @@ struct IClientGUIManager : IInterface {
   virtual HRESULT GetOrCreateView(IServerDocument* document, IZebProject* project, const std::string& viewName,
                                   TViewComponent*& view) = 0;                                   // 53
   virtual HRESULT GetEditorViewCount(IServerDocument* document, int32_t& count) = 0;            // 54
-  virtual HRESULT GetDocumentView(IServerDocument* document, int32_t index, TViewComponent*& view) = 0;  // 55
+  virtual HRESULT GetEditorView(IServerDocument* document, int32_t index, TViewComponent*& view) = 0;  // 55
   virtual HRESULT GetEditorViewByName(IServerDocument* document, const std::string& viewName,
                                       TViewComponent*& view) = 0;                               // 56
   virtual HRESULT GetPanelCategories(IServerDocument* document, IZebProject* project, int32_t skipDuplicates,
                                      int32_t skipHelpPanels, TStringList* list) = 0;            // 57
   virtual HRESULT GetMultiplePanelInfos(IServerDocument* document, IZebProject* project, TStringList* list) = 0;  // 58
+  // Adds the views that suit the document and project under their view names (objects: the
+  // view components).
   virtual HRESULT GetViews(IServerDocument* document, IZebProject* project, TStringList* list) = 0;  // 59
   virtual HRESULT ShowNewPanelInstance(IServerDocument* document, IZebProject* project,
                                        const std::string& panelName) = 0;                       // 60
   virtual HRESULT RemoveViewComponent(TViewComponent* view) = 0;                                // 61
-  // 0 panels, 1 toolbars, 2 both.
   virtual HRESULT ToggleHideFloating(int32_t selector) = 0;                                     // 62
   virtual HRESULT GetSystemLevelHotkeys(TPLTree*& tree) = 0;                                    // 63
   virtual HRESULT ToggleFocusPanelDocument() = 0;                                               // 64
+  // Takes the layout over: it becomes the current workspace layout and the windows follow it.
   virtual HRESULT ApplyWorkspaceLayout(TWorkspaceLayout* layout) = 0;                           // 65
   virtual HRESULT MergeDefaultLayouts(TWorkspaceLayout* layout) = 0;                            // 66
-  // Writes the workspace layout to the file; saved false on any error.
+  // Writes the current workspace layout; saved is false when writing failed.
   virtual HRESULT SaveWorkspaceLayout(const std::string& fileName, int32_t saveDocuments, int32_t removeUnneeded,
                                       int32_t saveFormInfo, int32_t& saved) = 0;                // 67
+  virtual HRESULT ShowNextProjectDocument(int32_t backwards) = 0;                               // 68
+  virtual HRESULT UpdateNavigationFrame() = 0;                                                  // 69
+  virtual HRESULT FlagPanelButtonUpdate() = 0;                                                  // 70
+  virtual HRESULT GetControlPressedCount(int32_t& count) = 0;                                   // 71
+  virtual HRESULT ShowHidePanelInForm(const std::string& viewName, int32_t show, IDocumentWindow* window) = 0;  // 72
+  virtual HRESULT FocusPanel(const std::string& viewName, IDocumentWindow* window) = 0;         // 73
+  virtual HRESULT IsServerViewRegistered(const std::string& viewName, int32_t& registered) = 0;  // 74
+  virtual HRESULT IsComplexOperationRunning(int32_t& running) = 0;                              // 75
+  virtual HRESULT UpdateActions() = 0;                                                          // 76
+  virtual HRESULT PanelFrameDestroyed(TAbstractPanelFrame* frame) = 0;                          // 77
+  virtual HRESULT ResourcesModifiedAll() = 0;                                                   // 78
 
  protected:
   ~IClientGUIManager() = default;
 };
 
-class TGUIManager : public TDispatchObject, public INotificationHandler, public IClientGUIManager, public IGUIManager {
+// The views of one document registered with the GUI: its panel views by name (sorted, case
+// ignored) and its editor views in view order. Owns the components.
+class TDocumentViewComponents {
+ public:
+  // Wraps every view of the document in a new view component.
+  explicit TDocumentViewComponents(IServerDocument* document);
+  ~TDocumentViewComponents();
+  TDocumentViewComponents(const TDocumentViewComponents&) = delete;
+  TDocumentViewComponents& operator=(const TDocumentViewComponents&) = delete;
+
+  IServerDocument* Document() const { return FDocument; }
+  // Nil when none has the name (any case).
+  TViewComponent* FindPanelView(const std::string& name) const;
+  void AddPanelView(const std::string& name, std::unique_ptr<TViewComponent> view);
+  const std::vector<std::pair<std::string, std::unique_ptr<TViewComponent>>>& PanelViews() const { return FPanelViews; }
+  const std::vector<std::pair<std::string, std::unique_ptr<TViewComponent>>>& EditorViews() const {
+    return FEditorViews;
+  }
+
+ private:
+  IServerDocument* FDocument;  // not counted
+  std::vector<std::pair<std::string, std::unique_ptr<TViewComponent>>> FPanelViews;  // sorted by name
+  std::vector<std::pair<std::string, std::unique_ptr<TViewComponent>>> FEditorViews;
+};
+
+// The command information of one launcher (not owned).
+class TProcessLauncherInfo : public TDispatchObject, public IProcessLauncherInfo {
+  ZEB_CLASS(TProcessLauncherInfo, TDispatchObject, IProcessLauncherInfo)
+
+ public:
+  explicit TProcessLauncherInfo(TProcessLauncher* launcher = nullptr) : FPL(launcher) {}
+  HRESULT GetCaption(std::string& caption) override;
+  HRESULT GetParameters(std::string& parameters) override;
+  HRESULT GetDescription(std::string& description) override;
+  HRESULT GetImageFile(std::string& imageFile) override;
+  HRESULT GetKey(int32_t& key) override;
+  HRESULT GetShift(uint16_t& shift) override;
+  HRESULT GetKey2(int32_t& key) override;
+  HRESULT GetShift2(uint16_t& shift) override;
+  HRESULT GetServerCommand(std::string& command) override;
+  HRESULT GetShortcutText(std::string& text) override;
+
+ private:
+  TProcessLauncher* FPL;
+};
+
+// A resource the GUI manager made, known by its identifier: the resource registry frees every
+// resource when it is cleared (user resources also when the user's changes are undone), so the
+// object is used and freed only while the registry still holds it under that identifier.
+class TOwnedResource {
+ public:
+  TOwnedResource() = default;
+  explicit TOwnedResource(TServerResource* resource);
+  ~TOwnedResource();
+  TOwnedResource(TOwnedResource&& other) noexcept;
+  TOwnedResource& operator=(TOwnedResource&& other) noexcept;
+  // Nil once the registry no longer holds it.
+  TServerResource* Get() const;
+  // Frees it (when still held) and forgets it.
+  void Reset();
+
+ private:
+  TServerResource* FResource = nullptr;
+  std::string FID;
+};
+
+// The user process launchers servers added at run time, in the order added; owns them.
+class TUserProcessLauncherList {
+ public:
+  TUserProcessLauncherList() = default;
+  ~TUserProcessLauncherList();
+  TUserProcessLauncherList(const TUserProcessLauncherList&) = delete;
+  TUserProcessLauncherList& operator=(const TUserProcessLauncherList&) = delete;
+  // The first launcher whose first or second shortcut has exactly the key and mask; nil when none.
+  TProcessLauncher* GetPLForKey(int32_t key, int16_t mask) const;
+  void Add(TProcessLauncher* launcher);
+  // Takes the launcher out and frees it; false when it is not in the list.
+  bool Remove(TProcessLauncher* launcher);
+  int Count() const { return static_cast<int>(FList.size()); }
+
+ private:
+  std::vector<TOwnedResource> FList;
+};
+
+class TGUIManager : public TDispatchObject,
+                    public INotificationHandler,
+                    public IClientGUIManager,
+                    public IGUIManager,
+                    public ILayoutViewQueries {
   ZEB_CLASS(TGUIManager, TDispatchObject, INotificationHandler, IClientGUIManager, IGUIManager)
 
  public:
-  TGUIManager() = default;
+  // Construction steps: registries, focus watcher, the empty "SystemLevel_" tree, the process-wide
+  // reference, the application's message handler and the notification handler registration.
+  TGUIManager();
+  ~TGUIManager() override;
 
-  // INotificationHandler: no window follows notifications yet.
   HRESULT HandleNotification(INotification* notification) override;
 
-  // IGUIManager
+  // ---- IGUIManager ----
   HRESULT LaunchPendingProcessLauncher() override;
   HRESULT HandleKey(int32_t key, int32_t& handled) override;
   HRESULT FindKeyBinding(int32_t key, int32_t alt, int32_t shift, int32_t ctrl, int32_t& found) override;
@@ -142,40 +257,79 @@ class TGUIManager : public TDispatchObject, public INotificationHandler, public 
   HRESULT BeginTransparency(const TRect& rect) override;
   HRESULT EndTransparency() override;
   HRESULT UpdateTransparency() override;
-  // The manager's pane texts stand for the current window's status bar: index 0 and above sets that
-  // pane, -1 empties every pane, -3 keeps the panes aside and -4 puts the ones kept by the matching
-  // -3 back (keeping nests: a server start inside another keeps and restores its own; -4 with
-  // nothing kept does nothing); other negative indices do nothing. A pane never set reads empty.
   HRESULT GetStatusBarText(int32_t index, std::string& text) override;
   HRESULT SetStatusBarText(int32_t index, const std::string& text) override;
+  HRESULT IsPanelVisible(const std::string& viewName, int32_t& visible) override;
+  HRESULT QueryCurrentDocumentKind(const std::string& viewName, int32_t& available) override;
+  HRESULT ShowPanel(const std::string& viewName, int32_t show) override;
+  HRESULT ApplyPanelOperation(const std::string& viewName) override;
+  HRESULT IsPanelInCurrentForm(const std::string& viewName, int32_t& inForm) override;
+  HRESULT CanResizePanel(const std::string& viewName, int32_t& canResize) override;
+  HRESULT ResizePanel(const std::string& viewName, int32_t width, int32_t height) override;
+  HRESULT IsKeyBound(int32_t key, int32_t alt, int32_t shift, int32_t ctrl, int32_t& bound) override;
+  HRESULT RegisterFloatingWindow(IFloatingWindow* window) override;
+  HRESULT UnregisterFloatingWindow(IFloatingWindow* window) override;
+  HRESULT UpdateActions() override;
+  HRESULT LockFocus(int32_t lock) override;
+  HRESULT GetFocusedViewName(std::string& viewName) override;
+  HRESULT DoDragDrop(IDragDropObject* object) override;
+  HRESULT GetProcessLauncherInfo(const std::string& launcherId, IProcessLauncherInfo** info) override;
+  HRESULT GetWindowKindBars(const std::string& windowKind, const std::string& processString,
+                            const std::string& parameters, IProcessLauncherInfo** info) override;
+  HRESULT IsProcessLauncherExecuting(int32_t& executing) override;
+  HRESULT GetExecutingResourceFlag(int32_t& shown) override;
+  HRESULT GetShortcutText(const std::string& launcherId, std::string& text) override;
+  HRESULT GetAvailableBars(std::string& shortcuts, std::string& descriptions) override;
+  HRESULT GetKeyShortcutText(const std::string& description, std::string& text) override;
+  HRESULT IsPanelInAnyForm(const std::string& viewName, int32_t& inForm) override;
+  HRESULT DocumentFormExists(const std::string& viewName, int32_t& exists) override;
+  HRESULT IsTreePopupShowing(int32_t& showing) override;
+  HRESULT PopupTreeAtPoint(const std::string& treeId, int32_t x, int32_t y) override;
+  HRESULT ShowDragImage() override;
+  HRESULT HideDragImage() override;
+  HRESULT IsDragging(int32_t& dragging) override;
+  HRESULT SetTitleBarErrorMessage(const std::string& message) override;
+  HRESULT GetCurrentDocumentFormHandle(HWND& handle) override;
+  HRESULT ShowNotification(const std::string& text, HANDLE smallIcon, HANDLE fullIcon,
+                           TNotificationClickCallback onBodyClick, TNotificationClickCallback onCloseClick) override;
+  HRESULT ShowNotificationEx(const std::string& text, HANDLE smallIcon, HANDLE fullIcon, uint32_t fontColor,
+                             uint32_t backColor, HWND anchor, int32_t x, int32_t y, int32_t anchorCorner,
+                             int32_t direction, TNotificationClickCallback onBodyClick,
+                             TNotificationClickCallback onCloseClick) override;
+  HRESULT AddUserProcessLauncher(const std::string& launcherId, const std::string& processString,
+                                 const std::string& parameters, const std::string& caption,
+                                 const std::string& description, const std::string& imageFile,
+                                 const std::string& shortcut1, const std::string& shortcut2,
+                                 IProcessLauncherInfo** info) override;
+  HRESULT RemoveUserProcessLauncher(const std::string& launcherId) override;
 
-  // IClientGUIManager
+  // ---- IClientGUIManager ----
   HRESULT StartGUI() override;
-  HRESULT FinalizeGUI() override;
+  HRESULT ShutdownGUI() override;
   HRESULT StartBulkClose() override;
   HRESULT FinishBulkClose() override;
   HRESULT GetGUIManagerObject(TGUIManager*& manager) override;
-  HRESULT GetLastActivatedDocForm(TDocumentForm*& form) override;
-  HRESULT FindDocumentForm(IServerDocument* document, TDocumentForm*& form) override;
-  HRESULT CreateDocumentFormForLayout(TToolsLayout* layout, int32_t mayOpenDocuments, TDocumentForm*& form) override;
-  HRESULT RemoveDocumentForm(TDocumentForm* form) override;
-  HRESULT FindEditorViewDropForm(int32_t x, int32_t y, int32_t& outside, TDocumentForm*& form) override;
+  HRESULT GetCurrentDocumentForm(IDocumentWindow*& window) override;
+  HRESULT FindDocumentFormOfDocument(IServerDocument* document, IDocumentWindow*& window) override;
+  HRESULT CreateDocumentFormForLayout(TToolsLayout* layout, int32_t mayOpenDocuments,
+                                      IDocumentWindow*& window) override;
+  HRESULT RemoveDocumentForm(IDocumentWindow* window) override;
+  HRESULT FindEditorViewDropForm(int32_t x, int32_t y, int32_t& outside, IDocumentWindow*& window) override;
   HRESULT FindPanelDropForm(int32_t x, int32_t y, TPanelSection* dragged, int32_t& dockStyle, TRect& rect,
-                            TPanelSection*& section, TDocumentForm*& form) override;
+                            TPanelSection*& section, IDocumentWindow*& window) override;
   HRESULT GetDocumentFormCount(int32_t& count) override;
-  HRESULT GetDocumentForm(int32_t index, TDocumentForm*& form) override;
-  HRESULT SetCurrentDocumentForm(TDocumentForm* form) override;
+  HRESULT GetDocumentForm(int32_t index, IDocumentWindow*& window) override;
+  HRESULT SetCurrentDocumentForm(IDocumentWindow* window) override;
   HRESULT ShowDocument(IServerDocument* document) override;
   HRESULT RemoveDocument(IServerDocument* document) override;
-  HRESULT RegisterDocument(IServerDocument* document) override;
+  HRESULT RegisterDocument(IServerDocument* document, IDocumentWindow*& window,
+                           TDocumentViewComponents*& entry) override;
   HRESULT GetCurrentDocumentView(IServerDocumentView** view) override;
   HRESULT ShowEditorView(IServerDocumentView* view) override;
   HRESULT AddServerView(IServerView* view) override;
-  HRESULT RemoveServerView(IServerView* view) override;
-  HRESULT GetServerViewByName(const std::string& name, IServerView** view) override;
+  HRESULT RemoveServerViewByName(IServerView* view) override;
+  HRESULT FindServerView(const std::string& viewName, IServerView** view) override;
   HRESULT GetTitleBarErrorMessage(std::string& message) override;
-  // Every CR LF becomes one blank; a text equal to the stored one (any case) changes nothing.
-  HRESULT SetTitleBarErrorMessage(const std::string& message) override;
   HRESULT UpdateDocumentCaptions(IServerDocument* document) override;
   HRESULT UpdateAllCaptions() override;
   HRESULT UpdatePanelsForProject() override;
@@ -186,9 +340,8 @@ class TGUIManager : public TDispatchObject, public INotificationHandler, public 
   HRESULT UpdatePanelButtonsLists() override;
   HRESULT ResourcesModified(const std::string& windowKind) override;
   HRESULT Customize() override;
-  HRESULT SetDocumentFormsUseShadow(int32_t on) override;
-  HRESULT UpdateDocumentFormsHideBinderViewTabs() override;
-  // The system preferences' StatusBarVisible (client bar) or CommandStatusBarVisible.
+  HRESULT SetUseShadow(int32_t on) override;
+  HRESULT UpdateHideBinderViewTabs() override;
   HRESULT GetStatusBarVisible(int32_t clientBar, int32_t& visible) override;
   HRESULT SetStatusBarVisible(int32_t clientBar, int32_t visible) override;
   HRESULT ChangeActiveDocument(int32_t next) override;
@@ -207,7 +360,7 @@ class TGUIManager : public TDispatchObject, public INotificationHandler, public 
   HRESULT GetOrCreateView(IServerDocument* document, IZebProject* project, const std::string& viewName,
                           TViewComponent*& view) override;
   HRESULT GetEditorViewCount(IServerDocument* document, int32_t& count) override;
-  HRESULT GetDocumentView(IServerDocument* document, int32_t index, TViewComponent*& view) override;
+  HRESULT GetEditorView(IServerDocument* document, int32_t index, TViewComponent*& view) override;
   HRESULT GetEditorViewByName(IServerDocument* document, const std::string& viewName,
                               TViewComponent*& view) override;
   HRESULT GetPanelCategories(IServerDocument* document, IZebProject* project, int32_t skipDuplicates,
@@ -221,29 +374,102 @@ class TGUIManager : public TDispatchObject, public INotificationHandler, public 
   HRESULT ToggleFocusPanelDocument() override;
   HRESULT ApplyWorkspaceLayout(TWorkspaceLayout* layout) override;
   HRESULT MergeDefaultLayouts(TWorkspaceLayout* layout) override;
-  // No workspace layout exists to write: saved is false.
   HRESULT SaveWorkspaceLayout(const std::string& fileName, int32_t saveDocuments, int32_t removeUnneeded,
                               int32_t saveFormInfo, int32_t& saved) override;
+  HRESULT ShowNextProjectDocument(int32_t backwards) override;
+  HRESULT UpdateNavigationFrame() override;
+  HRESULT FlagPanelButtonUpdate() override;
+  HRESULT GetControlPressedCount(int32_t& count) override;
+  HRESULT ShowHidePanelInForm(const std::string& viewName, int32_t show, IDocumentWindow* window) override;
+  HRESULT FocusPanel(const std::string& viewName, IDocumentWindow* window) override;
+  HRESULT IsServerViewRegistered(const std::string& viewName, int32_t& registered) override;
+  HRESULT IsComplexOperationRunning(int32_t& running) override;
+  HRESULT PanelFrameDestroyed(TAbstractPanelFrame* frame) override;
+  HRESULT ResourcesModifiedAll() override;
 
-  // What the GUI manager keeps meanwhile.
-  bool Started() const { return FStarted; }
-  bool InterfaceDisabled() const { return FInterfaceDisabled; }
-  int BulkCloseDepth() const { return FBulkCloseDepth; }
+  // ---- ILayoutViewQueries (the layout model's questions) ----
+  TViewComponent* GetOrCreateView(IServerDocument* document, IZebProject* project,
+                                  const std::string& viewName) override;
+  std::vector<std::pair<std::string, TViewComponent*>> GetViews(IServerDocument* document,
+                                                                IZebProject* project) override;
+  TViewComponent* FindViewInAnyForm(const std::string& viewName) override;
+  std::vector<TLayoutWindow> GetOpenWindows() override;
+
+  // ---- Inside the host ----
+  int GetDocumentFormCount() const { return static_cast<int>(FDocumentForms.size()); }
+  IDocumentWindow* GetDocumentForm(int index) const;
+  IDocumentWindow* CurrentWindow() const { return LastActivatedDocForm; }
+  // A new window from the factory, appended; nil without a factory.
+  IDocumentWindow* NewDocumentForm();
+  // The GUI manager's own key lookup (GUIKeyProcessing.cpp).
+  bool FindKeyBindingCore(int32_t key, bool alt, bool shift, bool ctrl);
+  void LaunchPendingCore();
+  // The server view component of that name (any case); nil when none.
+  TViewComponent* FindServerViewComponent(const std::string& viewName) const;
+  // The document's entry; nil when not registered.
+  TDocumentViewComponents* FindDocumentEntry(IServerDocument* document) const;
   int ServerViewCount() const { return static_cast<int>(FServerViews.size()); }
-  int DocumentCount() const { return static_cast<int>(FDocuments.size()); }
+  int DocumentEntryCount() const { return static_cast<int>(FDocumentViews.size()); }
+  bool InterfaceDisabled() const { return FInterfaceDisabled; }
+  // The application-wide message handler: a WM_NULL message runs the queued main-thread calls.
+  void ApplicationMessage(gui::TMsg& msg, bool& handled);
+  void FocusChangedCore();
+  // The owner module of a panel name: the running server whose installation lists the panel, else
+  // the first running module with a view of that name; nil when none.
+  ComPtr<IServerModule> OwnerModuleOfPanel(const std::string& panelName) const;
 
  private:
-  void AddDocument(IServerDocument* document);
+  using TNamedView = std::pair<std::string, std::unique_ptr<TViewComponent>>;
 
-  bool FStarted = false;
-  bool FInterfaceDisabled = false;
-  bool FTransparentByUser = false;
-  int FBulkCloseDepth = 0;
+  bool DocumentHasEditorView(IServerDocument* document) const;
+  TDocumentViewComponents* RegisterDocumentEntry(IServerDocument* document, IDocumentWindow*& window);
+  IDocumentWindow* WindowHoldingDocument(IServerDocument* document) const;
+  void AddServerViewCore(IServerView* view);
+  void RemoveServerViewComponent(const std::string& viewName);
+  void CreateView(const std::string& base, const std::string& suffix, IServerDocument* document,
+                  TViewComponent*& created);
+  void ForEachWindow(const std::function<void(IDocumentWindow&)>& action) const;
+  void GetViewsCore(IServerDocument* document, IZebProject* project,
+                    std::vector<std::pair<std::string, TViewComponent*>>& views) const;
+  TViewComponent* FindViewCore(IServerDocument* document, IZebProject* project, const std::string& viewName) const;
+  TViewComponent* GetOrCreateViewCore(IServerDocument* document, IZebProject* project, const std::string& viewName);
+  void StatusCommand(int32_t index, const std::string& text);
+  // GUIToolsLayouts.cpp
+  void StartGUICore();
+  void ApplyWorkspaceLayoutCore(std::unique_ptr<TWorkspaceLayout> layout);
+  void RedistributeDocuments();
+  bool SaveWorkspaceLayoutCore(const std::string& fileName, bool saveDocuments, bool removeUnneeded,
+                               bool saveFormInfo);
+  void PlaceWindow(IDocumentWindow& window);
+  void SendHotkeysPanelRefresh();
+  // GUIKeyProcessing.cpp
+  TPLTree* SystemLevelTree() const;
+  // The available trees of the current window kind whose bar layout is active in the current
+  // window's tools layout, in the kind's bar order.
+  std::vector<TPLTree*> ActiveBarTrees() const;
+  void PopupTree(TPLTree* tree, int32_t x, int32_t y);
+
+  std::vector<TNamedView> FServerViews;  // sorted by name, case ignored
+  std::vector<std::unique_ptr<TDocumentViewComponents>> FDocumentViews;
   std::string FTitleBarErrorMessage;
-  std::map<int32_t, std::string> FStatusPanes;
-  std::vector<std::map<int32_t, std::string>> FKeptStatusPanes;  // innermost last
-  std::vector<ComPtr<IServerView>> FServerViews;   // registration order
-  std::vector<ComPtr<IServerDocument>> FDocuments;  // as shown or registered
+  TProcessLauncher* FPLToLaunch = nullptr;
+  std::string FPLToLaunchID;  // used only while the registry still holds FPLToLaunch under it
+  bool FTransparent = false;
+  std::vector<IDocumentWindow*> FDocumentForms;  // creation order; not owned
+  std::unique_ptr<gui::TCustomActiveNotifier> FocusHook;
+  TAbstractPanelFrame* LastFocusedFrame = nullptr;
+  IDocumentWindow* LastActivatedDocForm = nullptr;
+  bool FTransparentByUser = false;
+  bool FInterfaceDisabled = false;
+  mutable TOwnedResource FSysLevelHotkeys;  // a TPLTree, made again when the registry was cleared
+  std::string FLastFocusedPanel;
+  int FFocusLockCount = 0;
+  int FControlPressedCount = 0;
+  int FTreePopupCount = 0;
+  int FComplexOpCount = 0;
+  TUserProcessLauncherList FUserPLs;
+  ILayoutViewQueries* FPreviousViewQueries = nullptr;
+  bool FRegisteredAsHandler = false;
 };
 
 // A new GUI manager, as IGUIManager; the application object makes one while it is built.
@@ -251,5 +477,15 @@ ComPtr<IGUIManager> CreateGUIManager();
 // The application object's GUI manager as IClientGUIManager; nil without an application object or
 // GUI manager.
 ComPtr<IClientGUIManager> GetGUIManager();
+// The process-wide GUI manager object (the last one made that still exists); nil when none.
+TGUIManager* GUIManagerObject();
 // The user's tools layout: "UserTools.TLT" in the user's settings folder.
 std::string GetUserToolsLayoutFileName();
+// Loads the file (an empty name or a missing file gives one empty tools layout), merges the
+// defaults and applies the result.
+void RestoreWorkspaceLayoutFromFile(const std::string& fileName);
+// The registry value "Documentation Mode" in section "Client" of the client's key, read once per
+// process (no key is created); false when missing.
+bool IsDocumentationMode();
+// For tests: the next IsDocumentationMode reads the registry again.
+void ForgetDocumentationMode();

@@ -489,6 +489,9 @@ TWinControl::TWinControl(TComponent* owner) : TControl(owner) { FDefWndProc = De
 TWinControl::~TWinControl() {
   Destroying();
   if (TCustomForm* form = GetParentForm(this); form && form != this) form->DefocusControl(this);
+  // Leave the parent while still a window control: the parent's tab list holds window controls
+  // only, and TControl's destructor no longer sees one.
+  if (FParent) FParent->RemoveControl(this);
   while (!FControls.empty()) {
     TControl* c = FControls.back();
     RemoveControl(c);

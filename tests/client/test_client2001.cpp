@@ -8,6 +8,7 @@
 #include "api/Api.h"
 #include "client/AsyncNotifications.h"
 #include "common/Rt_Locations.h"
+#include "gui/layout/TLTFile.h"
 #include "platform/AtomicFile.h"
 #include "preferences/SystemPreferences.h"
 #include "preferences/UpdatesManager.h"
@@ -190,6 +191,25 @@ TEST_F(Client2001, TheShutDownWritesTheUserFiles) {
   EXPECT_FALSE(fs::exists(UserFile("ZEB._RCS")));
   EXPECT_EQ(Read(UserFile("UserTools.TLT")), "layout");
   EXPECT_TRUE(Has(ShutdownLogMessages(), "Closing Documents"));
+}
+
+TEST_F(Client2001, TheUserLayoutIsReadAtStartAndWrittenBackAtQuit) {
+  WriteInstallation();
+  {
+    TWorkspaceLayout layout;
+    layout.AddNewLayout(std::make_unique<TToolsLayout>())->FormLayout.DoHandleKind("SCH");
+    ASSERT_TRUE(SaveWorkspaceLayoutToFile(layout, UserFile("UserTools.TLT"), true, true));
+  }
+  TClient2001& client = StartFullClient();
+  ASSERT_TRUE(CurrentWorkspaceLayout().LayoutWhichHandles("SCH"));
+  CurrentWorkspaceLayout().GetToolsLayout(0)->FormLayout.DoHandleKind("PCB");
+  client.Shutdown();
+  TWorkspaceLayout written;
+  LoadWorkspaceLayoutFromFile(written, UserFile("UserTools.TLT"));
+  EXPECT_TRUE(written.LayoutWhichHandles("SCH"));
+  EXPECT_TRUE(written.LayoutWhichHandles("PCB"));
+  EXPECT_FALSE(fs::exists(UserFile("UserTools._TLT")));
+  SetCurrentWorkspaceLayout(std::make_unique<TWorkspaceLayout>());
 }
 
 // One updates manager, made on the first request; the shut-down starts its installer last, and an

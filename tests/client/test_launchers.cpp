@@ -5,6 +5,7 @@
 #include "bars/manager/XPBarItemLinks.h"
 #include "client/PLProcessLaunchers.h"
 #include "tests/client/RoutingTestSupport.h"
+#include "tests/support/FakeDocumentWindow.h"
 #include "vfs/VFSClientFiles.h"
 
 namespace {
@@ -14,8 +15,9 @@ using Strings = std::vector<std::string>;
 class Launchers : public TRoutingTest {
  protected:
   Launchers() {
-    // The launchers' status texts go to the interim GUI manager, as in the program.
+    // The launchers' status texts go to the GUI manager's current window, a double here.
     Client().CreateGUIManagerObject();
+    FWindow = std::make_unique<TScopedCurrentWindow>();
     Client().ClientCommandLauncher().RegisterCommand(
         "Probe",
         [this](IServerDocumentView*, TTextBuffer& p) {
@@ -25,6 +27,7 @@ class Launchers : public TRoutingTest {
         },
         {});
   }
+  ~Launchers() override { FWindow.reset(); }
   // A registered launcher with the fields set from name/value pairs.
   static TProcessLauncher* Make(const std::string& id, std::initializer_list<std::pair<const char*, const char*>> fields,
                                 bool isSystem = true) {
@@ -33,6 +36,7 @@ class Launchers : public TRoutingTest {
     return launcher;
   }
 
+  std::unique_ptr<TScopedCurrentWindow> FWindow;
   struct TProbe {
     std::string Text;
     int32_t Capacity;

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "tests/client/RoutingTestSupport.h"
+#include "tests/support/FakeDocumentWindow.h"
 
 namespace {
 
@@ -29,6 +30,7 @@ class ServerStart : public TRoutingTest {
 TEST_F(ServerStart, AStartIsLoggedShownAndAnnounced) {
   TServerRecord* record = InstallServer("Echo");
   Client().CreateGUIManagerObject();
+  TScopedCurrentWindow window;  // the status bar the start writes to
   SetStatusBarText(1, "before");
   Strings notified;
   TTestHandler handler(notified, "H");

@@ -14,6 +14,7 @@
 #include "platform/gui/ExtCtrls.h"
 #include "platform/gui/Forms.h"
 #include "platform/gui/testing/GuiTesting.h"
+#include "tests/support/FakeDocumentWindow.h"
 #include "tests/client/RoutingTestSupport.h"
 
 namespace {
@@ -50,6 +51,7 @@ class SharedRuntime : public TRoutingTest {
 };
 
 TEST_F(SharedRuntime, AServersCommandEmptiesTheHostsStatusBar) {
+  TScopedCurrentWindow window;  // the status bar both sides write to
   SetStatusBarText(1, "Host text");
   SetStatusBarText(4, "Description");
   Answer("Answer", "A=1");

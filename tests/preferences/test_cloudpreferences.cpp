@@ -7,7 +7,7 @@
 #include <fstream>
 #include <mutex>
 
-#include "gui/GUIManager.h"
+#include "tests/support/StatusBarGUIManager.h"
 #include "platform/AtomicFile.h"
 #include "platform/MessageBox.h"
 #include "preferences/CloudPreferences.h"
@@ -51,10 +51,10 @@ class TCloudClient : public TArchiveClient {
  public:
   TFakeSession Session;
   bool Changed = true;
-  // The status texts of the download go to the interim GUI manager, as in the program.
-  ComPtr<IGUIManager> GUI = CreateGUIManager();
+  // The status texts of the download go to the GUI manager's status bar, kept by a double here.
+  TStatusBarGUIManager GUI;
   HRESULT GetGUIManager(IGUIManager** manager) override {
-    GUI.CopyTo(manager);
+    *manager = &GUI;
     return S_OK;
   }
   HRESULT GetPortalSession(IZebKorvanPortal** session) override {

@@ -4,34 +4,34 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "common/RT_ClientServerInterface.h"
-#include "tests/support/HostOwned.h"
+#include "tests/support/NullGUIManager.h"
 
-class TStatusBarGUIManager : public IGUIManager {
+class TStatusBarGUIManager : public TNullGUIManager {
  public:
   std::map<int32_t, std::string> Panes;
 
-  HRESULT QueryInterface(const GUID& iid, void** obj) override {
-    return AnswerInterface(this, iid, obj, {IInterface::IID, IGUIManager::IID});
-  }
-  int32_t AddRef() override { return 1; }
-  int32_t Release() override { return 1; }
-  HRESULT LaunchPendingProcessLauncher() override { return S_OK; }
-  HRESULT HandleKey(int32_t, int32_t& handled) override { return handled = 0, S_OK; }
-  HRESULT FindKeyBinding(int32_t, int32_t, int32_t, int32_t, int32_t& found) override { return found = 0, S_OK; }
-  HRESULT HandleKeyMessage(uint32_t, uintptr_t, intptr_t, int32_t& handled) override { return handled = 0, S_OK; }
-  HRESULT PopupTreeAtCursor(const std::string&) override { return S_OK; }
-  HRESULT BeginTransparency(const TRect&) override { return S_OK; }
-  HRESULT EndTransparency() override { return S_OK; }
-  HRESULT UpdateTransparency() override { return S_OK; }
   HRESULT GetStatusBarText(int32_t index, std::string& text) override {
     auto it = Panes.find(index);
     text = it == Panes.end() ? std::string() : it->second;
     return S_OK;
   }
+  // -1 resets the status bar (every pane empty), -3 pushes it and -4 pops the last pushed one
+  // (nothing when none is); other negative indices do nothing.
   HRESULT SetStatusBarText(int32_t index, const std::string& text) override {
-    Panes[index] = text;
+    if (index >= 0) {
+      Panes[index] = text;
+    } else if (index == -1) {
+      Panes.clear();
+    } else if (index == -3) {
+      Pushed.push_back(Panes);
+    } else if (index == -4 && !Pushed.empty()) {
+      Panes = Pushed.back();
+      Pushed.pop_back();
+    }
     return S_OK;
   }
+  std::vector<std::map<int32_t, std::string>> Pushed;
 };

@@ -16,6 +16,7 @@
 #include "tests/common/LocationsTestSupport.h"
 #include "tests/support/LookSwitchGuard.h"
 #include "tests/support/NullClient.h"
+#include "tests/support/NullGUIManager.h"
 #include "tests/xp/ExternalFormRecorder.h"
 #include "xp/forms/ClientFont.h"
 #include "xp/forms/ExternalFormHost.h"
@@ -33,27 +34,16 @@ struct TKeyLookup {
   int key, alt, shift, ctrl;
 };
 
-class TRecordingGUIManager : public IGUIManager {
+class TRecordingGUIManager : public TNullGUIManager {
  public:
   std::vector<TKeyLookup> Lookups;
   int Launched = 0;
-  HRESULT QueryInterface(const GUID& iid, void** obj) override {
-    return AnswerInterface(this, iid, obj, {IInterface::IID, IGUIManager::IID});
-  }
-  int32_t AddRef() override { return 1; }
-  int32_t Release() override { return 1; }
   HRESULT LaunchPendingProcessLauncher() override { return ++Launched, S_OK; }
-  HRESULT HandleKey(int32_t, int32_t& handled) override { return handled = 0, S_OK; }
   HRESULT FindKeyBinding(int32_t key, int32_t alt, int32_t shift, int32_t ctrl, int32_t& found) override {
     Lookups.push_back({key, alt, shift, ctrl});
     found = 1;
     return S_OK;
   }
-  HRESULT HandleKeyMessage(uint32_t, uintptr_t, intptr_t, int32_t& handled) override { return handled = 0, S_OK; }
-  HRESULT PopupTreeAtCursor(const std::string&) override { return S_OK; }
-  HRESULT BeginTransparency(const TRect&) override { return S_OK; }
-  HRESULT EndTransparency() override { return S_OK; }
-  HRESULT UpdateTransparency() override { return S_OK; }
   HRESULT GetStatusBarText(int32_t index, std::string& text) override {
     text = "pane " + std::to_string(index);
     return StatusAnswer;

@@ -7,6 +7,7 @@
 #include <map>
 
 #include "base/RT_Text.h"
+#include "platform/gui/ActiveNotifier.h"
 
 namespace gui {
 namespace detail {
@@ -282,7 +283,9 @@ LRESULT SendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (!w) return 0;
   TCwpStruct cwp{lParam, wParam, msg, hwnd};
   CallHooks(WH_CALLWNDPROC, HC_ACTION, 1, reinterpret_cast<LPARAM>(&cwp));
-  return CallProc(Win(hwnd), msg, wParam, lParam);
+  const LRESULT result = CallProc(Win(hwnd), msg, wParam, lParam);
+  if (msg == WM_SETFOCUS) detail::FocusMessageProcessed();
+  return result;
 }
 
 BOOL PeekMessage(TMsg& msg, HWND hwnd, UINT fmin, UINT fmax, UINT remove) {

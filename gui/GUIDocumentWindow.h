@@ -1,0 +1,137 @@
+// What the GUI manager and the key lookup call on a document window: its tools layout and current
+// document, view, window kind and project; building, placing, showing, focusing and closing it; its
+// documents and editor views; its caption and status bar; its bars and panels; the search box, its
+// own key handling, command popups and the navigation target.
+//
+// IDocumentWindow is host-internal (no GUID, no reference counting): the document window module
+// implements it and registers a factory (SetDocumentWindowFactory); without a factory the GUI
+// manager makes no window. Windows are owned by the window framework, never by the GUI manager; a
+// window that goes tells the GUI manager (IClientGUIManager::RemoveDocumentForm). Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "platform/Geometry.h"
+#include "platform/Handles.h"
+
+class TToolsLayout;
+class TServerWindowKind;
+class TPLTree;
+class TPanelSection;
+class TViewComponent;
+struct IServerDocument;
+struct IServerDocumentView;
+struct IZebProject;
+
+class IDocumentWindow {
+ public:
+  // ---- What it shows ----
+  // The tools layout the window was built from and writes its state into.
+  virtual TToolsLayout* ToolsLayout() = 0;
+  // Nil when none.
+  virtual IServerDocument* CurrentDocument() = 0;
+  // The current view's document view: the context of commands launched for this window.
+  virtual IServerDocumentView* ContextView() = 0;
+  // The window kind of the current document; nil when none.
+  virtual TServerWindowKind* WindowKind() = 0;
+  virtual IZebProject* CurrentProject() = 0;
+  virtual HWND Handle() = 0;
+
+  // ---- Building, placing, showing ----
+  // Builds the window from the tools layout; documents it lists are opened when allowed.
+  virtual void Initialize(TToolsLayout* layout, bool mayOpenDocuments) = 0;
+  // Follows another tools layout (a workspace layout being applied).
+  virtual void UpdateFromLayout(TToolsLayout* layout) = 0;
+  // Writes the window's state (bars, panels, placement, documents) into its tools layout.
+  virtual void UpdateLayout() = 0;
+  virtual void SetBounds(const TRect& bounds) = 0;
+  // Restores the state of the documents opened from its tools layout.
+  virtual void RestoreDocumentsState() = 0;
+  virtual void Show() = 0;
+  virtual void Hide() = 0;
+  virtual void SetFocus() = 0;
+  // Closes the window; it tells the GUI manager when it goes.
+  virtual void Close() = 0;
+  virtual void StartBulkClose() = 0;
+  virtual void FinishBulkClose() = 0;
+
+  // ---- Documents and views ----
+  virtual bool ContainsDocument(IServerDocument* document) = 0;
+  virtual int DocumentCount() = 0;
+  virtual void AddDocument(IServerDocument* document) = 0;
+  virtual void ActivateDocument(IServerDocument* document) = 0;
+  virtual void RemoveDocument(IServerDocument* document) = 0;
+  virtual void UpdateHiddenDocumentsButton() = 0;
+  virtual void ShowEditorView(IServerDocumentView* view) = 0;
+  // The tab of that editor view shows its caption again.
+  virtual void UpdateViewTabCaption(TViewComponent* view) = 0;
+  // Records its open documents in its tools layout.
+  virtual void RememberOpenDocuments() = 0;
+  virtual void ChangeActiveDocument(bool next) = 0;
+  // Clears every view it holds (shut-down).
+  virtual void ClearViews() = 0;
+
+  // ---- Caption and status bar ----
+  virtual void UpdateCaption() = 0;
+  virtual std::string GetStatusBarText(int32_t index) = 0;
+  virtual void SetStatusBarText(int32_t index, const std::string& text) = 0;
+  virtual void ResetStatusBar() = 0;
+  virtual void PushStatusBar() = 0;
+  virtual void PopStatusBar() = 0;
+  virtual void StartProgressBar(const std::string& text) = 0;
+  virtual void StopProgressBar() = 0;
+  virtual void StepProgressBar() = 0;
+  virtual void BeginComplexOperation(const std::string& text) = 0;
+  virtual void EndComplexOperation() = 0;
+  virtual void BeginUndeterminedOperation(const std::string& text) = 0;
+  virtual void EndUndeterminedOperation() = 0;
+  // clientBar: the client status bar, else the command status bar.
+  virtual void SetStatusBarVisible(bool clientBar, bool visible) = 0;
+
+  // ---- Bars and panels ----
+  virtual void RebuildPanelButtons() = 0;
+  virtual void FlagPanelButtonUpdate() = 0;
+  virtual void SetPanelFramesEnabled(bool enabled) = 0;
+  // Rebuilds the bars (without panels, without hiding floating bars).
+  virtual void UpdateAllBars() = 0;
+  virtual void ShowHideBar(const std::string& barName, bool show) = 0;
+  virtual void ShowHidePanel(const std::string& viewName, bool show) = 0;
+  virtual void HideFloatingPanels() = 0;
+  // Rebuilds what depends on that window kind's commands.
+  virtual void ResourcesModified(const std::string& windowKind) = 0;
+  virtual void Customize() = 0;
+  virtual void SetUseShadow(bool on) = 0;
+  virtual void UpdateHideBinderViewTabs() = 0;
+  virtual void UpdatePanelsForProject() = 0;
+  virtual void UpdateActions() = 0;
+  virtual void BeginPanelDrag(TPanelSection* dragged) = 0;
+  virtual void EndPanelDrag() = 0;
+  // The document bars take the document-bar preferences (withPreferences), then recompute their
+  // items' categories.
+  virtual void UpdateDocumentBars(bool withPreferences) = 0;
+  // The first document bar showing the document sets its glyph anew.
+  virtual void UpdateDocumentGlyph(IServerDocument* document) = 0;
+
+  // ---- Keys, popups, navigation ----
+  // Activates the search box; false when the window has none.
+  virtual bool ActivateSearchControl() = 0;
+  // The window's own key handling of an unmodified key (a ribbon's key tips).
+  virtual void ProcessKey(int32_t key) = 0;
+  // Shows the tree as a popup menu at the screen point and returns when it closes.
+  virtual void PopupTreeAtPoint(TPLTree* tree, int32_t x, int32_t y) = 0;
+  // Gives its navigation frame the active view's document and page; false when its document area
+  // has no active view.
+  virtual bool UpdateNavigationTarget() = 0;
+
+ protected:
+  ~IDocumentWindow() = default;
+};
+
+// Makes a new document window (its framework owner is the application object). Nil when none can
+// be made.
+using TDocumentWindowFactory = std::function<IDocumentWindow*()>;
+// Installs the factory (an empty one removes it) and answers the previous one.
+TDocumentWindowFactory SetDocumentWindowFactory(TDocumentWindowFactory factory);
+const TDocumentWindowFactory& DocumentWindowFactory();
