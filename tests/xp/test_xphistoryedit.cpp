@@ -6,6 +6,7 @@
 
 #include "common/Rt_RuntimeUtils.h"
 #include "platform/Registry.h"
+#include "tests/platform/TestFolders.h"
 #include "platform/gui/Forms.h"
 #include "platform/gui/testing/GuiTesting.h"
 #include "xp/controls/XPExtEdits.h"
@@ -23,6 +24,10 @@ class THistoryEditTestForm : public TForm {
 constexpr const char* kHistoryOlderKey = "Software\\Korvan2004 (Diviz UDE)\\Vevodez Ozivir\\Version 4.11\\EditHistory";
 
 struct HistoryEditForm : ::testing::Test {
+  // The user hive of this test process's own: tests running at once in other processes use the
+  // same keys.
+  TTestFolder hiveFolder;
+  TScopedEnv hiveConfig{"XDG_CONFIG_HOME", hiveFolder.Path()};
   test::TFakeClock clock;
   THistoryEditTestForm form{nullptr};
   TXPHistoryEdit* edit = nullptr;
