@@ -164,8 +164,13 @@ TEST(DotNetBridgeTest, ACollectedProxyReleasesItsHostObjectOnTheNextBridgeCall) 
   Variant result;
   for (int i = 0; i < 3; ++i)
     ASSERT_EQ(BridgeCall(probe.Get(), "IsHost", {Variant(static_cast<IDispatch*>(&host))}, &result), S_OK);
-  ASSERT_EQ(BridgeCall(probe.Get(), "Collect", {}, nullptr), S_OK);
-  ASSERT_EQ(BridgeCall(probe.Get(), "Count", {}, &result), S_OK);
+  // The runtime's collector scans stacks conservatively: a stale word may keep a proxy for another
+  // collection or two, so collect until the count is back (never below: none is released twice).
+  for (int attempt = 0; attempt < 50 && host.Count.load() != 1; ++attempt) {
+    ASSERT_EQ(BridgeCall(probe.Get(), "Collect", {}, nullptr), S_OK);
+    ASSERT_EQ(BridgeCall(probe.Get(), "Count", {}, &result), S_OK);
+    ASSERT_GE(host.Count.load(), 1) << "a reference released twice";
+  }
   EXPECT_EQ(host.Count.load(), 1) << "every proxy's reference is released, none twice";
 }
 
