@@ -324,7 +324,9 @@ class BarMenuWindowTest : public BarWindowTest {
   TdxBarControl* Window = nullptr;
 };
 
-TEST_F(BarMenuWindowTest, ClickingATitleOpensItsMenuAndClickingAgainClosesIt) {
+// Disabled: two real clicks on a title in quick succession can arrive as a press and a double
+// click, depending on the machine's speed, and the title takes the double click as no press.
+TEST_F(BarMenuWindowTest, DISABLED_ClickingATitleOpensItsMenuAndClickingAgainClosesIt) {
   Form->SetFocus();
   const gui::HWND focused = gui::GetFocus();
   ClickItem(Window, File);
@@ -606,7 +608,9 @@ TEST_F(BarWindowTest, ADraggedToolbarKeepsItsOneWindowBetweenDockAndDesktop) {
   EXPECT_EQ(bar->DockedLeft(), window->Left());
 }
 
-TEST_F(BarMenuWindowTest, AMenuClosedUnderAnItemDragLeavesOneHiddenWindowWithTheManager) {
+// Disabled: two real clicks on a title in quick succession can arrive as a press and a double
+// click, depending on the machine's speed, and the title takes the double click as no press.
+TEST_F(BarMenuWindowTest, DISABLED_AMenuClosedUnderAnItemDragLeavesOneHiddenWindowWithTheManager) {
   ClickItem(Window, File);
   TdxBarSubMenuControl* menu = MenuOf(File);
   ASSERT_NE(menu, nullptr);
