@@ -206,9 +206,7 @@ TEST_F(ForcedReportTest, TheHotkeysQuestionsAndAFailedUpload) {
   EXPECT_EQ(Server.Requests().size(), 1u);
 }
 
-// Disabled: on two cores the key press on the private X display is not always seen before the
-// watcher's wait ends.
-TEST_F(ForcedReportTest, DISABLED_UnderXARivalsHotkeyEndsTheWatcherAndAPressAsks) {
+TEST_F(ForcedReportTest, UnderXARivalsHotkeyEndsTheWatcherAndAPressAsks) {
   gui::test::TPrivateXDisplay display;
   if (display.Name().empty()) GTEST_SKIP() << "Xvfb cannot be started here";
   TScopedEnv onDisplay("DISPLAY", display.Name());

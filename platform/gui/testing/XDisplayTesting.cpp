@@ -43,7 +43,9 @@ TPrivateXDisplay::TPrivateXDisplay() {
   int fds[2];
   if (::pipe(fds) != 0) return;
   const std::string fd = std::to_string(fds[1]);
-  std::vector<std::string> args{"Xvfb", "-displayfd", fd, "-screen", "0", "640x480x24", "-nolisten", "tcp"};
+  // -noreset: a server that resets when its last client leaves refuses connections for a moment,
+  // and tests connect and disconnect many times in a row.
+  std::vector<std::string> args{"Xvfb", "-displayfd", fd, "-screen", "0", "640x480x24", "-nolisten", "tcp", "-noreset"};
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
