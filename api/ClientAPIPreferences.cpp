@@ -6,6 +6,7 @@
 #include <string>
 
 #include "base/RT_Exceptions.h"
+#include "gui/GUIManager.h"
 #include "preferences/SystemPreferences.h"
 
 namespace client_api {
@@ -85,6 +86,21 @@ ZEB_BOOL_PREF(Win7TaskbarThumbnails, Win7TaskbarThumbnails)
 
 // The export always answers true: plug-ins that ask this way open links in the external browser.
 bool FlatGetUseExternalWebBrowser() { return true; }
+
+// The exports of three window preferences also make the open document windows apply the new value
+// (the interface's setters only store it). Without a GUI manager there is nothing to update.
+void FlatSetPrefPathInTitleBar(bool value) {
+  SetPrefPathInTitleBar(value);
+  if (ComPtr<IClientGUIManager> manager = GetGUIManager()) OleCheck(manager->UpdateAllCaptions());
+}
+void FlatSetPrefUseShadow(bool value) {
+  SetPrefUseShadow(value);
+  if (ComPtr<IClientGUIManager> manager = GetGUIManager()) OleCheck(manager->SetUseShadow(value ? -1 : 0));
+}
+void FlatSetPrefHideBinderViewTabs(bool value) {
+  SetPrefHideBinderViewTabs(value);
+  if (ComPtr<IClientGUIManager> manager = GetGUIManager()) OleCheck(manager->UpdateHideBinderViewTabs());
+}
 
 // The setters of the look switch and the floating panels also update what the controls read.
 bool GetPrefUseLuna() { return Prefs().UseLuna(); }

@@ -90,9 +90,9 @@ inline constexpr int kClientAPIExportCount = 161;
   X(GetPrefHideDelay, 40, 1, GetInt, (ZEB_CAPI_PARAMS_GetInt)) \
   X(SetPrefHideDelay, 41, 1, SetInt, (ZEB_CAPI_PARAMS_SetInt)) \
   X(GetPrefPathInTitleBar, 42, 1, GetBool, (ZEB_CAPI_PARAMS_GetBool)) \
-  X(SetPrefPathInTitleBar, 43, 1, SetBool, (ZEB_CAPI_PARAMS_SetBool)) \
+  X(SetPrefPathInTitleBar, 43, 2, SetBool, (ZEB_CAPI_PARAMS_SetBool)) \
   X(GetPrefUseShadow, 44, 1, GetBool, (ZEB_CAPI_PARAMS_GetBool)) \
-  X(SetPrefUseShadow, 45, 1, SetBool, (ZEB_CAPI_PARAMS_SetBool)) \
+  X(SetPrefUseShadow, 45, 2, SetBool, (ZEB_CAPI_PARAMS_SetBool)) \
   X(GetPrefUseLuna, 46, 1, GetBool, (ZEB_CAPI_PARAMS_GetBool)) \
   X(SetPrefUseLuna, 47, 1, SetBool, (ZEB_CAPI_PARAMS_SetBool)) \
   X(GetPrefHideFloatingPanels, 48, 1, GetBool, (ZEB_CAPI_PARAMS_GetBool)) \
@@ -106,7 +106,7 @@ inline constexpr int kClientAPIExportCount = 161;
   X(GetPrefOpenTasksIfNothingOpen, 56, 1, GetBool, (ZEB_CAPI_PARAMS_GetBool)) \
   X(SetPrefOpenTasksIfNothingOpen, 57, 1, SetBool, (ZEB_CAPI_PARAMS_SetBool)) \
   X(GetPrefHideBinderViewTabs, 58, 1, GetBool, (ZEB_CAPI_PARAMS_GetBool)) \
-  X(SetPrefHideBinderViewTabs, 59, 1, SetBool, (ZEB_CAPI_PARAMS_SetBool)) \
+  X(SetPrefHideBinderViewTabs, 59, 2, SetBool, (ZEB_CAPI_PARAMS_SetBool)) \
   X(GetPrefRememberFormForDocKind, 60, 1, GetBool, (ZEB_CAPI_PARAMS_GetBool)) \
   X(SetPrefRememberFormForDocKind, 61, 1, SetBool, (ZEB_CAPI_PARAMS_SetBool)) \
   X(GetAutoShowComponentSymbols, 62, 1, GetBool, (ZEB_CAPI_PARAMS_GetBool)) \

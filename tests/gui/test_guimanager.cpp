@@ -4,6 +4,8 @@
 
 #include <thread>
 
+#include "api/Api.h"
+#include "api/ClientAPIObject.h"
 #include "client/MainThreadQueue.h"
 #include "common/RT_ErrorInfo.h"
 #include "gui/panels/GUIViewComponent.h"
@@ -431,3 +433,40 @@ TEST_F(GUIManagerCore, DocumentNotificationsRecomputeCategoriesForProjectFiles) 
 }
 
 }  // namespace
+
+// The exports of three window preferences make the open windows apply the value; the interface
+// object's setters only store it.
+TEST_F(GUIManagerCore, WindowPreferenceExportsReachEveryWindowAndTheObjectOnlyStores) {
+  TSystemPreferences& prefs = GetSystemPreferences();
+  const bool shadow = prefs.UseShadow, path = prefs.PathInTitleBar, tabs = prefs.HideBinderViewTabs;
+  NewCurrentWindow(AddToolsLayout());
+  NewCurrentWindow(AddToolsLayout());
+  struct TCase {
+    std::function<void()> Call;
+    std::string Line;
+  };
+  const TCase cases[] = {
+      {[] { ClientAPI_SetPrefUseShadow(false); }, "UseShadow off"},
+      {[] { ClientAPI_SetPrefPathInTitleBar(true); }, "UpdateCaption"},
+      {[] { ClientAPI_SetPrefHideBinderViewTabs(true); }, "UpdateHideBinderViewTabs"},
+  };
+  for (const TCase& c : cases) {
+    c.Call();
+    EXPECT_EQ(Factory.LogOf("W1").back(), c.Line);
+    EXPECT_EQ(Factory.LogOf("W2").back(), c.Line);
+  }
+  EXPECT_FALSE(prefs.UseShadow);
+  EXPECT_TRUE(prefs.PathInTitleBar);
+  EXPECT_TRUE(prefs.HideBinderViewTabs);
+
+  TClientAPI object;
+  const size_t before = Factory.Log.size();
+  EXPECT_EQ(object.SetPrefUseShadow(true), S_OK);
+  EXPECT_EQ(object.SetPrefPathInTitleBar(false), S_OK);
+  EXPECT_EQ(object.SetPrefHideBinderViewTabs(false), S_OK);
+  EXPECT_EQ(Factory.Log.size(), before);
+  EXPECT_TRUE(prefs.UseShadow);
+  prefs.UseShadow = shadow;
+  prefs.PathInTitleBar = path;
+  prefs.HideBinderViewTabs = tabs;
+}
