@@ -9,6 +9,8 @@
 #include "platform/gui/KeyboardLayout.h"
 #include "platform/gui/ScreenColors.h"
 #include "platform/gui/testing/GuiTesting.h"
+#include "platform/gui/testing/XDisplayTesting.h"
+#include "tests/platform/TestFolders.h"
 
 using namespace gui;
 
@@ -111,6 +113,45 @@ TEST(KeyboardLayout, CharactersMapToTheirKeysAndShiftState) {
     EXPECT_EQ((scan >> 8) & 0xFF, c.shift) << static_cast<int>(c.ch);
   }
   EXPECT_EQ(VkKeyScan(u'\u00e9'), -1);
+}
+
+// Other layouts: letters keep their letter's key wherever they lie, the number row and the
+// punctuation keys keep their places, AltGr is Ctrl+Alt, and the lowest shift state wins.
+TEST(KeyboardLayout, ADisplaysLayoutDecidesKeysAndShiftStates) {
+  auto key = [](uint8_t code, std::initializer_list<uint32_t> symbols) {
+    TKeyboardMapKey k;
+    k.KeyCode = code;
+    size_t i = 0;
+    for (uint32_t s : symbols) k.Symbols[i++] = s;
+    return k;
+  };
+  const TKeyboardMap azerty = {key(10, {'&', '1'}), key(11, {0xE9, '2'}), key(24, {'a', 'A'}), key(38, {'q', 'Q'})};
+  const TKeyboardMap qwertz = {key(24, {'q', 'Q', 0, 0, '@'}), key(29, {'z'}), key(47, {0xF6, 0xD6}),
+                               key(52, {'y', 'Y'}), key(16, {'7', '/'}), key(61, {'-', '_'})};
+  struct Case {
+    const TKeyboardMap* Map;
+    char16_t Ch;
+    int Scan;
+  } cases[] = {{&azerty, u'1', '1' | 0x100}, {&azerty, u'&', '1'},          {&azerty, u'\u00e9', '2'},
+               {&azerty, u'a', 'A'},         {&azerty, u'Q', 'Q' | 0x100},   {&qwertz, u'Z', 'Z' | 0x100},
+               {&qwertz, u'@', 'Q' | 0x600}, {&qwertz, u'\u00f6', VK_OEM_1}, {&qwertz, u'/', '7' | 0x100},
+               {&qwertz, u'y', 'Y'},         {&qwertz, u'-', VK_OEM_2},      {&qwertz, u'%', -1}};
+  for (const Case& c : cases) EXPECT_EQ(VkKeyScanInMap(c.Ch, *c.Map), c.Scan) << static_cast<int>(c.Ch);
+}
+
+TEST(KeyboardLayout, AnXDisplaysKeyMapIsReadAndWithoutADisplayNothing) {
+  {
+    TScopedEnv noDisplay("DISPLAY", std::nullopt);
+    EXPECT_TRUE(ReadDisplayKeyboardMap().empty());
+  }
+  test::TPrivateXDisplay display;
+  if (display.Name().empty()) GTEST_SKIP() << "Xvfb cannot be started here";
+  TScopedEnv onDisplay("DISPLAY", display.Name());
+  const TKeyboardMap map = ReadDisplayKeyboardMap();
+  ASSERT_FALSE(map.empty());
+  // The test server's layout is the US one.
+  for (const char16_t ch : std::u16string_view(u"aZ7&/? "))
+    EXPECT_EQ(VkKeyScanInMap(ch, map), VkKeyScanInMap(ch, UsKeyboardMap())) << static_cast<int>(ch);
 }
 
 TEST(ScreenColors, NearestColourIsTheColourAboveEightBits) {
