@@ -348,6 +348,7 @@ TRect TScreen::DesktopRect() {
 std::vector<std::string> TScreen::Fonts() {
   return detail::FontFamilies();
 }
+bool TScreen::IsScalableFontFamily(const std::string& family) { return detail::IsScalableFontFamily(family); }
 void TScreen::AddForm(TCustomForm* form) { FForms.push_back(form); }
 void TScreen::RemoveForm(TCustomForm* form) {
   std::erase(FForms, form);

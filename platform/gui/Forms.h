@@ -185,6 +185,8 @@ class TScreen : public TComponent {
   static HCURSOR SystemArrowCursor();
   // The families the fonts of the system offer.
   std::vector<std::string> Fonts();
+  // Whether a family of Fonts() is made of outline fonts that scale freely (not bitmap fonts).
+  bool IsScalableFontFamily(const std::string& family);
   // The fonts of the system's non-client metrics: icon titles, menus, hints, message boxes and
   // the captions of tool windows (their band is SM_CYSMCAPTION high).
   TFont& IconFont() { return FIconFont; }

@@ -170,6 +170,8 @@ COLORREF ResolveColor(COLORREF c);
 bool StartToolkit();
 // The font families the desktop offers (none before StartToolkit).
 std::vector<std::string> FontFamilies();
+// Whether the family offers outline fonts that scale freely (false for an unknown family).
+bool IsScalableFontFamily(const std::string& family);
 
 // ---- The system's file and folder dialogs (qt/FileDialogs.cpp) -----------------------------------
 

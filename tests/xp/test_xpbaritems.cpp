@@ -265,6 +265,15 @@ TEST_F(BarItemsTest, AFontEntryShowsItsKindPicture) {
   EXPECT_EQ(withPicture, plain + TrueTypeFontPicture().Width() + 1);
 }
 
+// The families of the screen are listed and an outline family is marked scalable.
+TEST_F(BarItemsTest, TheFontListMarksOutlineFamiliesScalable) {
+  TxpBarFontNameCombo combo(Manager);
+  const int index = combo.Items().IndexOf("DejaVu Sans");
+  if (index < 0) GTEST_SKIP() << "the DejaVu fonts are not installed";
+  EXPECT_EQ(reinterpret_cast<intptr_t>(combo.Items().Objects(index)), 1);
+  EXPECT_FALSE(gui::Screen->IsScalableFontFamily("No Such Family Here"));
+}
+
 TEST_F(BarItemsTest, TheThreeClassesRegisterAndUnregisterInReverse) {
   RegisterControlLibraryBarItems(nullptr, nullptr, nullptr);
   EXPECT_EQ(gui::GetClass("TxpBarColorCombo"), &TxpBarColorCombo::Class);

@@ -22,8 +22,10 @@ void TxpBarFontNameCombo::LoadFontNames() {
   if (fFontNamesLoaded || !gui::Screen) return;
   fFontNamesLoaded = true;
   Items().BeginUpdate();
-  for (const std::string& family : gui::Screen->Fonts())
-    Items().AddObject(family, reinterpret_cast<::TObject*>(static_cast<intptr_t>(1)));
+  for (const std::string& family : gui::Screen->Fonts()) {
+    const intptr_t scalable = gui::Screen->IsScalableFontFamily(family) ? 1 : 0;
+    Items().AddObject(family, reinterpret_cast<::TObject*>(scalable));
+  }
   Items().EndUpdate();
 }
 

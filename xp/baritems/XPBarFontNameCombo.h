@@ -13,7 +13,7 @@ class TxpBarFontNameCombo : public TxpBarCustomCombo {
   static const gui::TComponentClassInfo Class;
   gui::TComponentClass ClassType() const override { return &Class; }
   // Lists the families (once). The platform has no printer device: the screen's families are
-  // listed, and each family's object value is 1 (the families the program reaches are scalable).
+  // listed, each family's object value 1 for a scalable (outline) family, else 0.
   void LoadFontNames();
   bool FontNamesLoaded() const { return fFontNamesLoaded; }
   // While a control of the item is active: a text with a matching family takes that family's own

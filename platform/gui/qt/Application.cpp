@@ -70,4 +70,9 @@ std::vector<std::string> FontFamilies() {
   return out;
 }
 
+bool IsScalableFontFamily(const std::string& family) {
+  if (!QCoreApplication::instance()) return false;
+  return QFontDatabase::isScalable(QString::fromStdString(family));
+}
+
 }  // namespace gui::detail
