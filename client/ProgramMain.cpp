@@ -43,6 +43,8 @@
 #include "xp/XPLabels.h"
 #include "xp/XPModule.h"
 #include "xp/XPServices.h"
+#include "xp/baritems/XPBarItemControls.h"
+#include "xp/baritems/XPBarItemsModule.h"
 #include "xp/hooks/FormLocalisation.h"
 #include "xp/hooks/SystemHooks.h"
 
@@ -179,6 +181,9 @@ void ProgramMain(const std::vector<std::string>& arguments) {
     gui::Application->Initialize();
     // The controls' colour scheme and metrics, for the look the system preferences chose.
     StartControlLibrary();
+    // The control library's bar items (colour and font combos, control containers) with their
+    // bar controls.
+    xpbars::RegisterControlLibraryBarControls();
     // The program's extension points on the layer and the runtime (label links among them), then
     // the localisation of forms as they are built.
     InstallSystemHooks();
@@ -235,6 +240,7 @@ void ProgramMain(const std::vector<std::string>& arguments) {
   SaveFontReplacementCache();
   RemoveFormLocalisation();
   RemoveSystemHooks();
+  xpbars::UnregisterControlLibraryBarItems();
   EndControlLibrary();
   AddShutdownLogMessage("Shutting down thread manager");
   TThreadManager::Shutdown();
