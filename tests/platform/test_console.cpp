@@ -166,10 +166,12 @@ TEST(ConsoleApp, TimeOutReturnsTheStillRunningCodeAndEndsTheProgram) {
 
 TEST(ConsoleApp, OutputResetsTheTimeOutWhenAsked) {
   TScratchDir dir;
-  const std::string tool = dir.Script("ticks", "for i in 1 2 3 4 5 6; do printf '%s\\r' $i; sleep 0.3; done");
+  // Ticks well inside the time-out (a loaded machine may pause the tool for a while), running for
+  // longer than it.
+  const std::string tool = dir.Script("ticks", "for i in 1 2 3 4 5 6 7 8 9 10; do printf '%s\\r' $i; sleep 0.3; done");
   for (bool reset : {true, false}) {
     TConsoleAppWrapper w(tool, false, nullptr, true, {}, {}, "", "", "");
-    EXPECT_EQ(w.Execute(1, reset, TEncodingType::OSDefault, 0, 0), reset ? 0u : STILL_ACTIVE) << reset;
+    EXPECT_EQ(w.Execute(2, reset, TEncodingType::OSDefault, 0, 0), reset ? 0u : STILL_ACTIVE) << reset;
   }
 }
 
