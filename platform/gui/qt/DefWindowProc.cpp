@@ -84,18 +84,9 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       Window* top = TopLevelOf(w);
       if (!top || !top->native || !top->native->window) return 0;
       QWindow* q = top->native->window.get();
-      switch (static_cast<LRESULT>(wParam)) {
-        case HTCAPTION: q->startSystemMove(); break;
-        case HTLEFT: q->startSystemResize(Qt::LeftEdge); break;
-        case HTRIGHT: q->startSystemResize(Qt::RightEdge); break;
-        case HTTOP: q->startSystemResize(Qt::TopEdge); break;
-        case HTBOTTOM: q->startSystemResize(Qt::BottomEdge); break;
-        case HTTOPLEFT: q->startSystemResize(Qt::TopEdge | Qt::LeftEdge); break;
-        case HTTOPRIGHT: q->startSystemResize(Qt::TopEdge | Qt::RightEdge); break;
-        case HTBOTTOMLEFT: q->startSystemResize(Qt::BottomEdge | Qt::LeftEdge); break;
-        case HTBOTTOMRIGHT: q->startSystemResize(Qt::BottomEdge | Qt::RightEdge); break;
-        default: break;
-      }
+      if (static_cast<LRESULT>(wParam) == HTCAPTION) q->startSystemMove();
+      else if (const WPARAM edge = SizingEdgeOfHitTest(static_cast<LRESULT>(wParam)))
+        BeginSizing(top->self, edge, {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
       return 0;
     }
     case WM_ERASEBKGND:

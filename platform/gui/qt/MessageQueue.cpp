@@ -364,7 +364,9 @@ LRESULT DispatchMessage(const TMsg& msg) {
     if (w && IsTopLevel(*w)) {
       const int x = GET_X_LPARAM(static_cast<LPARAM>(msg.wParam)), y = GET_Y_LPARAM(static_cast<LPARAM>(msg.wParam));
       const int cx = LOWORD(msg.lParam), cy = HIWORD(msg.lParam);
-      if (w->rect != Bounds(x, y, cx, cy)) SetWindowPos(msg.hwnd, nullptr, x, y, cx, cy, SWP_NOZORDER | SWP_NOACTIVATE);
+      const TRect r = NativeSizingRect(*w, Bounds(x, y, cx, cy));
+      if (w->rect != r)
+        SetWindowPos(msg.hwnd, nullptr, r.Left, r.Top, r.Width(), r.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
     }
     return 0;
   }

@@ -149,6 +149,9 @@ void TLayerWindow::QueueKey(QKeyEvent* ke, bool down) {
   WakePump();
 }
 void TLayerWindow::QueueMouse(UINT m, QPoint p, Qt::MouseButtons buttons, Qt::KeyboardModifiers mods, int wheel) {
+  // The window manager holds the pointer while it sizes the window: pointer input here means it
+  // has finished.
+  if (detail::Window* w = Win(FHwnd)) EndNativeSizing(*w);
   WPARAM keys = 0;
   if (buttons & Qt::LeftButton) keys |= MK_LBUTTON;
   if (buttons & Qt::RightButton) keys |= MK_RBUTTON;

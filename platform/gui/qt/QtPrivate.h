@@ -116,6 +116,7 @@ struct Window {
   bool created = false;
   std::shared_ptr<struct LayeredState> layered;  // layered top-level windows (Layered.cpp)
   bool ownFrame = false;  // a top-level window drawing its own frame (OwnFrame.cpp)
+  WPARAM nativeSizingEdge = 0;  // WMSZ_* while the window manager sizes it from an edge (Sizing.cpp)
 };
 
 Window* Win(HWND h);

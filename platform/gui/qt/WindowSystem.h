@@ -178,4 +178,18 @@ void ApplyWindowManagerCommand(HWND hwnd, WPARAM command);
 // WM_GETMINMAXINFO's minimum tracking size as the native window's minimum size.
 void ApplyMinTrackSize(Window& w);
 
+// ---- Sizing by an edge (Sizing.cpp) ---------------------------------------------------------------
+
+// The WMSZ_* edge of a sizing hit-test code (HTLEFT ... HTBOTTOMRIGHT); 0 for any other code.
+WPARAM SizingEdgeOfHitTest(LRESULT hitTest);
+// A press on a sizing edge of a top-level window: the window manager sizes the window when it can
+// (each size it proposes then goes through WM_SIZING); otherwise the layer's own loop does, with
+// the capture, until the button is released (Esc restores the window's rectangle).
+void BeginSizing(HWND top, WPARAM edge, TPoint screenPoint);
+// A rectangle the native window took. While the window manager sizes the window, WM_SIZING may
+// adjust it first; answers the rectangle the window is to take.
+TRect NativeSizingRect(Window& top, const TRect& proposed);
+// Ends a window-manager sizing (the pointer came back to the window).
+void EndNativeSizing(Window& top);
+
 }  // namespace gui::detail
