@@ -138,6 +138,9 @@ void TCustomdxBarControl::MoveWindowTo(gui::TWinControl* parent) {
   } else {
     gui::SetWindowLong(hwnd, gui::GWL_STYLE, static_cast<gui::LONG>((style & ~gui::WS_CHILD) | gui::WS_POPUP));
     gui::SetParent(hwnd, nullptr);
+    // On the desktop the window stays above its form.
+    if (FBarManager && FBarManager->MainForm() && FBarManager->MainForm()->HandleAllocated())
+      gui::SetWindowLongPtr(hwnd, gui::GWLP_HWNDPARENT, reinterpret_cast<intptr_t>(FBarManager->MainForm()->Handle()));
   }
 }
 

@@ -214,6 +214,8 @@ inline const HWND HWND_TOPMOST = reinterpret_cast<HWND>(-1);
 inline const HWND HWND_NOTOPMOST = reinterpret_cast<HWND>(-2);
 
 constexpr int GWL_WNDPROC = -4;
+// The owner of a top-level window (an HWND; nil for none). Setting it on a child does nothing.
+constexpr int GWLP_HWNDPARENT = -8;
 constexpr int GWL_ID = -12;
 constexpr int GWL_STYLE = -16;
 constexpr int GWL_EXSTYLE = -20;

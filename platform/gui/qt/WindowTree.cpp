@@ -407,6 +407,7 @@ intptr_t GetWindowLongPtr(HWND hwnd, int index) {
     case GWL_EXSTYLE: return static_cast<LONG>(w->exStyle);
     case GWL_ID: return w->id;
     case GWL_USERDATA: return w->userData;
+    case GWLP_HWNDPARENT: return reinterpret_cast<intptr_t>(w->owner);
     default: return 0;
   }
 }
@@ -423,6 +424,17 @@ intptr_t SetWindowLongPtr(HWND hwnd, int index, intptr_t value) {
     case GWL_EXSTYLE: w->exStyle = static_cast<DWORD>(value); break;
     case GWL_ID: w->id = static_cast<LONG>(value); break;
     case GWL_USERDATA: w->userData = value; break;
+    case GWLP_HWNDPARENT: {
+      HWND owner = reinterpret_cast<HWND>(value);
+      if (!IsTopLevel(*w) || owner == hwnd || (owner && !Win(owner))) return old;
+      w->owner = owner;
+      // The native window stays above its owner's.
+      if (QWindow* q = NativeWindowOf(*w)) {
+        Window* ot = owner ? TopLevelOf(Win(owner)) : nullptr;
+        q->setTransientParent(ot ? NativeWindowOf(*ot) : nullptr);
+      }
+      break;
+    }
     default: return 0;
   }
   return old;

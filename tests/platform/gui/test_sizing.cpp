@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "platform/gui/ExtCtrls.h"
 #include "platform/gui/Forms.h"
 #include "platform/gui/OwnFrame.h"
 #include "platform/gui/Sizing.h"
@@ -80,6 +81,33 @@ TEST(EdgeSizing, TheLayersLoopSizesThroughWMSizingAndEscPutsTheWindowBack) {
     EXPECT_EQ(form.Edges.front(), c.Edge);
     EXPECT_EQ(GetCapture(), nullptr);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A window moved out of its parent to the desktop takes an owner afterwards, without being made
+// again; a child takes none.
+TEST(WindowOwner, ATopLevelWindowTakesAnOwnerAndAChildNone) {
+  TForm form(nullptr);
+  form.SetBounds(50, 50, 200, 100);
+  form.Show();
+  TPanel panel(nullptr);
+  panel.SetBounds(10, 10, 50, 30);
+  panel.SetParent(&form);
+  const HWND h = panel.Handle();
+  SetWindowLongPtr(h, GWLP_HWNDPARENT, reinterpret_cast<intptr_t>(form.Handle()));
+  EXPECT_EQ(GetWindow(h, GW_OWNER), nullptr);
+  SetParent(h, nullptr);
+  EXPECT_EQ(GetWindow(h, GW_OWNER), nullptr);
+  SetWindowLongPtr(h, GWLP_HWNDPARENT, reinterpret_cast<intptr_t>(form.Handle()));
+  EXPECT_EQ(GetWindow(h, GW_OWNER), form.Handle());
+  EXPECT_EQ(GetWindowLongPtr(h, GWLP_HWNDPARENT), reinterpret_cast<intptr_t>(form.Handle()));
+  EXPECT_EQ(panel.Handle(), h);
+  SetWindowLongPtr(h, GWLP_HWNDPARENT, 0);
+  EXPECT_EQ(GetWindow(h, GW_OWNER), nullptr);
+  SetParent(h, form.Handle());
 }
 
 }  // namespace
