@@ -22,6 +22,7 @@
 #include "gui/layout/GUIToolsLayout.h"
 #include "gui/panels/XPcxSplitter.h"
 #include "platform/gui/Messages.h"
+#include "platform/gui/OwnFrame.h"
 #include "portal/PortalPreferences.h"
 #include "preferences/SystemPreferences.h"
 #include "vfs/navigation/NavigationFrame.h"
@@ -38,6 +39,16 @@ namespace {
 
 constexpr char kIdleStateText[] = "Idle state - ready for command";
 constexpr DWORD kActionUpdateInterval = 500;
+
+// Whether the portal connection mode is "Connect"; a store that cannot be read counts as the
+// default mode, "Connect".
+bool ReadConnectWithKorvan() {
+  try {
+    return GetConnectWithKorvan() == eCWK_Connect;
+  } catch (const std::exception&) {
+    return true;
+  }
+}
 
 // Runs the window's action update on each idle pass of the application.
 class TDocumentFormIdle : public TApplicationEvents {
@@ -106,7 +117,7 @@ TDocumentForm::TDocumentForm(TComponent* owner) : TTaskBarForm(owner) {
   FPortalBusyTimer->SetOnTimer([this](::TObject*) { PortalBusyTick(); });
   FPortalBusyTimer->SetEnabled(true);
   // 9. The portal connection mode.
-  FConnectWithKorvan = GetConnectWithKorvan() == eCWK_Connect;
+  FConnectWithKorvan = ReadConnectWithKorvan();
   new TDocumentFormIdle(this);
   FormCreate();
 }
@@ -231,6 +242,16 @@ void TDocumentForm::DoShow() {
   ArrangeDocumentArea();
 }
 
+void TDocumentForm::SetVisible(bool value) {
+  TTaskBarForm::SetVisible(value);
+  if (!value || !HandleAllocated() || WindowState != TWindowState::wsMaximized || IsZoomed(Handle())) return;
+  FIgnoreActivated = true;
+  SendMessage(Handle(), WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+  FIgnoreActivated = false;
+  ArrangeIndicators();
+  ArrangeDocumentArea();
+}
+
 void TDocumentForm::SetFocus() {
   TTaskBarForm::SetFocus();
 }
@@ -339,7 +360,7 @@ HRESULT TDocumentForm::HandleNotification(INotification* notification) {
     }
     if (ComPtr<IKorvanPortalNotification> portal = ComPtr<INotification>(notification).As<IKorvanPortalNotification>()) {
       portal->GetCode(code);
-      if (code == 10) FConnectWithKorvan = GetConnectWithKorvan() == eCWK_Connect;
+      if (code == 10) FConnectWithKorvan = ReadConnectWithKorvan();
       if (code == 0 || code == 1 || code == 2 || code == 10) UpdateCaption();
     }
     if (ComPtr<ISystemNotification> system = ComPtr<INotification>(notification).As<ISystemNotification>()) {

@@ -254,6 +254,8 @@ class TDocumentForm : public TTaskBarForm,
   bool UpdateNavigationTarget() override { return false; }
 
   void Dispatch(gui::TMessage& msg) override;
+  // Showing applies the maximised state of the placement once the window is visible.
+  void SetVisible(bool value) override;
 
  protected:
   void DoShow() override;

@@ -184,6 +184,8 @@ void TDocumentForm::SetBackgroundPanelVisibility() {
   TColor begin = 0, end = 0;
   GetPanelGradientColors(begin, end);
   WorkspacePanel->SetKind(epkSimple);
+  WorkspacePanel->SetTransparent(false);
+  WorkspacePanel->SetUseDefaultColor(false);
   WorkspacePanel->SetColor(end);
   WorkspacePanel->SetBeginColor(end);
   WorkspacePanel->SetEndColor(end);

@@ -179,10 +179,14 @@ void TDocumentForm::PopStatusBar() {
   if (StatusBarStack.empty()) return;
   std::unique_ptr<TStatusBarRecord> record = std::move(StatusBarStack.back());
   StatusBarStack.pop_back();
-  SetStatusBarTextCore(1, record->BoxString1);
-  SetStatusBarTextCore(2, record->BoxString2);
-  SetStatusBarTextCore(3, record->BoxString3);
-  SetStatusBarTextCore(4, record->BoxString4);
+  // The saved texts go back into their own panels: written through the redirection while a
+  // progress still shows, panel 1's text would land in panel 3 and the progress would hide an
+  // empty panel 1.
+  const std::string* texts[] = {&record->BoxString1, &record->BoxString2, &record->BoxString3, &record->BoxString4};
+  for (int32_t i = 1; i <= 4; ++i) {
+    StatusPanel(i)->SetCaption(*texts[i - 1]);
+    StatusPanel(i)->Repaint();
+  }
   StatusBar1->DisableAlign();
   ProgressPanel->SetVisible(record->ProgressVisible);
   BottomStatusPanel1->SetVisible(!record->ProgressVisible);

@@ -4,6 +4,8 @@
 #include <algorithm>
 
 TXPcxSplitter::TXPcxSplitter(gui::TComponent* owner) : gui::TSplitter(owner) {
+  // The owner places it: no alignment.
+  SetAlign(gui::TAlign::alNone);
   SetMinSize(1);
   SetWidth(3);
   SetCursor(gui::crHSplit);

@@ -14,7 +14,7 @@ enum TcxSplitterAlign { salLeft, salTop, salRight, salBottom };
 
 class TXPcxSplitter : public gui::TSplitter {
  public:
-  // A left splitter, 3 pixels wide, minimum size 1, with the horizontal-split cursor.
+  // A left splitter, unaligned, 3 pixels wide, minimum size 1, with the horizontal-split cursor.
   explicit TXPcxSplitter(gui::TComponent* owner);
   ~TXPcxSplitter() override;
   std::string ClassName() const override { return "TXPcxSplitter"; }

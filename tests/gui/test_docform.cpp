@@ -3,6 +3,7 @@
 // navigator and the one-window close; and the splitter bound to a control.
 #include <gtest/gtest.h>
 
+#include "common/RT_ErrorInfo.h"
 #include "common/RT_Win7TaskbarAPI.h"
 #include "gui/docform/GUIDocForm.h"
 #include "gui/panels/XPcxSplitter.h"
@@ -13,6 +14,7 @@
 #include "xp/XPExtPanels.h"
 #include "xp/XPLabels.h"
 #include "xp/controls/XPButton.h"
+#include "xp/controls/XPSplitter.h"
 
 namespace {
 
@@ -130,7 +132,11 @@ class DocForm : public TInstallationTest {
   TDocumentForm& NewShownForm(bool maximized = true) {
     Layout->FormLayout.Maximized = maximized;
     IDocumentWindow* window = nullptr;
-    EXPECT_EQ(Manager->CreateDocumentFormForLayout(Layout, 0, window), S_OK);
+    EXPECT_EQ(Manager->CreateDocumentFormForLayout(Layout, 0, window), S_OK) << [] {
+      std::string source, message;
+      TakeThreadErrorInfo(source, message);
+      return message;
+    }();
     auto* form = static_cast<TDocumentForm*>(window);
     FForms.push_back(form);
     form->Show();
@@ -202,12 +208,15 @@ TEST_F(DocForm, TaskbarMirrorFollowsThePreferenceAndComplexOperations) {
   EXPECT_EQ(TWin7Taskbar::Last().State, TaskbarProgressStateValue(tbpfNormal));
   form.ProgressBarStop();
   // A complex operation keeps the button indeterminate while progress comes and goes inside it.
-  ASSERT_EQ(Client.Manager->SetStatusBarText(-3, "Complex"), S_OK);
-  form.ComplexOpBegin("Complex");
+  ASSERT_EQ(Manager->SetCurrentDocumentForm(&form), S_OK);
+  ASSERT_EQ(Client.Manager->SetStatusBarText(-8, "Complex"), S_OK);
+  EXPECT_EQ(TWin7Taskbar::Last().State, TaskbarProgressStateValue(tbpfIndeterminate));
   form.ProgressBarStart("inner");
+  form.ProgressBarStep();
   form.ProgressBarStop();
   EXPECT_EQ(TWin7Taskbar::Last().State, TaskbarProgressStateValue(tbpfIndeterminate));
-  ASSERT_EQ(Client.Manager->SetStatusBarText(-4, ""), S_OK);
+  ASSERT_EQ(Client.Manager->SetStatusBarText(-9, ""), S_OK);
+  EXPECT_EQ(TWin7Taskbar::Last().State, TaskbarProgressStateValue(tbpfNoProgress));
   preferences.Win7TaskbarProgress = saved;
 }
 
@@ -320,9 +329,9 @@ TEST_F(DocForm, ActivationAndActionUpdates) {
   test::PumpPending();
   form.UpdateActions();
   const int before = form.ActionUpdates();
-  clock.Advance(600);
+  clock.SleepMs(600);
   form.UpdateActions();
-  clock.Advance(100);
+  clock.SleepMs(100);
   form.UpdateActions();
   EXPECT_EQ(form.ActionUpdates(), before + 1);
 }
@@ -390,13 +399,18 @@ TEST(DocFormSplitter, ResizesItsControlAndPaintsAfterTheInheritedPainting) {
   EXPECT_EQ(test::PixelAt(*image, 101, 100), TColor(clRed));   // the inherited face
   EXPECT_EQ(test::PixelAt(*image, 101, 150), TColor(clBlue));  // OnPaint drew over it
 
-  test::MousePress(host->Handle(), TPoint{101, 150});
-  test::MouseMove(host->Handle(), TPoint{131, 150});
-  test::MouseRelease(host->Handle(), TPoint{131, 150});
+  const auto drag = [&](int toX) {
+    test::MousePress(host->Handle(), TPoint{101, 150});
+    test::PumpPending();
+    test::MouseMove(host->Handle(), TPoint{toX, 150});
+    test::PumpPending();
+    test::MouseRelease(host->Handle(), TPoint{toX, 150});
+    test::PumpPending();
+  };
+  drag(131);
   EXPECT_EQ(dock->Width(), 130);
-  test::MousePress(host->Handle(), TPoint{101, 150});
-  test::MouseMove(host->Handle(), TPoint{-300, 150});
-  test::MouseRelease(host->Handle(), TPoint{-300, 150});
+  dock->SetWidth(20);
+  drag(2);
   EXPECT_EQ(dock->Width(), 1);  // minimum size 1
   EXPECT_EQ(splitter->Cursor(), crHSplit);
   splitter->SetAlignSplitter(salTop);
