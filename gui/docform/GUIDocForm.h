@@ -267,6 +267,7 @@ class TDocumentForm : public TTaskBarForm,
   void SetUpStatusBars();
   void FormCreate();
   void ApplyPlacement();
+  TRect MaximizedBounds();
   void SetWindowStyleForFullScreen();
   void Activated(bool active, HWND other);
   void BroadcastFormNotification(int32_t code);

@@ -66,6 +66,14 @@ void TDocumentForm::VertSplitterPaint(::TObject* sender) { PaintDockSplitter(*st
 
 // ---- Placement -------------------------------------------------------------------------------------
 
+TRect TDocumentForm::MaximizedBounds() {
+  // The work area of the monitor nearest to the restored bounds: where a maximised window stands
+  // also when no window manager maximises it.
+  const TRect normal = FHasNormalRect ? FNormalRect : BoundsRect();
+  TMonitor* monitor = Screen ? Screen->MonitorFromPoint(TPoint{normal.Left, normal.Top}) : nullptr;
+  return monitor ? monitor->WorkareaRect : normal;
+}
+
 void TDocumentForm::ApplyPlacement() {
   TFormLayout* layout = OwnFormLayout();
   if (!layout) return;
@@ -81,6 +89,7 @@ void TDocumentForm::ApplyPlacement() {
     WindowState = TWindowState::wsNormal;
     if (layout->Maximized) {
       WindowState = TWindowState::wsMaximized;
+      SetBoundsRect(MaximizedBounds());
       if (HandleAllocated() && Visible()) SendMessage(Handle(), WM_SYSCOMMAND, SC_MAXIMIZE, 0);
     }
   } catch (...) {
@@ -122,6 +131,7 @@ void TDocumentForm::SetFullScreenMode(bool value) {
   if (!layout->IsFullScreen) UpdateFormLayout(nullptr);
   layout->IsFullScreen = value;
   const bool maximise = value || layout->Maximized;
+  if (maximise) SetBoundsRect(MaximizedBounds());
   if (HandleAllocated()) {
     if (maximise && !IsZoomed(Handle())) SendMessage(Handle(), WM_SYSCOMMAND, SC_MAXIMIZE, 0);
     if (!maximise && IsZoomed(Handle())) SendMessage(Handle(), WM_SYSCOMMAND, SC_RESTORE, 0);
