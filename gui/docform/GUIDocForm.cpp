@@ -248,6 +248,8 @@ void TDocumentForm::SetVisible(bool value) {
   FIgnoreActivated = true;
   SendMessage(Handle(), WM_SYSCOMMAND, SC_MAXIMIZE, 0);
   FIgnoreActivated = false;
+  // The client area may have changed with the frame while the window's size stayed.
+  Realign();
   ArrangeIndicators();
   ArrangeDocumentArea();
 }
@@ -328,8 +330,8 @@ void TDocumentForm::Activated(bool active, HWND other) {
   const bool self = HandleAllocated() && other == Handle();
   if (active) {
     if (self) return;
+    // The window holds no views yet: nothing to refocus, no current document to announce.
     BroadcastFormNotification(0);
-    if (HandleAllocated() && FLastHandledActivation != Handle()) FLastHandledActivation = Handle();
   } else if (!self) {
     BroadcastFormNotification(1);
   }

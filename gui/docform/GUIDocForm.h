@@ -305,7 +305,6 @@ class TDocumentForm : public TTaskBarForm,
   bool FRegisteredAsHandler = false;
   bool FDestroying = false;
   bool FUpdatingLayout = false;
-  HWND FLastHandledActivation = nullptr;
   TRect FNormalRect;  // the restored bounds while maximised or full screen
   bool FHasNormalRect = false;
   int FActionUpdates = 0;

@@ -102,6 +102,8 @@ void TDocumentForm::ApplyPlacement() {
                   : IsIconic(Handle()) ? TWindowState::wsMinimized
                                        : WindowState;
   WorkspacePanel->SetVisible(background);
+  Realign();
+  ArrangeDocumentArea();
   Invalidate();
   layout->IsOpen = true;
 }

@@ -123,6 +123,10 @@ class DocForm : public TInstallationTest {
   }
   ~DocForm() override {
     for (TDocumentForm* form : FForms) delete form;
+    // The last window leaving the GUI manager ends the application (a quit message): the next
+    // test starts without it.
+    for (TMsg quit; PeekMessage(quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);) {
+    }
     SetDocumentWindowFactory(std::move(FPrevious));
     Manager = nullptr;
     Client.Manager = nullptr;

@@ -27,7 +27,6 @@ class TaskBarForms : public ::testing::Test {
     delete First;
     delete Second;
     Application->SetMainForm(FSavedMain);
-    Application->ResetTerminated();
   }
   // Whether `above` comes before `below` in the layer's z-order of top-level windows.
   static bool IsAbove(HWND above, HWND below) {
@@ -56,9 +55,11 @@ TEST_F(TaskBarForms, TheMainFormRoleMovesOnActivationAndClose) {
 
   // Closing the main form hands the role on; the application keeps running.
   Second->Close();
+  TMsg quit;
+  EXPECT_FALSE(PeekMessage(quit, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE));
   test::PumpPending();
-  EXPECT_FALSE(Application->Terminated());
   EXPECT_EQ(Application->MainForm(), First);
+  EXPECT_TRUE(First->Visible());
   Second = nullptr;  // released by its close
 }
 
