@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <utility>
 
 #include "common/RT_ErrorInfo.h"
 #include "gui/InstanceReceiver.h"
@@ -24,6 +25,9 @@ int gRestacking = 0;
 // any is registered.
 std::vector<TTaskBarForm*> gHookedForms;
 HHOOK gCallWndProcHook = nullptr;
+// The record being delivered: a kHookedMessage whose WParam is not it came from elsewhere and is
+// ignored.
+const TCwpStruct* gDelivering = nullptr;
 
 void RegisterForHook(TTaskBarForm* form) {
   gHookedForms.push_back(form);
@@ -39,7 +43,9 @@ void RegisterForHook(TTaskBarForm* form) {
         TMessage msg;
         msg.Msg = kHookedMessage;
         msg.WParam = reinterpret_cast<WPARAM>(hooked);
+        const TCwpStruct* outer = std::exchange(gDelivering, hooked);
         form->WindowProc(msg);
+        gDelivering = outer;
         if (msg.Result != 0) break;
       }
     }
@@ -167,7 +173,8 @@ void TTaskBarForm::WndProc(TMessage& msg) {
       }
       return;
     case kHookedMessage:
-      if (msg.WParam) HandleHookedMessage(*reinterpret_cast<const TCwpStruct*>(msg.WParam));
+      if (msg.WParam && reinterpret_cast<const TCwpStruct*>(msg.WParam) == gDelivering)
+        HandleHookedMessage(*gDelivering);
       return;
     default:
       break;

@@ -105,6 +105,16 @@ TEST_F(TaskBarForms, AWindowShownWhileBlockedBecomesAControlParent) {
   shown.Show();
   test::PumpPending();
   EXPECT_TRUE(static_cast<DWORD>(GetWindowLong(shown.Handle(), GWL_EXSTYLE)) & WS_EX_CONTROLPARENT);
+  // The message number sent from elsewhere, with a parameter that is no hooked record: ignored.
+  TForm target(nullptr);
+  target.SetBounds(0, 0, 50, 50);
+  target.HandleNeeded();
+  const LONG before = static_cast<LONG>(static_cast<DWORD>(GetWindowLong(target.Handle(), GWL_EXSTYLE)) &
+                                        ~WS_EX_CONTROLPARENT);
+  SetWindowLong(target.Handle(), GWL_EXSTYLE, before);
+  TCwpStruct fake{0, 0, WM_SHOWWINDOW, target.Handle()};
+  SendMessage(First->Handle(), kHookedMessage, reinterpret_cast<WPARAM>(&fake), 0);
+  EXPECT_EQ(GetWindowLong(target.Handle(), GWL_EXSTYLE), before);
   EnableWindow(First->Handle(), true);
 }
 
