@@ -22,6 +22,7 @@
 #include "client/PreferencesHandOver.h"
 #include "client/ResourceUpdates.h"
 #include "client/StartupLogs.h"
+#include "gui/docform/GUIDocForm.h"
 #include "common/RT_ApiImports.h"
 #include "common/RT_FontReplacement.h"
 #include "common/RT_OpenLink.h"
@@ -193,6 +194,8 @@ void ProgramMain(const std::vector<std::string>& arguments) {
     InstallMessageDialogWindows();
     InstallQuitOnTerminationSignals();
 
+    // The GUI manager makes its windows as document windows.
+    InstallDocumentFormFactory();
     AddStartupLogMessage("Before CreateClient");
     // The application's first form, released once the application object stands.
     auto placeholder = std::make_unique<gui::TForm>(nullptr);

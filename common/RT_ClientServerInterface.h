@@ -599,12 +599,24 @@ struct ITypedAddressContext : IInterface {
   ~ITypedAddressContext() = default;
 };
 
-// Optional on server documents that keep a history of addresses (start pages, browsers): the
-// current entry of the history; both texts are empty when there is none.
+// A history of addresses that can be walked back and forward: document windows implement it over
+// their navigation bar, and server documents that keep a history (start pages, browsers) may offer
+// it. The current entry's texts are empty when there is none. Entry i back is the one i + 1 before
+// the current one, entry i forward the one i + 1 after it; a text of an entry outside the history
+// is empty, and going to one does nothing. Going back or forward makes the entry current without
+// adding one. The operations after the first two answer E_NOTIMPL unless an implementer offers them.
 struct IBackForwardNavigator : IInterface {
   static constexpr GUID IID = MakeGUID("{DE0E2618-F336-4E4A-A2A0-6543B94B92CF}");
   virtual HRESULT GetCurrentAddress(std::string& address) = 0;                                 // 3
   virtual HRESULT GetCurrentCaption(std::string& caption) = 0;                                 // 4
+  virtual HRESULT GetBackCount(int32_t& /*count*/) { return E_NOTIMPL; }                       // 5
+  virtual HRESULT GetBackAddress(int32_t /*index*/, std::string& /*address*/) { return E_NOTIMPL; }  // 6
+  virtual HRESULT GetBackCaption(int32_t /*index*/, std::string& /*caption*/) { return E_NOTIMPL; }  // 7
+  virtual HRESULT GoBack(int32_t /*index*/) { return E_NOTIMPL; }                              // 8
+  virtual HRESULT GetForwardCount(int32_t& /*count*/) { return E_NOTIMPL; }                    // 9
+  virtual HRESULT GetForwardAddress(int32_t /*index*/, std::string& /*address*/) { return E_NOTIMPL; }  // 10
+  virtual HRESULT GetForwardCaption(int32_t /*index*/, std::string& /*caption*/) { return E_NOTIMPL; }  // 11
+  virtual HRESULT GoForward(int32_t /*index*/) { return E_NOTIMPL; }                           // 12
 
  protected:
   ~IBackForwardNavigator() = default;

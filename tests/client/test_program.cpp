@@ -495,6 +495,21 @@ TEST_F(Program, FatalStartErrorsShowTheirBoxAndEndWithOne) {
   EXPECT_NE(Output.find("Fatal error: Cannot load design space server Prod! Application will now terminate."),
             std::string::npos)
       << Output;
+
+  // A product that requires the ribbon: refused before its main window shows.
+  fs::remove_all(FRoot / "inst/System");
+  fs::create_directories(FRoot / "inst/System/registry");
+  CopyDemonstrationInstallation();
+  SetTestMode();
+  WriteSystemFile("Demo.Workfield", "[Workfield]\nImplementedBy=DemoText\nProductName=Zeb Demonstration\n"
+                                    "HRIDVersion=1.0\n\n[UI]\nRequiresRibbon=True\n");
+  Output.clear();
+  Start({});
+  EXPECT_EQ(Finish(), 1u);
+  EXPECT_NE(Output.find("Fatal error: This product requires the ribbon, which this version does not provide! "
+                        "Application will now terminate."),
+            std::string::npos)
+      << Output;
 }
 
 // What a process of the user's leaves in the runtime folder and in the shared-memory folder.

@@ -1,0 +1,319 @@
+// The document window: one top-level main window of the environment, showing one tools layout. It
+// holds the own bar manager with the four dock sites and their splitters, the document area (the
+// background panel while no document is open), two status bars with progress and indicators, the
+// caption (GUIDocFormCaption.cpp), and a hidden navigation bar whose history it offers as
+// IBackForwardNavigator (GUIDocFormNavigator.cpp). Status bar and progress: GUIDocFormStatus.cpp;
+// placement, splitters, document area and full screen: GUIDocFormLayout.cpp.
+//
+// Only the classic bar mode is built: a product that requires the ribbon is refused at start-up
+// (InstallDocumentFormFactory's factory). The binder view, documents, panel frames, bar building,
+// window messages, the close query of several windows, the start menu and the resource monitor
+// come with their own modules; until then their operations do nothing, CurrentDocument is nil and
+// no splitter shows. The GUI manager creates every window through the factory. Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/RT_ClientServerInterface.h"
+#include "gui/GUIDocumentWindow.h"
+#include "gui/docform/taskbarform.h"
+#include "platform/gui/ExtCtrls.h"
+#include "platform/gui/Menus.h"
+#include "platform/gui/ProgressBar.h"
+
+class TXPExtPanel;
+class TXPLabel;
+class TXPSplitter;
+class TXPButton;
+class TXPcxSplitter;
+class TfrmNavigation;
+class TServerWindowKind;
+class TFormLayout;
+namespace xpbars {
+class TxpBarManager;
+}
+
+// One saved status state: the four panel texts and the progress display.
+struct TStatusBarRecord {
+  std::string BoxString1, BoxString2, BoxString3, BoxString4;
+  int32_t ProgressPosition = 0;
+  bool ProgressVisible = false;
+  gui::TProgressBarStyle ProgressStyle = gui::TProgressBarStyle::pbstNormal;
+};
+
+// The inputs of a caption (what UpdateCaption reads from the window, the GUI manager, the
+// preferences, the portal and the design-data session).
+struct TDocumentCaptionInputs {
+  std::string Override;       // "Title Bar Hack"; non-empty: the caption is exactly this
+  std::string ProductName;
+  std::string VersionText;    // the HRID version text
+  std::string TitleBarError;  // the GUI manager's title-bar error message
+  bool HasDocument = false;
+  std::string FileName;       // the current document's full file name
+  bool PathInTitleBar = true;
+  bool HasRevisionInfo = false;
+  bool HasCurrentView = false;
+  std::string ViewCaption;    // the current view component's (tab) caption
+  bool WorkgroupKind = false; // the kind's window-kind class is "ControlPanel" or "WebApp"
+  std::string WorkgroupName;
+  std::string OwnBracketText; // the document's own bracket text (its file-name part is shown)
+  bool ReadOnly = false;      // the file exists and is read-only
+  bool Modified = false;
+  std::string ProjectName;    // empty without a focused project
+  bool SupportsSignIn = false;
+  bool ConnectWithKorvan = false;
+  bool PortalSignedIn = false;
+  std::string PortalUserName;
+  bool DesignDataSignedIn = false;
+  std::string DesignDataUserName;
+  std::string VaultName = "Korvan Vault";
+};
+
+// The caption the rules give for those inputs.
+std::string BuildDocumentFormCaption(const TDocumentCaptionInputs& inputs);
+// The version text up to (not including) its second "."; the whole text with fewer than two.
+std::string ShortVersionText(const std::string& version);
+
+class TDocumentForm : public TTaskBarForm,
+                      public INotificationHandler,
+                      public IBackForwardNavigator,
+                      public IDocumentWindow {
+ public:
+  // Builds the window (hidden, maximised by design) with its bars, status bars, splitters, timers
+  // and navigation bar, and registers it as a notification handler.
+  explicit TDocumentForm(gui::TComponent* owner);
+  ~TDocumentForm() override;
+  std::string ClassName() const override { return "TDocumentForm"; }
+
+  // ---- IInterface (host-owned: no counting) ----
+  HRESULT QueryInterface(const GUID& iid, void** obj) override;
+  int32_t AddRef() override { return 1; }
+  int32_t Release() override { return 1; }
+  // ---- INotificationHandler ----
+  HRESULT HandleNotification(INotification* notification) override;
+  // ---- IBackForwardNavigator (over the navigation bar's history) ----
+  HRESULT GetCurrentAddress(std::string& address) override;
+  HRESULT GetCurrentCaption(std::string& caption) override;
+  HRESULT GetBackCount(int32_t& count) override;
+  HRESULT GetBackAddress(int32_t index, std::string& address) override;
+  HRESULT GetBackCaption(int32_t index, std::string& caption) override;
+  HRESULT GoBack(int32_t index) override;
+  HRESULT GetForwardCount(int32_t& count) override;
+  HRESULT GetForwardAddress(int32_t index, std::string& address) override;
+  HRESULT GetForwardCaption(int32_t index, std::string& caption) override;
+  HRESULT GoForward(int32_t index) override;
+
+  // ---- The window's own operations ----
+  // Binds the window to a tools layout and builds its content; the status bars take the
+  // preferences StatusBarVisible and CommandStatusBarVisible.
+  void Initialize(TToolsLayout* layout, bool canOpenDocuments, bool recreateFrames);
+  // The installed window kind of the current document, "DefaultEditor" without one; nil when no
+  // installed kind has that name.
+  TServerWindowKind* CurrentWindowKind();
+  // Writes the placement into the form layout (the window's own when nil).
+  void UpdateFormLayout(TFormLayout* formLayout);
+  bool FullScreenMode();
+  void SetFullScreenMode(bool value);
+  void ToggleFullScreenMode() { SetFullScreenMode(!FullScreenMode()); }
+  // Places the navigation bar into the parent (shown) when the preferences ask for it, else
+  // unparents and hides it.
+  void SetNavigationFrame(IServerDocument* document, gui::TWinControl* parent);
+  // The framework's idle hook: updates the bar manager's actions at most every 500 ms.
+  void UpdateActionsCore();
+  // The close query: with one window the quit starts and the window stays open.
+  void FormCloseQuery(::TObject* sender, bool& canClose);
+  // The tab change of the document area (also run after activation changes).
+  void TabChanged();
+  // The splitters and the document area (GUIDocFormLayout.cpp).
+  void PlaceSplitters();
+  TRect DocumentAreaRect();
+  void ArrangeDocumentArea();
+  void SetBackgroundPanelVisibility();
+
+  // ---- Status bar (GUIDocFormStatus.cpp) ----
+  // Indices 1 to 4 are the panels, -2 the caption; others are ignored.
+  void SetStatusBarTextCore(int32_t index, const std::string& text);
+  std::string GetStatusBarTextCore(int32_t index);
+  void SetStatusBarToDefault();
+  void ProgressBarStart(const std::string& text);
+  void ProgressBarStep();
+  void ProgressBarStop();
+  void UndeterminedOpBegin(const std::string& text);
+  void UndeterminedOpEnd();
+  void ComplexOpBegin(const std::string& text);
+  void ComplexOpEnd();
+  bool IsStatusBarVisible(bool clientStatusBar);
+  void SetStatusBarVisibleCore(bool clientStatusBar, bool visible);
+  // The collapse button's state: false expanded (">>"), true collapsed ("<<").
+  void SetCollapsed(bool collapsed);
+  void Button_CollapseClick(::TObject* sender);
+  void ArrangeIndicators();
+  int StatusStackDepth() const { return static_cast<int>(StatusBarStack.size()); }
+  // How often the bar manager's actions were updated (UpdateActionsCore).
+  int ActionUpdates() const { return FActionUpdates; }
+
+  // ---- Components ----
+  xpbars::TxpBarManager* BarManager() const { return FxpBarManager; }
+  TfrmNavigation* NavigationFrame = nullptr;
+  TXPExtPanel* StatusBar1 = nullptr;
+  TXPExtPanel* StatusPanel_LeftSpacer1 = nullptr;
+  TXPLabel* BottomStatusPanel1 = nullptr;
+  TXPSplitter* StatusSplitter1 = nullptr;
+  TXPLabel* BottomStatusPanel2 = nullptr;
+  TXPSplitter* StatusSplitter2 = nullptr;
+  TXPLabel* BottomStatusPanel3 = nullptr;
+  TXPExtPanel* ProgressPanel = nullptr;
+  gui::TProgressBar* ProgressBar = nullptr;
+  TXPExtPanel* Panel_Buttons = nullptr;
+  TXPButton* Button_Collapse = nullptr;
+  gui::TImage* Image_PortalBusy = nullptr;
+  TXPExtPanel* Panel_Memory = nullptr;
+  TXPExtPanel* StatusBar2 = nullptr;
+  TXPExtPanel* StatusPanel_LeftSpacer2 = nullptr;
+  TXPLabel* BottomStatusPanel4 = nullptr;
+  TXPcxSplitter* LeftSplitter = nullptr;
+  TXPcxSplitter* TopSplitter = nullptr;
+  TXPcxSplitter* RightSplitter = nullptr;
+  TXPcxSplitter* BottomSplitter = nullptr;
+  TXPExtPanel* WorkspacePanel = nullptr;
+  TXPLabel* MainApplicationButton = nullptr;
+  gui::TPopupMenu* BinderViewPopup = nullptr;
+  gui::TPopupMenu* HiddenDocsPopup = nullptr;
+
+  // ---- IDocumentWindow ----
+  TToolsLayout* ToolsLayout() override { return FToolsLayout; }
+  IServerDocument* CurrentDocument() override { return nullptr; }
+  IServerDocumentView* ContextView() override { return nullptr; }
+  TServerWindowKind* WindowKind() override { return CurrentWindowKind(); }
+  IZebProject* CurrentProject() override;
+  HWND Handle() override { return gui::TWinControl::Handle(); }
+  void Initialize(TToolsLayout* layout, bool mayOpenDocuments) override {
+    Initialize(layout, mayOpenDocuments, true);
+  }
+  void UpdateFromLayout(TToolsLayout* layout) override;
+  void UpdateLayout() override;
+  using TTaskBarForm::SetBounds;
+  void SetBounds(const TRect& bounds) override { SetBoundsRect(bounds); }
+  void RestoreDocumentsState() override {}
+  void Show() override;
+  void Hide() override { gui::TControl::Hide(); }
+  void SetFocus() override;
+  void Close() override;
+  void StartBulkClose() override { FBulkDocumentClose = true; }
+  void FinishBulkClose() override { FBulkDocumentClose = false; }
+  bool ContainsDocument(IServerDocument* document) override;
+  int DocumentCount() override { return static_cast<int>(FDocuments.size()); }
+  void AddDocument(IServerDocument*) override {}
+  void ActivateDocument(IServerDocument*) override {}
+  void RemoveDocument(IServerDocument*) override {}
+  void UpdateHiddenDocumentsButton() override {}
+  void ShowEditorView(IServerDocumentView*) override {}
+  void UpdateViewTabCaption(TViewComponent*) override {}
+  void RememberOpenDocuments() override {}
+  void ChangeActiveDocument(bool) override {}
+  void ClearViews() override {}
+  void UpdateCaption() override;
+  std::string GetStatusBarText(int32_t index) override { return GetStatusBarTextCore(index); }
+  void SetStatusBarText(int32_t index, const std::string& text) override { SetStatusBarTextCore(index, text); }
+  void ResetStatusBar() override { SetStatusBarToDefault(); }
+  void PushStatusBar() override;
+  void PopStatusBar() override;
+  void StartProgressBar(const std::string& text) override { ProgressBarStart(text); }
+  void StopProgressBar() override { ProgressBarStop(); }
+  void StepProgressBar() override { ProgressBarStep(); }
+  void BeginComplexOperation(const std::string& text) override { ComplexOpBegin(text); }
+  void EndComplexOperation() override { ComplexOpEnd(); }
+  void BeginUndeterminedOperation(const std::string& text) override { UndeterminedOpBegin(text); }
+  void EndUndeterminedOperation() override { UndeterminedOpEnd(); }
+  void SetStatusBarVisible(bool clientBar, bool visible) override { SetStatusBarVisibleCore(clientBar, visible); }
+  void RebuildPanelButtons() override {}
+  void FlagPanelButtonUpdate() override { FNeedToUpdateButtons = true; }
+  void SetPanelFramesEnabled(bool enabled) override;
+  void UpdateAllBars() override {}
+  void ShowHideBar(const std::string&, bool) override {}
+  void ShowHidePanel(const std::string&, bool) override {}
+  void HideFloatingPanels() override {}
+  void ResourcesModified(const std::string&) override {}
+  void Customize() override {}
+  void SetUseShadow(bool on) override;
+  void UpdateHideBinderViewTabs() override {}
+  void UpdatePanelsForProject() override {}
+  void UpdateActions() override { UpdateActionsCore(); }
+  void BeginPanelDrag(TPanelSection*) override {}
+  void EndPanelDrag() override {}
+  void UpdateDocumentBars(bool) override {}
+  void UpdateDocumentGlyph(IServerDocument*) override {}
+  // No search box in classic mode.
+  bool ActivateSearchControl() override { return false; }
+  // No key tips in classic mode.
+  void ProcessKey(int32_t) override {}
+  void PopupTreeAtPoint(TPLTree*, int32_t, int32_t) override {}
+  bool UpdateNavigationTarget() override { return false; }
+
+  void Dispatch(gui::TMessage& msg) override;
+  // Showing applies the maximised state of the placement once the window is visible.
+  void SetVisible(bool value) override;
+
+ protected:
+  void DoShow() override;
+  void Resize() override;
+
+ private:
+  void CreateBars();
+  void CreateStatusBars();
+  void SetUpStatusBars();
+  void FormCreate();
+  void ApplyPlacement();
+  TRect MaximizedBounds();
+  void SetWindowStyleForFullScreen();
+  void Activated(bool active, HWND other);
+  void BroadcastFormNotification(int32_t code);
+  void PortalBusyTick();
+  void HorzSplitterPaint(::TObject* sender);
+  void VertSplitterPaint(::TObject* sender);
+  void StatusSplitterPaint(::TObject* sender);
+  // The taskbar mirror, only with Win7TaskbarProgress on (and, unless `always`, while no complex
+  // operation runs).
+  void MirrorProgressState(int state, bool always = false);
+  void MirrorProgressValue();
+  bool ComplexOperationRunning();
+  // Panel 1 gives way to the progress panel (shown) or takes its place again.
+  void ShowProgressPanel(bool show);
+  TXPLabel* StatusPanel(int32_t index);
+  TFormLayout* OwnFormLayout();
+
+  std::vector<IServerDocument*> FDocuments;  // not counted
+  TToolsLayout* FToolsLayout = nullptr;
+  std::vector<std::unique_ptr<TStatusBarRecord>> StatusBarStack;
+  bool FCustomizing = false;
+  int FBarUpdateCount = 0;
+  bool FBulkDocumentClose = false;
+  uint32_t FLastUpdateActions = 0;
+  std::unique_ptr<gui::TTimer> FPortalBusyTimer;
+  std::string FLastWindowKind = "DefaultEditor";
+  std::string FLastProjectKind;
+  bool FNeedToUpdateButtons = false;
+  xpbars::TxpBarManager* FxpBarManager = nullptr;
+  bool FIgnoreActivated = false;
+  bool FFirstActionsUpdate = true;
+  bool FConnectWithKorvan = false;
+  std::string FLongOperationText_Panel2;
+  bool FNeedRibbon = false;
+  bool FRegisteredAsHandler = false;
+  bool FDestroying = false;
+  bool FUpdatingLayout = false;
+  TRect FNormalRect;  // the restored bounds while maximised or full screen
+  bool FHasNormalRect = false;
+  int FActionUpdates = 0;
+};
+
+// The document window a bar manager serves (its owner form), nil when it serves none.
+TDocumentForm* DocumentFormOfBarManager(xpbars::TxpBarManager* manager);
+
+// Installs the GUI manager's window factory: each call makes a TDocumentForm owned by the
+// application object. A product whose UI feature "RequiresRibbon" is on gets the fatal start-up
+// error instead, and the program ends with exit code 1 before any window shows.
+void InstallDocumentFormFactory();

@@ -1,0 +1,109 @@
+// The document window's caption: the rules as a function of their inputs, and the window reading
+// those inputs.
+#include "base/RT_Text.h"
+#include "client/ProductInfo.h"
+#include "common/Rt_Locations.h"
+#include "common/Rt_RuntimeUtils.h"
+#include "gui/GUIManager.h"
+#include "gui/docform/GUIDocForm.h"
+#include "platform/Registry.h"
+#include "portal/PortalPreferences.h"
+#include "vfs/VFSClientFiles.h"
+
+namespace {
+
+// The value "Title Bar Hack" of section "Client" of the client's own key; empty when missing or
+// unreadable.
+std::string ReadTitleBarOverride() {
+  try {
+    TRegistry registry(HKEY_CURRENT_USER);
+    if (registry.OpenKeyReadOnly(SpecialKey_SoftwareKorvanAppZeb() + "\\Client") &&
+        registry.ValueExists("Title Bar Hack"))
+      return registry.ReadString("Title Bar Hack");
+  } catch (const std::exception&) {
+  }
+  return {};
+}
+
+std::string WithoutExtension(const std::string& path) {
+  const size_t slash = path.find_last_of("/\\");
+  const size_t dot = path.rfind('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return path;
+  return path.substr(0, dot);
+}
+
+std::string FileNamePart(const std::string& path) {
+  const size_t slash = path.find_last_of("/\\");
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool EndsWith(const std::string& text, const std::string& tail) {
+  return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+}  // namespace
+
+std::string ShortVersionText(const std::string& version) {
+  const size_t first = version.find('.');
+  if (first == std::string::npos) return version;
+  const size_t second = version.find('.', first + 1);
+  return second == std::string::npos ? version : version.substr(0, second);
+}
+
+std::string BuildDocumentFormCaption(const TDocumentCaptionInputs& in) {
+  if (!in.Override.empty()) return in.Override;
+  std::string caption = RemoveReleaseSuffix(in.ProductName) + " (" + ShortVersionText(in.VersionText) + ")";
+  if (!in.TitleBarError.empty()) {
+    caption += " - " + in.TitleBarError;
+  } else if (in.HasDocument) {
+    const bool fullName = (in.PathInTitleBar && !in.HasRevisionInfo) || !in.HasCurrentView;
+    std::string name = fullName ? in.FileName : in.ViewCaption;
+    if (in.WorkgroupKind) {
+      if (fullName) name = WithoutExtension(name);
+      caption += " - Workgroup [" + in.WorkgroupName + "] - " + name;
+    } else {
+      caption += " - " + name;
+    }
+    if (!in.OwnBracketText.empty())
+      caption += " [" + FileNamePart(in.OwnBracketText) + "]";
+    else if (in.ReadOnly)
+      caption += " [Read-Only]";
+    if (in.Modified && !EndsWith(caption, " *")) caption += " *";
+  }
+  if (!in.ProjectName.empty()) caption += " - " + in.ProjectName;
+  if (in.SupportsSignIn && in.TitleBarError.empty()) {
+    if (in.ConnectWithKorvan)
+      caption += in.PortalSignedIn ? ". " + in.PortalUserName + " signed in." : std::string(". Not signed in.");
+    else
+      caption += ". Disconnected.";
+  }
+  if (in.DesignDataSignedIn)
+    caption += " " + in.DesignDataUserName + " is signed in " + in.VaultName + ".";
+  return caption;
+}
+
+void TDocumentForm::UpdateCaption() {
+  TDocumentCaptionInputs in;
+  in.Override = ReadTitleBarOverride();
+  if (in.Override.empty()) {
+    in.ProductName = GetProductName();
+    in.VersionText = GetProductHRIDVersion();
+    if (ComPtr<IClientGUIManager> manager = GetGUIManager()) manager->GetTitleBarErrorMessage(in.TitleBarError);
+    // The window holds no documents yet: CurrentDocument is nil, so the document part is empty.
+    in.SupportsSignIn = ProductSupportsUIFeature("SupportsSignIn", false);
+    in.ConnectWithKorvan = FConnectWithKorvan;
+    if (in.SupportsSignIn && FConnectWithKorvan)
+      if (ComPtr<IClient> client = GetClient()) {
+        ComPtr<IZebKorvanPortal> portal;
+        if (Succeeded(client->GetPortalSession(portal.Put())) && portal) {
+          bool signedIn = false;
+          if (Succeeded(portal->IsSignedIn(signedIn)) && signedIn) {
+            in.PortalSignedIn = true;
+            portal->GetSignedInName(in.PortalUserName);
+          }
+        }
+      }
+    in.VaultName = GetProductVaultName();
+  }
+  SetCaption(BuildDocumentFormCaption(in));
+}

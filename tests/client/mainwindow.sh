@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# Runs zeb on a copy of the demonstration installation under Xvfb and checks its main window: one
+# top-level window captioned "Zeb Demonstration (1.0)", the grey background of the empty document
+# area above the status bar along its bottom; then a termination request ends zeb through its
+# shut-down with exit code 0. The screenshot stays in the output folder.
+# Usage: mainwindow.sh <zeb> <System folder> <output folder>
+# Exit code 77 (skipped) without xvfb-run, ImageMagick or xwininfo.
+set -euo pipefail
+zeb=$1
+system=$2
+out=$3
+for tool in xvfb-run import convert xwininfo; do
+  if ! command -v "$tool" > /dev/null; then
+    echo "$tool is not installed: main window check skipped"
+    exit 77
+  fi
+done
+mkdir -p "$out"
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+mkdir -p "$tmp/inst" "$tmp/home" "$tmp/config" "$tmp/data" "$tmp/cache"
+mkdir -m 700 "$tmp/runtime"
+cp "$zeb" "$tmp/inst/zeb"
+cp "$(dirname "$zeb")/libzebrt.so" "$tmp/inst/"
+cp -r "$system" "$tmp/inst/System"
+export HOME=$tmp/home XDG_CONFIG_HOME=$tmp/config XDG_DATA_HOME=$tmp/data XDG_CACHE_HOME=$tmp/cache
+export XDG_RUNTIME_DIR=$tmp/runtime TMPDIR=$tmp/runtime
+unset QT_QPA_PLATFORM
+
+xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
+  set -u
+  tmp=$1 shot=$2
+  "$tmp/inst/zeb" > "$tmp/zeb.txt" 2>&1 &
+  pid=$!
+  for _ in $(seq 1 300); do
+    grep -q "Before Application.Run" "$tmp"/data/*/ZEB_Startup.log 2> /dev/null && break
+    sleep 0.1
+  done
+  if ! grep -q "Before Application.Run" "$tmp"/data/*/ZEB_Startup.log 2> /dev/null; then
+    echo "the start-up did not end:"; cat "$tmp/zeb.txt"; kill "$pid" 2> /dev/null; exit 1
+  fi
+  sleep 1.5
+  xwininfo -root -tree > "$tmp/tree.txt"
+  import -window root "$shot"
+  kill -TERM "$pid"
+  code=0
+  wait "$pid" || code=$?
+  if [ "$code" != 0 ]; then echo "zeb ended with $code:"; cat "$tmp/zeb.txt"; exit 1; fi
+' bash "$tmp" "$out/mainwindow.png"
+
+failed=0
+check() {
+  if [ "$2" = "$3" ]; then echo "$1: $2"; else echo "$1: $2, expected $3"; failed=1; fi
+}
+# The window: its geometry from the window tree ("WIDTHxHEIGHT+X+Y" after its name).
+line=$(grep -F '"Zeb Demonstration (1.0)"' "$tmp/tree.txt" | grep -E '[0-9]+x[0-9]+\+' | head -n 1 || true)
+if [ -z "$line" ]; then
+  echo "no window captioned \"Zeb Demonstration (1.0)\":"; cat "$tmp/tree.txt"; exit 1
+fi
+echo "window: $line"
+check "windows with the caption" "$(grep -cF '"Zeb Demonstration (1.0)"' "$tmp/tree.txt")" 1
+read -r w h x y <<< "$(grep -oE '[0-9]+x[0-9]+\+-?[0-9]+\+-?[0-9]+' <<< "$line" | head -n 1 | tr 'x+' '  ')"
+pixel() { convert "$out/mainwindow.png" -crop "1x1+$1+$2" -depth 8 txt:- | grep -oE '#[0-9A-Fa-f]{6}' | head -n 1; }
+# The document area's background in the middle of the window, the status bar's face 12 pixels
+# above the bottom edge (the client status bar is 24 high; the command status bar is hidden).
+check "background in the middle" "$(pixel $((x + w / 2)) $((y + h / 2)))" "#DEDEDE"
+bar=$(pixel $((x + w / 2)) $((y + h - 12)))
+if [ "$bar" = "#DEDEDE" ]; then echo "status bar: $bar, expected its face"; failed=1; else echo "status bar: $bar"; fi
+echo "screenshot kept in $out"
+exit $failed
