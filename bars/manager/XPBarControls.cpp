@@ -534,8 +534,14 @@ void TCustomdxBarControl::DoLButtonUp(gui::TPoint p) {
 
 void TCustomdxBarControl::DoDblClick(gui::TPoint p) {
   if (!FSelectedItem || FSelectedItem != ItemAtPos(p)) return;
-  if (FSelectedItem->IsSubMenuItem()) return;
-  if (!GetIsCustomizing() && gui::GetKeyState(gui::VK_MENU) >= 0) {
+  const bool press = !GetIsCustomizing() && gui::GetKeyState(gui::VK_MENU) >= 0;
+  // A fast second press on a title arrives as a double click: it is a press (it closes the menu
+  // the first one opened), never an edit request.
+  if (FSelectedItem->IsSubMenuItem()) {
+    if (press) DoLButtonDown(p, {});
+    return;
+  }
+  if (press) {
     DoLButtonDown(p, {});
     return;
   }
