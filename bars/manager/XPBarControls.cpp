@@ -1,6 +1,7 @@
 // The common bar window: metrics, the selection, menu keys, hot tracking, clicks, the active chain
 // and the window-procedure filters that keep mouse input inside the chain while menus are open.
 #include "bars/manager/XPBarControls.h"
+#include "bars/manager/XPBarPopups.h"
 
 #include <algorithm>
 
@@ -319,6 +320,7 @@ void TCustomdxBarControl::SetSelectedItem(TdxBarItemControl* control) {
   }
   SelectionChanged(old, control);
   gui::GetCursorPos(FLastMousePos);
+  if (FBarManager) FBarManager->UpdateItemHint(true, "");
 }
 
 void TCustomdxBarControl::SelectionChanged(TdxBarItemControl* oldControl, TdxBarItemControl* newControl) {
@@ -347,6 +349,7 @@ void TCustomdxBarControl::SelectByMouse(TdxBarItemControl* control) {
 // ---- The active chain ----
 
 void TCustomdxBarControl::SetIsActive(bool value) {
+  if (FBarManager) FBarManager->UpdateItemHint(false, "");
   if (value) {
     if (FIsActive) return;
     FIsActive = true;
@@ -567,7 +570,24 @@ void TCustomdxBarControl::DrawItem(TdxBarItemControl* control, gui::HDC dc) {
   const int saved = gui::SaveDC(dc);
   gui::IntersectClipRect(dc, r.Left, r.Top, r.Right, r.Bottom);
   control->Draw(dc, r, DrawMode());
+  if (GetIsCustomizing() && FBarManager &&
+      (control == FSelectedItem || (FBarManager->DraggingItemLink() && FBarManager->DraggingItemLink() == control->ItemLink())))
+    DrawCustomizingFrame(dc, control, r);
   gui::RestoreDC(dc, saved);
+}
+
+void TCustomdxBarControl::DrawCustomizingFrame(gui::HDC dc, TdxBarItemControl* control, const gui::TRect& r) {
+  // Two pixels inside the item: inverted for a sub-item in a menu, else in the window-text colour.
+  const gui::TRect edges[] = {::Rect(r.Left, r.Top, r.Right, r.Top + 2), ::Rect(r.Left, r.Bottom - 2, r.Right, r.Bottom),
+                              ::Rect(r.Left, r.Top + 2, r.Left + 2, r.Bottom - 2),
+                              ::Rect(r.Right - 2, r.Top + 2, r.Right, r.Bottom - 2)};
+  const bool inverted = control->IsSubMenuItem() && IsMenuWindow();
+  for (const gui::TRect& e : edges) {
+    if (inverted)
+      gui::InvertRect(dc, e);
+    else
+      gui::FillRect(dc, e, gui::GetSysColorBrush(::COLOR_WINDOWTEXT));
+  }
 }
 
 void TCustomdxBarControl::Paint() {
@@ -653,10 +673,25 @@ void TCustomdxBarControl::WndProc(gui::TMessage& msg) {
     case gui::WM_LBUTTONDBLCLK:
       DoDblClick(PointOf(msg.LParam));
       return;
+    case gui::WM_RBUTTONDOWN:
+      DoRButtonDown(PointOf(msg.LParam));
+      return;
     default:
       break;
   }
   gui::TCustomControl::WndProc(msg);
+}
+
+void TCustomdxBarControl::DoRButtonDown(gui::TPoint p) {
+  if (!GetIsCustomizing() || !FBarManager) return;
+  TdxBarItemControl* control = ItemAtPos(p);
+  if (!control && IsMenuWindow()) return;
+  if (FSelectedItem && FSelectedItem->Active()) FSelectedItem->Deactivate(true);
+  if (!IsLive(this)) return;
+  FBarManager->SetSelectedItem(control);
+  if (control) SelectByKey(control);
+  if (!IsLive(this)) return;
+  ShowCustomizingPopup(FBarManager, control ? control->ItemLink() : nullptr, ClientToScreen(p));
 }
 
 // ---- TdxBarItemControl ----

@@ -143,6 +143,12 @@ class TCustomdxBarControl : public gui::TCustomControl {
 
   // Shows the shadow of a floating window (when the manager asks for shadows), hides it otherwise.
   void UpdateShadow();
+  // The customising switch: drops the item controls, and makes them again (laid out).
+  void DropControls() { DestroyControls(); }
+  void MakeControls() {
+    CreateControls();
+    LayoutItems();
+  }
 
  protected:
   virtual void CreateControls();
@@ -150,6 +156,8 @@ class TCustomdxBarControl : public gui::TCustomControl {
   virtual void UpdateFont();
   // Sets the item background and lets the control draw itself into its rectangle.
   virtual void DrawItem(TdxBarItemControl* control, gui::HDC dc);
+  // The frame of the selected (or dragged) control while customising.
+  void DrawCustomizingFrame(gui::HDC dc, TdxBarItemControl* control, const gui::TRect& r);
   virtual void SelectionChanged(TdxBarItemControl* oldControl, TdxBarItemControl* newControl);
   virtual bool IgnoreMouseMove(gui::TPoint screenPoint) const;
   // The window-procedure steps; descendants extend them.
@@ -159,6 +167,9 @@ class TCustomdxBarControl : public gui::TCustomControl {
   virtual void DoLButtonDown(gui::TPoint clientPoint, gui::TShiftState shift);
   virtual void DoLButtonUp(gui::TPoint clientPoint);
   virtual void DoDblClick(gui::TPoint clientPoint);
+  // Right button down: while customising the control under the point is selected and the
+  // customising popup opens for its link.
+  virtual void DoRButtonDown(gui::TPoint clientPoint);
   // Starts mouse-leave tracking for the window (the module's tracking or its timer fallback).
   void TrackMouseLeave();
   void EndMouseLeaveTracking();

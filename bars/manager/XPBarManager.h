@@ -73,6 +73,7 @@ class TxpBarManager : public gui::TComponent {
   bool ShowHint() const { return FShowHint; }
   void SetShowHint(bool value) { FShowHint = value; }
   bool ShowHintForDisabledItems() const { return FShowHintForDisabledItems; }
+  void SetShowHintForDisabledItems(bool value) { FShowHintForDisabledItems = value; }
   bool Scaled() const { return FScaled; }
   void SetScaled(bool value);
   bool UseSystemFont() const { return FUseSystemFont; }
@@ -157,6 +158,30 @@ class TxpBarManager : public gui::TComponent {
   void CreateTempBarsList();
   void ShowTempBars(TdxDockControl* only);
 
+  // ---- Customising ----
+  // Switches customising mode (see the .cpp); `quick` for a run started by Alt and the mouse.
+  void Customizing(bool show, bool quick);
+  bool InQuickCustomize() const { return fInQuickCustomize; }
+  // The entries of the toolbars popup: a checked button per listable bar that is not hidden (the
+  // bar's caption, its index as tag, down when visible), then DoShowToolbarsPopup.
+  void CreateToolbarsPopupList(TdxBarItemLinks* links);
+  // The toolbars popup's click handler: tag 1000 starts customising, any other toggles that bar.
+  void ToolbarsPopupClick(::TObject* sender);
+  static constexpr intptr_t kToolbarsPopupCustomizeTag = 1000;
+  // The customising popup's click handler: the entry's position is the tag, its link the data.
+  void CustomizingPopupClick(::TObject* sender);
+
+  // ---- Hints ----
+  // Restarts the hint handling for the selection (or the explicit text): ignored while
+  // customising or with ShowHint off; see the .cpp of the hint window.
+  void UpdateItemHint(bool show, std::string_view text);
+  // Shows the hint of the selected item (or the explicit text) at the cursor, 20 pixels lower.
+  void ShowItemHint();
+
+  // ---- Popup menus ----
+  // The popup menus bound to this manager, in the order they joined.
+  const std::vector<TdxBarPopupMenu*>& PopupMenus() const { return FPopupMenus; }
+
   // ---- Virtual operations ----
   virtual void DoClickItem(TxpBarItem* item);
   virtual bool CanDock(TxpBar* bar, TxpBarDockingStyle style, TdxDockControl* dock);
@@ -185,6 +210,7 @@ class TxpBarManager : public gui::TComponent {
   friend class TxpBarItem;
   friend class TdxDockControl;
   friend class TxpBar;
+  friend class TdxBarPopupMenu;
   void ComputeSizes();
   void FontChanged();
   void RebuildEditFont();
@@ -237,6 +263,7 @@ class TxpBarManager : public gui::TComponent {
   bool FFullScreenMode = false;
   bool fInQuickCustomize = false;
   bool FFontChanging = false;
+  std::vector<TdxBarPopupMenu*> FPopupMenus;
 };
 
 }  // namespace xpbars
