@@ -302,6 +302,31 @@ TdxBarItemControl* TCustomdxBarControl::ItemAtPos(gui::TPoint p) const {
   return nullptr;
 }
 
+bool TCustomdxBarControl::GetDropItem(gui::TPoint p, TdxBarItemControl*& control, bool& beginGroup, bool& firstPart,
+                                      bool& vertical) const {
+  control = nullptr;
+  beginGroup = firstPart = false;
+  vertical = IsMenuWindow() || Vertical();
+  if (!FItemLinks) return false;
+  for (int i = 0; i < FItemLinks->VisibleItemCount(); ++i) {
+    TdxBarItemLink* link = FItemLinks->GetVisibleItem(i);
+    TdxBarItemControl* c = link->Control();
+    if (!c || !c->Item() || c->Item()->BarManager() != FBarManager) continue;
+    gui::TRect r = link->ItemRect;
+    const gui::TRect sep = c->BeginGroupRect;
+    const bool onItem = r.Contains(p);
+    const bool onSeparator = !onItem && !sep.IsEmpty() && sep.Contains(p);
+    if (!onItem && !onSeparator) continue;
+    if (onSeparator) r = sep;
+    control = c;
+    beginGroup = onSeparator;
+    const bool down = vertical || (onSeparator && sep.Bottom <= link->ItemRect.Top);
+    firstPart = down ? p.Y < (r.Top + r.Bottom) / 2 : p.X < (r.Left + r.Right) / 2;
+    return true;
+  }
+  return false;
+}
+
 gui::TRect TCustomdxBarControl::GetItemRect(const TdxBarItemControl* control) const {
   return control && control->ItemLink() ? control->ItemLink()->ItemRect : gui::TRect{};
 }
@@ -453,6 +478,7 @@ bool TCustomdxBarControl::IgnoreMouseMove(gui::TPoint screenPoint) const {
 
 void TCustomdxBarControl::DoMouseMove(gui::TPoint p) {
   if (FDestroyFlag) return;
+  if (DragDownMove(p)) return;
   if (FClickedControl) {
     const bool over = GetItemRect(FClickedControl).Contains(p);
     if (over != FMouseOverClickedControl) {
@@ -490,9 +516,15 @@ void TCustomdxBarControl::DoMouseLeave() {
 }
 
 void TCustomdxBarControl::DoLButtonDown(gui::TPoint p, gui::TShiftState shift) {
-  (void)shift;
   if (FIgnoreMouseClick) return;
   if (!FItemLinks || FItemLinks->VisibleItemCount() == 0) return;
+  if (FBarManager && !GetIsCustomizing() && shift.Contains(gui::ssAlt) && CanCustomizeItems())
+    FBarManager->Customizing(true, true);
+  if (!IsLive(this)) return;
+  if (GetIsCustomizing()) {
+    CustomizingButtonDown(p);
+    return;
+  }
   TdxBarItemControl* control = ItemAtPos(p);
   if (control && (!control->GetEnabled() || !control->CanSelect())) control = nullptr;
   if (!control) return;
@@ -511,6 +543,11 @@ void TCustomdxBarControl::DoLButtonDown(gui::TPoint p, gui::TShiftState shift) {
 void TCustomdxBarControl::DoLButtonUp(gui::TPoint p) {
   if (FIgnoreMouseClick) {
     FIgnoreMouseClick = false;
+    return;
+  }
+  if (FDragDown) {
+    FDragDown = false;
+    if (gui::GetCapture() == Handle()) gui::ReleaseCapture();
     return;
   }
   const bool captured = FClickedControl != nullptr;
@@ -635,6 +672,10 @@ void TCustomdxBarControl::WndProc(gui::TMessage& msg) {
       msg.Result = 1;
       return;
     case gui::WM_CAPTURECHANGED:
+      if (FDragDown && FBarManager) {
+        FDragDown = false;
+        if (!FBarManager->Dragging()) FBarManager->SetDraggingItemLink(nullptr);
+      }
       FClickedControl = nullptr;
       gui::TCustomControl::WndProc(msg);
       return;
@@ -680,6 +721,45 @@ void TCustomdxBarControl::WndProc(gui::TMessage& msg) {
       break;
   }
   gui::TCustomControl::WndProc(msg);
+}
+
+void TCustomdxBarControl::CustomizingButtonDown(gui::TPoint p) {
+  TdxBarItemControl* control = ItemAtPos(p);
+  if (control && (!control->Item() || control->Item()->BarManager() != FBarManager)) return;
+  if (control && control == FSelectedItem) {
+    if (control->Active())
+      control->Deactivate(true);
+    else
+      control->Activate(true);
+    if (!IsLive(this)) return;
+    FBarManager->SetSelectedItem(control);
+  }
+  if (control != FSelectedItem) {
+    if (FSelectedItem && FSelectedItem->Active()) FSelectedItem->Deactivate(true);
+    if (!IsLive(this)) return;
+    if (control) control->SetSelectedByMouse(true);
+    SetSelectedItem(control);
+    if (!IsLive(this)) return;
+  }
+  if (!control) return;
+  FBarManager->SetDraggingItemLink(control->ItemLink());
+  FDragDown = true;
+  FDragPoint = p;
+  gui::SetCapture(Handle());
+}
+
+bool TCustomdxBarControl::DragDownMove(gui::TPoint p) {
+  if (!FDragDown) return false;
+  const int cx = gui::GetSystemMetrics(gui::SM_CXDRAG), cy = gui::GetSystemMetrics(gui::SM_CYDRAG);
+  const gui::TRect still = ::Rect(FDragPoint.X - cx, FDragPoint.Y - cy, FDragPoint.X + cx, FDragPoint.Y + cy);
+  if (still.Contains(p)) return true;
+  TdxBarItemLink* link = FBarManager->DraggingItemLink();
+  FDragDown = false;
+  if (gui::GetCapture() == Handle()) gui::ReleaseCapture();
+  if (!link || !link->Item()) return true;
+  if (link->Control() && link->Control()->Active()) link->Control()->Deactivate(true);
+  FBarManager->DragAndDrop(link->Item(), link, false);
+  return true;
 }
 
 void TCustomdxBarControl::DoRButtonDown(gui::TPoint p) {

@@ -171,6 +171,28 @@ class TxpBarManager : public gui::TComponent {
   // The customising popup's click handler: the entry's position is the tag, its link the data.
   void CustomizingPopupClick(::TObject* sender);
 
+  // ---- Item drag-and-drop (customising) ----
+  // Records the drag of the item (and its link; nil for a new item from outside the bars) unless
+  // the customising hooks refuse the link; answers whether it started.
+  bool StartDragAndDrop(TxpBarItem* item, TdxBarItemLink* link, bool breakWhenNotValid);
+  // Runs the drag loop until the button goes up (applied), Escape, a quit or a lost capture;
+  // answers whether the drop was applied.
+  bool DragAndDrop(TxpBarItem* item, TdxBarItemLink* link, bool breakWhenNotValid);
+  // Ends the drag: erases the mark, destroys the drag's kept window and applies the drop when asked.
+  void FinishDragAndDrop(bool apply);
+  // Follows the cursor: target window, drop position, cursor and insertion mark.
+  void ProcessDragnDropMouseMove();
+  bool Dragging() const { return FDragging; }
+  bool DragCopy() const { return FDragCopy; }
+  bool DragShortcut() const { return FDragShortcut; }
+  TCustomdxBarControl* DragBarControl() const { return FDragBarControl; }
+  TdxBarItemControl* DragOverItemControl() const { return FDragOverItemControl; }
+  bool DragLineVisible() const { return FDragLineVisible; }
+  // The insertion mark of a drop position in the target's client coordinates: the three rectangles
+  // (caps and stem) that are inverted; empty without an item control.
+  static std::vector<gui::TRect> InsertionMarkRects(TCustomdxBarControl* target, TdxBarItemControl* over,
+                                                    bool beginGroup, bool firstPart, bool vertical);
+
   // ---- Hints ----
   // Restarts the hint handling for the selection (or the explicit text): ignored while
   // customising or with ShowHint off; see the .cpp of the hint window.
@@ -264,6 +286,18 @@ class TxpBarManager : public gui::TComponent {
   bool fInQuickCustomize = false;
   bool FFontChanging = false;
   std::vector<TdxBarPopupMenu*> FPopupMenus;
+  // Drag state.
+  bool IsDropEffective() const;
+  void ToggleDragLine();
+  void ApplyDrop();
+  bool DraggedAlive() const;
+  TxpBarItem* FDraggingItem = nullptr;
+  TdxBarItemControl* FDragOverItemControl = nullptr;
+  TCustomdxBarControl* FDragBarControl = nullptr;
+  gui::TPoint FDragDownPoint;
+  bool FDragOverBeginGroup = false, FDragOverFirstPart = false, FDragOverVerticalDirection = false;
+  bool FDragLineVisible = false, FDragShortcut = false, FDragCopy = false, FDragCopyModeChanged = false;
+  gui::TCursor FDragCursor = 0;
 };
 
 }  // namespace xpbars

@@ -649,3 +649,275 @@ TEST_F(CustomizingPopupTest, BeginGroupTogglesTheSeparatorAndDeleteRemovesTheLin
 }
 
 }  // namespace
+
+// ---- Item drag-and-drop ----
+
+namespace {
+
+// A mouse move (or release) at a screen point, through the window under it.
+void MouseAtOfDragTest(gui::TPoint screen, bool release) {
+  const gui::HWND under = gui::WindowFromPoint(screen);
+  gui::TPoint c = screen;
+  gui::ScreenToClient(under, c);
+  if (release)
+    gui::test::MouseRelease(under, c);
+  else
+    gui::test::MouseMove(under, c);
+}
+
+// Two floating bars (top-level windows: screen and client points agree exactly), the first with
+// One, Two and Three (Three beginning a group), the second with Four.
+class BarDragTest : public PopupsTest {
+ protected:
+  void SetUp() override {
+    PopupsTest::SetUp();
+    First = Manager->Bars()->Add();
+    One = AddButton(First->ItemLinks(), "One");
+    Two = AddButton(First->ItemLinks(), "Two");
+    Three = AddButton(First->ItemLinks(), "Three");
+    Three->GetLinks(0)->SetBeginGroup(true);
+    Second = Manager->Bars()->Add();
+    Four = AddButton(Second->ItemLinks(), "Four");
+    for (TxpBarButton* b : {One, Two, Three, Four}) b->SetPaintStyle(psCaption);
+    Float(First, "First", 150, 150);
+    Float(Second, "Second", 150, 320);
+    BarCustomizingHooks = &Hooks;
+    Manager->Customizing(true, false);
+    gui::test::PumpPending();
+  }
+  void TearDown() override {
+    Manager->Customizing(false, false);
+    PopupsTest::TearDown();
+  }
+  // Shown floating once its links are there (a floating window takes the size its links need).
+  static void Float(TxpBar* bar, const std::string& caption, int left, int top) {
+    bar->SetCaption(caption);
+    bar->SetFloatLeft(left);
+    bar->SetFloatTop(top);
+    bar->SetFloatClientWidth(300);
+    bar->SetVisible(true);
+  }
+  TCustomdxBarControl* WindowOf(TxpBar* bar) { return bar->GetControl(); }
+  gui::TPoint ScreenAt(TxpBarItem* item, int dx = 0, int dy = 0, int link = 0) {
+    TdxBarItemLink* l = item->GetLinks(link);
+    const gui::TPoint c = CenterOf(item, link);
+    return l->GetBarControl()->ClientToScreen({c.X + dx, c.Y + dy});
+  }
+  // Input made inside the drag loop (the cursor moves when the input is made): a move to the
+  // screen point with a record of the cursor after it, a key with that record, a release.
+  // (`then` runs once the loop has taken the input: posted behind it when the input is made.)
+  void MoveTo(gui::TPoint screen, std::function<void()> then = nullptr) {
+    if (!then) then = [this] { Cursors.push_back(gui::Screen->Cursor()); };
+    gui::PostCall([screen, then] {
+      MouseAtOfDragTest(screen, false);
+      gui::PostCall(then);
+    });
+  }
+  void Key(int vk, bool down) {
+    gui::PostCall([this, vk, down] {
+      TShiftState shift;
+      if (vk != gui::VK_CONTROL && gui::GetKeyState(gui::VK_CONTROL) < 0) shift.Include(gui::ssCtrl);
+      if (vk != gui::VK_SHIFT && gui::GetKeyState(gui::VK_SHIFT) < 0) shift.Include(gui::ssShift);
+      if (down) gui::test::KeyPress(Form->Handle(), vk, shift);
+      else gui::test::KeyRelease(Form->Handle(), vk, shift);
+      gui::PostCall([this] { Cursors.push_back(gui::Screen->Cursor()); });
+    });
+  }
+  void Escape() {
+    gui::PostCall([this] { gui::test::KeyPress(Form->Handle(), gui::VK_ESCAPE); });
+  }
+  void Release(gui::TPoint screen) {
+    gui::PostCall([screen] { MouseAtOfDragTest(screen, true); });
+  }
+  // Grabs the link at the point and runs the drag over what is queued.
+  bool Drag(TxpBarItem* item, gui::TPoint grab, const std::function<void()>& queue, int link = 0) {
+    MouseAtOfDragTest(grab, false);
+    gui::test::PumpPending();
+    queue();
+    return Manager->DragAndDrop(item, item->GetLinks(link), false);
+  }
+  static std::vector<std::string> Order(TxpBar* bar) {
+    std::vector<std::string> out;
+    for (int i = 0; i < bar->ItemLinks()->Count(); ++i) {
+      TdxBarItemLink* l = bar->ItemLinks()->GetItem(i);
+      out.push_back((l->BeginGroup() ? "|" : "") + l->Item()->Caption());
+    }
+    return out;
+  }
+  gui::TPoint Nowhere() const { return {Form->Left() + 20, Form->Top() + 200}; }  // off both bars
+  TRecordingCustomizingHooks Hooks;
+  std::vector<gui::TCursor> Cursors;
+  TxpBar *First = nullptr, *Second = nullptr;
+  TxpBarButton *One = nullptr, *Two = nullptr, *Three = nullptr, *Four = nullptr;
+};
+
+// A drop position of Three's separator zone, second half.
+gui::TPoint SeparatorGapOfDragTest(TxpBarItem* item) {
+  const gui::TRect g = item->GetLinks(0)->Control()->BeginGroupRect;
+  return item->GetLinks(0)->GetBarControl()->ClientToScreen({g.Right - 1, (g.Top + g.Bottom) / 2});
+}
+
+}  // namespace
+
+TEST_F(BarDragTest, OffEveryBarALinkIsRemovedUnlessCtrlIsHeld) {
+  EXPECT_TRUE(Drag(Two, ScreenAt(Two), [&] {
+    MoveTo(Nowhere());
+    Release(Nowhere());
+  }));
+  EXPECT_EQ(Order(First), (std::vector<std::string>{"One", "|Three"}));
+  EXPECT_EQ(Hooks.Calls, std::vector<std::string>{"removed"});
+  EXPECT_EQ(Cursors, std::vector<gui::TCursor>{crDxBarDragNoDrop});
+  EXPECT_EQ(gui::GetCapture(), nullptr);
+
+  Hooks.Calls.clear();
+  Drag(One, ScreenAt(One), [&] {
+    Key(gui::VK_CONTROL, true);
+    MoveTo(Nowhere());
+    Release(Nowhere());
+  });
+  gui::test::KeyRelease(Form->Handle(), gui::VK_CONTROL);
+  gui::test::PumpPending();
+  EXPECT_EQ(Order(First), (std::vector<std::string>{"One", "|Three"}));
+  EXPECT_TRUE(Hooks.Calls.empty());
+}
+
+TEST_F(BarDragTest, TheCursorFollowsTargetCtrlAndShiftAndEscapeAppliesNothing) {
+  const gui::TCursor before = gui::Screen->Cursor();
+  EXPECT_FALSE(Drag(Two, ScreenAt(Two), [&] {
+    MoveTo(ScreenAt(Four, -5));
+    Key(gui::VK_CONTROL, true);
+    Key(gui::VK_SHIFT, true);
+    Key(gui::VK_SHIFT, false);
+    Key(gui::VK_CONTROL, false);
+    Escape();
+  }));
+  gui::test::KeyRelease(Form->Handle(), gui::VK_ESCAPE);
+  gui::test::PumpPending();
+  EXPECT_EQ(Cursors, (std::vector<gui::TCursor>{crDxBarDrag, crDxBarDragCopy, crDxBarDragShortcut, crDxBarDragCopy,
+                                                 crDxBarDrag}));
+  EXPECT_EQ(gui::Screen->Cursor(), before);
+  EXPECT_EQ(gui::GetCapture(), nullptr);
+  EXPECT_EQ(Order(First), (std::vector<std::string>{"One", "Two", "|Three"}));
+  EXPECT_TRUE(Hooks.Calls.empty());
+  EXPECT_FALSE(Manager->Dragging());
+}
+
+TEST_F(BarDragTest, DropsOntoTheLinkItselfOrItsNeighbourhood) {
+  struct TCase {
+    const char* Name;
+    std::function<gui::TPoint()> Grab, Drop;
+    std::vector<std::string> Expected;
+  };
+  const TCase cases[] = {
+      {"own second half", [&] { return ScreenAt(Two, 1); }, [&] { return ScreenAt(Two, 3); },
+       {"One", "Two", "|Three"}},
+      {"4 pixels right", [&] { return ScreenAt(Two); }, [&] { return ScreenAt(Two, 4); }, {"One", "|Two", "|Three"}},
+      {"4 pixels left", [&] { return ScreenAt(Two); }, [&] { return ScreenAt(Two, -4); }, {"One", "Two", "|Three"}},
+  };
+  for (const TCase& c : cases) {
+    Drag(Two, c.Grab(), [&] {
+      MoveTo(c.Drop());
+      Release(c.Drop());
+    });
+    EXPECT_EQ(Order(First), c.Expected) << c.Name;
+  }
+  EXPECT_EQ(Hooks.Calls, (std::vector<std::string>{"changed", "changed"})) << "only the separators changed";
+}
+
+TEST_F(BarDragTest, MovesAndCopiesBetweenPlacesReportTheirLinks) {
+  Drag(One, ScreenAt(One), [&] {
+    const gui::TPoint gap = SeparatorGapOfDragTest(Three);
+    MoveTo(gap);
+    Release(gap);
+  });
+  EXPECT_EQ(Order(First), (std::vector<std::string>{"Two", "|One", "Three"})) << "the separator stays before the drop";
+  Hooks.Calls.clear();
+  Drag(Two, ScreenAt(Two), [&] {
+    MoveTo(ScreenAt(Four, -5));
+    Release(ScreenAt(Four, -5));
+  });
+  EXPECT_EQ(Order(Second), (std::vector<std::string>{"Two", "Four"}));
+  // The first link left: the next one's separator goes with it, as the group structure stays.
+  EXPECT_EQ(Order(First), (std::vector<std::string>{"One", "Three"}));
+  EXPECT_EQ(Hooks.Calls, (std::vector<std::string>{"added", "removed"}));
+  Hooks.Calls.clear();
+  Drag(Three, ScreenAt(Three), [&] {
+    Key(gui::VK_CONTROL, true);
+    MoveTo(ScreenAt(Four, 5));
+    Release(ScreenAt(Four, 5));
+  });
+  gui::test::KeyRelease(Form->Handle(), gui::VK_CONTROL);
+  gui::test::PumpPending();
+  EXPECT_EQ(Order(Second), (std::vector<std::string>{"Two", "Four", "Three"}));
+  EXPECT_EQ(Order(First), (std::vector<std::string>{"One", "Three"})) << "a copy leaves the link";
+  EXPECT_EQ(Hooks.Calls, std::vector<std::string>{"added"});
+}
+
+TEST_F(BarDragTest, ARefusedLinkStartsNothingAndAnExceptionAppliesNothing) {
+  Hooks.Refuse = true;
+  EXPECT_FALSE(Manager->DragAndDrop(Two, Two->GetLinks(0), false));
+  EXPECT_FALSE(Manager->Dragging());
+  EXPECT_EQ(gui::GetCapture(), nullptr);
+  Hooks.Refuse = false;
+
+  struct TThrowingHooks : TRecordingCustomizingHooks {
+    bool OnCustomizeCanDropInto(TxpBarManager*, TdxBarItemLink*, TdxBarItemControl*) override {
+      throw std::runtime_error("drop refused by a fault");
+    }
+  } throwing;
+  BarCustomizingHooks = &throwing;
+  const gui::TCursor before = gui::Screen->Cursor();
+  EXPECT_THROW(Drag(Two, ScreenAt(Two), [&] {
+                 MoveTo(ScreenAt(Four));
+                 Release(ScreenAt(Four));
+               }),
+               std::runtime_error);
+  gui::test::PumpPending();
+  EXPECT_EQ(gui::GetCapture(), nullptr);
+  EXPECT_EQ(gui::Screen->Cursor(), before);
+  EXPECT_FALSE(Manager->Dragging());
+  EXPECT_EQ(Order(First), (std::vector<std::string>{"One", "Two", "|Three"}));
+  BarCustomizingHooks = &Hooks;
+}
+
+TEST_F(BarDragTest, TheInsertionMarkIsSixPixelsAtTheBoundaryAndDrawingItTwiceErasesIt) {
+  TCustomdxBarControl* window = WindowOf(First);
+  const gui::TRect three = Three->GetLinks(0)->ItemRect;
+  const std::vector<gui::TRect> rects =
+      TxpBarManager::InsertionMarkRects(window, Three->GetLinks(0)->Control(), false, true, false);
+  ASSERT_EQ(rects.size(), 3u);
+  EXPECT_EQ(rects[0], ::Rect(three.Left - 3, three.Top, three.Left + 3, three.Top + 2));
+  EXPECT_EQ(rects[1], ::Rect(three.Left - 1, three.Top + 2, three.Left + 1, three.Bottom - 2));
+
+  std::unique_ptr<gui::TBitmap> during, after;
+  // The floating frame is the window's own drawing: the client starts at its offset.
+  const gui::TPoint offset = dynamic_cast<TdxBarControl*>(window)->ClientOffset();
+  const int ox = offset.X, oy = offset.Y;
+  Drag(One, ScreenAt(One), [&] {
+    MoveTo(ScreenAt(Three, -5), [&] {
+      EXPECT_TRUE(Manager->DragLineVisible());
+      during = gui::test::GetWindowImage(window->Handle());
+    });
+    Escape();
+  });
+  gui::test::KeyRelease(Form->Handle(), gui::VK_ESCAPE);
+  gui::test::PumpPending();
+  after = gui::test::GetWindowImage(window->Handle());
+  ASSERT_TRUE(during && after);
+  auto inverted = [&](int x, int y) {
+    const gui::TColor a = gui::test::PixelAt(*during, ox + x, oy + y), b = gui::test::PixelAt(*after, ox + x, oy + y);
+    return (a & 0xFFFFFF) == (~b & 0xFFFFFF);
+  };
+  auto same = [&](int x, int y) {
+    return gui::test::PixelAt(*during, ox + x, oy + y) == gui::test::PixelAt(*after, ox + x, oy + y);
+  };
+  const int at = three.Left, mid = (three.Top + three.Bottom) / 2;
+  for (int x = at - 3; x < at + 3; ++x) EXPECT_TRUE(inverted(x, three.Top)) << "cap at " << x;
+  EXPECT_TRUE(same(at - 4, three.Top));
+  EXPECT_TRUE(same(at + 3, three.Top));
+  EXPECT_TRUE(inverted(at - 1, mid));
+  EXPECT_TRUE(inverted(at, mid));
+  EXPECT_TRUE(same(at - 2, mid));
+  EXPECT_FALSE(Manager->DragLineVisible());
+}
+
