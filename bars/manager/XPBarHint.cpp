@@ -28,9 +28,10 @@ struct THintState {
   gui::UINT_PTR ShowTimer = 0, HideTimer = 0, QuickTimer = 0;
   std::string ExplicitText;
 };
+// Lives while the program runs (no destruction at exit, after the windowing is gone).
 THintState& Hints() {
-  static THintState state;
-  return state;
+  static THintState* state = new THintState();
+  return *state;
 }
 
 void StopTimer(gui::UINT_PTR& id) {

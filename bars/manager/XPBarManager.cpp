@@ -462,6 +462,10 @@ void TxpBarManager::HandleFormMessage(gui::TMessage& msg) {
       const auto other = reinterpret_cast<gui::HWND>(msg.LParam);
       if (!active && BarControlOfHandle(other) && BarControlOfHandle(other)->BarManager() == this) break;
       ShowFloatingBars(active, other);
+      // The form disabled under the open Customize dialog hands its activation to the dialog.
+      if (gui::TCustomForm* dialog = GetCustomizingForm();
+          active && FIsCustomizing && !FMainForm->Enabled() && dialog && dialog->HandleAllocated())
+        gui::SetActiveWindow(dialog->Handle());
       break;
     }
     case gui::WM_SYSCOLORCHANGE:
