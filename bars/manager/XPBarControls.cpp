@@ -1,6 +1,7 @@
 // The common bar window: metrics, the selection, menu keys, hot tracking, clicks, the active chain
 // and the window-procedure filters that keep mouse input inside the chain while menus are open.
 #include "bars/manager/XPBarControls.h"
+#include "bars/manager/XPBarPopups.h"
 
 #include <algorithm>
 
@@ -304,6 +305,31 @@ TdxBarItemControl* TCustomdxBarControl::ItemAtPos(gui::TPoint p) const {
   return nullptr;
 }
 
+bool TCustomdxBarControl::GetDropItem(gui::TPoint p, TdxBarItemControl*& control, bool& beginGroup, bool& firstPart,
+                                      bool& vertical) const {
+  control = nullptr;
+  beginGroup = firstPart = false;
+  vertical = IsMenuWindow() || Vertical();
+  if (!FItemLinks) return false;
+  for (int i = 0; i < FItemLinks->VisibleItemCount(); ++i) {
+    TdxBarItemLink* link = FItemLinks->GetVisibleItem(i);
+    TdxBarItemControl* c = link->Control();
+    if (!c || !c->Item() || c->Item()->BarManager() != FBarManager) continue;
+    gui::TRect r = link->ItemRect;
+    const gui::TRect sep = c->BeginGroupRect;
+    const bool onItem = r.Contains(p);
+    const bool onSeparator = !onItem && !sep.IsEmpty() && sep.Contains(p);
+    if (!onItem && !onSeparator) continue;
+    if (onSeparator) r = sep;
+    control = c;
+    beginGroup = onSeparator;
+    const bool down = vertical || (onSeparator && sep.Bottom <= link->ItemRect.Top);
+    firstPart = down ? p.Y < (r.Top + r.Bottom) / 2 : p.X < (r.Left + r.Right) / 2;
+    return true;
+  }
+  return false;
+}
+
 gui::TRect TCustomdxBarControl::GetItemRect(const TdxBarItemControl* control) const {
   return control && control->ItemLink() ? control->ItemLink()->ItemRect : gui::TRect{};
 }
@@ -322,6 +348,7 @@ void TCustomdxBarControl::SetSelectedItem(TdxBarItemControl* control) {
   }
   SelectionChanged(old, control);
   gui::GetCursorPos(FLastMousePos);
+  if (FBarManager) FBarManager->UpdateItemHint(true, "");
 }
 
 void TCustomdxBarControl::SelectionChanged(TdxBarItemControl* oldControl, TdxBarItemControl* newControl) {
@@ -350,6 +377,7 @@ void TCustomdxBarControl::SelectByMouse(TdxBarItemControl* control) {
 // ---- The active chain ----
 
 void TCustomdxBarControl::SetIsActive(bool value) {
+  if (FBarManager) FBarManager->UpdateItemHint(false, "");
   if (value) {
     if (FIsActive) return;
     FIsActive = true;
@@ -453,6 +481,7 @@ bool TCustomdxBarControl::IgnoreMouseMove(gui::TPoint screenPoint) const {
 
 void TCustomdxBarControl::DoMouseMove(gui::TPoint p) {
   if (FDestroyFlag) return;
+  if (DragDownMove(p)) return;
   if (FClickedControl) {
     const bool over = GetItemRect(FClickedControl).Contains(p);
     if (over != FMouseOverClickedControl) {
@@ -490,9 +519,15 @@ void TCustomdxBarControl::DoMouseLeave() {
 }
 
 void TCustomdxBarControl::DoLButtonDown(gui::TPoint p, gui::TShiftState shift) {
-  (void)shift;
   if (FIgnoreMouseClick) return;
   if (!FItemLinks || FItemLinks->VisibleItemCount() == 0) return;
+  if (FBarManager && !GetIsCustomizing() && shift.Contains(gui::ssAlt) && CanCustomizeItems())
+    FBarManager->Customizing(true, true);
+  if (!IsLive(this)) return;
+  if (GetIsCustomizing()) {
+    CustomizingButtonDown(p);
+    return;
+  }
   TdxBarItemControl* control = ItemAtPos(p);
   if (control && (!control->GetEnabled() || !control->CanSelect())) control = nullptr;
   if (!control) return;
@@ -511,6 +546,11 @@ void TCustomdxBarControl::DoLButtonDown(gui::TPoint p, gui::TShiftState shift) {
 void TCustomdxBarControl::DoLButtonUp(gui::TPoint p) {
   if (FIgnoreMouseClick) {
     FIgnoreMouseClick = false;
+    return;
+  }
+  if (FDragDown) {
+    FDragDown = false;
+    if (gui::GetCapture() == Handle()) gui::ReleaseCapture();
     return;
   }
   const bool captured = FClickedControl != nullptr;
@@ -537,8 +577,14 @@ void TCustomdxBarControl::DoLButtonUp(gui::TPoint p) {
 
 void TCustomdxBarControl::DoDblClick(gui::TPoint p) {
   if (!FSelectedItem || FSelectedItem != ItemAtPos(p)) return;
-  if (FSelectedItem->IsSubMenuItem()) return;
-  if (!GetIsCustomizing() && gui::GetKeyState(gui::VK_MENU) >= 0) {
+  const bool press = !GetIsCustomizing() && gui::GetKeyState(gui::VK_MENU) >= 0;
+  // A fast second press on a title arrives as a double click: it is a press (it closes the menu
+  // the first one opened), never an edit request.
+  if (FSelectedItem->IsSubMenuItem()) {
+    if (press) DoLButtonDown(p, {});
+    return;
+  }
+  if (press) {
     DoLButtonDown(p, {});
     return;
   }
@@ -564,7 +610,24 @@ void TCustomdxBarControl::DrawItem(TdxBarItemControl* control, gui::HDC dc) {
   const int saved = gui::SaveDC(dc);
   gui::IntersectClipRect(dc, r.Left, r.Top, r.Right, r.Bottom);
   control->Draw(dc, r, DrawMode());
+  if (GetIsCustomizing() && FBarManager &&
+      (control == FSelectedItem || (FBarManager->DraggingItemLink() && FBarManager->DraggingItemLink() == control->ItemLink())))
+    DrawCustomizingFrame(dc, control, r);
   gui::RestoreDC(dc, saved);
+}
+
+void TCustomdxBarControl::DrawCustomizingFrame(gui::HDC dc, TdxBarItemControl* control, const gui::TRect& r) {
+  // Two pixels inside the item: inverted for a sub-item in a menu, else in the window-text colour.
+  const gui::TRect edges[] = {::Rect(r.Left, r.Top, r.Right, r.Top + 2), ::Rect(r.Left, r.Bottom - 2, r.Right, r.Bottom),
+                              ::Rect(r.Left, r.Top + 2, r.Left + 2, r.Bottom - 2),
+                              ::Rect(r.Right - 2, r.Top + 2, r.Right, r.Bottom - 2)};
+  const bool inverted = control->IsSubMenuItem() && IsMenuWindow();
+  for (const gui::TRect& e : edges) {
+    if (inverted)
+      gui::InvertRect(dc, e);
+    else
+      gui::FillRect(dc, e, gui::GetSysColorBrush(::COLOR_WINDOWTEXT));
+  }
 }
 
 void TCustomdxBarControl::Paint() {
@@ -612,6 +675,10 @@ void TCustomdxBarControl::WndProc(gui::TMessage& msg) {
       msg.Result = 1;
       return;
     case gui::WM_CAPTURECHANGED:
+      if (FDragDown && FBarManager) {
+        FDragDown = false;
+        if (!FBarManager->Dragging()) FBarManager->SetDraggingItemLink(nullptr);
+      }
       FClickedControl = nullptr;
       gui::TCustomControl::WndProc(msg);
       return;
@@ -650,10 +717,64 @@ void TCustomdxBarControl::WndProc(gui::TMessage& msg) {
     case gui::WM_LBUTTONDBLCLK:
       DoDblClick(PointOf(msg.LParam));
       return;
+    case gui::WM_RBUTTONDOWN:
+      DoRButtonDown(PointOf(msg.LParam));
+      return;
     default:
       break;
   }
   gui::TCustomControl::WndProc(msg);
+}
+
+void TCustomdxBarControl::CustomizingButtonDown(gui::TPoint p) {
+  TdxBarItemControl* control = ItemAtPos(p);
+  if (control && (!control->Item() || control->Item()->BarManager() != FBarManager)) return;
+  if (control && control == FSelectedItem) {
+    if (control->Active())
+      control->Deactivate(true);
+    else
+      control->Activate(true);
+    if (!IsLive(this)) return;
+    FBarManager->SetSelectedItem(control);
+  }
+  if (control != FSelectedItem) {
+    if (FSelectedItem && FSelectedItem->Active()) FSelectedItem->Deactivate(true);
+    if (!IsLive(this)) return;
+    if (control) control->SetSelectedByMouse(true);
+    SetSelectedItem(control);
+    if (!IsLive(this)) return;
+  }
+  if (!control) return;
+  FBarManager->SetDraggingItemLink(control->ItemLink());
+  FDragDown = true;
+  FDragPoint = p;
+  gui::SetCapture(Handle());
+}
+
+bool TCustomdxBarControl::DragDownMove(gui::TPoint p) {
+  if (!FDragDown) return false;
+  const int cx = gui::GetSystemMetrics(gui::SM_CXDRAG), cy = gui::GetSystemMetrics(gui::SM_CYDRAG);
+  const gui::TRect still = ::Rect(FDragPoint.X - cx, FDragPoint.Y - cy, FDragPoint.X + cx, FDragPoint.Y + cy);
+  if (still.Contains(p)) return true;
+  TdxBarItemLink* link = FBarManager->DraggingItemLink();
+  FDragDown = false;
+  if (gui::GetCapture() == Handle()) gui::ReleaseCapture();
+  if (!link || !link->Item()) return true;
+  if (link->Control() && link->Control()->Active()) link->Control()->Deactivate(true);
+  FBarManager->DragAndDrop(link->Item(), link, false);
+  return true;
+}
+
+void TCustomdxBarControl::DoRButtonDown(gui::TPoint p) {
+  if (!GetIsCustomizing() || !FBarManager) return;
+  TdxBarItemControl* control = ItemAtPos(p);
+  if (!control && IsMenuWindow()) return;
+  if (FSelectedItem && FSelectedItem->Active()) FSelectedItem->Deactivate(true);
+  if (!IsLive(this)) return;
+  FBarManager->SetSelectedItem(control);
+  if (control) SelectByKey(control);
+  if (!IsLive(this)) return;
+  ShowCustomizingPopup(FBarManager, control ? control->ItemLink() : nullptr, ClientToScreen(p));
 }
 
 // ---- TdxBarItemControl ----

@@ -88,6 +88,13 @@ class TCustomdxBarControl : public gui::TCustomControl {
   virtual void SelectByMouse(TdxBarItemControl* control);
   // The control of the first visible link whose rectangle holds the client point.
   TdxBarItemControl* ItemAtPos(gui::TPoint clientPoint) const;
+  // The drop position under a client point: among the visible controls of this manager the first
+  // whose item or separator rectangle holds it; `beginGroup` when it is on the separator (before
+  // the item), `firstPart` when in the first half (measured down in menus, vertical bars and over
+  // a separator above the item, else across), `vertical` when the controls stand in a column.
+  // False (control nil) on no control.
+  bool GetDropItem(gui::TPoint clientPoint, TdxBarItemControl*& control, bool& beginGroup, bool& firstPart,
+                   bool& vertical) const;
   gui::TRect GetItemRect(const TdxBarItemControl* control) const;
   bool IgnoreMouseClick() const { return FIgnoreMouseClick; }
   void SetIgnoreMouseClick(bool value) { FIgnoreMouseClick = value; }
@@ -143,6 +150,12 @@ class TCustomdxBarControl : public gui::TCustomControl {
 
   // Shows the shadow of a floating window (when the manager asks for shadows), hides it otherwise.
   void UpdateShadow();
+  // The customising switch: drops the item controls, and makes them again (laid out).
+  void DropControls() { DestroyControls(); }
+  void MakeControls() {
+    CreateControls();
+    LayoutItems();
+  }
 
  protected:
   virtual void CreateControls();
@@ -150,6 +163,8 @@ class TCustomdxBarControl : public gui::TCustomControl {
   virtual void UpdateFont();
   // Sets the item background and lets the control draw itself into its rectangle.
   virtual void DrawItem(TdxBarItemControl* control, gui::HDC dc);
+  // The frame of the selected (or dragged) control while customising.
+  void DrawCustomizingFrame(gui::HDC dc, TdxBarItemControl* control, const gui::TRect& r);
   virtual void SelectionChanged(TdxBarItemControl* oldControl, TdxBarItemControl* newControl);
   virtual bool IgnoreMouseMove(gui::TPoint screenPoint) const;
   // The window-procedure steps; descendants extend them.
@@ -159,6 +174,13 @@ class TCustomdxBarControl : public gui::TCustomControl {
   virtual void DoLButtonDown(gui::TPoint clientPoint, gui::TShiftState shift);
   virtual void DoLButtonUp(gui::TPoint clientPoint);
   virtual void DoDblClick(gui::TPoint clientPoint);
+  // Right button down: while customising the control under the point is selected and the
+  // customising popup opens for its link.
+  virtual void DoRButtonDown(gui::TPoint clientPoint);
+  // The customising button-down: selection, and the drag-down that may start an item drag.
+  void CustomizingButtonDown(gui::TPoint clientPoint);
+  // A mouse move during a drag-down: true when it was one (the drag may have run).
+  bool DragDownMove(gui::TPoint clientPoint);
   // Starts mouse-leave tracking for the window (the module's tracking or its timer fallback).
   void TrackMouseLeave();
   void EndMouseLeaveTracking();
@@ -206,6 +228,9 @@ class TCustomdxBarControl : public gui::TCustomControl {
   gui::TPoint FLastButtonDownPoint{-1, -1};
   int FInternalLock = 0;
   bool FMoving = false;
+  // A customising button-down on an item: a drag starts when the mouse leaves the drag rectangle.
+  bool FDragDown = false;
+  gui::TPoint FDragPoint;
 };
 
 // The window of one bar: a toolbar or the main menu bar, docked or floating.

@@ -5,6 +5,7 @@
 #include "bars/manager/XPBarControls.h"
 #include "bars/manager/XPBarItems.h"
 #include "bars/manager/XPBarManager.h"
+#include "bars/manager/XPBarPopups.h"
 #include "bars/manager/XPBarSubItems.h"
 #include "bars/manager/XPBarWindowItems.h"
 #include "bars/manager/XPBars.h"
@@ -151,7 +152,10 @@ void TdxBarItemLink::SetBeginGroup(bool value) {
   if (FControl) FControl->Refresh();
   if (TCustomdxBarControl* bar = GetBarControl()) bar->ItemsChanged();
   TxpBarManager* manager = GetBarManager();
-  if (BarCustomizingHooks && manager && !manager->IsLoading()) BarCustomizingHooks->OnCustomizeLinkChanged(manager, this);
+  // The entries of the module's own popups are no links of the user's bars: nothing to report.
+  const bool ownPopup = Links() && Links()->Owner().As<TdxBarOwnLinksPopup>();
+  if (BarCustomizingHooks && manager && !manager->IsLoading() && !ownPopup)
+    BarCustomizingHooks->OnCustomizeLinkChanged(manager, this);
 }
 
 void TdxBarItemLink::SetVisible(bool value) {

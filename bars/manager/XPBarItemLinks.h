@@ -113,7 +113,11 @@ class TdxBarItemLinks : public gui::TCollection {
   TCustomdxBarControl* BarControl() const { return FBarControl.get(); }
   // Makes the window for the owner (a bar's window class); replaces an existing one.
   void CreateBarControl();
+  // (A window that owns its collection frees it from its destructor: nothing here touches the
+  // collection once the window is gone.)
   void DestroyBarControl();
+  // Lets go of the window without freeing it.
+  void ReleaseBarControl() { (void)FBarControl.release(); }
   // Takes the window (a menu opened for the links) and makes the controls of the visible links.
   void AdoptBarControl(TCustomdxBarControl* control);
   // Frees the links of that manager, or with nil those of another manager than the collection's.

@@ -6,7 +6,9 @@
 #include "bars/BarHideFloating.h"
 #include "bars/manager/XPBarControls.h"
 #include "bars/manager/XPBarItemLinks.h"
+#include "bars/manager/XPBarHint.h"
 #include "bars/manager/XPBarItems.h"
+#include "bars/manager/XPBarPopupMenu.h"
 #include "bars/manager/XPBarRoutines.h"
 #include "bars/manager/XPBarSubItems.h"
 #include "bars/manager/XPBars.h"
@@ -68,9 +70,11 @@ TxpBarManager::TxpBarManager(gui::TComponent* owner) : gui::TComponent(OwnerOrMa
 
 TxpBarManager::~TxpBarManager() {
   Destroying();
+  detail::ForgetBarHints(this);
   if (GetIsCustomizing()) FIsCustomizing = false;
   EndItemDrag();
   DeleteColors();
+  while (!FPopupMenus.empty()) delete FPopupMenus.back();
   if (FShadowBrush) gui::DeleteObject(FShadowBrush);
   FShadowBrush = nullptr;
   if (FImages) FImages->UnRegisterChanges(&FImagesChangeLink);
@@ -233,6 +237,7 @@ void TxpBarManager::FontChanged() {
       if (TCustomdxBarControl* c = bar->GetControl()) c->FontChanged();
     }
   }
+  for (TdxBarPopupMenu* menu : FPopupMenus) menu->ManagerFontChanged();
 }
 
 void TxpBarManager::RebuildEditFont() {
@@ -457,6 +462,10 @@ void TxpBarManager::HandleFormMessage(gui::TMessage& msg) {
       const auto other = reinterpret_cast<gui::HWND>(msg.LParam);
       if (!active && BarControlOfHandle(other) && BarControlOfHandle(other)->BarManager() == this) break;
       ShowFloatingBars(active, other);
+      // The form disabled under the open Customize dialog hands its activation to the dialog.
+      if (gui::TCustomForm* dialog = GetCustomizingForm();
+          active && FIsCustomizing && !FMainForm->Enabled() && dialog && dialog->HandleAllocated())
+        gui::SetActiveWindow(dialog->Handle());
       break;
     }
     case gui::WM_SYSCOLORCHANGE:

@@ -73,6 +73,7 @@ class TxpBarManager : public gui::TComponent {
   bool ShowHint() const { return FShowHint; }
   void SetShowHint(bool value) { FShowHint = value; }
   bool ShowHintForDisabledItems() const { return FShowHintForDisabledItems; }
+  void SetShowHintForDisabledItems(bool value) { FShowHintForDisabledItems = value; }
   bool Scaled() const { return FScaled; }
   void SetScaled(bool value);
   bool UseSystemFont() const { return FUseSystemFont; }
@@ -157,6 +158,52 @@ class TxpBarManager : public gui::TComponent {
   void CreateTempBarsList();
   void ShowTempBars(TdxDockControl* only);
 
+  // ---- Customising ----
+  // Switches customising mode (see the .cpp); `quick` for a run started by Alt and the mouse.
+  void Customizing(bool show, bool quick);
+  bool InQuickCustomize() const { return fInQuickCustomize; }
+  // The entries of the toolbars popup: a checked button per listable bar that is not hidden (the
+  // bar's caption, its index as tag, down when visible), then DoShowToolbarsPopup.
+  void CreateToolbarsPopupList(TdxBarItemLinks* links);
+  // The toolbars popup's click handler: tag 1000 starts customising, any other toggles that bar.
+  void ToolbarsPopupClick(::TObject* sender);
+  static constexpr intptr_t kToolbarsPopupCustomizeTag = 1000;
+  // The customising popup's click handler: the entry's position is the tag, its link the data.
+  void CustomizingPopupClick(::TObject* sender);
+
+  // ---- Item drag-and-drop (customising) ----
+  // Records the drag of the item (and its link; nil for a new item from outside the bars) unless
+  // the customising hooks refuse the link; answers whether it started.
+  bool StartDragAndDrop(TxpBarItem* item, TdxBarItemLink* link, bool breakWhenNotValid);
+  // Runs the drag loop until the button goes up (applied), Escape, a quit or a lost capture;
+  // answers whether the drop was applied.
+  bool DragAndDrop(TxpBarItem* item, TdxBarItemLink* link, bool breakWhenNotValid);
+  // Ends the drag: erases the mark, destroys the drag's kept window and applies the drop when asked.
+  void FinishDragAndDrop(bool apply);
+  // Follows the cursor: target window, drop position, cursor and insertion mark.
+  void ProcessDragnDropMouseMove();
+  bool Dragging() const { return FDragging; }
+  bool DragCopy() const { return FDragCopy; }
+  bool DragShortcut() const { return FDragShortcut; }
+  TCustomdxBarControl* DragBarControl() const { return FDragBarControl; }
+  TdxBarItemControl* DragOverItemControl() const { return FDragOverItemControl; }
+  bool DragLineVisible() const { return FDragLineVisible; }
+  // The insertion mark of a drop position in the target's client coordinates: the three rectangles
+  // (caps and stem) that are inverted; empty without an item control.
+  static std::vector<gui::TRect> InsertionMarkRects(TCustomdxBarControl* target, TdxBarItemControl* over,
+                                                    bool beginGroup, bool firstPart, bool vertical);
+
+  // ---- Hints ----
+  // Restarts the hint handling for the selection (or the explicit text): ignored while
+  // customising or with ShowHint off; see the .cpp of the hint window.
+  void UpdateItemHint(bool show, std::string_view text);
+  // Shows the hint of the selected item (or the explicit text) at the cursor, 20 pixels lower.
+  void ShowItemHint();
+
+  // ---- Popup menus ----
+  // The popup menus bound to this manager, in the order they joined.
+  const std::vector<TdxBarPopupMenu*>& PopupMenus() const { return FPopupMenus; }
+
   // ---- Virtual operations ----
   virtual void DoClickItem(TxpBarItem* item);
   virtual bool CanDock(TxpBar* bar, TxpBarDockingStyle style, TdxDockControl* dock);
@@ -185,6 +232,7 @@ class TxpBarManager : public gui::TComponent {
   friend class TxpBarItem;
   friend class TdxDockControl;
   friend class TxpBar;
+  friend class TdxBarPopupMenu;
   void ComputeSizes();
   void FontChanged();
   void RebuildEditFont();
@@ -237,6 +285,19 @@ class TxpBarManager : public gui::TComponent {
   bool FFullScreenMode = false;
   bool fInQuickCustomize = false;
   bool FFontChanging = false;
+  std::vector<TdxBarPopupMenu*> FPopupMenus;
+  // Drag state.
+  bool IsDropEffective() const;
+  void ToggleDragLine();
+  void ApplyDrop();
+  bool DraggedAlive() const;
+  TxpBarItem* FDraggingItem = nullptr;
+  TdxBarItemControl* FDragOverItemControl = nullptr;
+  TCustomdxBarControl* FDragBarControl = nullptr;
+  gui::TPoint FDragDownPoint;
+  bool FDragOverBeginGroup = false, FDragOverFirstPart = false, FDragOverVerticalDirection = false;
+  bool FDragLineVisible = false, FDragShortcut = false, FDragCopy = false, FDragCopyModeChanged = false;
+  gui::TCursor FDragCursor = 0;
 };
 
 }  // namespace xpbars

@@ -411,6 +411,7 @@ void TdxBarSubMenuControl::Paint() {
   const gui::TRect c = ClientRect();
   gui::FrameRect(dc, c, WindowBrush());
   gui::FillRect(dc, ::Rect(c.Left, c.Top, c.Left + 1, c.Bottom), GetBarBrush());
+  if (FBarSize > 0 && PaintBar) PaintBar(Canvas(), ::Rect(c.Left + 1, c.Top + 1, c.Left + 1 + FBarSize, c.Bottom - 1));
   if (!FItemLinks || FItemLinks->VisibleItemCount() == 0) {
     gui::FillRect(dc, ::Rect(c.Left + 1, c.Top + 1, c.Right - 1, c.Bottom - 1), WindowBrush());
     return;
@@ -459,6 +460,7 @@ void TdxBarSubMenuControl::DrawItem(TdxBarItemControl* control, gui::HDC dc) {
   const int saved = gui::SaveDC(dc);
   gui::IntersectClipRect(dc, r.Left, r.Top, r.Right, r.Bottom);
   control->Draw(dc, r, DrawMode());
+  if (GetIsCustomizing() && control == FSelectedItem) DrawCustomizingFrame(dc, control, r);
   gui::RestoreDC(dc, saved);
 }
 

@@ -4,6 +4,8 @@
 // delay, or all at once.
 #pragma once
 
+#include <functional>
+
 #include "bars/manager/XPBarControls.h"
 
 namespace xpbars {
@@ -64,6 +66,9 @@ class TdxBarSubMenuControl : public TCustomdxBarControl {
   int ColumnCount = 3;
   gui::HWND ParentWnd = nullptr;
   gui::TNotifyEvent OnCloseUp, OnPopup;
+  // The side band of a popup menu's window: its width left of the items, and what paints it.
+  void SetBarSize(int value) { FBarSize = value < 0 ? 0 : value; }
+  std::function<void(gui::TCanvas& canvas, const gui::TRect& r)> PaintBar;
 
  protected:
   void CreateParams(gui::TCreateParams& params) override;

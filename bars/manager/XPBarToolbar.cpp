@@ -9,6 +9,7 @@
 #include "bars/manager/XPBarItemLinks.h"
 #include "bars/manager/XPBarItems.h"
 #include "bars/manager/XPBarManager.h"
+#include "bars/manager/XPBarPopups.h"
 #include "bars/manager/XPBarRoutines.h"
 #include "bars/manager/XPBars.h"
 #include "bars/manager/XPBarsModule.h"
@@ -969,6 +970,12 @@ void TdxBarControl::WndProc(gui::TMessage& msg) {
       break;
     case gui::WM_RBUTTONDOWN:
       if (gui::GetCapture() == Handle()) gui::ReleaseCapture();
+      if (IsMouseOutsideChain(msg.Msg)) return;
+      if (GetIsCustomizing()) {
+        if (FIsActive) SetIsActive(false);
+        break;
+      }
+      ShowToolbarsPopup(FBarManager, ClientToScreen({gui::GET_X_LPARAM(msg.LParam), gui::GET_Y_LPARAM(msg.LParam)}));
       return;
     case gui::WM_MOUSEACTIVATE:
       if (FDockingStyle == dsNone && !FIsActive && HandleAllocated())

@@ -3,13 +3,17 @@
 // manager. Installed with the first manager and removed with the last.
 #include "bars/manager/XPBarControls.h"
 #include "bars/manager/XPBarItemLinks.h"
+#include "bars/manager/XPBarItems.h"
 #include "bars/manager/XPBarManager.h"
 #include "bars/manager/XPBarRoutines.h"
+#include "bars/manager/XPBars.h"
 #include "bars/manager/XPBarsModule.h"
 #include "bars/manager/XPItemControls.h"
+#include "platform/gui/EditMessages.h"
 
 #include <deque>
 #include <utility>
+#include <vector>
 
 namespace xpbars {
 namespace {
@@ -40,6 +44,89 @@ bool IsOwnPostedKey(gui::WPARAM key, gui::LPARAM keyData) {
 }
 
 bool AnyManagerCustomizing() { return BarManagerList().GetCustomizingBarManager() != nullptr; }
+
+// Alt went down with no other key: released alone it focuses the main menu bar.
+bool gAltAlone = false;
+
+bool KeyIsRepeat(gui::LPARAM keyData) { return (static_cast<uint32_t>(keyData) & 0x40000000u) != 0; }
+bool KeyHeld(int vk) { return gui::GetKeyState(vk) < 0; }
+
+// No key other than the Alt keys (mouse buttons included) is down.
+bool OnlyAltKeysDown() {
+  for (int vk = 1; vk < 255; ++vk) {
+    if (vk == gui::VK_MENU || vk == gui::VK_LMENU || vk == gui::VK_RMENU) continue;
+    if (KeyHeld(vk)) return false;
+  }
+  return true;
+}
+
+// The manager of the active form, when it is neither customising nor in menu mode.
+TxpBarManager* IdleManagerOfActiveForm() {
+  gui::TCustomForm* form = FormOfHandle(gui::GetActiveWindow());
+  if (!form && gui::Screen) form = gui::Screen->ActiveForm();
+  TxpBarManager* m = TxpBarManager::BarManagerByForm(form);
+  if (!m || m->GetIsCustomizing() || m->FocusedBarControl()) return nullptr;
+  return m;
+}
+
+// Alt+key over the main menu bar, then the visible other bars in collection order. Answers
+// whether a link took the key.
+bool AccessKeyOverBars(TxpBarManager* m, gui::WORD key) {
+  const gui::TShiftState shift = CurrentShiftState();
+  std::vector<TxpBar*> bars;
+  if (TxpBar* main = m->MainMenuBar(); main && main->Visible()) bars.push_back(main);
+  for (int i = 0; i < m->Bars()->Count(); ++i) {
+    TxpBar* bar = m->Bars()->GetItem(i);
+    if (bar != m->MainMenuBar() && bar->Visible()) bars.push_back(bar);
+  }
+  for (TxpBar* bar : bars) {
+    auto* window = dynamic_cast<TdxBarControl*>(bar->GetControl());
+    if (!window || !window->HandleAllocated()) continue;
+    TdxBarItemLinks* links = bar->ItemLinks();
+    TdxBarItemLink* found = links->FindItemWithAccel(key, shift, nullptr);
+    if (!found || !found->Item() || !found->Item()->Enabled() || !found->Control()) continue;
+    int sharing = 0;
+    for (int i = 0; i < links->VisibleItemCount(); ++i) {
+      TdxBarItemLink* link = links->GetVisibleItem(i);
+      if (link->Item() && link->Item()->AccessKeyAllowed(link) && CaptionHasAccessKey(link->GetCaption(), key, shift))
+        ++sharing;
+    }
+    TdxBarItemControl* control = found->Control();
+    if (sharing > 1 || !control->ClosesMenusOnClick()) window->BarGetFocus(control);
+    if (sharing <= 1 && IsLiveBarControl(window) && found->Control() == control) control->Execute();
+    return true;
+  }
+  return false;
+}
+
+// The main-menu keys of the active form. Answers 1 to swallow the key, 0 to let it pass.
+int MainMenuKeys(gui::WPARAM key, gui::LPARAM keyData) {
+  if (gui::GetCapture()) return 0;
+  TxpBarManager* m = IdleManagerOfActiveForm();
+  if (!m) return 0;
+  if (KeyIsUp(keyData)) {
+    const bool altAlone = key == static_cast<gui::WPARAM>(gui::VK_MENU) && gAltAlone && OnlyAltKeysDown();
+    const bool f10 = key == static_cast<gui::WPARAM>(gui::VK_F10) && m->UseF10ForMenu() && !KeyHeld(gui::VK_SHIFT) &&
+                     !KeyHeld(gui::VK_CONTROL) && !KeyHeld(gui::VK_MENU);
+    gAltAlone = false;
+    auto* main = dynamic_cast<TdxBarControl*>(m->GetMainMenuControl());
+    if (main && main->HandleAllocated() && (altAlone || f10)) {
+      main->BarGetFocus(nullptr);
+      return 1;
+    }
+    return 0;
+  }
+  if (KeyIsRepeat(keyData)) return 0;
+  if (key == static_cast<gui::WPARAM>(gui::VK_MENU)) {
+    gAltAlone = true;
+    return 0;
+  }
+  gAltAlone = false;
+  if (!KeyHeld(gui::VK_MENU)) return 0;
+  if (!AccessKeyOverBars(m, static_cast<gui::WORD>(key))) return 0;
+  gSwallowedKey = key;
+  return 1;
+}
 
 // Keys in menu mode go to the active bar window (posted), unless the window lets them pass or its
 // selected control is a focused editor. Answers 1 to swallow, 0 to let the key go to its window
@@ -131,14 +218,25 @@ gui::LRESULT KeyboardHook(int code, gui::WPARAM key, gui::LPARAM keyData) {
         }
       }
     }
+    // Alt ends a quick customising run.
+    if (key == static_cast<gui::WPARAM>(gui::VK_MENU) && !KeyIsUp(keyData))
+      if (TxpBarManager* m = BarManagerList().GetCustomizingBarManager(); m && m->InQuickCustomize()) {
+        m->Customizing(false, true);
+        gSwallowedKey = key;
+        return 1;
+      }
     const int routed = RouteKeyToActiveBar(key, keyData);
     if (routed == 1) return 1;
     if (routed == 0) return 0;
+    if (MainMenuKeys(key, keyData) == 1) return 1;
   }
   return gui::CallNextHookEx(gKeyboardHook, code, key, keyData);
 }
 
 gui::LRESULT MouseHook(int code, gui::WPARAM msg, gui::LPARAM data) {
+  if (msg == gui::WM_LBUTTONUP || msg == gui::WM_RBUTTONUP || msg == gui::WM_MBUTTONUP || msg == gui::WM_NCLBUTTONUP ||
+      msg == gui::WM_NCRBUTTONUP || msg == gui::WM_NCMBUTTONUP)
+    gAltAlone = false;
   if (code == gui::HC_ACTION && data && ActiveBarControl() && !gInMouseHook) {
     gInMouseHook = true;
     const gui::LRESULT swallow = MenuModeMouse(msg, reinterpret_cast<const gui::TMouseHookStruct*>(data));
@@ -198,6 +296,7 @@ void detail::RemoveBarHooks() {
     *hook = nullptr;
   }
   gSwallowedKey = 0;
+  gAltAlone = false;
   gPostedKeys.clear();
 }
 

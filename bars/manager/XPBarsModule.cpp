@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "bars/manager/XPBarControls.h"
+#include "bars/manager/XPBarHint.h"
+#include "bars/manager/XPBarItemLinks.h"
 #include "bars/manager/XPBarItems.h"
 #include "bars/manager/XPBarManager.h"
 #include "bars/manager/XPBarCursors.h"
@@ -67,14 +69,20 @@ TxpBarManager* TdxBarManagerList::GetCustomizingBarManager() const {
 
 void TdxBarManagerList::Add(TxpBarManager* manager) {
   FList.push_back(manager);
-  if (FList.size() == 1) detail::InstallBarHooks();
+  if (FList.size() == 1) {
+    detail::InstallBarHooks();
+    detail::CreateBarHintWindow();
+  }
 }
 
 void TdxBarManagerList::Remove(TxpBarManager* manager) {
   const auto it = std::find(FList.begin(), FList.end(), manager);
   if (it == FList.end()) return;
   FList.erase(it);
-  if (FList.empty()) detail::RemoveBarHooks();
+  if (FList.empty()) {
+    detail::RemoveBarHooks();
+    detail::FreeBarHintWindow();
+  }
 }
 
 TdxBarManagerList& BarManagerList() { return State().Managers; }
@@ -131,6 +139,17 @@ bool IsTemporaryItem(const TxpBarItem* item) {
   return std::find(items.begin(), items.end(), item) != items.end();
 }
 
+void FreeUnusedTemporaryItems() {
+  const std::vector<TxpBarItem*> items = State().TemporaryItems;
+  for (std::size_t i = items.size(); i-- > 0;) {
+    TxpBarItem* item = items[i];
+    if (!IsTemporaryItem(item)) continue;  // gone with an item freed before it
+    bool shown = false;
+    for (int j = 0; j < item->GetLinkCount() && !shown; ++j) shown = item->GetLinks(j)->Control() != nullptr;
+    if (!shown) delete item;
+  }
+}
+
 void ResetBarsModuleForTests() {
   TBarsModuleState*& state = StatePointer();
   if (!state) return;
@@ -140,6 +159,7 @@ void ResetBarsModuleForTests() {
   state = nullptr;
   delete old;
   detail::RemoveBarHooks();
+  detail::FreeBarHintWindow();
 }
 
 }  // namespace xpbars

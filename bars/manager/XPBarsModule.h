@@ -86,6 +86,9 @@ void SetActiveBarControl(TCustomdxBarControl* control);
 void AddTemporaryItem(TxpBarItem* item);
 void RemoveTemporaryItem(TxpBarItem* item);
 bool IsTemporaryItem(const TxpBarItem* item);
+// Frees, last first, every temporary item none of whose links shows a control any more (the items
+// of popups that have closed); called before a popup makes new ones.
+void FreeUnusedTemporaryItems();
 
 // ---- The three thread hooks ----
 // True while the keyboard, mouse and sent-message hooks are installed.

@@ -10,6 +10,7 @@
 
 #include "bars/manager/XPBarControls.h"
 #include "bars/manager/XPBarManager.h"
+#include "bars/manager/XPBarPopups.h"
 #include "bars/manager/XPBars.h"
 #include "bars/manager/XPBarsModule.h"
 
@@ -453,6 +454,10 @@ void TdxDockControl::WndProc(gui::TMessage& msg) {
       return;
     case gui::WM_LBUTTONDBLCLK:
       if (FBarManager && FBarManager->OnDoCustomize) FBarManager->OnDoCustomize(FBarManager);
+      return;
+    case gui::WM_RBUTTONDOWN:
+      if (FBarManager && !FBarManager->GetIsCustomizing())
+        ShowToolbarsPopup(FBarManager, ClientToScreen({gui::GET_X_LPARAM(msg.LParam), gui::GET_Y_LPARAM(msg.LParam)}));
       return;
     default:
       gui::TCustomControl::WndProc(msg);

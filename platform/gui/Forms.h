@@ -268,6 +268,8 @@ class TApplication : public TComponent {
   HWND DialogHandle() const { return FDialogHandle; }
   void SetDialogHandle(HWND hwnd) { FDialogHandle = hwnd; }
   bool ShowHint = true;
+  // Hints of commands with a shortcut show the shortcut's text after the hint, in parentheses.
+  bool HintShortCuts = false;
   int ExitCode = 0;
 
   TIdleEvent OnIdle;

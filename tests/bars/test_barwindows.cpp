@@ -324,9 +324,7 @@ class BarMenuWindowTest : public BarWindowTest {
   TdxBarControl* Window = nullptr;
 };
 
-// Disabled: two real clicks on a title in quick succession can arrive as a press and a double
-// click, depending on the machine's speed, and the title takes the double click as no press.
-TEST_F(BarMenuWindowTest, DISABLED_ClickingATitleOpensItsMenuAndClickingAgainClosesIt) {
+TEST_F(BarMenuWindowTest, ClickingATitleOpensItsMenuAndClickingAgainClosesIt) {
   Form->SetFocus();
   const gui::HWND focused = gui::GetFocus();
   ClickItem(Window, File);
@@ -608,9 +606,7 @@ TEST_F(BarWindowTest, ADraggedToolbarKeepsItsOneWindowBetweenDockAndDesktop) {
   EXPECT_EQ(bar->DockedLeft(), window->Left());
 }
 
-// Disabled: two real clicks on a title in quick succession can arrive as a press and a double
-// click, depending on the machine's speed, and the title takes the double click as no press.
-TEST_F(BarMenuWindowTest, DISABLED_AMenuClosedUnderAnItemDragLeavesOneHiddenWindowWithTheManager) {
+TEST_F(BarMenuWindowTest, AMenuClosedUnderAnItemDragLeavesOneHiddenWindowWithTheManager) {
   ClickItem(Window, File);
   TdxBarSubMenuControl* menu = MenuOf(File);
   ASSERT_NE(menu, nullptr);

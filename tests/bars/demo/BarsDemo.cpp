@@ -1,7 +1,9 @@
 // The bar windows' demonstration: a form with a main menu bar of several titles, a docked toolbar
 // on the top and one on the bottom (buttons with glyphs, a drop-down part, an edit and a combo), a
 // floating toolbar with its shadow, and the first title's menu open with a second-level menu open
-// from it. It prints
+// from it. With --scene customize the manager customises instead, with the customising popup
+// open over the bottom toolbar's Save button (its frame showing); with --scene hint the toolbars
+// popup is open over the top dock and a bar hint stands under the Find button. It prints
 // the colours of fixed points of the screen as the layer composed them ("check <name> <x> <y>
 // <RRGGBB>"), then "ready", and runs until it is ended. With --once it exits after the checks.
 #include <cstdio>
@@ -10,9 +12,11 @@
 
 #include "bars/BarHideFloating.h"
 #include "bars/manager/XPBarControls.h"
+#include "bars/manager/XPBarHint.h"
 #include "bars/manager/XPBarItemLinks.h"
 #include "bars/manager/XPBarItems.h"
 #include "bars/manager/XPBarManager.h"
+#include "bars/manager/XPBarPopups.h"
 #include "bars/manager/XPBarSubItems.h"
 #include "bars/manager/XPBarSubMenu.h"
 #include "bars/manager/XPBarWindowItems.h"
@@ -118,8 +122,11 @@ void Check(HDC screen, const std::string& name, TPoint at) {
 
 int main(int argc, char** argv) {
   bool once = false;
-  for (int i = 1; i < argc; ++i)
+  std::string scene = "menus";
+  for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--once") == 0) once = true;
+    if (std::strcmp(argv[i], "--scene") == 0 && i + 1 < argc) scene = argv[++i];
+  }
   Application->Initialize();
   // As the system preferences set it by default: floating bars stay while the program is inactive.
   SetBarsHideFloatingPanels(false);
@@ -202,18 +209,42 @@ int main(int argc, char** argv) {
   if (floating->GetControl()) floating->GetControl()->UpdateShadow();
   Application->ProcessMessages();
 
-  // The File menu with its Recent menu open, as the keyboard opens them.
-  auto* menuWindow = dynamic_cast<TdxBarControl*>(menu->GetControl());
-  menuWindow->BarGetFocus(file->GetLinks(0)->Control());
-  SendMessage(menuWindow->Handle(), WM_KEYDOWN, VK_DOWN, 0);
-  Application->ProcessMessages();
-  if (auto* fileMenu = dynamic_cast<TdxBarSubMenuControl*>(file->ItemLinks()->BarControl())) {
-    fileMenu->SelectByKey(recent->GetLinks(0)->Control());
-    SendMessage(fileMenu->Handle(), WM_KEYDOWN, VK_RIGHT, 0);
+  TdxBarItemLink* saveLink = standard->ItemLinks()->GetItem(2);
+  TCustomdxBarControl* standardWindow = standard->GetControl();
+  if (scene == "customize") {
+    // A right click on Save while customising: its frame and the customising popup.
+    manager->Customizing(true, false);
+    Application->ProcessMessages();
+    const TRect r = saveLink->ItemRect;
+    SendMessage(standardWindow->Handle(), WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(r.Left + 4, r.Bottom - 4));
+  } else if (scene == "hint") {
+    // A right click on an empty place of the top dock (the toolbars popup) and the hint of Find.
+    SendMessage(manager->Bars()->GetDockControl(dsTop)->Handle(), WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(120, 40));
+    Application->ProcessMessages();
+    const TRect r = find->GetLinks(0)->ItemRect;
+    const TPoint under = standardWindow->ClientToScreen({r.Left + 6, r.Bottom + 4});
+    BarHintWindow()->ActivateHint(under, "Find (Ctrl+F)", manager);
+  } else {
+    // The File menu with its Recent menu open, as the keyboard opens them.
+    auto* menuWindow = dynamic_cast<TdxBarControl*>(menu->GetControl());
+    menuWindow->BarGetFocus(file->GetLinks(0)->Control());
+    SendMessage(menuWindow->Handle(), WM_KEYDOWN, VK_DOWN, 0);
+    Application->ProcessMessages();
+    if (auto* fileMenu = dynamic_cast<TdxBarSubMenuControl*>(file->ItemLinks()->BarControl())) {
+      fileMenu->SelectByKey(recent->GetLinks(0)->Control());
+      SendMessage(fileMenu->Handle(), WM_KEYDOWN, VK_RIGHT, 0);
+    }
   }
   Application->ProcessMessages();
 
   HDC screen = GetDC(nullptr);
+  for (TCustomdxBarControl* c : LiveBarControls())
+    if (auto* popup = dynamic_cast<TdxBarOwnLinksPopup*>(c)) {
+      const TRect last = popup->OwnLinks()->GetItem(popup->OwnLinks()->Count() - 1)->ItemRect;
+      Check(screen, "popup-row", popup->ClientToScreen({last.Right - 4, (last.Top + last.Bottom) / 2}));
+    }
+  if (TdxBarHintWindow* hint = BarHintWindow(); hint && hint->HandleAllocated() && IsWindowVisible(hint->Handle()))
+    Check(screen, "hint", hint->ClientToScreen({hint->ClientWidth() - 2, hint->ClientHeight() / 2}));
   Check(screen, "main-menu-bar", menu->GetControl()->ClientToScreen({menu->GetControl()->ClientRect().Right - 20, 10}));
   Check(screen, "toolbar-empty-end", standard->GetControl()->ClientToScreen({standard->GetControl()->ClientRect().Right - 1, 2}));
   Check(screen, "floating-bar", floating->GetControl()->ClientToScreen({1, 1}));
