@@ -214,7 +214,7 @@ struct TXmlModelReading {
   int32_t line = 0;
 };
 
-TXmlModelReading ReadThroughTokens(const std::string& text, bool inPlace) {
+TXmlModelReading XmlModelReadThroughTokens(const std::string& text, bool inPlace) {
   ComPtr<TXMLStringSerializer> serializer(inPlace ? NewInstance<TXMLStringSerializer>()
                                                   : NewInstance<TXmlModelTokenReader>());
   serializer->SetInput(text);
@@ -240,8 +240,8 @@ TEST(XMLParse, ReadingInPlaceMatchesReadingThroughTheTokens) {
       "<a>text",
   };
   for (const std::string& text : texts) {
-    const TXmlModelReading inPlace = ReadThroughTokens(text, true);
-    const TXmlModelReading tokens = ReadThroughTokens(text, false);
+    const TXmlModelReading inPlace = XmlModelReadThroughTokens(text, true);
+    const TXmlModelReading tokens = XmlModelReadThroughTokens(text, false);
     EXPECT_EQ(inPlace.written, tokens.written) << text;
     EXPECT_EQ(inPlace.error, tokens.error) << text;
     EXPECT_EQ(inPlace.next, tokens.next) << text;
