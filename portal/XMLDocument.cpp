@@ -84,19 +84,6 @@ std::string Expecting(std::string_view expected, std::string_view found) {
   return "expecting \"" + std::string(expected) + "\" but found \"" + std::string(found) + "\"";
 }
 
-void ExpectToken(TSerializer* serializer, std::string_view expected) {
-  if (serializer->Peek() != expected) Fail(serializer, Expecting(expected, serializer->Peek()));
-  serializer->Get();
-}
-
-void SkipInstructions(TSerializer* serializer) {
-  while (serializer->Peek() == "<?"sv) {
-    while (!IsEnd(serializer->Get()) && serializer->Peek() != "?>"sv) {
-    }
-    serializer->Get();
-  }
-}
-
 // Between a pair of quotes of either kind.
 bool IsQuoted(std::string_view value) {
   return value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front();
@@ -180,6 +167,144 @@ std::vector<std::string_view> ContentLines(std::string_view text) {
 
 }  // namespace
 
+// ---- Reading elements from tokens ---------------------------------------------------------------
+
+namespace {
+
+// Tokens through the serializer's own Peek and Get.
+struct TSerializerTokens {
+  TSerializer* Serializer;
+  std::string_view Peek() { return Serializer->Peek(); }
+  std::string_view Get() { return Serializer->Get(); }
+  TSerializer* Synced() { return Serializer; }
+  [[noreturn]] void Error(const std::string& message) { Fail(Serializer, message); }
+};
+
+// Tokens read in place from a text serializer, which is brought up to date whenever anything else
+// is to look at it.
+struct TInPlaceTokens {
+  TXMLTextSerializer* Serializer;
+  std::string_view Peek() { return Serializer->PeekView(); }
+  std::string_view Get() { return Serializer->NextView(); }
+  TSerializer* Synced() {
+    Serializer->SyncToken();
+    return Serializer;
+  }
+  [[noreturn]] void Error(const std::string& message) { Fail(Synced(), message); }
+
+  // Brings the serializer up to date however the reading ends.
+  struct TSyncGuard {
+    TInPlaceTokens& Tokens;
+    ~TSyncGuard() {
+      try {
+        Tokens.Serializer->SyncToken();
+      } catch (...) {
+        // Out of memory for the token's copy: the reading has failed already or fails now.
+      }
+    }
+  };
+};
+
+// Outside input must not run the parser's recursion out of stack.
+constexpr int kMaxNesting = 1000;
+thread_local int tNesting = 0;
+struct TNestingGuard {
+  TNestingGuard() { ++tNesting; }
+  ~TNestingGuard() { --tNesting; }
+};
+
+}  // namespace
+
+// The parsing rules of elements and attributes over a token source (TSerializerTokens or
+// TInPlaceTokens, which give the same tokens).
+class TXMLReader {
+ public:
+  template <class Tokens>
+  static void Expect(Tokens& tokens, std::string_view expected) {
+    if (tokens.Peek() != expected) tokens.Error(Expecting(expected, tokens.Peek()));
+    tokens.Get();
+  }
+
+  template <class Tokens>
+  static void SkipInstructions(Tokens& tokens) {
+    while (tokens.Peek() == "<?"sv) {
+      while (!IsEnd(tokens.Get()) && tokens.Peek() != "?>"sv) {
+      }
+      tokens.Get();
+    }
+  }
+
+  // name="value" pairs up to ">", "/>" or the end of the input.
+  template <class Tokens>
+  static void Attributes(TXMLAttributes& into, Tokens& tokens) {
+    while (true) {
+      const std::string_view token = tokens.Peek();
+      if (IsEnd(token) || token == ">"sv || token == "/>"sv) return;
+      if (!StartsName(token)) tokens.Error("identifier expected.");
+      std::string name(token);
+      if (tokens.Get() != "="sv) tokens.Error("expected \"=\"");
+      std::string value = XMLReplaceEntities(Unquote(tokens.Get()));
+      into.Add(std::move(name), std::move(value));
+      tokens.Get();
+    }
+  }
+
+  template <class Tokens>
+  static void Element(TXMLElement& element, Tokens& tokens) {
+    TNestingGuard nesting;
+    if (tNesting > kMaxNesting)
+      tokens.Error("elements nested deeper than " + std::to_string(kMaxNesting) + " levels");
+    SkipInstructions(tokens);
+    Expect(tokens, "<");
+    const std::string_view name = tokens.Peek();
+    if (element.ElementName.empty() && !StartsName(name)) tokens.Error("Identifier expected.");
+    element.ElementName.assign(name);
+    tokens.Get();
+    if (tokens.Peek() != ">"sv && tokens.Peek() != "/>"sv) {
+      element.fAttributes = nullptr;
+      Attributes(*element.EnsureAttributes(), tokens);
+    }
+    if (tokens.Peek() == "/>"sv) {
+      tokens.Get();
+      return;
+    }
+    Expect(tokens, ">");
+
+    size_t n = 0;  // child elements, CDATA sections and comments read so far
+    while (true) {
+      SkipInstructions(tokens);
+      const std::string_view token = tokens.Peek();
+      if (token == "</"sv || IsEnd(token)) break;
+      if (token == "<![CDATA["sv || token == "<!--"sv) {
+        const bool cdata = token == "<![CDATA["sv;
+        std::string content = SectionContent(tokens.Get());
+        if (cdata) element.AddCDataSection(content);
+        else element.AddCommentSection(content);
+        tokens.Get();
+        ++n;
+      } else if (token == "<"sv) {
+        auto& children = element.fChildren;
+        if (n < children.size() && !children[n]->IsSection()) {
+          // An existing child reads itself, whatever its class.
+          children[n]->DeSerialize(tokens.Synced());
+        } else {
+          TXMLElement* child = element.AppendChild(NewInstance<TXMLElement>(std::string_view(), &element));
+          child->Encoded = element.Encoded;
+          Element(*child, tokens);
+        }
+        ++n;
+      } else {
+        XMLAppendReplacingEntities(element.fElementData, token);
+        tokens.Get();
+      }
+    }
+    Expect(tokens, "</");
+    Expect(tokens, element.ElementName);
+    if (tokens.Peek() != ">"sv) tokens.Error(Expecting(">", tokens.Peek()));
+    tokens.Get();
+  }
+};
+
 // ---- TXMLAttribute -------------------------------------------------------------------------------
 
 TXMLAttribute::TXMLAttribute(std::string name, std::string data)
@@ -243,16 +368,8 @@ void TXMLAttributes::Serialize(TSerializer* serializer) {
 }
 
 void TXMLAttributes::DeSerialize(TSerializer* serializer) {
-  while (true) {
-    const std::string& token = serializer->Peek();
-    if (IsEnd(token) || token == ">"sv || token == "/>"sv) return;
-    if (!StartsName(token)) Fail(serializer, "identifier expected.");
-    std::string name = token;
-    if (serializer->Get() != "="sv) Fail(serializer, "expected \"=\"");
-    std::string value = XMLReplaceEntities(Unquote(serializer->Get()));
-    Add(std::move(name), std::move(value));
-    serializer->Get();
-  }
+  TSerializerTokens tokens{serializer};
+  TXMLReader::Attributes(*this, tokens);
 }
 
 // ---- TXMLElement: structure ----------------------------------------------------------------------
@@ -293,7 +410,7 @@ TXMLAttributes* TXMLElement::EnsureAttributes() {
 }
 
 void TXMLElement::Clear() {
-  std::vector<ComPtr<TXMLElement>> children;
+  decltype(fChildren) children;
   children.swap(fChildren);
   fHasChildList = false;
   for (ComPtr<TXMLElement>& child : children)
@@ -690,65 +807,17 @@ void TXMLElement::Serialize(TSerializer* serializer) {
   }
 }
 
-namespace {
-// Outside input must not run the parser's recursion out of stack.
-constexpr int kMaxNesting = 1000;
-thread_local int tNesting = 0;
-struct TNestingGuard {
-  TNestingGuard() { ++tNesting; }
-  ~TNestingGuard() { --tNesting; }
-};
-}  // namespace
-
 void TXMLElement::DeSerialize(TSerializer* serializer) {
-  TNestingGuard nesting;
-  if (tNesting > kMaxNesting)
-    Fail(serializer, "elements nested deeper than " + std::to_string(kMaxNesting) + " levels");
-  SkipInstructions(serializer);
-  ExpectToken(serializer, "<");
-  const std::string& name = serializer->Peek();
-  if (ElementName.empty() && !StartsName(name)) Fail(serializer, "Identifier expected.");
-  ElementName = name;
-  serializer->Get();
-  if (serializer->Peek() != ">"sv && serializer->Peek() != "/>"sv) {
-    fAttributes = nullptr;
-    EnsureAttributes()->DeSerialize(serializer);
+  TXMLBlockStore::TScope store;
+  auto* text = dynamic_cast<TXMLTextSerializer*>(serializer);
+  if (text && text->ReadsInPlace()) {
+    TInPlaceTokens tokens{text};
+    TInPlaceTokens::TSyncGuard sync{tokens};
+    TXMLReader::Element(*this, tokens);
+  } else {
+    TSerializerTokens tokens{serializer};
+    TXMLReader::Element(*this, tokens);
   }
-  if (serializer->Peek() == "/>"sv) {
-    serializer->Get();
-    return;
-  }
-  ExpectToken(serializer, ">");
-
-  size_t n = 0;  // child elements, CDATA sections and comments read so far
-  while (true) {
-    SkipInstructions(serializer);
-    const std::string& token = serializer->Peek();
-    if (token == "</"sv || IsEnd(token)) break;
-    if (token == "<![CDATA["sv || token == "<!--"sv) {
-      bool cdata = token == "<![CDATA["sv;
-      std::string content = SectionContent(serializer->Get());
-      if (cdata) AddCDataSection(content);
-      else AddCommentSection(content);
-      serializer->Get();
-      ++n;
-    } else if (token == "<"sv) {
-      TXMLElement* child = n < fChildren.size() && !fChildren[n]->IsSection() ? fChildren[n].Get() : nullptr;
-      if (!child) {
-        child = AppendChild(NewInstance<TXMLElement>(std::string_view(), this));
-        child->Encoded = Encoded;
-      }
-      child->DeSerialize(serializer);
-      ++n;
-    } else {
-      XMLAppendReplacingEntities(fElementData, token);
-      serializer->Get();
-    }
-  }
-  ExpectToken(serializer, "</");
-  ExpectToken(serializer, ElementName);
-  if (serializer->Peek() != ">"sv) Fail(serializer, Expecting(">", serializer->Peek()));
-  serializer->Get();
 }
 
 // ---- TXMLElement: the element as a serialiser ----------------------------------------------------

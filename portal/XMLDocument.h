@@ -10,7 +10,8 @@
 //
 // Ownership: elements, attributes and sections are counted. A parent holds a reference to each child
 // and to its attributes; removing or clearing drops that reference, so a child that a caller still
-// holds lives on, detached. Lookups return plain pointers into the tree.
+// holds lives on, detached. Lookups return plain pointers into the tree. The objects a parse creates
+// share the memory blocks of that parse (XMLBlockStore.h): a held one keeps them all allocated.
 #pragma once
 
 #include <cstdint>
@@ -20,6 +21,7 @@
 #include <vector>
 
 #include "portal/Serializer.h"
+#include "portal/XMLBlockStore.h"
 
 namespace portal {
 
@@ -27,9 +29,11 @@ class TXMLDocument;
 class TXMLElement;
 class TXMLCDataSection;
 class TXmlCommentSection;
+class TXMLReader;
 
 class TXMLAttribute : public TReferencedObject {
   ZEB_CLASS_DESCRIPTOR(TXMLAttribute, TReferencedObject)
+  ZP_XML_BLOCK_ALLOCATED
 
  public:
   TXMLAttribute(std::string name, std::string data);
@@ -51,6 +55,7 @@ class TXMLAttribute : public TReferencedObject {
 
 class TXMLAttributes : public TSerializable {
   ZP_SERIALIZABLE(TXMLAttributes, TSerializable)
+  ZP_XML_BLOCK_ALLOCATED
 
  public:
   std::vector<ComPtr<TXMLAttribute>> Items;
@@ -67,6 +72,7 @@ class TXMLAttributes : public TSerializable {
 
 class TXMLElement : public TSerializer {
   ZP_SERIALIZABLE(TXMLElement, TSerializer)
+  ZP_XML_BLOCK_ALLOCATED
 
  public:
   TXMLElement();
@@ -199,6 +205,7 @@ class TXMLElement : public TSerializer {
   TXMLDocument* fDocument = nullptr;  // not counted
 
  private:
+  friend class TXMLReader;  // the parser (XMLDocument.cpp)
   TXMLAttributes* EnsureAttributes();
   void Detach(TXMLElement* child);
   void ForgetDocument();

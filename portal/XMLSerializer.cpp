@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <typeinfo>
 
 #include "base/RT_Text.h"
 #include "platform/DebugOutput.h"
@@ -11,17 +12,26 @@ namespace portal {
 
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+constexpr bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
 // A name starts with an ASCII letter, "_" or any byte of a non-ASCII character.
-bool IsNameStart(char c) {
+constexpr bool IsNameStart(char c) {
   unsigned char u = static_cast<unsigned char>(c);
   return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || u == '_' || u >= 0x80;
 }
 
-bool IsNameChar(char c) {
+constexpr bool IsNameChar(char c) {
   return IsNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.' || c == ':';
 }
+
+// IsNameChar as a table, for the tokenizer's name loop.
+struct TNameCharTable {
+  bool Is[256] = {};
+  constexpr TNameCharTable() {
+    for (int c = 0; c < 256; ++c) Is[c] = IsNameChar(static_cast<char>(c));
+  }
+};
+constexpr TNameCharTable kNameChars;
 
 std::string Escape(std::string_view text, bool quotes) {
   size_t extra = 0;
@@ -207,10 +217,21 @@ void TXMLTextSerializer::AppendCharacters(std::string& out, size_t from, size_t 
   }
 }
 
-void TXMLTextSerializer::TakeToken(size_t from, size_t to) {
-  Token.clear();
-  AppendCharacters(Token, from, to);
+std::string_view TXMLTextSerializer::TokenView(size_t from, size_t to) {
+  to = std::min(to, EndPosition());
+  if (from >= 2 && from <= to) {
+    const std::string_view bytes(fText.data() + (from - 2), to - from);
+    if (bytes.find('\r') == std::string_view::npos) return bytes;
+  }
+  fScratch.clear();
+  AppendCharacters(fScratch, from, to);
+  return fScratch;
+}
+
+std::string_view TXMLTextSerializer::TakeToken(size_t from, size_t to) {
+  const std::string_view token = TokenView(from, to);
   MoveTo(to);
+  return token;
 }
 
 void TXMLTextSerializer::SyncLineIndex() {
@@ -250,9 +271,35 @@ const std::string& TXMLTextSerializer::Peek() {
 }
 
 const std::string& TXMLTextSerializer::Get() {
+  Token.assign(NextView());
+  SyncLineIndex();
+  return Token;
+}
+
+std::string_view TXMLTextSerializer::NextView() {
   EnsureInput();
-  Token.clear();
   fHaveToken = true;
+  fView = ScanToken();
+  return fView;
+}
+
+bool TXMLTextSerializer::ReadsInPlace() const {
+  // The exact class: a subclass may read its tokens otherwise, whatever class reference it names.
+  const std::type_info& type = typeid(*this);
+  return type == typeid(TXMLTextSerializer) || type == typeid(TXMLStringSerializer);
+}
+
+void TXMLTextSerializer::SyncToken() {
+  if (!fHaveToken) return;
+  Token.assign(fView);
+  SyncLineIndex();
+}
+
+namespace {
+constexpr std::string_view kEndToken(&TXMLTextSerializer::EndChar, 1);
+}  // namespace
+
+std::string_view TXMLTextSerializer::ScanToken() {
   const size_t start = BufCh == EndChar ? EndPosition() : Current();
   const size_t end = EndPosition();
 
@@ -263,52 +310,45 @@ const std::string& TXMLTextSerializer::Get() {
       const size_t from = start < 2 ? 0 : start - 2;
       terminator = std::string_view(fText.data(), fLimit).find(InCDAta ? "]]>" : "-->", from);
     }
+    std::string_view token;
     if (terminator == std::string_view::npos) {
-      TakeToken(start, end);
+      token = TakeToken(start, end);
     } else {
-      AppendCharacters(Token, start, terminator + 2);
+      token = TokenView(start, terminator + 2);
       MoveTo(terminator + 5);
     }
     InCDAta = InComment = false;
     InMarkup = true;
-    SyncLineIndex();
-    return Token;
+    return token;
   }
 
   if (InMarkup) {
     size_t i = start;
     while (i < end && IsBlank(CharAt(i))) ++i;
     if (i >= end) {
-      if (i == start) Token.assign(1, EndChar);
-      else AppendCharacters(Token, start, i);
+      const std::string_view token = i == start ? kEndToken : TokenView(start, i);
       MoveTo(end);
-      SyncLineIndex();
-      return Token;
+      return token;
     }
     if (CharAt(i) != '<') {
       // Text up to the next "<" or the end, with its white space and line breaks.
       const void* less = std::memchr(fText.data() + (i - 2), '<', fLimit - (i - 2));
       const size_t stop = less ? static_cast<size_t>(static_cast<const char*>(less) - fText.data()) + 2 : end;
-      TakeToken(start, stop);
-      SyncLineIndex();
-      return Token;
+      return TakeToken(start, stop);
     }
     MoveTo(i);  // white space before markup is dropped
   }
 
-  ReadMarkupToken();
-  SyncLineIndex();
-  return Token;
+  return ReadMarkupToken();
 }
 
-void TXMLTextSerializer::ReadMarkupToken() {
+std::string_view TXMLTextSerializer::ReadMarkupToken() {
   const size_t end = EndPosition();
   size_t i = BufCh == EndChar ? end : Current();
   while (i < end && IsBlank(CharAt(i))) ++i;
   if (i >= end) {
-    Token.assign(1, EndChar);
     MoveTo(end);
-    return;
+    return kEndToken;
   }
   const size_t start = i;
   const char c = CharAt(i++);
@@ -367,20 +407,24 @@ void TXMLTextSerializer::ReadMarkupToken() {
         }
         if (InComment || InCDAta) {
           // A line feed right after the opening belongs to no token.
-          Token.clear();
-          AppendCharacters(Token, start, i);
+          const std::string_view token = TokenView(start, i);
           MoveTo(i);
           if (BufCh == '\n') MoveTo(fNext);
-          return;
+          return token;
         }
       }
       break;
     default:
-      if (IsNameStart(c))
-        while (i < end && IsNameChar(CharAt(i))) ++i;
+      if (IsNameStart(c)) {
+        // A name holds no carriage return: its bytes are the token.
+        const char* text = fText.data() - 2;
+        while (i < end && kNameChars.Is[static_cast<unsigned char>(text[i])]) ++i;
+        MoveTo(i);
+        return std::string_view(text + start, i - start);
+      }
       break;
   }
-  TakeToken(start, i);
+  return TakeToken(start, i);
 }
 
 std::string TXMLTextSerializer::GetLn() {

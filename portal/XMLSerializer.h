@@ -44,6 +44,14 @@ class TXMLTextSerializer : public TSerializer {
   const std::string& Get() override;
   std::string GetLn() override;
   const std::string& Peek() override;
+  // In-place reading, for the element parser: the same tokens as Get and Peek, as views that stay
+  // valid until the next token is read. Reading this way leaves Token and FIndex behind; SyncToken
+  // brings them up to date, and must run before anything else reads them (Peek, Get, ParseError).
+  std::string_view PeekView() { return fHaveToken ? fView : NextView(); }
+  std::string_view NextView();
+  void SyncToken();
+  // Whether PeekView and NextView read what Peek and Get would: Get and Peek are this class's own.
+  bool ReadsInPlace() const;
   // Raises EPortalServiceError with "XML Parse error ( <message> ) in line : <n>:", CR LF and
   // "<<" the input line ">>"; the same text goes to the debug output in pieces.
   void ParseError(const std::string& message) override;
@@ -88,10 +96,15 @@ class TXMLTextSerializer : public TSerializer {
   void MoveTo(size_t position);
   size_t Current() const { return fNext - 1; }
   size_t EndPosition() const { return fHasLines ? fLimit + 2 : 1; }
-  // The token is the characters from `from` up to `to`; `to` becomes the current character.
-  void TakeToken(size_t from, size_t to);
+  // The next token, read in place; FIndex is left behind.
+  std::string_view ScanToken();
+  // The characters from `from` up to `to` as a view: the text's bytes, or the characters read
+  // spelt out in fScratch (carriage returns ending a line, or the characters before the text).
+  std::string_view TokenView(size_t from, size_t to);
+  // The same, and `to` becomes the current character.
+  std::string_view TakeToken(size_t from, size_t to);
   void AppendCharacters(std::string& out, size_t from, size_t to) const;
-  void ReadMarkupToken();
+  std::string_view ReadMarkupToken();
   // FIndex counts the line feeds read so far; InBuf and Bufp describe the current line.
   void SyncLineIndex();
   void SyncCurrentLine();
@@ -100,6 +113,8 @@ class TXMLTextSerializer : public TSerializer {
   void SkipAttributeTokens();
 
   bool fHaveToken = false;
+  std::string_view fView;  // the current token, in fText or fScratch
+  std::string fScratch;
   bool fLoaded = false;
   bool fHasLines = false;  // GetLine gave at least one line
   std::string fText;

@@ -204,6 +204,51 @@ TEST(XMLParse, ErrorsNameTheTokensAndTheLine) {
   for (const Case& c : cases) EXPECT_NE(ParseErrorOf(c.text).find(c.part), std::string::npos) << c.text;
 }
 
+// A string serializer of another class: elements read from it through Peek and Get, not in place.
+class TXmlModelTokenReader : public TXMLStringSerializer {};
+
+struct TXmlModelReading {
+  std::string written;  // the element as read, written out again
+  std::string error;
+  std::string next;  // the serializer's current token afterwards
+  int32_t line = 0;
+};
+
+TXmlModelReading XmlModelReadThroughTokens(const std::string& text, bool inPlace) {
+  ComPtr<TXMLStringSerializer> serializer(inPlace ? NewInstance<TXMLStringSerializer>()
+                                                  : NewInstance<TXmlModelTokenReader>());
+  serializer->SetInput(text);
+  ComPtr<TXMLElement> element = NewModelElement();
+  TXmlModelReading reading;
+  try {
+    element->DeSerialize(serializer.Get());
+  } catch (const EPortalServiceError& e) {
+    reading.error = e.Message();
+  }
+  reading.written = WriteText(element.Get());
+  reading.next = serializer->Peek();
+  reading.line = serializer->FIndex;
+  return reading;
+}
+
+TEST(XMLParse, ReadingInPlaceMatchesReadingThroughTheTokens) {
+  const std::string texts[] = {
+      "<a k=\"1\" j='2'>x&amp;y<b/>z<!--\r\n  c\r\n-->\r\n<![CDATA[\r\n  d\r\n]]>\r\n</a>\r\n<tail/>",
+      "<?xml version=\"1.0\"?>\r\n<r>\r\n  <s t=\"a&lt;b\">v\r\r\nw</s>\r\n  <u\r\n v=\"x\r\ny\"/>\r\n</r>\r\n",
+      "<a>\r\n<b>\r\n</c>\r\n</a>",
+      "<a b \"x\"/>",
+      "<a>text",
+  };
+  for (const std::string& text : texts) {
+    const TXmlModelReading inPlace = XmlModelReadThroughTokens(text, true);
+    const TXmlModelReading tokens = XmlModelReadThroughTokens(text, false);
+    EXPECT_EQ(inPlace.written, tokens.written) << text;
+    EXPECT_EQ(inPlace.error, tokens.error) << text;
+    EXPECT_EQ(inPlace.next, tokens.next) << text;
+    EXPECT_EQ(inPlace.line, tokens.line) << text;
+  }
+}
+
 TEST(XMLParse, DeepNestingIsAnErrorNotACrash) {
   std::string deep;
   for (int i = 0; i < 5000; ++i) deep += "<a>";
@@ -429,6 +474,27 @@ TEST(XMLElement, ChildrenOutliveTheirParentDetached) {
   EXPECT_EQ(kept->Document(), nullptr);
   EXPECT_EQ(kept->GetProperty_ChildrenByIndex(0)->Document(), nullptr);
   EXPECT_EQ(kept->XMLDocument(), nullptr);
+}
+
+TEST(XMLElement, ParsedChildrenOutliveTheirDocument) {
+  ComPtr<TXMLElement> kept;
+  ComPtr<TXMLAttribute> attribute;
+  {
+    ComPtr<TXMLDocument> doc = ParseDocument(
+        "<Root><child k=\"a value of some length\">data longer than a short text<g/></child>"
+        "<other x=\"a parsed attribute\"/></Root>");
+    kept = doc->GetProperty_Children("child");
+    attribute = doc->GetProperty_Children("other")->GetProperty_AttributeByName("x");
+    doc->GetProperty_Children("other")->SetProperty_Value("<other/>");  // drops its attributes
+  }
+  EXPECT_EQ(kept->Parent, nullptr);
+  EXPECT_EQ(kept->ElementData(), "data longer than a short text");
+  EXPECT_EQ(kept->GetProperty_Attribute("k"), "a value of some length");
+  kept->AddChild("later", "x");
+  EXPECT_EQ(WriteText(kept.Get()), CrLfLines({"<child k=\"a value of some length\">data longer than a short text",
+                                              "    <g />", "    <later>x</later>", "</child>"}));
+  kept = nullptr;
+  EXPECT_EQ(attribute->AttributeData, "a parsed attribute") << "an attribute alone keeps its memory too";
 }
 
 TEST(XMLElement, NamespacesResolveThroughTheParents) {

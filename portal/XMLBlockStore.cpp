@@ -1,0 +1,106 @@
+#include "portal/XMLBlockStore.h"
+
+#include <atomic>
+#include <cstdint>
+#include <new>
+
+namespace portal {
+
+namespace {
+
+// Every piece of memory handed out starts after this header, which names its store (nil for the
+// heap); it keeps the objects 16-byte aligned.
+struct alignas(16) TPieceHeader {
+  struct TStore* Store;
+};
+
+constexpr std::size_t kAlignment = 16;
+constexpr std::size_t kBlockSize = 256 * 1024;
+// Larger objects go to the heap on their own.
+constexpr std::size_t kLargestPiece = kBlockSize / 8;
+
+// Counts its live pieces. While the scope that fills it lives, the count carries a bias, so
+// pieces freed meanwhile cannot bring it to zero; the scope's end replaces the bias by the number
+// of pieces handed out.
+struct TStore {
+  static constexpr int64_t kBias = int64_t{1} << 62;
+
+  struct TBlock {
+    TBlock* Next;
+  };
+
+  std::atomic<int64_t> Live{kBias};
+  int64_t HandedOut = 0;  // touched only by the filling thread, while its scope lives
+  TBlock* Blocks = nullptr;
+  char* Next = nullptr;
+  char* End = nullptr;
+
+  ~TStore() {
+    while (Blocks) {
+      TBlock* next = Blocks->Next;
+      ::operator delete(static_cast<void*>(Blocks));
+      Blocks = next;
+    }
+  }
+
+  void* Take(std::size_t bytes) {
+    if (static_cast<std::size_t>(End - Next) < bytes) {
+      auto* block = static_cast<TBlock*>(::operator new(kBlockSize));
+      block->Next = Blocks;
+      Blocks = block;
+      Next = reinterpret_cast<char*>(block) + kAlignment;
+      End = reinterpret_cast<char*>(block) + kBlockSize;
+    }
+    void* piece = Next;
+    Next += bytes;
+    ++HandedOut;
+    return piece;
+  }
+
+  void Drop(int64_t count) noexcept {
+    if (Live.fetch_sub(count, std::memory_order_acq_rel) == count) delete this;
+  }
+};
+
+static_assert(sizeof(TStore::TBlock) <= kAlignment);
+
+thread_local int tScopes = 0;
+thread_local TStore* tStore = nullptr;  // created on the first piece of the outermost scope
+
+std::size_t Rounded(std::size_t size) { return (size + kAlignment - 1) & ~(kAlignment - 1); }
+
+}  // namespace
+
+TXMLBlockStore::TScope::TScope() : fOutermost(tScopes++ == 0) {}
+
+TXMLBlockStore::TScope::~TScope() {
+  --tScopes;
+  if (!fOutermost) return;
+  if (TStore* store = tStore) {
+    tStore = nullptr;
+    store->Drop(TStore::kBias - store->HandedOut);
+  }
+}
+
+void* TXMLBlockStore::Allocate(std::size_t size) {
+  const std::size_t bytes = sizeof(TPieceHeader) + Rounded(size);
+  TPieceHeader* header;
+  if (tScopes > 0 && bytes <= kLargestPiece) {
+    if (!tStore) tStore = new TStore;
+    header = static_cast<TPieceHeader*>(tStore->Take(bytes));
+    header->Store = tStore;
+  } else {
+    header = static_cast<TPieceHeader*>(::operator new(bytes));
+    header->Store = nullptr;
+  }
+  return header + 1;
+}
+
+void TXMLBlockStore::Free(void* memory) noexcept {
+  if (!memory) return;
+  TPieceHeader* header = static_cast<TPieceHeader*>(memory) - 1;
+  if (TStore* store = header->Store) store->Drop(1);
+  else ::operator delete(static_cast<void*>(header));
+}
+
+}  // namespace portal

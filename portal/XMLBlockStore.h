@@ -1,0 +1,49 @@
+// Memory for the objects of the XML document model. While a parse runs on a thread, the elements,
+// attribute lists and attributes it creates are placed one after another in blocks of a store of
+// that parse instead of being allocated one by one; every object elsewhere comes from the heap.
+//
+// Lifetime: each object placed in a store keeps the store alive, so an element a caller still holds
+// keeps its memory valid after its document is gone (the whole store lives on until the last of its
+// objects is freed, then its blocks are freed at once). Objects are still counted and destroyed one
+// by one; only their memory is the store's.
+#pragma once
+
+#include <cstddef>
+
+namespace portal {
+
+class TXMLBlockStore {
+ public:
+  // The objects created on this thread while the outermost scope lives go into one store.
+  class TScope {
+   public:
+    TScope();
+    ~TScope();
+    TScope(const TScope&) = delete;
+    TScope& operator=(const TScope&) = delete;
+
+   private:
+    bool fOutermost;
+  };
+
+  // Memory for an object of `size` bytes: from the thread's store while a scope lives, else from
+  // the heap. Raises std::bad_alloc when there is none.
+  static void* Allocate(std::size_t size);
+  // Gives back memory from Allocate (a store's when it was the store's last object).
+  static void Free(void* memory) noexcept;
+};
+
+}  // namespace portal
+
+// Puts a model class's objects through TXMLBlockStore. Counted objects are still made only through
+// NewInstance.
+#define ZP_XML_BLOCK_ALLOCATED                                                                  \
+ public:                                                                                        \
+  static void operator delete(void* memory) { ::portal::TXMLBlockStore::Free(memory); }        \
+                                                                                                \
+ protected:                                                                                     \
+  static void* operator new(std::size_t size) { return ::portal::TXMLBlockStore::Allocate(size); } \
+  template <class T, class... Args>                                                             \
+  friend T* ::NewInstance(Args&&... args);                                                      \
+                                                                                                \
+ private:
