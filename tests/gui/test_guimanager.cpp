@@ -2,6 +2,7 @@
 // document-window double.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <thread>
 
 #include "api/Api.h"
@@ -309,7 +310,9 @@ TEST_F(GUIManagerCore, ACallQueuedFromAnotherThreadRunsWhenItsNullMessageArrives
     SynchronizeWithMainThread(&call);
   });
   // The worker wakes the loop with a null message; only messages are handled here, no idle pass.
-  for (int i = 0; i < 2000 && !call.Ran; ++i) {
+  // A loaded machine may start the worker late: wait for it by the clock, not by a count.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!call.Ran && std::chrono::steady_clock::now() < deadline) {
     gui::TMsg msg;
     if (gui::PeekMessage(msg, nullptr, 0, 0, gui::PM_REMOVE)) {
       bool handled = false;
@@ -321,8 +324,10 @@ TEST_F(GUIManagerCore, ACallQueuedFromAnotherThreadRunsWhenItsNullMessageArrives
       std::this_thread::yield();
     }
   }
-  worker.join();
   EXPECT_TRUE(call.Ran);
+  // Never leave the worker waiting for the main thread.
+  if (!call.Ran) RunPendingSynchronizations();
+  worker.join();
 }
 
 // ---- Notifications --------------------------------------------------------------------------------
