@@ -394,6 +394,8 @@ void TClient2001::FirstIdlePass() {
     FFileCheckTimer->SetEnabled(false);
     FileCheck();
   });
+  // The documents opened during the start-up are watched from here on.
+  RenewFolderWatch();
 }
 
 HRESULT TClient2001::QueueAsyncNotification(INotification* notification) {

@@ -92,6 +92,12 @@ void TClient2001::StartChangedFilesWatch() {
 }
 
 void TClient2001::RenewFolderWatch() {
+  std::vector<std::string> files;
+  ForEachOpenDocument(*this, [&](IServerDocument& document) {
+    const std::string name = FileNameOf(document);
+    if (!IsProjectGroup(*this, name)) files.push_back(name);
+  });
+  if (files.empty() && !FFolderWatch) return;
   if (!FFolderWatch) {
     FFolderWatch = std::make_unique<TFileChangeWatch>([this](const std::string& path) { FolderWatchEvent(path); });
     FFolderWatchTimer = std::make_unique<gui::TTimer>(nullptr);
@@ -102,11 +108,6 @@ void TClient2001::RenewFolderWatch() {
       RecheckTimerFired();
     });
   }
-  std::vector<std::string> files;
-  ForEachOpenDocument(*this, [&](IServerDocument& document) {
-    const std::string name = FileNameOf(document);
-    if (!IsProjectGroup(*this, name)) files.push_back(name);
-  });
   std::string error;
   if (!FFolderWatch->SetFiles(files, error) && !FFolderWatchFailureLogged) {
     FFolderWatchFailureLogged = true;

@@ -165,9 +165,9 @@ std::vector<std::string> LayoutItems(const std::vector<std::string>& recent) {
 ComPtr<ISaveLoadLayoutOperations> LayoutManager(TClient2001& client) {
   ComPtr<ISaveLoadLayout> manager;
   OleCheck(client.GetLayoutSaveLoadManager(manager.Put()));
-  ComPtr<ISaveLoadLayoutOperations> operations = manager.As<ISaveLoadLayoutOperations>();
-  if (!operations) throw Exception("The client has no layout manager");
-  return operations;
+  if (!manager) throw Exception("The client has no layout manager");
+  // The host's own manager: the operations are those of its one implementation.
+  return ComPtr<ISaveLoadLayoutOperations>(static_cast<ISaveLoadLayoutOperations*>(manager.Get()));
 }
 
 void RunRestoreLayout(TClient2001& client, TTextBuffer& parameters) {
