@@ -13,6 +13,9 @@
 #include "common/RT_ServerImplementation.h"
 #include "common/RT_TextBuffer.h"
 #include "tests/client/RegistryTestSupport.h"
+#include "gui/GUIManager.h"
+#include "platform/gui/Forms.h"
+#include "tests/support/FakeDocumentWindow.h"
 #include "tests/support/HostOwned.h"
 #include "tests/support/NullServerDocument.h"
 #include "tests/support/NullServerModule.h"
@@ -108,6 +111,32 @@ class THostCoreModule : public TNullServerModule {
  private:
   std::vector<std::string>& FLog;
   TCommandLauncher FLauncher;
+};
+
+// The application object's GUI manager with document windows of the fake factory; the windows
+// leave the GUI manager again before the factory frees them.
+class THostCoreWindows {
+ public:
+  explicit THostCoreWindows(TClient2001& client) {
+    client.CreateGUIManagerObject();
+    FManager = GUIManagerObject();
+  }
+  ~THostCoreWindows() {
+    for (auto& window : Factory.Windows) FManager->RemoveDocumentForm(window.get());
+    // The last window's going asks the message loop to end; that request is taken back.
+    gui::Application->ProcessMessages();
+    gui::Application->ResetTerminated();
+  }
+  // A new window, made the current one.
+  TFakeDocumentWindow& New() {
+    IDocumentWindow* window = FManager->NewDocumentForm();
+    FManager->SetCurrentDocumentForm(window);
+    return *static_cast<TFakeDocumentWindow*>(window);
+  }
+  TFakeWindowFactory Factory;
+
+ private:
+  TGUIManager* FManager = nullptr;
 };
 
 class THostCoreTest : public TRegistryTest {

@@ -217,7 +217,8 @@ TEST_F(ClientCommands, TheFavoritesMenuAnswersItsFixedItems) {
   std::string item, count;
   GetParameterValueFromString(organize, "_GetItem_", item);
   GetParameterValueFromString(organize, "_GetCount_", count);
-  EXPECT_EQ(item, std::string("Organize Favorites...") + '\x02' + "" + '\x02' + "Mode=___org___" + '\x02' + "");
+  // The four fields; the parameter writer trims the empty last field's separator off the value's end.
+  EXPECT_EQ(item, std::string("Organize Favorites...") + '\x02' + "" + '\x02' + "Mode=___org___");
   EXPECT_EQ(count, "0");
   GetParameterValueFromString(State("Favorites", "_Path_=2|_GetItem_=").Answer, "_GetItem_", item);
   EXPECT_EQ(item, "-");
@@ -226,15 +227,10 @@ TEST_F(ClientCommands, TheFavoritesMenuAnswersItsFixedItems) {
 // ---- Windows --------------------------------------------------------------------------------------
 
 TEST_F(ClientCommands, ArrangeAllWindowsTilesHorizontallyOnlyWhenAsked) {
-  TFakeWindowFactory factory;
-  Client().CreateGUIManagerObject();
-  TGUIManager* manager = GUIManagerObject();
-  ASSERT_NE(manager, nullptr);
-  manager->NewDocumentForm();
-  manager->NewDocumentForm();
+  THostCoreWindows windows(Client());
+  TFakeDocumentWindow& first = windows.New();
+  TFakeDocumentWindow& second = windows.New();
   Run("ArrangeAllWindows", "How= horizontally ");
-  TFakeDocumentWindow& first = factory.Window(0);
-  TFakeDocumentWindow& second = factory.Window(1);
   EXPECT_EQ(first.Bounds.Left, second.Bounds.Left) << "strips one above the other";
   EXPECT_LT(first.Bounds.Top, second.Bounds.Top);
   Run("ArrangeAllWindows", "How=sideways");

@@ -121,25 +121,22 @@ class ClientReactions : public THostCoreTest {
 };
 
 TEST_F(ClientReactions, ATemporarySaveUpdatesNoCaptionAndAnotherSaveDoes) {
-  TFakeWindowFactory factory;
-  Client().CreateGUIManagerObject();
-  GUIManagerObject()->NewDocumentForm();
-  TFakeDocumentWindow& window = factory.Window(0);
+  THostCoreWindows windows(Client());
+  TFakeDocumentWindow& window = windows.New();
   window.Project = reinterpret_cast<IZebProject*>(&window);  // a project and no current document
   THostCoreDocument& temporary = AddDocument(SystemFolder() + "a.$$$");
   THostCoreDocument& plain = AddDocument(SystemFolder() + "a.txt");
-  factory.Log.clear();
+  windows.Factory.Log.clear();
   NotifyDocument(4, &temporary);
-  EXPECT_EQ(factory.LogOf("W1"), Strings{});
+  EXPECT_EQ(windows.Factory.LogOf("W1"), Strings{});
   NotifyDocument(11, &plain);
-  EXPECT_EQ(factory.LogOf("W1"), Strings{"UpdateCaption"});
+  EXPECT_EQ(windows.Factory.LogOf("W1"), Strings{"UpdateCaption"});
 }
 
 TEST_F(ClientReactions, ClosingBroadcastsEightBeforeTheDocumentIsMarkedAndEmptiesPaneOne) {
-  TFakeWindowFactory factory;
-  Client().CreateGUIManagerObject();
-  GUIManagerObject()->NewDocumentForm();
-  factory.Window(0).Panes[1] = "busy";
+  THostCoreWindows windows(Client());
+  TFakeDocumentWindow& window = windows.New();
+  window.Panes[1] = "busy";
   TCodeHandler handler(Log);
   Client().RegisterNotificationHandler(&handler);
   THostCoreDocument& document = AddDocument(SystemFolder() + "a.txt");
@@ -148,7 +145,7 @@ TEST_F(ClientReactions, ClosingBroadcastsEightBeforeTheDocumentIsMarkedAndEmptie
   ASSERT_GE(Log.size(), 2u);
   EXPECT_EQ(Log[0], "notified:8");
   EXPECT_EQ(Log[1], document.FileName + ":SetBeingClosed");
-  EXPECT_EQ(factory.Window(0).Panes[1], "");
+  EXPECT_EQ(window.Panes[1], "");
 }
 
 TEST_F(ClientReactions, AClosedLastActiveDocumentGivesWayToTheBasesAnswer) {
