@@ -44,6 +44,15 @@ constexpr const char* kLayoutFilter = "Desktop Layouts (*.TLT)|*.TLT";
 
 void LoadLayout(const std::string& path) { RestoreWorkspaceLayoutFromFile(path); }
 
+// Shows a layout file dialog; true with the dialog's FileName when a file was chosen.
+bool ChooseLayoutFile(gui::TOpenDialog& dialog, const std::string& title, gui::TOpenOptions options) {
+  dialog.DefaultExt = kLayoutExtension;
+  dialog.Filter = kLayoutFilter;
+  dialog.Options |= options;
+  dialog.Title = title;
+  return dialog.Execute();
+}
+
 // Saves the current layout without documents, with form information; false when it failed.
 bool SaveCurrentLayout(const std::string& path) {
   ComPtr<IClientGUIManager> gui = GetGUIManager();
@@ -168,11 +177,7 @@ HRESULT TManageLayout_SaveLoad::RestoreLayout_RecentLayout(int32_t index) {
 HRESULT TManageLayout_SaveLoad::RestoreLayout_QueryFile() {
   return SafeCall([] {
     gui::TOpenDialog dialog(nullptr);
-    dialog.DefaultExt = kLayoutExtension;
-    dialog.Filter = kLayoutFilter;
-    dialog.Options |= gui::ofFileMustExist;
-    dialog.Title = "Restore Desktop Layout";
-    if (!dialog.Execute()) return;
+    if (!ChooseLayoutFile(dialog, "Restore Desktop Layout", gui::ofFileMustExist)) return;
     LoadLayout(dialog.FileName);
     GetSystemPreferences().AddRecentLayout(dialog.FileName);
   });
@@ -201,13 +206,12 @@ HRESULT TManageLayout_SaveLoad::RestoreLayout_FromPreviousVersion(int32_t index)
 HRESULT TManageLayout_SaveLoad::SaveLayout_QueryFile() {
   return SafeCall([] {
     gui::TSaveDialog dialog(nullptr);
-    dialog.DefaultExt = kLayoutExtension;
-    dialog.Filter = kLayoutFilter;
-    // No file-must-exist option: the user must be able to give a new name.
-    dialog.Options |= gui::ofOverwritePrompt;
     dialog.FileName = "SavedLayout.TLT";
-    dialog.Title = TLocalizationHelper::GetTranslatedValue("COMMON.Save Desktop Layout", "Save Desktop Layout");
-    if (!dialog.Execute()) return;
+    // No file-must-exist option: the user must be able to give a new name.
+    if (!ChooseLayoutFile(dialog,
+                          TLocalizationHelper::GetTranslatedValue("COMMON.Save Desktop Layout", "Save Desktop Layout"),
+                          gui::ofOverwritePrompt))
+      return;
     if (!SaveCurrentLayout(dialog.FileName)) throw Exception("The desktop layout could not be saved to " + dialog.FileName);
     GetSystemPreferences().AddRecentLayout(dialog.FileName);
   });
