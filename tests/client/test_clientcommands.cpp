@@ -13,6 +13,8 @@
 #include "platform/gui/Dialogs.h"
 #include "preferences/SystemPreferences.h"
 #include "tests/client/HostCoreTestSupport.h"
+#include "gui/layout/GUIToolsLayout.h"
+#include "common/rt_FileUtil.h"
 #include "tests/support/FakeDocumentWindow.h"
 
 namespace client_commands_tests {
@@ -202,6 +204,26 @@ TEST_F(ClientCommands, TheSaveLayoutDialogTakesANewNameAndARecentIndexOutsideThe
   TStringList& recent = *GetSystemPreferences().RecentLayouts;
   for (int i = 0; i < 5; ++i) recent.Add(WriteSystemFile("L" + std::to_string(i) + ".TLT", ""));
   EXPECT_EQ(static_cast<ISaveLoadLayoutOperations*>(manager.Get())->RestoreLayout_RecentLayout(5), S_OK);
+}
+
+TEST_F(ClientCommands, SaveDefaultLayoutsWritesTheNamedServersUntilTheFirstMissingNumber) {
+  WriteSystemFile("Other.INS", "NewInsFile 1.0\nServer\n  EditorName = 'Other'\n  EditorExePath = ''\nEnd\n");
+  ClientRegistry().InstallServer("Other");
+  THostCoreWindows windows(Client());
+  TToolsLayout layout;
+  windows.New().Layout = &layout;
+  TTestFolder target;
+  ChooseFolder = target.Path();
+  WriteTestFile(IncludeTrailingPathDelimiter(SpecialFolder_KorvanApplicationData()) + "ZEB.RCS", "");
+  SetMessageBoxBackEnd([this](const TMessageBoxRequest& request) {
+    Boxes.push_back(request.Message);
+    return mrYes;
+  });
+  Run("SaveDefaultLayouts", "Server1=Space|Server2=Other|Server4=Space");
+  EXPECT_EQ(Boxes, Strings{"You are not using a clean build. Continue anyway?"});
+  EXPECT_TRUE(std::filesystem::exists(target / "Space.TLT"));
+  EXPECT_TRUE(std::filesystem::exists(target / "Other.TLT"));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(target.Path()), std::filesystem::directory_iterator()), 2);
 }
 
 // ---- Navigation, favourites -----------------------------------------------------------------------
