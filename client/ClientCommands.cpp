@@ -450,8 +450,8 @@ void RegisterClientCommands(TClient2001& client, TCommandLauncher& launcher) {
     if (AsciiSameText(dialog, "FileOpenSave") || AsciiSameText(dialog, "DDBBrowser")) {
       RunFileDialogCommand(p);
     } else if (AsciiSameText(dialog, "Color")) {
-      // The colour dialog's command is wired here when its dialog lands; until then it is not
-      // available.
+      // The colour dialog's command (RunColorDialogCommand(p)) takes this place once the dialog is
+      // there; until then the command is not available and answers nothing.
       ShowNotAvailable("RunCommonDialog");
     }
   });
