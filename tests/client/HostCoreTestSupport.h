@@ -142,9 +142,9 @@ class THostCoreWindows {
 class THostCoreTest : public TRegistryTest {
  protected:
   THostCoreTest() {
-    WriteSystemFile("Space.INS", "NewInsFile 1.0\nServer\n  EditorName = 'Space'\n  EditorExePath = ''\n"
-                                 "  Implements = 'Workfield'\nEnd\n");
-    ClientRegistry().InstallServer("Space");
+    WriteServer("Space", "  Implements = 'Workfield'\n");
+    WriteSystemFile("Test.Workfield", "[Workfield]\nImplementedBy=Space\nProductName=Test\n");
+    EXPECT_NE(ClientRegistry().InstallServer("Space"), nullptr);
     FClient = std::make_unique<THostCoreClient>();
     Space = std::make_unique<THostCoreModule>("Space", Log);
     FClient->AddRunningServer(ComPtr<IServerModule>(Space.get()));

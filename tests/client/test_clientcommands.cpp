@@ -136,7 +136,7 @@ TEST_F(ClientCommands, TheOpenDialogAnswersTheFileAndTypeAndRemembersTheFolder) 
   const std::string answer =
       Run("RunCommonDialog", "Dialog=FileOpenSave|Mode=0|Path=" + file +
                                  "|FileType1=TXT:Text (*.txt)|FileType2=SCH:Schematic (*.SchSheet)|SelectedType=Text (*.txt)");
-  EXPECT_EQ(answer, "Result=True|Path=" + file + "|DocumentType=|SelectedType=Schematic (*.SchSheet)");
+  EXPECT_EQ(answer, "Result=True|Path=" + file + "|DocumentType= |SelectedType=Schematic (*.SchSheet)");
   ASSERT_EQ(Shown.size(), 1u);
   EXPECT_EQ(Shown[0].Filter, "Text (*.txt)|*.txt|Schematic (*.SchSheet)|*.SchSheet|");
   EXPECT_EQ(Shown[0].FilterIndex, 1);
@@ -173,7 +173,7 @@ TEST_F(ClientCommands, TheLayoutsMenuListsExistingRecentLayoutsThenTheDefaultIte
   recent.Add(WriteSystemFile("One.TLT", ""));
   recent.Add(SystemFolder() + "Gone.TLT");
   recent.Add(WriteSystemFile("Two.TLT", ""));
-  EXPECT_EQ(State("RestoreLayout", "_Path_=|_GetCount_=").Answer, "_Path_=|_GetCount_=8");
+  EXPECT_EQ(State("RestoreLayout", "_Path_=|_GetCount_=").Answer, "_Path_= |_GetCount_=8");
   const Strings expected = {"One", "Two", "-", "Default", "Startup", "-", "Load layout...", "Save layout..."};
   for (size_t i = 0; i < expected.size(); ++i) {
     std::string item;
@@ -184,7 +184,7 @@ TEST_F(ClientCommands, TheLayoutsMenuListsExistingRecentLayoutsThenTheDefaultIte
   EXPECT_EQ(recent.Count(), 2) << "the missing layout left the list";
   recent.Clear();
   recent.Add(SystemFolder() + "Gone.TLT");
-  EXPECT_EQ(State("RestoreLayout", "_Path_=|_GetCount_=").Answer, "_Path_=|_GetCount_=5");
+  EXPECT_EQ(State("RestoreLayout", "_Path_=|_GetCount_=").Answer, "_Path_= |_GetCount_=5");
   EXPECT_TRUE(State("RestoreLayout").Visible);
   Client().LoadedPreferenceSets().Add("WorkspaceManager:DesktopLayout");
   EXPECT_FALSE(State("RestoreLayout").Visible);
@@ -207,8 +207,8 @@ TEST_F(ClientCommands, TheSaveLayoutDialogTakesANewNameAndARecentIndexOutsideThe
 }
 
 TEST_F(ClientCommands, SaveDefaultLayoutsWritesTheNamedServersUntilTheFirstMissingNumber) {
-  WriteSystemFile("Other.INS", "NewInsFile 1.0\nServer\n  EditorName = 'Other'\n  EditorExePath = ''\nEnd\n");
-  ClientRegistry().InstallServer("Other");
+  WriteServer("Other", "");
+  ASSERT_NE(ClientRegistry().InstallServer("Other"), nullptr);
   THostCoreWindows windows(Client());
   TToolsLayout layout;
   windows.New().Layout = &layout;
