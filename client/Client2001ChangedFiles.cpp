@@ -23,13 +23,16 @@ constexpr unsigned kFolderWatchSettleMs = 300;
 // The capacity of the confirmation's parameter buffer.
 constexpr int32_t kConfirmReloadCapacity = 65535;
 
-// Every document of every running server, in start and index order.
+// Every document of every running server, in start and index order. With skipFailing a server
+// that cannot list its documents is passed over instead of raising.
 template <class Visit>
-void ForEachOpenDocument(TClient2001& client, Visit&& visit) {
+void ForEachOpenDocument(TClient2001& client, Visit&& visit, bool skipFailing = false) {
   for (int i = 0; i < client.RunningServerCount(); ++i) {
     ComPtr<IServerModule> module(client.RunningServer(i));
     int32_t count = 0;
-    OleCheck(module->GetDocumentCount(count));
+    const HRESULT listed = module->GetDocumentCount(count);
+    if (Failed(listed) && skipFailing) continue;
+    OleCheck(listed);
     for (int32_t j = 0; j < count; ++j) {
       ComPtr<IServerDocument> document;
       OleCheck(module->GetDocuments(j, document.Put()));
@@ -93,10 +96,14 @@ void TClient2001::StartChangedFilesWatch() {
 
 void TClient2001::RenewFolderWatch() {
   std::vector<std::string> files;
-  ForEachOpenDocument(*this, [&](IServerDocument& document) {
-    const std::string name = FileNameOf(document);
-    if (!IsProjectGroup(*this, name)) files.push_back(name);
-  });
+  // A server without a document list (a script plug-in's) has nothing to watch.
+  ForEachOpenDocument(
+      *this,
+      [&](IServerDocument& document) {
+        const std::string name = FileNameOf(document);
+        if (!IsProjectGroup(*this, name)) files.push_back(name);
+      },
+      true);
   if (files.empty() && !FFolderWatch) return;
   if (!FFolderWatch) {
     FFolderWatch = std::make_unique<TFileChangeWatch>([this](const std::string& path) { FolderWatchEvent(path); });
