@@ -45,7 +45,9 @@ class TChangedFilesDirectoriesNotificationThread : public TNamedThread {
 
  protected:
   // Checks every file in order, then hands the three lists to the application object through the
-  // main-thread synchronisation (nothing without one). Exceptions end the check silently.
+  // main-thread synchronisation (nothing without one). A file counts as changed when its recorded
+  // date is not 0, it exists and its date on disk is later; only changed files report their folder.
+  // Exceptions end the check silently.
   void Execute() override;
 
  private:
