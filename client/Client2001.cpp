@@ -1,6 +1,8 @@
 #include "client/Client2001.h"
 
 #include "client/AsyncNotifications.h"
+#include "client/ChangedFilesWatch.h"
+#include "client/ClientCommands.h"
 #include "client/ClientRegistry.h"
 #include "client/DotNetServers.h"
 #include "client/MainThreadQueue.h"
@@ -22,6 +24,7 @@
 #include "base/RT_Numbers.h"
 #include "common/rt_TimerManager.h"
 #include "platform/DynamicLibrary.h"
+#include "platform/FileChangeWatch.h"
 #include "platform/dotnet/AssemblyFiles.h"
 #include "platform/ProcessControl.h"
 #include "portal/PortalPreferences.h"
@@ -164,6 +167,7 @@ void TClient2001::CreateClientCommands() {
         OleCheck(Quit(exitCode));
       },
       {});
+  RegisterClientCommands(*this, *FCommandLauncher);
 }
 
 void TClient2001::RunStartup() {
@@ -298,6 +302,9 @@ void TClient2001::Teardown() {
     if (ComPtr<IClientGUIManager> gui = FGUIManager.As<IClientGUIManager>()) gui->ShutdownGUI();
   }
   FCommands_AfterLoggedIn.clear();
+  EndChangedFilesThread();
+  FFolderWatch.reset();
+  FFolderWatchTimer.reset();
   FChangedDirectoriesForReload.clear();
   FChangedDirectories.clear();
   FModifiedDocsToReload.clear();
@@ -381,12 +388,14 @@ void TClient2001::IdlePass() {
 }
 
 void TClient2001::FirstIdlePass() {
-  FChangedDirectoriesTimer = MakeTimer(300, false, [](::TObject*) {});
-  FCheckChangedDirectoriesTimer = MakeTimer(30000, false, [](::TObject*) {});
+  FChangedDirectoriesTimer = MakeTimer(300, false, [this](::TObject*) { NotifyChangedDirectories(false); });
+  FCheckChangedDirectoriesTimer = MakeTimer(30000, false, [this](::TObject*) { RecheckTimerFired(); });
   FFileCheckTimer = MakeTimer(300, true, [this](::TObject*) {
     FFileCheckTimer->SetEnabled(false);
     FileCheck();
   });
+  // The documents opened during the start-up are watched from here on.
+  RenewFolderWatch();
 }
 
 HRESULT TClient2001::QueueAsyncNotification(INotification* notification) {

@@ -30,6 +30,8 @@
 #include "platform/gui/ExtCtrls.h"
 
 class TAsyncNotificationQueue;
+class TChangedFilesDirectoriesNotificationThread;
+class TFileChangeWatch;
 class TDocumentPreviewHint;
 class TDocumentPreviewManager;
 class TLabsManager;
@@ -50,6 +52,12 @@ class IInternalClient {
   virtual const std::deque<std::string>& GetCommandsLog() = 0;                                       // 111
   virtual TDocumentPreviewManager* GetDocumentPreviewManagerObject() = 0;                            // 112
   virtual TDocumentPreviewHint* GetDocumentPreviewHintObject() = 0;                                  // 113
+  // The changed-files check's report (main thread): folders, changed files with and without unsaved
+  // changes.
+  virtual HRESULT ReportChangedFiles(const std::vector<std::string>& directories, const std::vector<std::string>& modified,
+                                     const std::vector<std::string>& created) = 0;                  // 114
+  // Restarts the file-check timer when files changed outside since the last call.
+  virtual HRESULT CheckFilesChangedOutside() = 0;                                                    // 115
   virtual HRESULT RunExternalCommand(const std::string& processString, const std::string& parameters) = 0;  // 116
 
  protected:
@@ -167,8 +175,8 @@ class TClient2001 : private TClientSingletonGuard, public TClient, public IInter
   // The three timers of the changed-files watch: changed directories (300 ms, off), their re-check
   // (30000 ms, off) and the file check (300 ms, on; it switches itself off and runs FileCheck).
   virtual void FirstIdlePass();
-  // What the file-check timer checks; nothing yet.
-  virtual void FileCheck() {}
+  // What the file-check timer checks: CheckFilesForReload.
+  virtual void FileCheck();
   // Starts the installation manager, the product's server and the system extensions; a product
   // server that does not start is fatal (error box, the application told to terminate, EAbort).
   virtual void StartSystemServers();
@@ -177,8 +185,8 @@ class TClient2001 : private TClientSingletonGuard, public TClient, public IInter
   virtual void OpenLastWorkspace();
   // The preference pages that only some products show take their flag from a product feature.
   void ApplyProductOptionsPageFeatures();
-  // The reaction to the application's activation (the changed-files watch); nothing yet.
-  virtual void ApplicationActivated() {}
+  // The reaction to the application's activation: StartChangedFilesWatch.
+  virtual void ApplicationActivated();
 
 
   // The editor record of the window kind; empty when the kind is unknown.
@@ -223,8 +231,9 @@ class TClient2001 : private TClientSingletonGuard, public TClient, public IInter
   std::unique_ptr<gui::TTimer> FCheckChangedDirectoriesTimer;
   std::vector<std::string> FChangedDirectoriesForReload;
   std::vector<std::string> FChangedDirectories;
-  std::vector<std::string> FModifiedDocsToReload;
-  std::vector<std::string> FCreatedDocsToReload;
+  // Each path with its reload decision (0 or 1).
+  std::vector<std::pair<std::string, int>> FModifiedDocsToReload;
+  std::vector<std::pair<std::string, int>> FCreatedDocsToReload;
   ComPtr<IPluginsRegistry> FPluginsRegistry;
   ComPtr<IUpdatesManager> FUpdatesManager;
   ComPtr<ISaveLoadLayout> FLayoutLoadSaveManager;
@@ -280,6 +289,99 @@ class TClient2001 : private TClientSingletonGuard, public TClient, public IInter
   TCommandLine FCommandLine;
   std::deque<std::unique_ptr<TCommandInfo>> FCommands_AfterLoggedIn;
   // ==== End of the command-line block ====
+
+  // ==== Reactions, documents and plain overrides (Client2001Reactions.cpp) ====
+ public:
+  // The base delivers; then the reactions to document, panel-button, portal, system, view and
+  // web sign-in notifications run, in that order.
+  HRESULT SendNotification(IServerModule* module, INotification* notification) override;          // 6
+  // To every running server and handler (the base), then the reactions.
+  HRESULT BroadcastNotification(INotification* notification) override;                            // 4
+  // Document notification 8 first, then marked as being closed, taken from its window, closed by
+  // the base; status-bar pane 1 emptied.
+  HRESULT CloseDocument(IServerDocument* document) override;                                       // 5
+  HRESULT ShowDocument(IServerDocument* document) override;                                        // 38
+  HRESULT AnnounceDocumentShown(IServerDocument* document) override;                               // 39
+  HRESULT HideDocument(IServerDocument* document) override;                                        // 40
+  // The last active document of the kind when it is open and shown, else the base's search.
+  HRESULT GetFirstShownDocumentOfKind(const std::string& kind, IServerDocument** document) override;  // 41
+  HRESULT GetCurrentView(IServerDocumentView** view) override;                                     // 13
+  HRESULT SetCurrentDocumentView(IServerDocumentView* view) override;                              // 8
+  HRESULT GetDocumentKindOfPath(const std::string& path, std::string& kind) override;              // 32
+  HRESULT GetDefaultExtension(const std::string& kind, std::string& extension) override;           // 33
+  HRESULT GetDocumentKind(const std::string& path, bool sniff, std::string& kind) override;        // 59
+  HRESULT GetDocumentKindAndSubKind(const std::string& path, std::string& kind, std::string& subKind) override;  // 76
+  HRESULT IsPathOfDocumentKind(const std::string& path, const std::string& kind, bool& isOfKind) override;  // 77
+  HRESULT GetDocumentKindCaption(const std::string& kind, std::string& caption) override;          // 83
+  HRESULT GetPathKindCaption(const std::string& path, std::string& caption) override;              // 84
+  HRESULT AddServerView(IServerView* view) override;                                               // 36
+  HRESULT GetServerViewByName(const std::string& name, IServerView** view) override;               // 37
+  HRESULT RemoveServerView(IServerView* view) override;                                            // 55
+  HRESULT GetDynamicHelpManager(IDynamicHelpManager** manager) override;                           // 64
+  HRESULT GetDocumentPreviewManager(IDocumentPreviewManager** manager) override;                   // 67
+  HRESULT GetDocumentPreviewHint(IDocumentPreviewHint** hint) override;                            // 68
+  HRESULT GetLabsManager(IInterface** manager) override;                                           // 74
+  HRESULT GetLayoutSaveLoadManager(ISaveLoadLayout** manager) override;                            // 78
+  // The registry's export of the user's command customisations; its path.
+  HRESULT SaveUserResourcesForExport(std::string& filePath) override;                              // 79
+  // Imports a user resource file, then every installed server's resources are read again.
+  HRESULT ImportUserResources(const std::string& filePath) override;                               // 80
+  HRESULT ImportUserResourcesEx(const std::string& filePath) override;                             // 81
+  HRESULT GetPreferencesVaultGUID(std::string& guid) override;                                     // 96
+  HRESULT GetPreferencesRevisionGUID(std::string& guid) override;                                  // 97
+  // Group + ":" + name among the preference sets loaded from the vault, any case.
+  HRESULT IsPreferenceSetLoaded(const std::string& group, const std::string& name, int32_t& loaded) override;  // 98
+  // The sets loaded from the vault (for the vault's loader).
+  TFastStringList& LoadedPreferenceSets() { return FLoadedPrefList; }
+
+ private:
+  void ReactToNotification(INotification* notification);
+  void RunCommandsAfterLoggedIn();
+  void SignInThroughWebPage(IInterface* notification);
+  ComPtr<IInterface> FDynamicHelpManager;
+  std::string FGlobalPrefsVaultGUID;
+  std::string FGlobalPrefsRevisionGUID;
+  // ==== End of the reactions block ====
+
+  // ==== The changed-files watch and reload (Client2001ChangedFiles.cpp) ====
+ public:
+  // On activation and by the re-check timer: nothing before the first idle pass, while a check
+  // runs, while quitting or while a reload is pending; otherwise a new check thread gets every
+  // running server's documents in start and index order (project groups never) and starts when it
+  // has any; the re-check timer is switched on. The folder watch is renewed on the documents' files.
+  void StartChangedFilesWatch();
+  HRESULT ReportChangedFiles(const std::vector<std::string>& directories, const std::vector<std::string>& modified,
+                             const std::vector<std::string>& created) override;                     // 114
+  HRESULT CheckFilesChangedOutside() override;                                                       // 115
+  // Tells DocumentDirectoryChanged to every document (all) or to those in a reported folder, then
+  // forgets the reported folders.
+  void NotifyChangedDirectories(bool all);
+  // The file-check timer's work (main thread): asks or reloads as ReloadDocumentsModifiedOutside
+  // says; the lists are emptied afterwards, also when a step raises.
+  void CheckFilesForReload();
+  // The open document of the path records the date on disk and, with the decision, reloads itself
+  // or is closed and opened again through the design-space server.
+  void ReloadChangedDocument(const std::string& path, bool reload);
+  // Renews the folder watch on the files of every open document (not project groups).
+  void RenewFolderWatch();
+  // The running check thread, or the finished one kept until the next start; nil when none.
+  TChangedFilesDirectoriesNotificationThread* ChangedFilesThread() const { return FChangedFilesDirectoriesThread.get(); }
+  // The one-shot that a watched file's change arms (300 ms, restarted by each further change).
+  gui::TTimer* FolderWatchTimer() const { return FFolderWatchTimer.get(); }
+  TFileChangeWatch* FolderWatch() const { return FFolderWatch.get(); }
+  bool ReloadPending() const { return !FChangedDirectoriesForReload.empty(); }
+
+ private:
+  void FolderWatchEvent(const std::string& path);
+  void RecheckTimerFired();
+  // Waits for a running check thread (its report dropped) and frees it; for the destruction.
+  void EndChangedFilesThread();
+
+  std::unique_ptr<TChangedFilesDirectoriesNotificationThread> FChangedFilesDirectoriesThread;
+  std::unique_ptr<TFileChangeWatch> FFolderWatch;
+  std::unique_ptr<gui::TTimer> FFolderWatchTimer;
+  bool FFolderWatchFailureLogged = false;
+  // ==== End of the changed-files block ====
 };
 
 // ---- The one application object -------------------------------------------------------------------

@@ -228,7 +228,7 @@ HRESULT TClient2001::SavePreferencesToFile(const std::string& path) {
         if (ComPtr<IServerOptions> options = module.As<IServerOptions>()) OleCheck(options->FlushOptions());
       }
     }
-    throw Exception("Saving the preferences to the file " + path + " is not available in this build");
+    GetSystemPreferences().SavePreferencesToFile(path);
   });
 }
 

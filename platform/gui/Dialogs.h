@@ -25,6 +25,8 @@ constexpr TOpenOptions ofNoChangeDir = 0x0040;       // accepted; the dialogs ne
 constexpr TOpenOptions ofEnableSizing = 0x0080;      // accepted; the dialogs are always sizeable
 constexpr TOpenOptions ofDontAddToRecent = 0x0100;   // accepted; the dialogs add nothing to the
                                                      // desktop's recently-used list
+constexpr TOpenOptions ofShowHelp = 0x0200;          // accepted; the dialogs have no help button
+constexpr TOpenOptions ofNoReadOnlyReturn = 0x0400;  // a file that cannot be written is refused
 
 class TCommonDialog;
 

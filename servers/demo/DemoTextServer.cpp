@@ -13,9 +13,13 @@
 //   "CloseObject" "ObjectKind=All" (with or without "Quit=True"): closes every document of the
 //                 server through the host and answers "Result=True"; while a document holds changes
 //                 not saved, nothing is closed and the answer is "Result=False".
+//   "ConfirmReloadDocuments" "Document1=<path>|Document2=..." (each path escaped as a parameter
+//                 value): asks for each document whether it is to be read again, and answers
+//                 "Reload1=True" or "Reload1=False" and so on.
 // Any other command or object kind does nothing (the host's own "Result" rules then apply).
 //
-// A document keeps the file's bytes; saving writes them back through a temporary file that
+// A document records its file's date when it reads or writes the file, so that the host can tell
+// when another program changed it. A document keeps the file's bytes; saving writes them back through a temporary file that
 // replaces the target, so a failed save leaves the old file whole.
 #include <algorithm>
 #include <string>
@@ -29,6 +33,9 @@
 #include "common/Rt_Param.h"
 #include "platform/AtomicFile.h"
 #include "platform/DynamicLibrary.h"
+#include "platform/NativeFiles.h"
+#include "common/RT_DateTime.h"
+#include "common/Rt_RuntimeUtils.h"
 
 namespace {
 
@@ -38,6 +45,13 @@ constexpr const char* kDocumentKind = "TEXT";
 constexpr uint64_t kMaxDocumentBytes = 64ull * 1024 * 1024;
 
 void LibraryMarker() {}
+
+// The file's date as the host's file system reports it (local time); 0 when it is not there.
+TDateTime FileDateOf(const std::string& path) {
+  platform_files::TFileInfo info;
+  if (!platform_files::GetFileInfo(path, info) || info.IsFolder) return 0;
+  return UtcToLocalDateTime(UnixTimeToDateTime(info.Modified.Seconds, info.Modified.Nanoseconds));
+}
 
 template <class T>
 HRESULT NilOut(T** out) {
@@ -74,8 +88,11 @@ class TTextDocument : public TReferencedObject, public IServerDocument {
     loaded = false;
     return SafeCall([&] {
       std::string bytes, error;
+      // Taken before reading: a change made while the file is read is seen as a change.
+      const TDateTime date = FileDateOf(FFileName);
       if (!ReadWholeFile(FFileName, bytes, error, nullptr, kMaxDocumentBytes)) throw Exception(error);
       FText = std::move(bytes);
+      FFileDate = date;
       FModified = false;
       loaded = true;
     });
@@ -87,7 +104,10 @@ class TTextDocument : public TReferencedObject, public IServerDocument {
       const std::string target = fileName.empty() ? FFileName : fileName;
       std::string error;
       if (!ReplaceFileAtomically(target, FText, 0644, error)) throw Exception(error);
-      if (target == FFileName) FModified = false;
+      if (target == FFileName) {
+        FModified = false;
+        FFileDate = FileDateOf(FFileName);
+      }
       saved = true;
     });
   }
@@ -104,8 +124,8 @@ class TTextDocument : public TReferencedObject, public IServerDocument {
   HRESULT GetModified(bool& modified) override { return Answer(modified, FModified); }
   HRESULT GetIsShown(bool& shown) override { return Answer(shown, FShown); }
   HRESULT GetBeingClosed(bool& beingClosed) override { return Answer(beingClosed, FBeingClosed); }
-  HRESULT GetFileModifiedDate(TDateTime& date) override { return Answer(date, TDateTime(0)); }
-  HRESULT UpdateModifiedDate() override { return S_OK; }
+  HRESULT GetFileModifiedDate(TDateTime& date) override { return Answer(date, FFileDate); }
+  HRESULT UpdateModifiedDate() override { return Answer(FFileDate, FileDateOf(FFileName)); }
   HRESULT GetServerModule(IServerModule** module) override;
   HRESULT GetView(int32_t, IServerDocumentView** view) override { return NilOut(view); }
   HRESULT GetViewByName(const std::string&, IServerDocumentView** view) override { return NilOut(view); }
@@ -146,6 +166,7 @@ class TTextDocument : public TReferencedObject, public IServerDocument {
   bool FModified = false;
   bool FShown = false;
   bool FBeingClosed = false;
+  TDateTime FFileDate = 0;
 };
 
 class TDemoTextModule : public TDispatchObject, public IServerModule {
@@ -155,6 +176,8 @@ class TDemoTextModule : public TDispatchObject, public IServerModule {
   explicit TDemoTextModule(IClient* client) : FClient(client), FLauncher(kServerName) {
     FLauncher.RegisterCommand("OpenObject", [this](IServerDocumentView*, TTextBuffer& p) { OpenObject(p); }, {});
     FLauncher.RegisterCommand("CloseObject", [this](IServerDocumentView*, TTextBuffer& p) { CloseObject(p); }, {});
+    FLauncher.RegisterCommand("ConfirmReloadDocuments",
+                              [](IServerDocumentView*, TTextBuffer& p) { ConfirmReloadDocuments(p); }, {});
   }
   ~TDemoTextModule() override {
     for (const ComPtr<TTextDocument>& document : FDocuments) document->Detach();
@@ -233,6 +256,16 @@ class TDemoTextModule : public TDispatchObject, public IServerModule {
     OleCheck(FClient->OpenAndShowDocument(kDocumentKind, path, document.Put()));
     if (!document) throw Exception("The host opened no document for " + path);
     OleCheck(FClient->ShowDocument(document.Get()));
+  }
+
+  static void ConfirmReloadDocuments(TTextBuffer& parameters) {
+    std::string answer, escaped;
+    for (int n = 1; GetParameterValueFromString(parameters.Text(), "Document" + std::to_string(n), escaped); ++n) {
+      const bool reload = ConfirmNoYes("The file " + UnescapeParameterValue(escaped) +
+                                       " was changed by another program. Read it again?");
+      SetParameterValueInString(answer, "Reload" + std::to_string(n), reload ? "True" : "False");
+    }
+    parameters.SetText(answer);
   }
 
   void CloseObject(TTextBuffer& parameters) {

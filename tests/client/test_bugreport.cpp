@@ -65,6 +65,11 @@ class TBugReportClient : public IInternalClient {
   const std::deque<std::string>& GetCommandsLog() override { return Log; }
   TDocumentPreviewManager* GetDocumentPreviewManagerObject() override { return nullptr; }
   TDocumentPreviewHint* GetDocumentPreviewHintObject() override { return nullptr; }
+  HRESULT ReportChangedFiles(const std::vector<std::string>&, const std::vector<std::string>&,
+                             const std::vector<std::string>&) override {
+    return S_OK;
+  }
+  HRESULT CheckFilesChangedOutside() override { return S_OK; }
   HRESULT RunExternalCommand(const std::string&, const std::string&) override { return S_OK; }
   std::deque<std::string> Log{"10:00:00.000 Client:Open (File=a.txt|Password=secret)"};
 };

@@ -654,4 +654,33 @@ TEST_F(Program, AnExtensionIsKeptBetweenRunsAndRemovedWhenMarked) {
   EXPECT_NE(ReadTestFile(registryFile).find("HRID=\"Out\""), std::string::npos);
 }
 
+TEST_F(Program, AFileChangedByAnotherProgramIsOfferedForReloadWithoutAnActivation) {
+  CopyDemonstrationInstallation();
+  // A first run writes the preferences; the reload preference is then set to ask for every file.
+  Start({"--ShutdownAfterStart"});
+  SendQuit(RunningInstance());
+  ASSERT_EQ(Finish(), 0u) << Output;
+  std::string hive = ReadTestFile(UserHive());
+  const std::string stored = "\"ReloadDocumentsModifiedOutside\"=\"AskIfModified\"";
+  const size_t at = hive.find(stored);
+  ASSERT_NE(at, std::string::npos) << hive;
+  hive.replace(at, stored.size(), "\"ReloadDocumentsModifiedOutside\"=\"AskFirst\"");
+  WriteTestFile(UserHive(), hive);
+  SetTestMode();
+  const std::string file = FRoot / "file1.txt";
+  WriteTestFile(file, "first line\n");
+  Output.clear();
+  Start({file});
+  // Another program keeps writing to the file until the question comes.
+  for (int i = 0; i < 100 && !FChild->HasEnded(); ++i) {
+    std::ofstream(file, std::ios::app) << "line " << i << "\n";
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  }
+  EXPECT_EQ(Finish(), 1u) << Output;
+  EXPECT_NE(Output.find("Running modal ConfirmNoYes The file " + file +
+                        " was changed by another program. Read it again?"),
+            std::string::npos)
+      << Output;
+}
+
 }  // namespace

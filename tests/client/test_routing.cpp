@@ -16,11 +16,10 @@ TEST_F(Routing, ClientCommandsRunTheHostsHandlerAndLoadNothing) {
   InstallServer("Echo");
   std::vector<std::string> ran;
   Client().ClientCommandLauncher().RegisterCommand(
-      "SetupPreferences", [&](IServerDocumentView*, TTextBuffer& p) { ran.push_back(p.Text()); }, {});
-  for (const char* process : {"Client:SetupPreferences", "CLIENT:SetupPreferences", "client:setuppreferences"})
+      "RecordCall", [&](IServerDocumentView*, TTextBuffer& p) { ran.push_back(p.Text()); }, {});
+  for (const char* process : {"Client:RecordCall", "CLIENT:RecordCall", "client:recordcall"})
     Send(process, process);
-  EXPECT_EQ(ran, (std::vector<std::string>{"Client:SetupPreferences", "CLIENT:SetupPreferences",
-                                           "client:setuppreferences"}));
+  EXPECT_EQ(ran, (std::vector<std::string>{"Client:RecordCall", "CLIENT:RecordCall", "client:recordcall"}));
   EXPECT_EQ(Client().RunningServerCount(), 0);
   EXPECT_FALSE(LibraryLoaded("Echo"));
   // The host's own process control brackets the commands.

@@ -286,8 +286,9 @@ TEST_F(Documents, ShowHideAndClose) {
   bool beingClosed = false;
   document->GetBeingClosed(beingClosed);
   EXPECT_TRUE(beingClosed);
-  EXPECT_EQ(Notified, (Strings{"H:korvan.zeb.document:1", "H:korvan.zeb.document:12", "H:korvan.zeb.document:2",
-                               "H:korvan.zeb.document:19"}));
+  // Closing tells the servers first that the document is being closed (8).
+  EXPECT_EQ(Notified, (Strings{"H:korvan.zeb.document:1", "H:korvan.zeb.document:12", "H:korvan.zeb.document:8",
+                               "H:korvan.zeb.document:2", "H:korvan.zeb.document:19"}));
   ComPtr<IServerDocument> found;
   EXPECT_EQ(Client().FindOpenDocument("/d/e.tst", found.Put()), S_OK);
   EXPECT_FALSE(found) << "the module destroyed it";

@@ -10,6 +10,7 @@
 #include "client/StartupLogs.h"
 #include "common/RT_ApiImports.h"
 #include "common/Rt_Param.h"
+#include "platform/MessageBox.h"
 #include "tests/install/InstallationTestSupport.h"
 
 namespace {
@@ -111,6 +112,29 @@ TEST_F(DemoServer, UnsavedChangesKeepTheDocumentsOpen) {
   EXPECT_EQ(answer, "Result=False");
   EXPECT_TRUE(Find(path));
   document->SetModified(false);
+}
+
+TEST_F(DemoServer, ADocumentRecordsItsFileDateAndAsksBeforeReadingAChangedFileAgain) {
+  const std::string path = WriteText("dated.txt", "text");
+  OpenFile(path);
+  ComPtr<IServerDocument> document = Find(path);
+  ASSERT_TRUE(document);
+  TDateTime recorded = 0;
+  document->GetFileModifiedDate(recorded);
+  EXPECT_NE(recorded, 0.0) << "the date is taken when the file is read";
+  std::vector<std::string> asked;
+  SetMessageBoxBackEnd([&](const TMessageBoxRequest& request) {
+    asked.push_back(request.Message);
+    return asked.size() == 1 ? mrYes : mrNo;
+  });
+  std::string answer;
+  ASSERT_EQ(Send("%Workfield%:ConfirmReloadDocuments",
+                 "Document1=" + EscapeParameterValue(path) + "|Document2=" + EscapeParameterValue(path), answer),
+            S_OK);
+  SetMessageBoxBackEnd({});
+  EXPECT_EQ(answer, "Reload1=True|Reload2=False");
+  ASSERT_EQ(asked.size(), 2u);
+  EXPECT_EQ(asked[0], "The file " + path + " was changed by another program. Read it again?");
 }
 
 }  // namespace

@@ -52,6 +52,7 @@ class TLayerFileDialog final : public QFileDialog {
  public:
   bool FolderMode = false;
   bool PathMustExist = false;
+  bool NoReadOnlyReturn = false;
   QString Root;
   QString ChosenFolder;  // the folder the picker was confirmed with
 
@@ -77,6 +78,10 @@ class TLayerFileDialog final : public QFileDialog {
     }
     if (PathMustExist && !path.isEmpty() && !QFileInfo(QFileInfo(path).absolutePath()).isDir()) {
       ShowDialogError("The folder \"" + QFileInfo(path).absolutePath().toStdString() + "\" does not exist");
+      return;
+    }
+    if (NoReadOnlyReturn && !path.isEmpty() && QFileInfo(path).exists() && !QFileInfo(path).isWritable()) {
+      ShowDialogError("\"" + path.toStdString() + "\" is read-only. Choose another file name.");
       return;
     }
     QFileDialog::accept();
@@ -168,6 +173,7 @@ bool RunFileDialog(TOpenDialog& d, HWND owner, bool save) {
     dialog.setFileMode((d.Options & ofFileMustExist) ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
   dialog.setOption(QFileDialog::DontConfirmOverwrite, !(save && (d.Options & ofOverwritePrompt)));
   dialog.PathMustExist = (d.Options & ofPathMustExist) != 0;
+  dialog.NoReadOnlyReturn = (d.Options & ofNoReadOnlyReturn) != 0;
   if (d.Options & ofForceShowHidden) dialog.setFilter(dialog.filter() | QDir::Hidden);
 
   const QFileInfo given(QString::fromStdString(d.FileName));
