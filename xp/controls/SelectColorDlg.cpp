@@ -79,6 +79,7 @@ TXPExtPanel* MakeSwatch(TComponent* owner, TWinControl* parent, int x, int y, in
   auto* panel = new TXPExtPanel(owner);
   panel->SetParent(parent);
   panel->SetKind(epkSimple);
+  panel->SetTransparent(false);  // a swatch shows its own colour
   panel->SetShowBorder(true);
   panel->SetBounds(x, y, w, h);
   return panel;

@@ -269,7 +269,7 @@ TTextLayout LayoutOf(TVerticalAlignment v) {
 
 // A triangle pointing `dir` (0 down, 1 up, 2 right, 3 left), centred in the cell.
 void DrawTriangle(TCanvas& canvas, const TRect& cell, int dir, TColor colour) {
-  const int k = std::max(2, std::min(cell.Width(), cell.Height()) / 3);
+  const int k = std::max(3, (std::min(cell.Width(), cell.Height()) + 1) / 2);
   const int cx = cell.Left + cell.Width() / 2, cy = cell.Top + cell.Height() / 2;
   canvas.Brush().SetColor(colour);
   for (int j = 0; j < k; ++j) {
