@@ -348,7 +348,8 @@ class TWinControl : public TControl {
   int TabOrder() const;
   void SetTabOrder(int order);
   bool TabStop = false;
-  void GetTabOrderList(std::vector<TWinControl*>& list);
+  // The windowed children in tab order, each followed by its own list; a control may offer fewer.
+  virtual void GetTabOrderList(std::vector<TWinControl*>& list);
   TWinControl* FindNextControl(TWinControl* current, bool goForward, bool checkTabStop, bool checkParent);
   // A plain property here: painting always goes to the surface of the top-level window.
   bool DoubleBuffered = false;

@@ -353,6 +353,9 @@ void TCustomXPEdit::CreateWnd() {
   // aligned in before the window existed.
   Realign();
   ApplyAreaWidth();
+  // A text set before the window existed was scrolled in an area of no width: scroll it again in
+  // the real one, as a size change does.
+  FModel.ScrollToCaret();
   FModel.SetFirstChar(FModel.FirstChar());
   FModel.SetCaretPosition(FModel.CaretPos(), true);
   PlaceCaret();

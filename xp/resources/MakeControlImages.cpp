@@ -676,6 +676,51 @@ std::vector<uint8_t> ScrollBoxArrow(bool up) {
   return b;
 }
 
+// The header panel's collapse buttons: four 8 x 8 chevron images side by side (collapsed, collapsed
+// hot, expanded, expanded hot), pointing down while collapsed and up while expanded, or right and
+// left for the horizontal layout. Hot images sit on a light round face.
+TImage CollapseChevrons(bool horizontal) {
+  TImage im(32, 8);
+  for (int i = 0; i < 4; ++i) {
+    const int x0 = i * 8;
+    const bool hot = i % 2 == 1, expanded = i >= 2;
+    if (hot) {
+      FillRect(im, x0 + 1, 0, 6, 8, Opaque(kHotFill));
+      FillRect(im, x0, 1, 8, 6, Opaque(kHotFill));
+    }
+    const uint32_t ink = Opaque(hot ? kGlyphHot : kBlack);
+    // Two chevrons pointing down, three rows deep from rows 1 and 4; turned up by mirroring the
+    // rows, and to the right (left) by exchanging the axes.
+    for (int top : {1, 4})
+      for (int j = 0; j < 3; ++j)
+        for (int x : {1 + j, 6 - j}) {
+          const int y = expanded ? 7 - (top + j) : top + j;
+          if (horizontal) im.Set(x0 + y, x, ink);
+          else im.Set(x0 + x, y, ink);
+        }
+  }
+  return im;
+}
+
+// The plus and minus buttons: four 9 x 9 boxes side by side (collapsed, collapsed hot, expanded,
+// expanded hot), a plus while collapsed and a minus while expanded.
+TImage PlusMinusButtons() {
+  TImage im(36, 9);
+  for (int i = 0; i < 4; ++i) {
+    const int x0 = i * 9;
+    const bool hot = i % 2 == 1, expanded = i >= 2;
+    FillRect(im, x0, 0, 9, 9, Opaque(hot ? kHotFrame : kGrey));
+    FillRect(im, x0 + 1, 1, 7, 7, Opaque(hot ? kHotFill : kWhite));
+    const uint32_t ink = Opaque(hot ? kGlyphHot : kBlack);
+    FillRect(im, x0 + 2, 4, 5, 1, ink);
+    if (!expanded) FillRect(im, x0 + 4, 2, 1, 5, ink);
+  }
+  // The bottom-left pixel keys the transparency: leave the corners of the boxes clear.
+  for (int i = 0; i < 4; ++i)
+    for (auto [x, y] : {std::pair{0, 0}, std::pair{8, 0}, std::pair{0, 8}, std::pair{8, 8}}) im.Set(i * 9 + x, y, kClear);
+  return im;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -731,6 +776,9 @@ int main(int argc, char** argv) {
     WriteFile(folder + "/TXPNICETABSETTAB.bin", TabSetPicture());
     WriteFile(folder + "/ARROWUP.bmp", ScrollBoxArrow(true));
     WriteFile(folder + "/ARROWDOWN.bmp", ScrollBoxArrow(false));
+    WriteBitmap(folder, "XPCOLLAPSEEXPAND", CollapseChevrons(false));
+    WriteBitmap(folder, "XPCOLLAPSEEXPANDHORZ", CollapseChevrons(true));
+    WriteBitmap(folder, "XPBUTTONPLUSMINUS", PlusMinusButtons());
   } catch (const std::exception& e) {
     std::fprintf(stderr, "zeb_make_control_images: %s\n", e.what());
     return 1;

@@ -206,3 +206,25 @@ TEST_F(EditForm, SelectionIsDrawnInTheSelectionColours) {
     for (int y = inside.Y; y < inside.Y + 8; ++y) selectionPixels += (test::PixelAt(*image, x + b, y + b) & 0xFFFFFF) == selection;
   EXPECT_GT(selectionPixels, 10);
 }
+
+// A text given while the edit's window is not yet made (its page hidden) is shown from its start
+// once the page shows.
+TEST(EditOnAHiddenPage, ShowsItsTextFromTheStart) {
+  TForm form(nullptr);
+  form.SetBorderStyle(TFormBorderStyle::bsNone);
+  form.SetBounds(0, 0, 200, 60);
+  auto* page = new TCustomControl(&form);
+  page->SetParent(&form);
+  page->SetBounds(0, 0, 200, 60);
+  page->SetVisible(false);
+  auto* edit = new TXPEdit(&form);
+  edit->SetParent(page);
+  edit->SetBounds(10, 10, 72, 21);
+  form.Show();
+  test::PumpPending();
+  edit->SetText("255");
+  page->SetVisible(true);
+  test::PumpPending();
+  EXPECT_EQ(edit->Model().FirstChar(), 0);
+  EXPECT_EQ(edit->Model().CharPartialVisibleCount(), 3);
+}
