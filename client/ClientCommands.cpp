@@ -27,6 +27,7 @@
 #include "vfs/VFSRoutines.h"
 #include "vfs/docdata/DocumentDataAdding.h"
 #include "vfs/docdata/DocumentDataCollectionsManager.h"
+#include "xp/controls/SelectColorDlg.h"
 #include "xp/forms/FormServices.h"
 
 namespace {
@@ -450,9 +451,7 @@ void RegisterClientCommands(TClient2001& client, TCommandLauncher& launcher) {
     if (AsciiSameText(dialog, "FileOpenSave") || AsciiSameText(dialog, "DDBBrowser")) {
       RunFileDialogCommand(p);
     } else if (AsciiSameText(dialog, "Color")) {
-      // The colour dialog's command (RunColorDialogCommand(p)) takes this place once the dialog is
-      // there; until then the command is not available and answers nothing.
-      ShowNotAvailable("RunCommonDialog");
+      RunColorDialogCommand(p);
     }
   });
   run("ExportDDBs", [](IServerDocumentView*, TTextBuffer&) { RunExportDDBs(); });
