@@ -178,4 +178,16 @@ void ApplyWindowManagerCommand(HWND hwnd, WPARAM command);
 // WM_GETMINMAXINFO's minimum tracking size as the native window's minimum size.
 void ApplyMinTrackSize(Window& w);
 
+// ---- Window scroll bars (ScrollBars.cpp) --------------------------------------------------------
+
+// Takes the scroll bars of the window's styles off the client rectangle (window coordinates).
+void AdjustClientForScrollBars(const Window& w, TRect& r);
+bool HasScrollBars(const Window& w);
+// Draws the bars into the window DC.
+void PaintScrollBars(HWND hwnd, HDC dc);
+// HTVSCROLL, HTHSCROLL or HTNOWHERE for a point in window coordinates.
+LRESULT ScrollBarHitTest(const Window& w, TPoint windowPoint);
+// A left press on a bar: line, page or thumb drag.
+void ScrollBarPress(HWND hwnd, LRESULT hit, TPoint screenPoint);
+
 }  // namespace gui::detail
