@@ -24,6 +24,8 @@ bool TdxInplaceEdit::GridKeyDown(WORD& key, TShiftState shift) {
   if (!FTreeList || FTreeList->InplaceEditor() != this) return false;
   switch (key) {
     case VK_RETURN:
+      if (shift.Contains(ssCtrl)) return false;  // Ctrl+Enter belongs to the editor
+      break;
     case VK_ESCAPE:
     case VK_TAB:
       break;
