@@ -81,13 +81,13 @@ TdxTreeListColumn* TXPTreeList::GetSelectedColumn(int i) {
 
 std::string TXPTreeList::GetSelectedCellText(int col, int row) {
   TdxTreeListColumn* column = GetSelectedColumn(col);
-  TdxTreeListNode* node = GetOrderedSelectedRows().Items(row);
+  TdxTreeListNode* node = SelectedRowsNow().Items(row);
   return column && node ? node->Strings(column->Index()) : std::string();
 }
 
 void TXPTreeList::SetSelectedCellText(int col, int row, const std::string& s) {
   TdxTreeListColumn* column = GetSelectedColumn(col);
-  TdxTreeListNode* node = GetOrderedSelectedRows().Items(row);
+  TdxTreeListNode* node = SelectedRowsNow().Items(row);
   if (column && node) node->SetStrings(column->Index(), s);
 }
 
@@ -101,7 +101,13 @@ void TXPTreeList::SetCellText(int col, int row, const std::string& s) {
   if (node && Columns(col)) node->SetStrings(col, s);
 }
 
+TRowList& TXPTreeList::SelectedRowsNow() {
+  if (FSelectedRowsGeneration != SelectionGeneration()) GetOrderedSelectedRows();
+  return FSelectedRows;
+}
+
 TRowList& TXPTreeList::GetOrderedSelectedRows() {
+  FSelectedRowsGeneration = SelectionGeneration();
   FSelectedRows.Clear();
   if (SelectedCount() == 0) return FSelectedRows;
   std::vector<TdxTreeListNode*> rows;

@@ -187,6 +187,10 @@ class TXPTreeList : public gui::TdxTreeList {
   gui::TdxTreeListNode* SiblingAt(int index);
 
   TRowList FSelectedRows;
+  // The selection generation the scratch list was filled at (see SelectedRowsNow).
+  uint64_t FSelectedRowsGeneration = ~uint64_t{0};
+  // The selected rows in tree order, refilled only when the selection changed since.
+  TRowList& SelectedRowsNow();
   TSelectionDrawStyle FSelectionDrawStyle = sdsRowColumn;
   gui::TColor FBorderColor = gui::clWindowFrame;
   int FChangesCount = 0;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/gui/treelist/TreeList.h"
+#include "xp/edits/XPDXCombo.h"
 #include "xp/edits/XPDXEdits.h"
 #include "xp/edits/XPTreeListSort.h"
 
@@ -59,8 +60,8 @@ TdxInplaceEdit* CreateEditor(TdxTreeList* owner, TdxEditorKind kind) {
   if (!owner->EnableUnicodeSupport) return nullptr;
   switch (kind) {
     case TdxEditorKind::ekText: return new TdxInplaceTreeListTextEditW(owner);
-    case TdxEditorKind::ekDropDown:
-    case TdxEditorKind::ekPick: return new TdxInplaceTreeListTextEditW(owner);
+    case TdxEditorKind::ekDropDown: return new TdxInplaceTreeListDropDownEditW(owner);
+    case TdxEditorKind::ekPick: return new TdxInplaceTreeListPickEditW(owner);
   }
   return nullptr;
 }

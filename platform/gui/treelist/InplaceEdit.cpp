@@ -21,7 +21,7 @@ void TdxInplaceEdit::TypeFirstChar(char16_t ch) {
 }
 
 bool TdxInplaceEdit::GridKeyDown(WORD& key, TShiftState shift) {
-  if (!FTreeList || FTreeList->InplaceEditor() != this) return false;
+  if (!FTreeList || FTreeList->InplaceEditor() != this || WantsKey(key, shift)) return false;
   switch (key) {
     case VK_RETURN:
       if (shift.Contains(ssCtrl)) return false;  // Ctrl+Enter belongs to the editor

@@ -48,6 +48,8 @@ class TdxInplaceEdit : public TCustomControl {
   // The grid's keys, first: Enter accepts, Escape cancels, Tab and Up or Down accept and move the
   // focus in the list. Answers true (and sets key to 0) when the key went to the list.
   bool GridKeyDown(WORD& key, TShiftState shift);
+  // Keys the editor keeps for itself although the grid would take them (a combo box's arrows).
+  virtual bool WantsKey(WORD, TShiftState) { return false; }
   void KeyDown(WORD& key, TShiftState shift) override;
   void DoExit() override;
   void WndProc(TMessage& msg) override;

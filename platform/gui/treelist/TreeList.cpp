@@ -158,6 +158,7 @@ int TdxTreeList::VisibleRowIndex(const TdxTreeListNode* node) const {
 
 void TdxTreeList::StructureChanged() {
   FCachesValid = false;
+  ++FSelectionGeneration;
   LayoutChanged();
 }
 
@@ -255,6 +256,7 @@ TdxTreeListNode* TdxTreeList::SelectedNodes(int index) const {
 }
 
 void TdxTreeList::NodeSelectionChanged(TdxTreeListNode* node, bool selected) {
+  ++FSelectionGeneration;
   if (selected) {
     if (!Options.Contains(aoMultiSelect)) {
       for (TdxTreeListNode* n : FSelection) n->FSelected = false;
@@ -269,6 +271,7 @@ void TdxTreeList::NodeSelectionChanged(TdxTreeListNode* node, bool selected) {
 
 void TdxTreeList::ClearSelection() {
   if (FSelection.empty()) return;
+  ++FSelectionGeneration;
   for (TdxTreeListNode* n : FSelection) n->FSelected = false;
   FSelection.clear();
   if (FUpdateLock == 0) Invalidate();
@@ -277,6 +280,7 @@ void TdxTreeList::ClearSelection() {
 void TdxTreeList::SelectAll() {
   if (!Options.Contains(aoMultiSelect)) return;
   RebuildCaches();
+  ++FSelectionGeneration;
   FSelection.clear();
   for (TdxTreeListNode* n : FTreeOrder) {
     n->FSelected = true;

@@ -136,6 +136,8 @@ class TdxTreeList : public TCustomControl {
   TdxTreeListNode* SelectedNodes(int index) const;
   void ClearSelection();
   virtual void SelectAll();
+  // Changes whenever the selection or the order of the nodes changes (for caches of the selection).
+  uint64_t SelectionGeneration() const { return FSelectionGeneration; }
   TdxTreeListNode* SelectionAnchor() const { return FSelectionAnchor; }
   void SetSelectionAnchor(TdxTreeListNode* node) { FSelectionAnchor = node; }
   // The pending single selection: a press on a selected row of a multi-selection, which the release
@@ -271,6 +273,7 @@ class TdxTreeList : public TCustomControl {
   std::vector<TdxTreeListNode*> FSelection;
   TdxTreeListNode* FSelectionAnchor = nullptr;
   bool FFlagSelect = false;
+  uint64_t FSelectionGeneration = 0;
   bool FPressOnFocusedCell = false;
   int FUpdateLock = 0;
   int FSortLock = 0;
