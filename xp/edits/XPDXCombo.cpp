@@ -101,7 +101,14 @@ void TXPDXPopupListBox::Popup(int x, int y) {
     width = std::max(std::min(widest, kDXMaxDropWidth), combo->Width()) + 8;
   }
   const int rows = std::max(1, std::min(combo->DropDownCount(), count));
-  int height = 2 * GetSystemMetrics(SM_CYBORDER) + RowHeight() * rows;
+  // Two system border heights round the rows; a list whose look draws a wider frame (the own look's
+  // two-pixel frame) gets that frame instead, so that the rows fit without a scroll bar.
+  SetBounds(x, y, width, RowHeight() * rows + 2 * GetSystemMetrics(SM_CYBORDER));
+  TRect windowRect, clientRect;
+  GetWindowRect(Handle(), windowRect);
+  GetClientRect(Handle(), clientRect);
+  const int frame = std::max(2 * GetSystemMetrics(SM_CYBORDER), windowRect.Height() - clientRect.Height());
+  int height = frame + RowHeight() * rows;
   SetBounds(x, y, width, height);
   if (TControl* strip = HorzScrollBar()->Parent(); strip && strip->Visible() && HorzScrollBar()->Visible())
     height += strip->Height();
