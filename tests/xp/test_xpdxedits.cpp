@@ -214,7 +214,12 @@ TEST_F(DXComboFixture, ListWidthAndHeightRules) {
   combo->Items().Clear();
   combo->SetDroppedDown(true);
   test::PumpPending();
-  EXPECT_EQ(combo->PopupList()->Height(), 2 * GetSystemMetrics(SM_CYBORDER) + combo->PopupList()->RowHeight());
+  // One row inside the list's frame (two system border heights, or the wider frame of the look).
+  TRect window, client;
+  GetWindowRect(combo->PopupList()->Handle(), window);
+  GetClientRect(combo->PopupList()->Handle(), client);
+  EXPECT_GE(window.Height() - client.Height(), 2 * GetSystemMetrics(SM_CYBORDER));
+  EXPECT_EQ(client.Height(), combo->PopupList()->RowHeight());
   combo->SetDroppedDown(false);
 }
 

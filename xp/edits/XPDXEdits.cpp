@@ -448,100 +448,35 @@ void TCustomXPDXEdit::KeyDown(WORD& key, TShiftState shift) {
   // The in-place base first: it may take the key for the grid.
   TdxInplaceEdit::KeyDown(key, shift);
   if (key == 0) return;
-  const bool ctrl = shift.Contains(ssCtrl), alt = shift.Contains(ssAlt), sh = shift.Contains(ssShift);
-  switch (key) {
-    case VK_HOME: SetCaretPosition(0); break;
-    case VK_END: SetCaretPosition(FModel.Length()); break;
-    case VK_LEFT: SetCaretPosition(ctrl ? FModel.WordLeft(FModel.CaretPos()) : FModel.CaretPos() - 1); break;
-    case VK_RIGHT: SetCaretPosition(ctrl ? FModel.WordRight(FModel.CaretPos()) : FModel.CaretPos() + 1); break;
-    case VK_DELETE:
-      if (!ctrl && !alt && !sh) {
-        FInTextChanging = true;
-        FModel.DeleteKey();
-        FInTextChanging = false;
-      } else if (sh && !ctrl && !alt) {
-        CheckStatus(CutToClipboard());
-      }
-      break;
-    case VK_INSERT:
-      if (sh && !ctrl && !alt) CheckStatus(PasteFromClipboard());
-      else if (ctrl && !sh && !alt) CheckStatus(CopyToClipboard());
-      break;
-    case VK_BACK:
-      if (alt && !ctrl && !sh) CheckStatus(Undo());
-      break;
-    default: break;
-  }
+  XPEditKeyDown(FModel, *this, key, shift);
 }
 
 void TCustomXPDXEdit::KeyPress(char16_t& key) {
   TdxInplaceEdit::KeyPress(key);
   if (key == 0 || FSuppressKeyPress > 0) return;
-  const char16_t unit = key;
-  if (FImeCount > 0) {
-    // An input-method commit arrives as one character per unit: inserted whole with the last.
-    FImeCount -= 2;
-    if (FImeCount <= 0) {
-      FImeCount = 0;
-      if (!FImeStr.empty()) {
-        const std::u32string text = std::move(FImeStr);
-        FImeStr.clear();
-        FInTextChanging = true;
-        FModel.InsertText32(text);
-        FInTextChanging = false;
-      }
-    }
-    key = 0;
-    return;
-  }
-  // A high surrogate waits for its low one; the pair is one character. A lone surrogate is dropped.
-  if (unit >= 0xD800 && unit <= 0xDBFF) {
-    FPendingHighSurrogate = unit;
-    key = 0;
-    return;
-  }
-  char32_t c = unit;
-  if (unit >= 0xDC00 && unit <= 0xDFFF) {
-    if (!FPendingHighSurrogate) {
-      key = 0;
-      return;
-    }
-    c = 0x10000 + ((static_cast<char32_t>(FPendingHighSurrogate) - 0xD800) << 10) + (unit - 0xDC00);
-  }
-  FPendingHighSurrogate = 0;
-  if (c >= 32) {
-    FInTextChanging = true;
-    FModel.InsertText32(std::u32string(1, c));
-    FInTextChanging = false;
-    return;
-  }
-  switch (c) {
-    case 3: CheckStatus(CopyToClipboard()); break;
-    case 8:
-      FInTextChanging = true;
-      FModel.Backspace();
-      FInTextChanging = false;
-      break;
-    case 22: CheckStatus(PasteFromClipboard()); break;
-    case 24: CheckStatus(CutToClipboard()); break;
-    case 26: CheckStatus(Undo()); break;
-    default: break;
-  }
+  FCharInput.KeyPress(FModel, *this, key);
 }
 
-void TCustomXPDXEdit::WMImeComposition(TMessage& m) {
-  if (m.LParam & GCS_RESULTSTR) {
-    if (HIMC context = ImmGetContext(FHandle)) {
-      const LONG bytes = ImmGetCompositionString(context, static_cast<DWORD>(GCS_RESULTSTR), nullptr, 0);
-      if (bytes > 0) {
-        std::u16string units(static_cast<std::size_t>(bytes) / 2, u'\0');
-        ImmGetCompositionString(context, static_cast<DWORD>(GCS_RESULTSTR), units.data(), static_cast<DWORD>(bytes));
-        FImeStr = Utf8ToUtf32(Utf16ToUtf8(units));
-        FImeCount = bytes;
-      }
-      ImmReleaseContext(FHandle, context);
-    }
+void TCustomXPDXEdit::EditMoveCaret(int position) { SetCaretPosition(position); }
+
+void TCustomXPDXEdit::EditStep(const std::function<void()>& step) {
+  FInTextChanging = true;
+  try {
+    step();
+  } catch (...) {
+    FInTextChanging = false;
+    throw;
   }
+  FInTextChanging = false;
+}
+
+void TCustomXPDXEdit::EditCopy() { CheckStatus(CopyToClipboard()); }
+void TCustomXPDXEdit::EditCut() { CheckStatus(CutToClipboard()); }
+void TCustomXPDXEdit::EditPaste() { CheckStatus(PasteFromClipboard()); }
+void TCustomXPDXEdit::EditUndo() { CheckStatus(Undo()); }
+
+void TCustomXPDXEdit::WMImeComposition(TMessage& m) {
+  FCharInput.ReadComposition(FHandle, m.LParam);
   TdxInplaceEdit::WndProc(m);
 }
 

@@ -13,6 +13,7 @@
 
 #include "platform/gui/SpeedButton.h"
 #include "platform/gui/treelist/InplaceEdit.h"
+#include "xp/edits/XPEditInput.h"
 #include "xp/edits/XPEditModel.h"
 #include "xp/edits/XPEdits.h"
 
@@ -22,7 +23,8 @@ enum TThemedEditState { teEditTextNormal, teEditTextHot, teEditTextDisabled, teE
 class TCustomXPDXEdit : public gui::TdxInplaceEdit,
                         public IEditControl,
                         protected IXPEditModelHost,
-                        protected IXPEditTextMeasurer {
+                        protected IXPEditTextMeasurer,
+                        protected IXPEditCommands {
  public:
   explicit TCustomXPDXEdit(gui::TComponent* owner);
   ~TCustomXPDXEdit() override;
@@ -105,6 +107,12 @@ class TCustomXPDXEdit : public gui::TdxInplaceEdit,
   void EditTextSet() override;
   void PartialExtents(std::u32string_view text, std::vector<int>& extents) override;
   int Overhang() override;
+  void EditMoveCaret(int position) override;
+  void EditStep(const std::function<void()>& step) override;
+  void EditCopy() override;
+  void EditCut() override;
+  void EditPaste() override;
+  void EditUndo() override;
 
   virtual void SetCaretPosition(int p);
   virtual void CreateEditCaret();
@@ -158,9 +166,7 @@ class TCustomXPDXEdit : public gui::TdxInplaceEdit,
   void AdjustHeight();
   void CheckStatus(HRESULT status);
   bool FCaretCreated = false;
-  int FImeCount = 0;
-  std::u32string FImeStr;
-  char16_t FPendingHighSurrogate = 0;
+  TXPEditCharInput FCharInput;
   int FFontHeight = 0;
 };
 
