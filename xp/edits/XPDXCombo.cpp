@@ -8,6 +8,7 @@
 #include "platform/gui/DetachedWindows.h"
 #include "platform/gui/Forms.h"
 #include "xp/XPLookAndFeel.h"
+#include "xp/controls/XPComboMeasures.h"
 #include "xp/edits/XPEditResources.h"
 
 using namespace gui;
@@ -324,21 +325,11 @@ void TXPDXCustomComboBox::CreateHandle() {
   ApplyAreaWidth();
 }
 
-bool TXPDXCustomComboBox::PointInWindow(TPoint screen) {
-  if (!HandleAllocated()) return false;
-  TRect r;
-  GetWindowRect(Handle(), r);
-  return r.Contains(screen);
-}
+bool TXPDXCustomComboBox::PointInWindow(TPoint screen) { return PointInControlWindow(this, screen); }
 
 int TXPDXCustomComboBox::GetItemWidth(int index) {
   if (index < 0 || index >= Items().Count() || !HandleAllocated()) return 0;
-  const std::string text = Items().Strings(index);
-  if (text.empty()) return 0;
-  Canvas().SetFont(Font());
-  TRect r{0, 0, 0, 0};
-  DrawText(Canvas().Handle(), text, r, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
-  return r.Width();
+  return ComboItemTextWidth(Canvas(), Font(), Items().Strings(index));
 }
 
 // ---- Items and text ----

@@ -459,16 +459,7 @@ void TCustomXPDXEdit::KeyPress(char16_t& key) {
 
 void TCustomXPDXEdit::EditMoveCaret(int position) { SetCaretPosition(position); }
 
-void TCustomXPDXEdit::EditStep(const std::function<void()>& step) {
-  FInTextChanging = true;
-  try {
-    step();
-  } catch (...) {
-    FInTextChanging = false;
-    throw;
-  }
-  FInTextChanging = false;
-}
+void TCustomXPDXEdit::EditStep(const std::function<void()>& step) { RunFlaggedEditStep(FInTextChanging, step); }
 
 void TCustomXPDXEdit::EditCopy() { CheckStatus(CopyToClipboard()); }
 void TCustomXPDXEdit::EditCut() { CheckStatus(CutToClipboard()); }

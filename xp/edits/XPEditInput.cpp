@@ -6,6 +6,17 @@
 
 using namespace gui;
 
+void RunFlaggedEditStep(bool& inTextChanging, const std::function<void()>& step) {
+  inTextChanging = true;
+  try {
+    step();
+  } catch (...) {
+    inTextChanging = false;
+    throw;
+  }
+  inTextChanging = false;
+}
+
 void XPEditKeyDown(TXPEditModel& model, IXPEditCommands& edit, WORD key, TShiftState shift) {
   const bool ctrl = shift.Contains(ssCtrl), alt = shift.Contains(ssAlt), sh = shift.Contains(ssShift);
   switch (key) {

@@ -5,6 +5,7 @@
 // the in-place edit (XPDXEdits.h) run them, each on its own base class.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "platform/gui/Controls.h"
@@ -23,6 +24,10 @@ class IXPEditCommands {
   virtual void EditPaste() = 0;
   virtual void EditUndo() = 0;
 };
+
+// Runs an editing step with the edit's "changing the text itself" flag raised (cleared again also
+// when the step raises).
+void RunFlaggedEditStep(bool& inTextChanging, const std::function<void()>& step);
 
 // Home, End, Left, Right (with Ctrl by words), Delete (with Shift: cut), Insert with Shift (paste)
 // or Ctrl (copy), Alt+Backspace (undo). Other keys are left alone.

@@ -399,16 +399,7 @@ void TCustomXPEdit::KeyPress(char16_t& key) {
 
 void TCustomXPEdit::EditMoveCaret(int position) { SetCaretPosition(position); }
 
-void TCustomXPEdit::EditStep(const std::function<void()>& step) {
-  FInTextChanging = true;
-  try {
-    step();
-  } catch (...) {
-    FInTextChanging = false;
-    throw;
-  }
-  FInTextChanging = false;
-}
+void TCustomXPEdit::EditStep(const std::function<void()>& step) { RunFlaggedEditStep(FInTextChanging, step); }
 
 void TCustomXPEdit::EditCopy() { Check(CopyToClipboard()); }
 void TCustomXPEdit::EditCut() { Check(CutToClipboard()); }

@@ -2,6 +2,7 @@
 // and cells (through the cell-draw hook and the installed cell painter), the border, and drawing
 // chosen rows into another canvas.
 #include <algorithm>
+#include <string>
 
 #include "platform/gui/treelist/TreeList.h"
 #include "platform/gui/treelist/InplaceEdit.h"
@@ -10,15 +11,22 @@ namespace gui {
 
 namespace {
 
-// The height of a text line of the font, measured on a screen DC.
+// The height of a text line of the font, measured on a screen DC; the last answer is kept for the
+// same face, height and style (rows ask for it often).
 int LineHeightOf(TFont& font) {
+  static std::string lastKey;
+  static int lastHeight = 0;
+  const std::string key = font.Name() + "|" + std::to_string(font.Height()) + "|" + std::to_string(static_cast<int>(font.Style()));
+  if (key == lastKey && lastHeight > 0) return lastHeight;
   HDC dc = GetDC(nullptr);
   HGDIOBJ old = SelectObject(dc, font.Handle());
   TTextMetric tm{};
   GetTextMetrics(dc, tm);
   SelectObject(dc, old);
   ReleaseDC(nullptr, dc);
-  return std::max(1, static_cast<int>(tm.tmHeight));
+  lastKey = key;
+  lastHeight = std::max(1, static_cast<int>(tm.tmHeight));
+  return lastHeight;
 }
 
 int LineCountOf(const std::string& text) {
