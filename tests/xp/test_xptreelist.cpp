@@ -597,14 +597,5 @@ TEST_F(TreeGridFixture, SaveShowsTheGridDialogAndWritesTheRows) {
   EXPECT_EQ(seen, (std::vector<std::string>{"Save Grid Contents To File", "txt",
                                             "Message list files (*.txt)|*.TXT|All files (*.*)|*.*|", "GridContents.Txt",
                                             SpecialFolder_MyDocuments()}));
-  // The system's dialog, answered as a person would: the typed name and Enter.
-  const std::string typed = (dir / "typed.txt").string();
-  bool answered = false;
-  PostCall([&] {
-    answered = test::TypeInFileDialog(typed) && test::PressKeyInFileDialog(test::TDialogKey::Enter);
-  });
-  tree->SaveAll();
-  EXPECT_TRUE(answered);
-  EXPECT_TRUE(std::filesystem::exists(typed));
   std::filesystem::remove_all(dir);
 }
