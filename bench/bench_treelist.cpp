@@ -43,9 +43,10 @@ struct TTreeBenchFixture {
   TXPTreeList* Tree;
 };
 
+// Kept to the end of the process: the windowing layer's own state goes before static objects do.
 TTreeBenchFixture& Fixture() {
-  static TTreeBenchFixture fixture;
-  return fixture;
+  static auto* fixture = new TTreeBenchFixture;
+  return *fixture;
 }
 
 void BM_TreeList_Build(benchmark::State& state) {
