@@ -6,6 +6,8 @@
 //   Windows-1252 text with a terminating zero byte; both are the desktop's plain text (text/plain).
 // - CF_HDROP: a TDropFiles block naming the local files of the desktop's file list (text/uri-list);
 //   entries that are no local files are left out.
+// - CF_PNG (the layer's own): the bytes of a PNG picture (image/png), which programs that paste
+//   pictures read.
 // - Registered formats (RegisterClipboardFormat): "application/x-zeb-" + the name, the bytes as
 //   they are.
 // Other format numbers are not carried. Everything here runs on the main thread.
@@ -46,6 +48,7 @@ constexpr UINT CF_TEXT = 1;
 constexpr UINT CF_BITMAP = 2;
 constexpr UINT CF_UNICODETEXT = 13;
 constexpr UINT CF_HDROP = 15;
+constexpr UINT CF_PNG = 0x0280;
 
 // Opens the clipboard for the window (0: for the task); false while it is open already or off the
 // main thread.

@@ -127,6 +127,7 @@ struct GdiBitmap {
 
 struct GdiPen {
   TLogPen log;
+  DWORD extStyle = 0;  // a geometric pen's end and join flags (ExtCreatePen)
   int selectCount = 0;
   bool stock = false;
 };

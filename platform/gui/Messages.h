@@ -136,6 +136,8 @@ constexpr LRESULT HTBOTTOM = 15;
 constexpr LRESULT HTBOTTOMLEFT = 16;
 constexpr LRESULT HTBOTTOMRIGHT = 17;
 constexpr LRESULT HTBORDER = 18;
+constexpr LRESULT HTHSCROLL = 6;
+constexpr LRESULT HTVSCROLL = 7;
 constexpr LRESULT HTCLOSE = 20;
 // Mouse key state (wParam of mouse messages)
 constexpr WPARAM MK_LBUTTON = 0x0001;

@@ -501,6 +501,59 @@ void BeginWindowPrint(HWND hwnd, HDC dc);
 void EndWindowPrint(HWND hwnd);
 int ReleaseDC(HWND hwnd, HDC dc);
 
+// ---- Window scroll bars -------------------------------------------------------------------------
+// A window with WS_HSCROLL or WS_VSCROLL has that scroll bar in its non-client area, below or right
+// of the client area, drawn by DefWindowProc in the classic look (arrow buttons, track, thumb).
+// A press on it sends the window WM_HSCROLL or WM_VSCROLL with the SB_ code in the low word of
+// wParam (a thumb drag: SB_THUMBTRACK while it moves, then SB_THUMBPOSITION, the position in the high
+// word; every gesture ends with SB_ENDSCROLL). Setting a range that the page covers hides the bar
+// (removes the style) unless SIF_DISABLENOSCROLL asks to keep it; a range larger than the page
+// shows it.
+constexpr int SB_HORZ = 0;
+constexpr int SB_VERT = 1;
+constexpr int SB_CTL = 2;
+constexpr int SB_BOTH = 3;
+constexpr int SB_LINEUP = 0;
+constexpr int SB_LINELEFT = 0;
+constexpr int SB_LINEDOWN = 1;
+constexpr int SB_LINERIGHT = 1;
+constexpr int SB_PAGEUP = 2;
+constexpr int SB_PAGELEFT = 2;
+constexpr int SB_PAGEDOWN = 3;
+constexpr int SB_PAGERIGHT = 3;
+constexpr int SB_THUMBPOSITION = 4;
+constexpr int SB_THUMBTRACK = 5;
+constexpr int SB_TOP = 6;
+constexpr int SB_LEFT = 6;
+constexpr int SB_BOTTOM = 7;
+constexpr int SB_RIGHT = 7;
+constexpr int SB_ENDSCROLL = 8;
+constexpr UINT SIF_RANGE = 0x0001;
+constexpr UINT SIF_PAGE = 0x0002;
+constexpr UINT SIF_POS = 0x0004;
+constexpr UINT SIF_DISABLENOSCROLL = 0x0008;
+constexpr UINT SIF_TRACKPOS = 0x0010;
+constexpr UINT SIF_ALL = SIF_RANGE | SIF_PAGE | SIF_POS | SIF_TRACKPOS;
+struct TScrollInfo {
+  UINT cbSize = sizeof(TScrollInfo);
+  UINT fMask = 0;
+  int nMin = 0;
+  int nMax = 0;
+  UINT nPage = 0;
+  int nPos = 0;
+  int nTrackPos = 0;
+};
+// Sets the parts of the bar that fMask names (SB_HORZ or SB_VERT); the position is kept within
+// nMin .. nMax - max(nPage - 1, 0). Answers the new position; 0 for a stale window or another bar.
+int SetScrollInfo(HWND hwnd, int bar, const TScrollInfo& info, BOOL redraw);
+// Fills the parts fMask names; false for a stale window or another bar.
+BOOL GetScrollInfo(HWND hwnd, int bar, TScrollInfo& info);
+// Sets the position (kept within the range); answers the previous one.
+int SetScrollPos(HWND hwnd, int bar, int pos, BOOL redraw);
+int GetScrollPos(HWND hwnd, int bar);
+// Shows or hides the bars (SB_HORZ, SB_VERT or SB_BOTH) by their styles.
+BOOL ShowScrollBar(HWND hwnd, int bar, BOOL show);
+
 // ---- Timers and the clock ---------------------------------------------------------------------
 
 // One timer table for the process. A window's timer is keyed by (window, id); a timer without a
@@ -731,6 +784,18 @@ HGDIOBJ GetStockObject(int index);
 
 HPEN CreatePen(int style, int width, COLORREF color);
 HPEN CreatePenIndirect(const TLogPen& pen);
+// Geometric pens (ExtCreatePen): a pen of any width whose ends and joins the style chooses; the
+// brush gives the colour (a solid brush only). Cosmetic pens are the plain pens of CreatePen.
+constexpr DWORD PS_COSMETIC = 0x00000000;
+constexpr DWORD PS_GEOMETRIC = 0x00010000;
+constexpr DWORD PS_ENDCAP_ROUND = 0x00000000;
+constexpr DWORD PS_ENDCAP_SQUARE = 0x00000100;
+constexpr DWORD PS_ENDCAP_FLAT = 0x00000200;
+constexpr DWORD PS_JOIN_ROUND = 0x00000000;
+constexpr DWORD PS_JOIN_BEVEL = 0x00001000;
+constexpr DWORD PS_JOIN_MITER = 0x00002000;
+// 0 for a brush that is not solid or a width below 1.
+HPEN ExtCreatePen(DWORD style, DWORD width, const TLogBrush& brush, DWORD styleCount, const DWORD* styles);
 HBRUSH CreateSolidBrush(COLORREF color);
 HBRUSH CreateHatchBrush(int hatch, COLORREF color);
 HBRUSH CreatePatternBrush(HBITMAP bitmap);

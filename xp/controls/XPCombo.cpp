@@ -1,6 +1,7 @@
 // The combo box: styles, item index, opening and closing, keys, the wheel, automatic completion and
 // the painting of the edit part. The drop-down list lives in XPComboPopup.cpp.
 #include "xp/controls/XPCombo.h"
+#include "xp/controls/XPComboMeasures.h"
 
 #include <algorithm>
 
@@ -149,21 +150,26 @@ TRect TXPCustomComboBox::GetButtonRect() {
   return r;
 }
 
-bool TXPCustomComboBox::PointInWindow(TPoint screen) {
-  if (!HandleAllocated()) return false;
+bool PointInControlWindow(TWinControl* control, TPoint screen) {
+  if (!control || !control->HandleAllocated()) return false;
   TRect r;
-  GetWindowRect(Handle(), r);
+  GetWindowRect(control->Handle(), r);
   return r.Contains(screen);
 }
 
+int ComboItemTextWidth(TCanvas& canvas, TFont& font, const std::string& text) {
+  if (text.empty()) return 0;
+  canvas.SetFont(font);
+  TRect r{0, 0, 0, 0};
+  DrawText(canvas.Handle(), text, r, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+  return r.Width();
+}
+
+bool TXPCustomComboBox::PointInWindow(TPoint screen) { return PointInControlWindow(this, screen); }
+
 int TXPCustomComboBox::GetItemWidth(int index) {
   if (index < 0 || index >= Items().Count() || !HandleAllocated()) return 0;
-  const std::string text = Items().Strings(index);
-  if (text.empty()) return 0;
-  Canvas().SetFont(Font());
-  TRect r{0, 0, 0, 0};
-  DrawText(Canvas().Handle(), text, r, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
-  return r.Width();
+  return ComboItemTextWidth(Canvas(), Font(), Items().Strings(index));
 }
 
 // ---- Buttons ----

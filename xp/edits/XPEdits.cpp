@@ -12,6 +12,7 @@
 #include "platform/gui/TextInput.h"
 #include "xp/XPLookAndFeel.h"
 #include "xp/XPUtils.h"
+#include "xp/edits/XPEditInput.h"
 #include "xp/edits/XPEditResources.h"
 
 using namespace gui;
@@ -390,102 +391,26 @@ void TCustomXPEdit::UpdateCursor() {
 void TCustomXPEdit::KeyDown(WORD& key, TShiftState shift) {
   TXPCustomControl::KeyDown(key, shift);
   if (key == 0) return;
-  const bool ctrl = shift.Contains(ssCtrl), alt = shift.Contains(ssAlt), sh = shift.Contains(ssShift);
-  const bool noModifier = !ctrl && !alt && !sh;
-  switch (key) {
-    case VK_HOME: SetCaretPosition(0); break;
-    case VK_END: SetCaretPosition(FModel.Length()); break;
-    case VK_LEFT: SetCaretPosition(ctrl ? FModel.WordLeft(FModel.CaretPos()) : FModel.CaretPos() - 1); break;
-    case VK_RIGHT: SetCaretPosition(ctrl ? FModel.WordRight(FModel.CaretPos()) : FModel.CaretPos() + 1); break;
-    case VK_DELETE:
-      if (noModifier) {
-        FInTextChanging = true;
-        FModel.DeleteKey();
-        FInTextChanging = false;
-      } else if (sh && !ctrl && !alt) {
-        Check(CutToClipboard());
-      }
-      break;
-    case VK_INSERT:
-      if (sh && !ctrl && !alt) Check(PasteFromClipboard());
-      else if (ctrl && !sh && !alt) Check(CopyToClipboard());
-      break;
-    case VK_BACK:
-      if (alt && !ctrl && !sh) Check(Undo());
-      break;
-    default: break;
-  }
+  XPEditKeyDown(FModel, *this, key, shift);
 }
 
 void TCustomXPEdit::KeyPress(char16_t& key) {
   TXPCustomControl::KeyPress(key);
   if (key == 0 || FSuppressKeyPress > 0) return;
-  const char16_t unit = key;
-  if (FImeCount > 0) {
-    // A committed input-method text arrives as one character per unit: it is inserted whole with
-    // the last of them.
-    FImeCount -= 2;
-    if (FImeCount <= 0) {
-      FImeCount = 0;
-      if (!FImeStr.empty()) {
-        const std::u32string text = std::move(FImeStr);
-        FImeStr.clear();
-        FInTextChanging = true;
-        FModel.InsertText32(text);
-        FInTextChanging = false;
-      }
-    }
-    key = 0;
-    return;
-  }
-  // Surrogate pairs are joined into one character; a lone surrogate is dropped.
-  if (unit >= 0xD800 && unit <= 0xDBFF) {
-    FPendingHighSurrogate = unit;
-    key = 0;
-    return;
-  }
-  char32_t c = unit;
-  if (unit >= 0xDC00 && unit <= 0xDFFF) {
-    if (!FPendingHighSurrogate) {
-      key = 0;
-      return;
-    }
-    c = 0x10000 + ((static_cast<char32_t>(FPendingHighSurrogate) - 0xD800) << 10) + (unit - 0xDC00);
-  }
-  FPendingHighSurrogate = 0;
-  if (c >= 32) {
-    FInTextChanging = true;
-    FModel.InsertText32(std::u32string(1, c));
-    FInTextChanging = false;
-    return;
-  }
-  switch (c) {
-    case 3: Check(CopyToClipboard()); break;  // Ctrl+C
-    case 8:
-      FInTextChanging = true;
-      FModel.Backspace();
-      FInTextChanging = false;
-      break;
-    case 22: Check(PasteFromClipboard()); break;  // Ctrl+V
-    case 24: Check(CutToClipboard()); break;      // Ctrl+X
-    case 26: Check(Undo()); break;                // Ctrl+Z
-    default: break;                               // Tab, Enter, Escape, Ctrl+A: nothing here
-  }
+  FCharInput.KeyPress(FModel, *this, key);
 }
 
+void TCustomXPEdit::EditMoveCaret(int position) { SetCaretPosition(position); }
+
+void TCustomXPEdit::EditStep(const std::function<void()>& step) { RunFlaggedEditStep(FInTextChanging, step); }
+
+void TCustomXPEdit::EditCopy() { Check(CopyToClipboard()); }
+void TCustomXPEdit::EditCut() { Check(CutToClipboard()); }
+void TCustomXPEdit::EditPaste() { Check(PasteFromClipboard()); }
+void TCustomXPEdit::EditUndo() { Check(Undo()); }
+
 void TCustomXPEdit::WMImeComposition(TMessage& m) {
-  if (m.LParam & GCS_RESULTSTR) {
-    if (HIMC context = ImmGetContext(FHandle)) {
-      const LONG bytes = ImmGetCompositionString(context, static_cast<DWORD>(GCS_RESULTSTR), nullptr, 0);
-      if (bytes > 0) {
-        std::u16string units(static_cast<std::size_t>(bytes) / 2, u'\0');
-        ImmGetCompositionString(context, static_cast<DWORD>(GCS_RESULTSTR), units.data(), static_cast<DWORD>(bytes));
-        FImeStr = Utf8ToUtf32(Utf16ToUtf8(units));
-        FImeCount = bytes;
-      }
-      ImmReleaseContext(FHandle, context);
-    }
-  }
+  FCharInput.ReadComposition(FHandle, m.LParam);
   TXPCustomControl::Dispatch(m);
 }
 

@@ -22,6 +22,7 @@
 #include "xp/XPAlphaImages.h"
 #include "xp/XPControlBases.h"
 #include "xp/XPControlLook.h"
+#include "xp/edits/XPEditInput.h"
 #include "xp/edits/XPEditModel.h"
 
 // The edit operations of the standard context menu. Each answers 0 on success; an exception inside
@@ -43,7 +44,8 @@ constexpr GUID IID_IEditControl = IEditControl::IID;
 class TCustomXPEdit : public TXPCustomControl,
                       public IEditControl,
                       protected IXPEditModelHost,
-                      protected IXPEditTextMeasurer {
+                      protected IXPEditTextMeasurer,
+                      protected IXPEditCommands {
  public:
   explicit TCustomXPEdit(gui::TComponent* owner);
   ~TCustomXPEdit() override;
@@ -157,6 +159,13 @@ class TCustomXPEdit : public TXPCustomControl,
   void EditTextSet() override;
   void PartialExtents(std::u32string_view text, std::vector<int>& extents) override;
   int Overhang() override;
+  // ---- Key and character steps ----
+  void EditMoveCaret(int position) override;
+  void EditStep(const std::function<void()>& step) override;
+  void EditCopy() override;
+  void EditCut() override;
+  void EditPaste() override;
+  void EditUndo() override;
 
   virtual void Change();
   // Moves the caret, extending the selection while Shift is held or a mouse selection runs.
@@ -227,9 +236,7 @@ class TCustomXPEdit : public TXPCustomControl,
   bool FUseColor = false;
   bool FNeedSelectAll = false;
   bool FCaretCreated = false;
-  int FImeCount = 0;
-  std::u32string FImeStr;
-  char16_t FPendingHighSurrogate = 0;
+  TXPEditCharInput FCharInput;
   std::string FSavedText;
   gui::TBorderStyle FBorderStyle = gui::TBorderStyle::bsSingle;
   TColor FFrameColor = gui::clDefault, FSelectedColor = gui::clDefault, FSelectedTextColor = gui::clDefault;

@@ -111,6 +111,7 @@ QString MimeOfFormat(UINT format) {
     case CF_TEXT:
     case CF_UNICODETEXT: return QStringLiteral("text/plain");
     case CF_HDROP: return QStringLiteral("text/uri-list");
+    case CF_PNG: return QStringLiteral("image/png");
     default: break;
   }
   const std::optional<std::string> name = RegisteredName(format);
@@ -194,6 +195,7 @@ std::vector<UINT> FormatsOfMime(const QMimeData& mime) {
     formats.push_back(CF_TEXT);
   }
   if (!LocalFilesOfMime(mime).empty()) formats.push_back(CF_HDROP);
+  if (mime.hasFormat(QStringLiteral("image/png"))) formats.push_back(CF_PNG);
   for (const QString& type : mime.formats()) {
     const std::string t = type.toStdString();
     if (!t.starts_with(kMimePrefix)) continue;

@@ -39,6 +39,7 @@ static void DefNCPaint(HWND hwnd, const Window& w) {
   }
   if (w.exStyle & WS_EX_CLIENTEDGE) DrawEdge(dc, r, EDGE_SUNKEN, BF_RECT | BF_ADJUST);
   if (w.exStyle & WS_EX_STATICEDGE) DrawEdge(dc, r, BDR_SUNKENOUTER, BF_RECT | BF_ADJUST);
+  if (HasScrollBars(w)) PaintScrollBars(hwnd, dc);
   ReleaseDC(hwnd, dc);
 }
 
@@ -53,10 +54,11 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       const int n = BorderInset(*w);
       TRect& r = p->rgrc[0];
       r = Rect(r.Left + n, r.Top + n, std::max(r.Left + n, r.Right - n), std::max(r.Top + n, r.Bottom - n));
+      AdjustClientForScrollBars(*w, r);
       return 0;
     }
     case WM_NCPAINT:
-      if (BorderInset(*w) > 0) DefNCPaint(hwnd, *w);
+      if (BorderInset(*w) > 0 || HasScrollBars(*w)) DefNCPaint(hwnd, *w);
       return 0;
     case WM_NCHITTEST: {
       TPoint p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
@@ -66,6 +68,7 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       TRect cr = w->client;
       cr.Offset(wr.Left, wr.Top);
       if (cr.Contains(p)) return HTCLIENT;
+      if (const LRESULT bar = ScrollBarHitTest(*w, TPoint{p.X - wr.Left, p.Y - wr.Top})) return bar;
       if (IsTopLevel(*w) && (w->style & WS_THICKFRAME)) {
         const int f = GetSystemMetrics(SM_CXFRAME);
         const bool l = p.X < wr.Left + f, r = p.X >= wr.Right - f, t = p.Y < wr.Top + f, b = p.Y >= wr.Bottom - f;
@@ -81,6 +84,10 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       return HTBORDER;
     }
     case WM_NCLBUTTONDOWN: {
+      if (wParam == HTVSCROLL || wParam == HTHSCROLL) {
+        ScrollBarPress(hwnd, static_cast<LRESULT>(wParam), TPoint{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+        return 0;
+      }
       Window* top = TopLevelOf(w);
       if (!top || !top->native || !top->native->window) return 0;
       QWindow* q = top->native->window.get();

@@ -508,6 +508,14 @@ HPEN CreatePenIndirect(const TLogPen& pen) {
   if (p->log.lopnStyle > PS_INSIDEFRAME) p->log.lopnStyle = PS_SOLID;
   return reinterpret_cast<HPEN>(Pens().Add(std::move(p)));
 }
+HPEN ExtCreatePen(DWORD style, DWORD width, const TLogBrush& brush, DWORD, const DWORD*) {
+  if (brush.lbStyle != BS_SOLID || width < 1) return nullptr;
+  auto p = std::make_unique<GdiPen>();
+  p->log = TLogPen{style & 0xFF, TPoint{static_cast<int>(width), 0}, brush.lbColor};
+  if (p->log.lopnStyle > PS_INSIDEFRAME) p->log.lopnStyle = PS_SOLID;
+  if (style & PS_GEOMETRIC) p->extStyle = PS_GEOMETRIC | (style & 0xF00) | (style & 0xF000);
+  return reinterpret_cast<HPEN>(Pens().Add(std::move(p)));
+}
 HBRUSH CreateSolidBrush(COLORREF color) { return CreateBrushIndirect(TLogBrush{BS_SOLID, color, 0}); }
 HBRUSH CreateHatchBrush(int hatch, COLORREF color) {
   if (hatch < HS_HORIZONTAL || hatch > HS_DIAGCROSS) return nullptr;
@@ -1235,6 +1243,12 @@ static QPen QtPenOf(const GdiPen& p) {
   pen.setWidthF(std::max(1, p.log.lopnWidth.X));
   pen.setCapStyle(Qt::RoundCap);
   pen.setJoinStyle(Qt::RoundJoin);
+  if (p.extStyle & PS_GEOMETRIC) {
+    if (p.extStyle & PS_ENDCAP_FLAT) pen.setCapStyle(Qt::FlatCap);
+    else if (p.extStyle & PS_ENDCAP_SQUARE) pen.setCapStyle(Qt::SquareCap);
+    if (p.extStyle & PS_JOIN_MITER) pen.setJoinStyle(Qt::MiterJoin);
+    else if (p.extStyle & PS_JOIN_BEVEL) pen.setJoinStyle(Qt::BevelJoin);
+  }
   switch (p.log.lopnStyle) {
     case PS_DASH: pen.setStyle(Qt::DashLine); break;
     case PS_DOT: pen.setStyle(Qt::DotLine); break;

@@ -192,4 +192,16 @@ TRect NativeSizingRect(Window& top, const TRect& proposed);
 // Ends a window-manager sizing (the pointer came back to the window).
 void EndNativeSizing(Window& top);
 
+// ---- Window scroll bars (ScrollBars.cpp) --------------------------------------------------------
+
+// Takes the scroll bars of the window's styles off the client rectangle (window coordinates).
+void AdjustClientForScrollBars(const Window& w, TRect& r);
+bool HasScrollBars(const Window& w);
+// Draws the bars into the window DC.
+void PaintScrollBars(HWND hwnd, HDC dc);
+// HTVSCROLL, HTHSCROLL or HTNOWHERE for a point in window coordinates.
+LRESULT ScrollBarHitTest(const Window& w, TPoint windowPoint);
+// A left press on a bar: line, page or thumb drag.
+void ScrollBarPress(HWND hwnd, LRESULT hit, TPoint screenPoint);
+
 }  // namespace gui::detail

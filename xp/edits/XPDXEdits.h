@@ -1,0 +1,238 @@
+// The host's in-place editors for tree-list cells (module XPDXEdits): the own-drawn single-line edit
+// rebuilt on the tree list's in-place editor base. TCustomXPDXEdit keeps the window-free edit model
+// (xp/edits/XPEditModel.h) with its own canvas and drops what an in-place editor does not need (the
+// number mode, looks, back image, value protocol); TXPDXEdit publishes it, TXPDXCustomButtonEdit
+// adds a button at the right (the base of the in-place combo box, xp/edits/XPDXCombo.h), and
+// TdxInplaceTreeListTextEditW is the editor of text columns. DrawClientArea paints a cell that is
+// not being edited. A surrogate pair typed as two characters is inserted as one character; a lone
+// surrogate is dropped. Main thread.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/gui/SpeedButton.h"
+#include "platform/gui/treelist/InplaceEdit.h"
+#include "xp/edits/XPEditInput.h"
+#include "xp/edits/XPEditModel.h"
+#include "xp/edits/XPEdits.h"
+
+// The states GetThemeState answers.
+enum TThemedEditState { teEditTextNormal, teEditTextHot, teEditTextDisabled, teEditTextFocused, teEditTextReadOnly };
+
+class TCustomXPDXEdit : public gui::TdxInplaceEdit,
+                        public IEditControl,
+                        protected IXPEditModelHost,
+                        protected IXPEditTextMeasurer,
+                        protected IXPEditCommands {
+ public:
+  explicit TCustomXPDXEdit(gui::TComponent* owner);
+  ~TCustomXPDXEdit() override;
+  std::string ClassName() const override { return "TCustomXPDXEdit"; }
+
+  HRESULT QueryInterface(const GUID& iid, void** obj) override;
+  int32_t AddRef() override { return -1; }
+  int32_t Release() override { return -1; }
+  HRESULT Undo() override;
+  HRESULT CutToClipboard() override;
+  HRESULT CopyToClipboard() override;
+  HRESULT PasteFromClipboard() override;
+  HRESULT DeleteSelection() override;
+  HRESULT SelectAll() override;
+
+  // ---- The in-place base ----
+  std::string EditingText() const override { return FModel.Text(); }
+  // The cell value: written straight into the model (undo is not cleared).
+  void SetEditingText(std::string_view text) override;
+  void ClearUndo() override { FModel.ClearUndo(); }
+  bool IsEditClass() const override { return true; }
+  void Prepare(const gui::TdxInplaceEditParams& params) override;
+
+  // Paints a cell that is not being edited (see the module comment); false when it drew nothing.
+  static bool DrawClientArea(gui::TCanvas& canvas, const TRect& rect, gui::TdxViewData& data);
+
+  // ---- Public properties ----
+  gui::TCanvas& Canvas() { return *FEditCanvas; }
+  bool CanUndo() const { return FModel.CanUndo(); }
+  int SelStart() const { return FModel.SelStart(); }
+  void SetSelStart(int v) { FModel.SetSelStart(v); }
+  int SelLength() const { return FModel.SelLength(); }
+  void SetSelLength(int v) { FModel.SetSelLength(v); }
+  std::string SelText() const { return FModel.SelText(); }
+  void SetSelText(std::string_view t) { FModel.SetSelText(t); }
+  std::string Text() const { return FModel.Text(); }
+  std::string UnicodeText() const { return FModel.Text(); }
+  void SetText(std::string_view text) override;
+  bool UseColor() const { return FUseColor; }
+  void SetUseColor(bool v);
+  gui::TNotifyEvent OnChange;
+  const TXPEditModel& Model() const { return FModel; }
+
+  virtual void SetTransparent(bool v);
+  virtual TRect GetEditRect();
+  virtual TRect GetButtonRect() { return TRect{}; }
+  virtual TThemedEditState GetThemeState();
+  virtual void Clear();
+  virtual void ClearSelection();
+  virtual int GetAutoWidth();
+  virtual gui::TPopupMenu* GetPopupMenu();
+  void Invalidate() override;
+  bool Hot() const { return FHot; }
+
+ protected:
+  // The settings the combo box makes public.
+  bool AutoSelect = true;
+  bool AutoSize() const { return FAutoSize; }
+  void SetAutoSize(bool v);
+  gui::TBorderStyle BorderStyle() const { return FBorderStyle; }
+  void SetBorderStyle(gui::TBorderStyle v);
+  TEditCharCase CharCase() const { return FModel.CharCase(); }
+  void SetCharCase(TEditCharCase v) { FModel.SetCharCase(v); }
+  bool HideSelection() const { return FHideSelection; }
+  void SetHideSelection(bool v);
+  bool HotTrack() const { return FHotTrack; }
+  void SetHotTrack(bool v);
+  int MaxLength() const { return FModel.MaxLength(); }
+  void SetMaxLength(int v) { FModel.SetMaxLength(v); }
+  bool OEMConvert() const { return FModel.OEMConvert(); }
+  void SetOEMConvert(bool v) { FModel.SetOEMConvert(v); }
+  bool ReadOnly() const { return FModel.ReadOnly(); }
+  void SetReadOnly(bool v);
+  bool Transparent() const { return FTransparent; }
+
+  // ---- Model host ----
+  void EditInvalidate() override;
+  void EditCaretMoved() override;
+  void EditChange() override;
+  void EditTextSet() override;
+  void PartialExtents(std::u32string_view text, std::vector<int>& extents) override;
+  int Overhang() override;
+  void EditMoveCaret(int position) override;
+  void EditStep(const std::function<void()>& step) override;
+  void EditCopy() override;
+  void EditCut() override;
+  void EditPaste() override;
+  void EditUndo() override;
+
+  virtual void SetCaretPosition(int p);
+  virtual void CreateEditCaret();
+  virtual void DestroyEditCaret();
+  virtual void UpdateHotTrack(bool hot);
+  virtual void CancelMouseSelect();
+  // Frame, background and text.
+  virtual void PaintEdit();
+  virtual void PaintText(const TRect& rect, TColor back, TColor text, TColor selBack, TColor selText);
+  virtual void UpdateCursor();
+  void InsertText(std::string_view text);
+  // The change notification: Modified and OnChange, not while loading or suppressed.
+  void Change();
+  int GetTextHeight();
+  void ApplyAreaWidth();
+  void PlaceCaret();
+  bool InTextArea(TPoint p) { return GetEditRect().Contains(p); }
+
+  void CreateParams(gui::TCreateParams& params) override;
+  void CreateWnd() override;
+  void PaintWindow(gui::HDC dc) override;
+  void WndProc(gui::TMessage& msg) override;
+  void KeyDown(gui::WORD& key, gui::TShiftState shift) override;
+  void KeyPress(char16_t& key) override;
+  void MouseDown(gui::TMouseButton button, gui::TShiftState shift, int x, int y) override;
+  void MouseMove(gui::TShiftState shift, int x, int y) override;
+  void MouseUp(gui::TMouseButton button, gui::TShiftState shift, int x, int y) override;
+  void DblClick() override;
+  void MouseEnter(gui::TMessage& msg) override;
+  void MouseLeave(gui::TMessage& msg) override;
+
+  TXPEditModel FModel;
+  std::unique_ptr<gui::TControlCanvas> FEditCanvas;
+  int FFrameSize = 0, FBorderSize = 1;
+  int FSuppressChange = 0;
+  int FSuppressKeyPress = 0;
+  bool FHot = false;
+  bool FInTextChanging = false;
+  bool FExternalTextChanging = false;
+  bool FMouseSelect = false;
+  bool FUseColor = false;
+  bool FTransparent = false;
+  bool FHideSelection = true;
+  bool FHotTrack = false;
+  bool FAutoSize = true;
+  gui::TBorderStyle FBorderStyle = gui::TBorderStyle::bsNone;
+
+ private:
+  void WithMeasureDC(const std::function<void(gui::HDC)>& measure);
+  void WMImeComposition(gui::TMessage& msg);
+  void AdjustHeight();
+  void CheckStatus(HRESULT status);
+  bool FCaretCreated = false;
+  TXPEditCharInput FCharInput;
+  int FFontHeight = 0;
+};
+
+class TXPDXEdit : public TCustomXPDXEdit {
+ public:
+  using TCustomXPDXEdit::TCustomXPDXEdit;
+  std::string ClassName() const override { return "TXPDXEdit"; }
+};
+
+// The editor of text columns.
+class TdxInplaceTreeListTextEditW : public TXPDXEdit {
+ public:
+  using TXPDXEdit::TXPDXEdit;
+  std::string ClassName() const override { return "TdxInplaceTreeListTextEditW"; }
+};
+
+class TXPDXCustomButtonEdit;
+
+// The button of the in-place button edit: state 4 disabled, 3 pressed, 2 hot, 1 normal.
+class TXPDXEditButton : public gui::TSpeedButton {
+ public:
+  explicit TXPDXEditButton(gui::TComponent* owner);
+  std::string ClassName() const override { return "TXPDXEditButton"; }
+  bool Hot() const { return FHot; }
+  int ButtonState() const;
+
+ protected:
+  void Paint() override;
+  void MouseEnter(gui::TMessage& msg) override;
+  void MouseLeave(gui::TMessage& msg) override;
+
+ private:
+  bool FHot = false;
+};
+
+class TXPDXCustomButtonEdit : public TCustomXPDXEdit {
+ public:
+  explicit TXPDXCustomButtonEdit(gui::TComponent* owner);
+  std::string ClassName() const override { return "TXPDXCustomButtonEdit"; }
+  bool ShowButton() const { return FShowButton; }
+  void SetShowButton(bool v);
+  TXPDXEditButton* Button() const { return FButton; }
+  gui::TNotifyEvent OnButtonClick;
+
+  virtual void DrawButton(TXPDXEditButton* button);
+  virtual void DrawButtonGlyph(TXPDXEditButton* button, const TRect& rect);
+  virtual bool IsButtonVisible(TXPDXEditButton* button, bool shown);
+  virtual void DoButtonClick() {}
+  // Clicks the drop-down button (also while it is hidden).
+  virtual void ClickButton();
+  virtual void UpdateButtonVisibility();
+  virtual gui::TGraphic* GetButtonGlyph(TXPDXEditButton* button);
+  TRect GetButtonRect() override;
+  TRect GetEditRect() override;
+  int GetAutoWidth() override;
+  void SetTransparent(bool v) override;
+
+ protected:
+  void AdjustClientRect(TRect& rect) override;
+  void PaintEdit() override;
+  void KeyDown(gui::WORD& key, gui::TShiftState shift) override;
+  void WndProc(gui::TMessage& msg) override;
+  // Runs the button's click routine: OnButtonClick, else DoButtonClick.
+  void ButtonClicked();
+  TXPDXEditButton* FButton = nullptr;
+
+ private:
+  bool FShowButton = true;
+};
