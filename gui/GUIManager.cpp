@@ -16,6 +16,7 @@
 #include "common/RT_Win7TaskbarAPI.h"
 #include "common/Rt_RuntimeUtils.h"
 #include "gui/layout/GUIToolsLayout.h"
+#include "gui/notifications/AnimatedNotificationRunner.h"
 #include "gui/panels/GUIAbstractPanelFrame.h"
 #include "gui/panels/GUIViewComponent.h"
 #include "platform/gui/ActiveNotifier.h"
@@ -1002,7 +1003,7 @@ HRESULT TGUIManager::UpdateNavigationFrame() {
 
 HRESULT TGUIManager::ShutdownGUI() {
   return SafeCall([&] {
-    // No animated notification can be running yet: there is nothing to end.
+    gui::TAnimatedNotificationRunner::FinalizeAll();
     ForEachWindow([](IDocumentWindow& w) { w.Hide(); });
     ForEachWindow([](IDocumentWindow& w) { w.HideFloatingPanels(); });
     ForEachWindow([](IDocumentWindow& w) { w.ClearViews(); });
@@ -1030,14 +1031,6 @@ HRESULT TGUIManager::HideDragImage() { return NotBuiltYet("HideDragImage"); }
 HRESULT TGUIManager::IsDragging(int32_t& dragging) {
   dragging = 0;
   return NotBuiltYet("IsDragging");
-}
-HRESULT TGUIManager::ShowNotification(const std::string&, HANDLE, HANDLE, TNotificationClickCallback,
-                                      TNotificationClickCallback) {
-  return NotBuiltYet("ShowNotification");
-}
-HRESULT TGUIManager::ShowNotificationEx(const std::string&, HANDLE, HANDLE, uint32_t, uint32_t, HWND, int32_t, int32_t,
-                                        int32_t, int32_t, TNotificationClickCallback, TNotificationClickCallback) {
-  return NotBuiltYet("ShowNotificationEx");
 }
 HRESULT TGUIManager::IsPanelVisible(const std::string&, int32_t& visible) {
   visible = 0;
