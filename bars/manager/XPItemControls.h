@@ -22,8 +22,16 @@ class TdxBarSubMenuControl;
 class TdxBarButtonControl : public TdxBarItemControl {
  public:
   using TdxBarItemControl::TdxBarItemControl;
+  // An open drop-down menu forgets it and closes.
+  ~TdxBarButtonControl() override;
   TxpBarButton* Button() const;
   bool DroppedDown() const { return FDroppedDown; }
+  // Only when not dropped down, enabled, DropDownEnabled and with a drop-down menu: the control is
+  // dropped down and active, and the item opens its menu at the right-top corner (2 pixels higher
+  // in menus) in menus and on vertical bars, else at the left-bottom corner.
+  void DropDown(bool byMouse);
+  // The drop-down menu closed.
+  void DropDownClosed();
   int GetWidth() override;
   int GetHeight() override;
   void Draw(gui::HDC dc, const gui::TRect& r, TdxBarDrawMode mode) override;

@@ -6,6 +6,8 @@
 
 #include "BarTestSupport.h"
 #include "bars/manager/XPBarDropDownList.h"
+#include "bars/manager/XPBarPopupMenu.h"
+#include "bars/manager/XPBarSubMenu.h"
 #include "bars/manager/XPBarWindowItems.h"
 #include "bars/manager/XPItemControls.h"
 #include "platform/Sound.h"
@@ -147,6 +149,84 @@ TEST_F(DropDownListTest, KeysGoToTheOpenListAndAKeyWithNothingSelectedStartsAtTh
   gui::test::PumpPending();
   EXPECT_EQ(Combo->ItemIndex(), 2);
   EXPECT_FALSE(ListShown());
+}
+
+// ---- Drop-down buttons ----
+
+class DropDownButtonTest : public DropDownListTest {
+ protected:
+  void SetUp() override {
+    DropDownListTest::SetUp();
+    Menu = new TdxBarPopupMenu(Form);
+    for (const char* caption : {"Alpha", "Beta"}) {
+      auto* entry = new TxpBarButton(Manager);
+      entry->SetCaption(caption);
+      entry->OnClick = [this, caption](::TObject*) { Clicked.push_back(caption); };
+      Menu->ItemLinks()->Add()->SetItem(entry);
+    }
+    Button = new TxpBarButton(Manager);
+    Button->SetCaption("Open");
+    Button->SetButtonStyle(bsDropDown);
+    Button->SetDropDownMenu(Menu);
+    Button->OnClick = [this](::TObject*) { Clicked.push_back("Open"); };
+    Bar->ItemLinks()->Add()->SetItem(Button);
+    gui::test::PumpPending();
+  }
+  TdxBarButtonControl* ButtonControl() const { return dynamic_cast<TdxBarButtonControl*>(Button->GetLinks(0)->Control()); }
+  TdxBarPopupMenu* Menu = nullptr;
+  TxpBarButton* Button = nullptr;
+  std::vector<std::string> Clicked;
+};
+
+TEST_F(DropDownButtonTest, ThePressOnTheArrowPartOpensTheMenuWhoseEntryRunsAndClosesIt) {
+  const gui::TRect r = Button->GetLinks(0)->ItemRect;
+  const gui::TPoint face{r.Left + 3, (r.Top + r.Bottom) / 2}, arrow{r.Right - 2, (r.Top + r.Bottom) / 2};
+  gui::test::MouseClick(BarWindow(), face);
+  gui::test::PumpPending();
+  EXPECT_EQ(Clicked, (std::vector<std::string>{"Open"}));
+  EXPECT_EQ(Menu->GetSubMenuControl(), nullptr);
+
+  gui::test::MousePress(BarWindow(), arrow);
+  gui::test::MouseRelease(BarWindow(), arrow);
+  gui::test::PumpPending();
+  TdxBarSubMenuControl* window = Menu->GetSubMenuControl();
+  ASSERT_NE(window, nullptr);
+  EXPECT_TRUE(ButtonControl()->DroppedDown());
+  EXPECT_EQ(window->DropDownButton, ButtonControl());
+  EXPECT_FALSE(Menu->DontUseMessageLoop) << "the menu runs in the bar's loop only for this opening";
+  gui::TRect menuRect;
+  gui::GetWindowRect(window->Handle(), menuRect);
+  const gui::TPoint below = Bar->GetControl()->ClientToScreen({r.Left, r.Bottom});
+  EXPECT_EQ(menuRect.Left, below.X);
+  EXPECT_EQ(Clicked.size(), 1u) << "the arrow part does not click";
+
+  const gui::TRect beta = Menu->ItemLinks()->GetItem(1)->ItemRect;
+  gui::test::MouseClick(window->Handle(), {(beta.Left + beta.Right) / 2, (beta.Top + beta.Bottom) / 2});
+  gui::test::PumpPending();
+  EXPECT_EQ(Clicked, (std::vector<std::string>{"Open", "Beta"}));
+  EXPECT_EQ(Menu->GetSubMenuControl(), nullptr);
+  ASSERT_NE(ButtonControl(), nullptr);
+  EXPECT_FALSE(ButtonControl()->DroppedDown());
+}
+
+TEST_F(DropDownButtonTest, AKeyOpensWithTheFirstEntrySelectedAndNothingDropsWithoutMenuOrWhenDisabled) {
+  ButtonControl()->HandleKey(gui::VK_DOWN);
+  TdxBarSubMenuControl* window = Menu->GetSubMenuControl();
+  ASSERT_NE(window, nullptr);
+  ASSERT_NE(window->SelectedControl(), nullptr);
+  EXPECT_EQ(window->SelectedControl()->ItemLink(), Menu->ItemLinks()->GetItem(0));
+  ButtonControl()->Deactivate(true);
+  EXPECT_EQ(Menu->GetSubMenuControl(), nullptr) << "deactivating closes the open menu";
+  EXPECT_FALSE(ButtonControl()->DroppedDown());
+
+  Button->SetDropDownEnabled(false);
+  ButtonControl()->DropDown(false);
+  EXPECT_EQ(Menu->GetSubMenuControl(), nullptr);
+  Button->SetDropDownEnabled(true);
+  delete Menu;
+  EXPECT_EQ(Button->DropDownMenu(), nullptr) << "a destroyed menu is forgotten";
+  ButtonControl()->DropDown(false);
+  EXPECT_FALSE(ButtonControl()->DroppedDown());
 }
 
 // ---- The layer's owner-drawn list box ----
