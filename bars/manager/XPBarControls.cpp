@@ -406,6 +406,10 @@ void TCustomdxBarControl::SetIsActive(bool value) {
   FPrevActiveBarControl = nullptr;
 }
 
+bool TCustomdxBarControl::OwnsWindow(gui::HWND hwnd) const {
+  return FSelectedItem && FSelectedItem->OwnsWindow(hwnd);
+}
+
 void TCustomdxBarControl::HideAll() {
   TCustomdxBarControl* parent = FParentBar;
   SetIsActive(false);

@@ -73,7 +73,7 @@ class TCustomdxBarControl : public gui::TCustomControl {
   // Whether a key goes past the active bar window to its own window; no.
   virtual bool LetKeyPass() const { return false; }
   // Whether a window outside the chain still belongs to it for the mouse hook; no.
-  virtual bool OwnsWindow(gui::HWND) const { return false; }
+  virtual bool OwnsWindow(gui::HWND hwnd) const;
   virtual bool IsToolbar() const { return false; }
   virtual bool IsMenuWindow() const { return false; }
   // The bar shown (a menu's is its parent bar's).
@@ -385,6 +385,8 @@ class TdxBarItemControl : public ::TObject {
   virtual bool CapturesMouse() const { return false; }
   // The window this control opened (a drop-down or sub-menu), nil when none.
   virtual TCustomdxBarControl* GetChildWindow() const { return nullptr; }
+  // Whether the window is one the control shows outside the bar windows (an open drop-down list).
+  virtual bool OwnsWindow(gui::HWND hwnd) const { (void)hwnd; return false; }
   // True when it is its parent's selected control, except a disabled one selected by mouse.
   bool GetIsSelected() const;
   virtual bool DrawSelected() const { return GetIsSelected(); }

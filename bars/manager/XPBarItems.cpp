@@ -7,9 +7,12 @@
 #include "bars/manager/XPBarControls.h"
 #include "bars/manager/XPBarItemLinks.h"
 #include "bars/manager/XPBarManager.h"
+#include "bars/manager/XPBarPopupMenu.h"
+#include "bars/manager/XPBarSubMenu.h"
 #include "bars/manager/XPBarSubItems.h"
 #include "bars/manager/XPBars.h"
 #include "bars/manager/XPBarsModule.h"
+#include "bars/manager/XPItemControls.h"
 #include "platform/gui/Forms.h"
 
 namespace xpbars {
@@ -391,6 +394,50 @@ void TxpBarButton::PaintStyleChanged() {
   ForEachControl([](TdxBarItemLink* link, TdxBarItemControl* c) {
     if (!(link->UserDefine() & udPaintStyle)) c->Refresh();
   });
+}
+
+// ---- Drop-down menus of buttons ----
+
+void TxpBarButton::SetDropDownMenu(TdxBarPopupMenu* menu) {
+  if (menu == FDropDownMenu) return;
+  if (FDropDownMenu) FDropDownMenu->RemoveFreeNotification(this);
+  FDropDownMenu = menu;
+  if (menu) menu->FreeNotification(this);
+}
+
+void TxpBarButton::Notification(gui::TComponent* component, gui::TOperation operation) {
+  TxpBarItem::Notification(component, operation);
+  if (operation == gui::TOperation::opRemove && component == FDropDownMenu) FDropDownMenu = nullptr;
+}
+
+void TxpBarButton::DropDown(TdxBarButtonControl* control, int x, int y, bool byMouse) {
+  TdxBarPopupMenu* menu = FDropDownMenu;
+  TdxBarItemLink* link = control ? control->ItemLink() : nullptr;
+  TCustomdxBarControl* parent = control ? control->Parent() : nullptr;
+  if (!menu || !link || !parent) return;
+  const gui::TRect r = link->ItemRect;
+  gui::TRect owner{};
+  const bool onBar = !parent->IsMenuWindow();
+  if (onBar) {
+    const gui::TPoint tl = parent->ClientToScreen({r.Left, r.Top});
+    owner = ::Rect(tl.X, tl.Y, tl.X + r.Width(), tl.Y + r.Height());
+  }
+  const bool sideways = parent->IsMenuWindow() || parent->Vertical();
+  const bool loop = menu->DontUseMessageLoop;
+  menu->DontUseMessageLoop = true;
+  menu->PopupEx(x, y, onBar ? &owner : nullptr, sideways ? 0 : r.Height(), sideways ? r.Width() : 0);
+  menu->DontUseMessageLoop = loop;
+  TdxBarSubMenuControl* window = menu->GetSubMenuControl();
+  if (!window) return;
+  window->DropDownButton = control;
+  if (!byMouse && IsLiveBarControl(window))
+    for (int i = 0; i < menu->ItemLinks()->Count(); ++i) {
+      TdxBarItemControl* c = menu->ItemLinks()->GetItem(i)->Control();
+      if (c && c->CanSelect() && c->GetEnabled()) {
+        window->SelectByKey(c);
+        break;
+      }
+    }
 }
 
 }  // namespace xpbars

@@ -16,6 +16,7 @@
 namespace xpbars {
 
 class TxpBarItem;
+class TdxBarButtonControl;
 
 // Binds one item to an action: the action's changes reach the item through ActionChange.
 class TdxBarItemActionLink : public gui::TActionLink {
@@ -159,6 +160,15 @@ class TxpBarButton : public TxpBarItem {
   void SetLowered(bool value);
   TdxBarPaintStyle PaintStyle() const { return FPaintStyle; }
   void SetPaintStyle(TdxBarPaintStyle style);
+  // The menu a bsDropDown button drops (cleared when the menu is destroyed).
+  TdxBarPopupMenu* DropDownMenu() const { return FDropDownMenu; }
+  void SetDropDownMenu(TdxBarPopupMenu* menu);
+  // Opens the drop-down menu without its own message loop at the screen point: the owner
+  // rectangle is the control's on a bar (none in a menu), with the link's width in menus and on
+  // vertical bars, else its height. The menu's window remembers the control; opened by a key, its
+  // first selectable link is selected. Nothing without a menu.
+  virtual void DropDown(TdxBarButtonControl* control, int x, int y, bool byMouse);
+  void Notification(gui::TComponent* component, gui::TOperation operation) override;
 
   bool AccessKeyAllowed(TdxBarItemLink* link) const override;
   void ActionChange(gui::TBasicAction* action, bool checkDefaults) override;
@@ -178,6 +188,7 @@ class TxpBarButton : public TxpBarItem {
   int FGroupIndex = 0;
   bool FLowered = false;
   TdxBarPaintStyle FPaintStyle = psStandard;
+  TdxBarPopupMenu* FDropDownMenu = nullptr;
 };
 
 // A caption with its first "&" and its first "..." removed.

@@ -142,6 +142,10 @@ void TdxBarSubMenuControl::Hide() {
     if (sub->Active()) sub->TdxBarItemControl::Deactivate(true);
     if (TCustomdxBarControl* parent = sub->Parent(); parent && parent->IsToolbar()) sub->Repaint();
   }
+  if (TdxBarButtonControl* button = DropDownButton) {
+    DropDownButton = nullptr;
+    button->DropDownClosed();
+  }
   gui::TNotifyEvent closeUp = OnCloseUp;
   TdxBarItemLinks* links = FItemLinks;
   if (links && links->BarControl() == this)

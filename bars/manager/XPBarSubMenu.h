@@ -38,6 +38,8 @@ class TdxBarSubMenuControl : public TCustomdxBarControl {
   // (menus opened downwards).
   void SetOwnerPlace(int left, int top, int ownerWidth, int ownerHeight);
   TdxBarSubItemControl* SubItem() const { return FSubItem; }
+  // The drop-down button that opened this menu (told when the menu closes), nil when none.
+  TdxBarButtonControl* DropDownButton = nullptr;
   void SetSubItem(TdxBarSubItemControl* control) { FSubItem = control; }
   // Fires OnPopup and shows the window without activating it.
   void Show();

@@ -820,7 +820,7 @@ void TdxBarControl::DoLButtonDown(gui::TPoint p, gui::TShiftState shift) {
     }
   } else if (!GetIsCustomizing()) {
     auto* win = dynamic_cast<TdxBarWinControl*>(control);
-    if (win && win->Focused()) return;  // the editor takes its own clicks
+    if (win && win->Focused() && !win->TakesPressWhileFocused(p)) return;  // the editor takes its own clicks
     if (FIsActive && control != FSelectedItem) {
       FIsDowned = false;
       SelectByKey(control);

@@ -7,8 +7,13 @@
 #include <algorithm>
 
 #include "bars/manager/XPBarControls.h"
+#include "bars/manager/XPBarDropDownList.h"
 #include "bars/manager/XPBarItemLinks.h"
+#include "bars/manager/XPBarManager.h"
+#include "bars/manager/XPBarRoutines.h"
+#include "bars/manager/XPItemControls.h"
 #include "base/RT_Text.h"
+#include "platform/gui/Forms.h"
 
 namespace xpbars {
 
@@ -75,14 +80,117 @@ bool TCustomxpBarCombo::CheckKeyForDropDownWindow(gui::WORD key, gui::TShiftStat
   return result;
 }
 
+gui::TWinControl* TCustomxpBarCombo::GetDropDownWindow() {
+  gui::TWinControl* window = nullptr;
+  if (OnGetDropDownWindow) OnGetDropDownWindow(this, window);
+  return window;
+}
+
+void TCustomxpBarCombo::DropDown(int x, int y) {
+  if (OnDropDown) OnDropDown(this);
+  gui::TWinControl* window = GetDropDownWindow();
+  if (!window) return;
+  SizeDropDownWindow(window);
+  TdxBarItemLink* link = GetCurItemLink();
+  TCustomdxBarControl* bar = link ? link->GetBarControl() : nullptr;
+  const bool inMenuOrVertical = bar && (bar->IsMenuWindow() || bar->Vertical());
+  const int itemWidth = link ? link->ItemRect.Width() : 0;
+  const int itemHeight = link ? link->ItemRect.Height() : 0;
+  const gui::TPoint at =
+      PlaceDropDown({x, y}, window->Width(), window->Height(), itemWidth, itemHeight, inMenuOrVertical, WorkAreaAt({x, y}));
+  window->HandleNeeded();
+  gui::SetWindowPos(window->Handle(), gui::HWND_TOPMOST, at.X, at.Y, 0, 0,
+                    gui::SWP_NOSIZE | gui::SWP_NOACTIVATE | gui::SWP_SHOWWINDOW);
+  window->SetBounds(at.X, at.Y, window->Width(), window->Height());
+  window->SetVisible(true);
+  DroppedDown();
+}
+
+void TCustomxpBarCombo::CloseUp() {
+  if (gui::TWinControl* window = GetDropDownWindow()) {
+    if (window->HandleAllocated()) gui::ShowWindow(window->Handle(), gui::SW_HIDE);
+    window->SetVisible(false);
+  }
+  if (OnCloseUp) OnCloseUp(this);
+}
+
 // ---- TxpBarCustomCombo ----
 
 TxpBarCustomCombo::TxpBarCustomCombo(gui::TComponent* owner)
-    : TCustomxpBarCombo(owner), FItems(std::make_unique<gui::TStringList>()) {
+    : TCustomxpBarCombo(owner),
+      FItems(std::make_unique<gui::TStringList>()),
+      FListBox(std::make_unique<TdxBarDropDownListBox>(this)) {
   FItems->OnChange = [this](::TObject*) { ItemsChanged(); };
 }
 
 TxpBarCustomCombo::~TxpBarCustomCombo() { FItems->OnChange = nullptr; }
+
+gui::TWinControl* TxpBarCustomCombo::GetDropDownWindow() {
+  gui::TWinControl* window = TCustomxpBarCombo::GetDropDownWindow();
+  return window ? window : FListBox.get();
+}
+
+void TxpBarCustomCombo::SizeDropDownWindow(gui::TWinControl* window) {
+  if (window != FListBox.get()) return;
+  TdxBarItemLink* link = GetCurItemLink();
+  TdxBarItemControl* control = link ? link->Control() : nullptr;
+  TCustomdxBarControl* bar = control ? control->Parent() : nullptr;
+  FListBox->HandleNeeded();
+  if (bar) FListBox->Canvas().Font().SetHandle(bar->GetEditFontHandle());
+  FListBox->Canvas().Font().SetColor(gui::clWindowText);
+  FListBox->Items().Assign(FItems.get());
+  const int scrollBar = gui::GetSystemMetrics(gui::SM_CXVSCROLL);
+  auto* combo = dynamic_cast<TCustomdxBarComboControl*>(control);
+  const int width = GetDropDownWidth(link ? link->ItemRect.Width() : -1,
+                                     combo ? combo->DropDownButtonRect().Width() : 0, scrollBar);
+  int height = 4;
+  for (int i = 0; i < std::min(FItems->Count(), FDropDownCount); ++i) {
+    int h = 0;
+    MeasureItem(i, h);
+    height += h;
+  }
+  FListBox->SetBounds(FListBox->Left(), FListBox->Top(), width, height);
+}
+
+void TxpBarCustomCombo::DropDown(int x, int y) {
+  // The list belongs to the manager's form while it is open.
+  TxpBarManager* manager = BarManager();
+  if (manager && manager->MainForm() && manager->MainForm()->HandleAllocated()) {
+    FListBox->HandleNeeded();
+    gui::SetWindowLongPtr(FListBox->Handle(), gui::GWLP_HWNDPARENT,
+                          reinterpret_cast<intptr_t>(manager->MainForm()->Handle()));
+  }
+  TCustomxpBarCombo::DropDown(x, y);
+}
+
+void TxpBarCustomCombo::DroppedDown() {
+  TdxBarItemLink* link = GetCurItemLink();
+  if (auto* control = link ? dynamic_cast<TdxBarComboControl*>(link->Control()) : nullptr) {
+    control->SyncLocalItemIndex();
+    const int local = control->LocalItemIndex();
+    const std::string text = control->Focused() ? control->GetText() : FText;
+    if (local >= 0 && local < FItems->Count() && SameText(FItems->Strings(local), text)) {
+      FListBox->SetItemIndex(local);
+    } else {
+      FListBox->SetItemIndex(-1);
+      FListBox->SetTopIndex(std::max(IndexOfBestMatch(text), 0));
+    }
+  }
+  if (gui::GetKeyState(gui::VK_LBUTTON) < 0 && FListBox->HandleAllocated()) {
+    gui::SetCapture(FListBox->Handle());
+    FListBox->WaitForCapture = true;
+  }
+}
+
+void TxpBarCustomCombo::CloseUp() {
+  FListBox->WaitForCapture = false;
+  if (FListBox->HandleAllocated()) {
+    if (gui::GetCapture() == FListBox->Handle()) gui::ReleaseCapture();
+    gui::ShowWindow(FListBox->Handle(), gui::SW_HIDE);
+    gui::SetWindowLongPtr(FListBox->Handle(), gui::GWLP_HWNDPARENT, 0);
+  }
+  TCustomxpBarCombo::CloseUp();
+}
 
 void TxpBarCustomCombo::SetItems(const gui::TStrings& items) { FItems->Assign(&items); }
 
@@ -116,7 +224,11 @@ void TxpBarCustomCombo::SetSorted(bool value) {
   FItemIndex = FItems->IndexOf(FText);
 }
 
-int TxpBarCustomCombo::GetCurItemIndex() const { return FItemIndex; }
+int TxpBarCustomCombo::GetCurItemIndex() const {
+  TdxBarItemLink* link = GetCurItemLink();
+  auto* control = link ? dynamic_cast<TdxBarComboControl*>(link->Control()) : nullptr;
+  return control && control->Focused() ? control->LocalItemIndex() : FItemIndex;
+}
 
 int TxpBarCustomCombo::IndexOfBestMatch(std::string_view text) const {
   if (text.empty()) return -1;
@@ -162,6 +274,7 @@ int TxpBarCustomCombo::GetDropDownWidth(int currentLinkWidth, int buttonWidth, i
 
 gui::TCanvas& TxpBarCustomCombo::GetCanvas() {
   if (InteriorCanvas) return *InteriorCanvas;
+  if (FListBox->HandleAllocated()) return FListBox->Canvas();
   if (!FMeasureBitmap) FMeasureBitmap = std::make_unique<gui::TBitmap>(1, 1);
   return FMeasureBitmap->Canvas();
 }

@@ -67,9 +67,23 @@ class TCustomxpBarCombo : public TxpBarEdit {
   void SetShowEditor(bool value) { FEmptyWindow = !value; }
   // Every key but Tab, Enter and Esc goes to the drop-down window; the event may change that.
   virtual bool CheckKeyForDropDownWindow(gui::WORD key, gui::TShiftState shift);
+  // The window shown under the field while dropped down: the event's, else none.
+  virtual gui::TWinControl* GetDropDownWindow();
+  // Gives the drop-down window its size before it is placed.
+  virtual void SizeDropDownWindow(gui::TWinControl* window) { (void)window; }
+  // Fires OnDropDown; with a window: sizes it, places it at the screen point inside the work area
+  // of the monitor holding the point (PlaceDropDown, by the current link), shows it without
+  // activation, then DroppedDown.
+  virtual void DropDown(int x, int y);
+  virtual void DroppedDown() {}
+  // Hides the window and fires OnCloseUp.
+  virtual void CloseUp();
   std::function<void(TCustomxpBarCombo*, gui::WORD, gui::TShiftState, bool&)> OnCheckKeyForDropDownWindow;
+  std::function<void(TCustomxpBarCombo*, gui::TWinControl*&)> OnGetDropDownWindow;
   gui::TNotifyEvent OnCloseUp, OnDropDown;
 };
+
+class TdxBarDropDownListBox;
 
 class TxpBarCustomCombo : public TCustomxpBarCombo {
  public:
@@ -104,8 +118,19 @@ class TxpBarCustomCombo : public TCustomxpBarCombo {
   virtual void MeasureItem(int index, int& height);
   virtual void MeasureItemWidth(int index, int& width);
   virtual void DrawItem(int index, const gui::TRect& rect, bool focused, bool inField);
+  // The canvas given during interior drawing, else the list's (a measuring canvas while the list
+  // has no window).
   virtual gui::TCanvas& GetCanvas();
   gui::TCanvas* InteriorCanvas = nullptr;
+  // The drop-down list: its entries and size are set at each drop (height 4 + the first
+  // DropDownCount rows' heights), it belongs to the manager's form while open and takes the
+  // mouse capture when the primary button is down at the drop.
+  TdxBarDropDownListBox* ListBox() const { return FListBox.get(); }
+  gui::TWinControl* GetDropDownWindow() override;
+  void SizeDropDownWindow(gui::TWinControl* window) override;
+  void DropDown(int x, int y) override;
+  void DroppedDown() override;
+  void CloseUp() override;
 
   std::function<void(TxpBarCustomCombo*, int index, const gui::TRect&, bool focused)> OnDrawItem;
   std::function<void(TxpBarCustomCombo*, int index, int& height)> OnMeasureItem;
@@ -119,6 +144,7 @@ class TxpBarCustomCombo : public TCustomxpBarCombo {
   std::unique_ptr<gui::TStringList> FItems;
   bool FSorted = false;
   std::unique_ptr<gui::TBitmap> FMeasureBitmap;
+  std::unique_ptr<TdxBarDropDownListBox> FListBox;
 };
 
 class TxpBarCombo : public TxpBarCustomCombo {

@@ -8,6 +8,7 @@
 #include "bars/manager/XPBarItemLinks.h"
 #include "bars/manager/XPBarItems.h"
 #include "bars/manager/XPBarManager.h"
+#include "bars/manager/XPBarPopupMenu.h"
 #include "bars/manager/XPBarRoutines.h"
 #include "bars/manager/XPBarSubItems.h"
 #include "bars/manager/XPBarSubMenu.h"
@@ -334,9 +335,51 @@ void TdxBarButtonControl::Click() {
   TdxBarItemControl::Click();
 }
 
+TdxBarButtonControl::~TdxBarButtonControl() {
+  if (!FDroppedDown) return;
+  TxpBarButton* button = Button();
+  TdxBarPopupMenu* menu = button ? button->DropDownMenu() : nullptr;
+  TdxBarSubMenuControl* window = menu ? menu->GetSubMenuControl() : nullptr;
+  if (window && window->DropDownButton == this) {
+    window->DropDownButton = nullptr;
+    window->Hide();
+  }
+}
+
 void TdxBarButtonControl::MouseDown(bool byMouse) {
-  (void)byMouse;
-  if (IsOnToolbar()) Repaint();
+  TxpBarButton* button = Button();
+  TCustomdxBarControl* parent = Parent();
+  if (byMouse && button && parent && button->ButtonStyle() == bsDropDown && GetEnabled() && ItemLink() &&
+      parent->LastButtonDownPoint().X >= ItemLink()->ItemRect.Right - GetArrowWidth()) {
+    DropDown(true);
+    return;
+  }
+  if (IsOnToolbar() || (button && button->ButtonStyle() == bsDropDown)) Repaint();
+}
+
+void TdxBarButtonControl::DropDown(bool byMouse) {
+  TxpBarButton* button = Button();
+  TCustomdxBarControl* parent = Parent();
+  if (FDroppedDown || !button || !parent || !ItemLink() || !GetEnabled() || !button->DropDownEnabled() ||
+      !button->DropDownMenu())
+    return;
+  FDroppedDown = true;
+  FIsActive = true;
+  Repaint();
+  const gui::TRect r = ItemLink()->ItemRect;
+  const bool menu = parent->IsMenuWindow();
+  const gui::TPoint at = parent->ClientToScreen(menu || parent->Vertical() ? gui::TPoint{r.Right, menu ? r.Top - 2 : r.Top}
+                                                                           : gui::TPoint{r.Left, r.Bottom});
+  button->DropDown(this, at.X, at.Y, byMouse);
+  if (!button->DropDownMenu() || !button->DropDownMenu()->GetSubMenuControl()) DropDownClosed();
+}
+
+void TdxBarButtonControl::DropDownClosed() {
+  if (!FDroppedDown) return;
+  FDroppedDown = false;
+  FIsActive = false;
+  SetPressed(false);
+  Repaint();
 }
 
 bool TdxBarButtonControl::WantsKey(gui::WORD key) const {
@@ -346,12 +389,19 @@ bool TdxBarButtonControl::WantsKey(gui::WORD key) const {
   return key == gui::VK_RIGHT;
 }
 
-void TdxBarButtonControl::HandleKey(gui::WORD) {
-  // The drop-down menus of buttons are popup menus, which this module does not make; nothing to
-  // drop down.
+void TdxBarButtonControl::HandleKey(gui::WORD key) {
+  if (key >= gui::VK_LEFT && key <= gui::VK_DOWN) DropDown(false);
 }
 
-void TdxBarButtonControl::Deactivate(bool immediately) { TdxBarItemControl::Deactivate(immediately); }
+void TdxBarButtonControl::Deactivate(bool immediately) {
+  if (FDroppedDown) {
+    TxpBarButton* button = Button();
+    TdxBarPopupMenu* menu = button ? button->DropDownMenu() : nullptr;
+    if (TdxBarSubMenuControl* window = menu ? menu->GetSubMenuControl() : nullptr) window->Hide();
+    DropDownClosed();
+  }
+  TdxBarItemControl::Deactivate(immediately);
+}
 
 bool TdxBarButtonControl::ClosesMenusOnClick() const {
   TxpBarButton* button = Button();

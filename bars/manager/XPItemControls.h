@@ -22,8 +22,16 @@ class TdxBarSubMenuControl;
 class TdxBarButtonControl : public TdxBarItemControl {
  public:
   using TdxBarItemControl::TdxBarItemControl;
+  // An open drop-down menu forgets it and closes.
+  ~TdxBarButtonControl() override;
   TxpBarButton* Button() const;
   bool DroppedDown() const { return FDroppedDown; }
+  // Only when not dropped down, enabled, DropDownEnabled and with a drop-down menu: the control is
+  // dropped down and active, and the item opens its menu at the right-top corner (2 pixels higher
+  // in menus) in menus and on vertical bars, else at the left-bottom corner.
+  void DropDown(bool byMouse);
+  // The drop-down menu closed.
+  void DropDownClosed();
   int GetWidth() override;
   int GetHeight() override;
   void Draw(gui::HDC dc, const gui::TRect& r, TdxBarDrawMode mode) override;
@@ -101,12 +109,17 @@ class TdxBarWinControl : public TdxBarItemControl {
   bool ClosesMenusOnClick() const override { return false; }
   void Deactivate(bool immediately) override;
   void Click() override;
+  // Whether a press at the client point of the bar window still goes to the control while its
+  // edit window has the focus (a combo's drop button).
+  virtual bool TakesPressWhileFocused(gui::TPoint p) const { (void)p; return false; }
 
  protected:
   // The edit window's messages before its own handling; false swallows the message.
   virtual bool EditMessage(gui::TMessage& msg);
   // Commits the window's text to the item (Return, Tab).
   virtual void Commit();
+  // The user changed the window's text: the item's current-text event.
+  virtual void EditTextChanged();
   void DestroyEditWindow();
   std::unique_ptr<::TCustomXPEdit> FEdit;
   bool FFocused = false;
@@ -135,27 +148,44 @@ class TCustomdxBarComboControl : public TdxBarEditControl {
  public:
   using TdxBarEditControl::TdxBarEditControl;
   bool DroppedDown() const { return FDroppedDown; }
+  // Not for read-only items. Opening asks the item to show its drop-down window at the field's
+  // right-top corner in menus and on vertical bars, else at its left-bottom corner; closing
+  // hides it and fires the item's close-up.
   void SetDroppedDown(bool value);
   gui::TRect DropDownButtonRect() const;
   gui::TRect WindowRect() const override;
   void Deactivate(bool immediately) override;
+  void SetFocused(bool value) override;
+  // A press on the drop button (anywhere on the field when the item shows no editor) opens the
+  // drop-down; the release toggles only when it was already open at the press.
+  void MouseDown(bool byMouse) override;
+  void Click() override;
+  bool OwnsWindow(gui::HWND hwnd) const override;
+  bool TakesPressWhileFocused(gui::TPoint p) const override { return DropDownButtonRect().Contains(p); }
 
  protected:
   void DrawField(gui::HDC dc, const gui::TRect& field, bool hot) override;
   bool EditMessage(gui::TMessage& msg) override;
   bool FDroppedDown = false;
   bool FOnPressDroppedDown = false;
+  bool FPressOnDropButton = false;
 };
 
 class TdxBarComboControl : public TCustomdxBarComboControl {
  public:
   using TCustomdxBarComboControl::TCustomdxBarComboControl;
   int LocalItemIndex() const { return FLocalItemIndex; }
+  // Keeps the local index on the text: a negative index, an empty list or an entry that differs
+  // from the text gives the text's best match.
+  void SyncLocalItemIndex();
+  // A row chosen in the drop-down list: the local index, with its entry in the field.
+  void ChooseLocalItemIndex(int index);
   void SetFocused(bool value) override;
 
  protected:
   bool EditMessage(gui::TMessage& msg) override;
   void Commit() override;
+  void EditTextChanged() override;
   int FLocalItemIndex = -1;
 };
 

@@ -38,7 +38,9 @@ void TdxBarWinControl::DestroyEditWindow() {
   if (!FEdit) return;
   std::unique_ptr<::TCustomXPEdit> edit = std::move(FEdit);
   FFocused = false;
-  edit->WindowProc = nullptr;
+  // Its own procedure again: the window's last messages (WM_DESTROY) must not reach this control.
+  ::TCustomXPEdit* raw = edit.get();
+  edit->WindowProc = [raw](gui::TMessage& msg) { raw->WndProc(msg); };
   edit.reset();
 }
 
@@ -70,8 +72,7 @@ void TdxBarWinControl::SetFocused(bool value) {
       ::TCustomXPEdit* edit = FEdit.get();
       edit->SetParent(parent);
       edit->OnChange = [this](::TObject*) {
-        if (!FFocusing)
-          if (auto* it = dynamic_cast<TxpBarWindowItem*>(Item())) it->CurChange();
+        if (!FFocusing) EditTextChanged();
       };
       edit->WindowProc = [this, edit](gui::TMessage& msg) {
         if (EditMessage(msg)) edit->WndProc(msg);
@@ -116,6 +117,10 @@ void TdxBarWinControl::Click() {
     return;
   }
   SetFocused(true);
+}
+
+void TdxBarWinControl::EditTextChanged() {
+  if (auto* it = dynamic_cast<TxpBarWindowItem*>(Item())) it->CurChange();
 }
 
 void TdxBarWinControl::Commit() {
@@ -313,20 +318,59 @@ void TCustomdxBarComboControl::DrawField(gui::HDC dc, const gui::TRect& field, b
 
 void TCustomdxBarComboControl::SetDroppedDown(bool value) {
   auto* combo = dynamic_cast<TCustomxpBarCombo*>(Item());
-  if (!combo || value == FDroppedDown) return;
+  TCustomdxBarControl* parent = Parent();
+  if (!combo || !parent || value == FDroppedDown) return;
   if (combo->ReadOnly()) return;
   FDroppedDown = value;
   Repaint();
-  if (value) {
-    if (combo->OnDropDown) combo->OnDropDown(combo);
-  } else if (combo->OnCloseUp) {
-    combo->OnCloseUp(combo);
+  if (!value) {
+    combo->CloseUp();
+    return;
   }
+  const gui::TRect field = FieldRect();
+  const bool side = parent->IsMenuWindow() || parent->Vertical();
+  const gui::TPoint at = parent->ClientToScreen(side ? gui::TPoint{field.Right, field.Top}
+                                                     : gui::TPoint{field.Left, field.Bottom});
+  combo->DropDown(at.X, at.Y);
 }
 
 void TCustomdxBarComboControl::Deactivate(bool immediately) {
   SetDroppedDown(false);
   TdxBarWinControl::Deactivate(immediately);
+}
+
+void TCustomdxBarComboControl::SetFocused(bool value) {
+  if (!value) SetDroppedDown(false);
+  TdxBarEditControl::SetFocused(value);
+}
+
+void TCustomdxBarComboControl::MouseDown(bool byMouse) {
+  FPressOnDropButton = false;
+  TCustomdxBarControl* parent = Parent();
+  auto* combo = dynamic_cast<TCustomxpBarCombo*>(Item());
+  if (!byMouse || !parent || !combo) return;
+  const gui::TPoint p = parent->LastButtonDownPoint();
+  if (!DropDownButtonRect().Contains(p) && (combo->ShowEditor() || !FieldRect().Contains(p))) return;
+  FPressOnDropButton = true;
+  FOnPressDroppedDown = FDroppedDown;
+  if (FDroppedDown) return;
+  if (!FFocused) SetFocused(true);
+  if (FFocused) SetDroppedDown(true);
+}
+
+bool TCustomdxBarComboControl::OwnsWindow(gui::HWND hwnd) const {
+  auto* combo = dynamic_cast<TCustomxpBarCombo*>(Item());
+  gui::TWinControl* window = FDroppedDown && combo ? combo->GetDropDownWindow() : nullptr;
+  return window && window->HandleAllocated() && IsAncestorWindow(window->Handle(), hwnd);
+}
+
+void TCustomdxBarComboControl::Click() {
+  if (!FPressOnDropButton) {
+    TdxBarEditControl::Click();
+    return;
+  }
+  FPressOnDropButton = false;
+  if (FOnPressDroppedDown) SetDroppedDown(false);
 }
 
 bool TCustomdxBarComboControl::EditMessage(gui::TMessage& msg) {
@@ -338,7 +382,42 @@ bool TCustomdxBarComboControl::EditMessage(gui::TMessage& msg) {
     SetDroppedDown(!FDroppedDown);
     return false;
   }
+  auto* combo = dynamic_cast<TCustomxpBarCombo*>(Item());
+  if (FDroppedDown && combo && msg.Msg == gui::WM_KEYDOWN) {
+    const auto key = static_cast<gui::WORD>(msg.WParam);
+    gui::TShiftState shift;
+    if (gui::GetKeyState(gui::VK_SHIFT) < 0) shift.Include(gui::ssShift);
+    if (gui::GetKeyState(gui::VK_CONTROL) < 0) shift.Include(gui::ssCtrl);
+    if (gui::GetKeyState(gui::VK_MENU) < 0) shift.Include(gui::ssAlt);
+    gui::TWinControl* window = combo->GetDropDownWindow();
+    if (window && window->HandleAllocated() && combo->CheckKeyForDropDownWindow(key, shift)) {
+      gui::SendMessage(window->Handle(), msg.Msg, msg.WParam, msg.LParam);
+      return false;
+    }
+  }
   return TdxBarWinControl::EditMessage(msg);
+}
+
+void TdxBarComboControl::EditTextChanged() {
+  TCustomdxBarComboControl::EditTextChanged();
+  SyncLocalItemIndex();
+}
+
+void TdxBarComboControl::SyncLocalItemIndex() {
+  auto* combo = dynamic_cast<TxpBarCustomCombo*>(Item());
+  if (!combo) return;
+  const std::string text = FFocused ? GetText() : combo->Text();
+  const gui::TStrings& items = combo->Items();
+  if (FLocalItemIndex < 0 || items.Count() == 0 || FLocalItemIndex >= items.Count() ||
+      items.Strings(FLocalItemIndex) != text)
+    FLocalItemIndex = combo->IndexOfBestMatch(text);
+}
+
+void TdxBarComboControl::ChooseLocalItemIndex(int index) {
+  auto* combo = dynamic_cast<TxpBarCustomCombo*>(Item());
+  if (!combo || index < 0 || index >= combo->Items().Count()) return;
+  FLocalItemIndex = index;
+  if (FFocused) SetText(combo->Items().Strings(index));
 }
 
 void TdxBarComboControl::SetFocused(bool value) {

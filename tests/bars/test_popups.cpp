@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "BarTestSupport.h"
+#include "bars/manager/XPBarCursors.h"
 #include "bars/manager/XPBarHint.h"
 #include "bars/manager/XPBarPopupMenu.h"
 #include "bars/manager/XPBarPopups.h"
