@@ -183,6 +183,13 @@ TEST_F(ChangedFilesWatch, TwentyWritesToAWatchedDocumentRunOneCheckAfterTheLastS
   const int before = document.DateQueries;
   for (int i = 0; i < 20; ++i) AppendLine(document.FileName, "more");
   ASSERT_TRUE(PumpUntilArmed());
+  // The watcher thread may hand the later writes over a little after the first: let them all
+  // arrive (each restarts the wait at the same fake time) before the clock moves.
+  const auto settled = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+  while (std::chrono::steady_clock::now() < settled) {
+    gui::test::PumpPending();
+    std::this_thread::yield();
+  }
   Clock.Advance(299);
   EXPECT_EQ(document.DateQueries, before);
   Clock.Advance(1);
