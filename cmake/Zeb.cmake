@@ -9,6 +9,15 @@ target_link_libraries(zebrt PUBLIC Threads::Threads ${CMAKE_DL_LIBS})
 target_compile_options(zebrt PRIVATE -fno-semantic-interposition)
 set_target_properties(zebrt PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/install)
 
+# Precompiled headers: the standard headers nearly every file reads, parsed once per target instead
+# of once per file; above the windowing layer also its class library's three main headers, which
+# most control, bar and window files read (they define no macro of their own). Test binaries compile
+# in batches (below) and gain little from it.
+set(ZEB_PCH_STD <algorithm> <array> <atomic> <chrono> <cstdint> <cstring> <functional> <map> <memory>
+    <mutex> <optional> <set> <sstream> <string> <string_view> <unordered_map> <utility> <vector>)
+set(ZEB_PCH_GUI ${ZEB_PCH_STD} "${PROJECT_SOURCE_DIR}/platform/gui/Controls.h"
+    "${PROJECT_SOURCE_DIR}/platform/gui/Forms.h" "${PROJECT_SOURCE_DIR}/platform/gui/Graphics.h")
+
 # A folder's part of the runtime: its *.cpp compiled as an object library zeb_<name>_objects and
 # linked into zebrt; PRIVATE_DEPS are the outside libraries the part is compiled and linked with.
 # zeb_runtime_part(<name> [PRIVATE_DEPS libs...])
@@ -22,6 +31,12 @@ function(zeb_runtime_part name)
   target_include_directories(zeb_${name}_objects PUBLIC ${PROJECT_SOURCE_DIR})
   target_compile_options(zeb_${name}_objects PRIVATE -fno-semantic-interposition)
   target_link_libraries(zeb_${name}_objects PRIVATE Threads::Threads ${ARG_PRIVATE_DEPS})
+  # The windowing layer chooses its own precompiled header (its back-end's Qt header).
+  if(name MATCHES "^xp")
+    target_precompile_headers(zeb_${name}_objects PRIVATE ${ZEB_PCH_GUI})
+  elseif(NOT name STREQUAL "platform_gui")
+    target_precompile_headers(zeb_${name}_objects PRIVATE ${ZEB_PCH_STD})
+  endif()
   target_sources(zebrt PRIVATE $<TARGET_OBJECTS:zeb_${name}_objects>)
   target_link_libraries(zebrt PRIVATE ${ARG_PRIVATE_DEPS})
 endfunction()
@@ -43,7 +58,7 @@ function(zeb_folder_library folder)
   add_library(zeb_${folder} STATIC ${sources})
   target_include_directories(zeb_${folder} PUBLIC ${PROJECT_SOURCE_DIR})
   # The contract header is read by nearly every host file: parsed once per library.
-  target_precompile_headers(zeb_${folder} PRIVATE "${PROJECT_SOURCE_DIR}/common/RT_ClientServerInterface.h" <string> <vector>)
+  target_precompile_headers(zeb_${folder} PRIVATE "${PROJECT_SOURCE_DIR}/common/RT_ClientServerInterface.h" ${ZEB_PCH_GUI})
   target_link_libraries(zeb_${folder} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
 endfunction()
 

@@ -132,8 +132,8 @@ TEST_F(IniFileTest, EncodingsAreDetectedAndKept) {
     std::string bytes;     // "[S]", "K=" and "é"
     std::string rewrittenStart;
   };
-  const std::string utf16le("\xFF\xFE[\0S\0]\0\n\0K\0=\0\xE9\0\n\0", 20);
-  const std::string utf16be("\xFE\xFF\0[\0S\0]\0\n\0K\0=\0\xE9\0\n", 20);
+  const std::string utf16le("\xFF\xFE[\0S\0]\0\n\0K\0=\0\xE9\0\n\0", 18);
+  const std::string utf16be("\xFE\xFF\0[\0S\0]\0\n\0K\0=\0\xE9\0\n", 18);
   for (const Case& c : {Case{"UTF-8 with mark", "\xEF\xBB\xBF[S]\nK=\xC3\xA9\n", "\xEF\xBB\xBF[S]\nK=\xC3\xA9\nL=\xCE\xA9"},
                         Case{"UTF-8", "[S]\nK=\xC3\xA9\n", "[S]\nK=\xC3\xA9\nL=\xCE\xA9"},
                         Case{"Windows-1252", "[S]\nK=\xE9\n", "[S]\nK=\xC3\xA9\nL=\xCE\xA9"},
