@@ -114,6 +114,16 @@ TEST_F(SpeedSettings, TwoSettingsOfOneNameFindTheFirstAndACancelledFileKeepsWhat
       << Dialogs.Shown[0];
 }
 
+TEST_F(SpeedSettings, ATextOrAMissingEqualsWhereANameIsExpectedIsReportedWithItsLine) {
+  WriteSystemFile("Bad.SpeedSetting", "Name = Kept\r\n'text'\r\nCaption 'x'\r\nEnd\r\n");
+  ASSERT_EQ(GetClientSpeedSettings().Count(), 1);  // the user goes on each time
+  EXPECT_EQ(Setting(0).FName, "Kept");
+  EXPECT_EQ(Setting(0).FCaption, "");
+  ASSERT_EQ(Dialogs.Shown.size(), 2u);
+  EXPECT_NE(Dialogs.Shown[0].find("at line 2: unexpected token \"text\""), std::string::npos) << Dialogs.Shown[0];
+  EXPECT_NE(Dialogs.Shown[1].find("at line 3: unexpected token \"x\""), std::string::npos) << Dialogs.Shown[1];
+}
+
 TEST_F(SpeedSettings, ApplyingSetsBarTypesLayoutsAndAvailabilityRunsTheScriptAndUpdatesTheWindows) {
   Kind().SetBarType("SCH_Old", btMenu);
   Kind().SetBarType("SCH_Gone", btToolbar);
