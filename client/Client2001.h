@@ -343,6 +343,34 @@ class TClient2001 : private TClientSingletonGuard, public TClient, public IInter
   std::string FGlobalPrefsRevisionGUID;
   // ==== End of the reactions block ====
 
+  // ==== Preferences through the vault (Client2001Vault.cpp) ====
+ public:
+  // The user picks preference pages, written to "preferences.zip" in PreferencesReleaseFolder();
+  // when that succeeds the folder is released as a new revision of the item that the revision
+  // revisionId of the vault vaultId belongs to. Success shows "Preferences have been released to
+  // Vault", a failed release an error box with the release's text; a cancelled pick does nothing.
+  HRESULT ReleasePreferencesToVault(const std::string& vaultId, const std::string& revisionId) override;  // 95
+  // Without the vault file cache or the vault nothing happens; otherwise the revision is fetched
+  // into the cache. When its folder holds "released/preferences.zip" the preferences are imported
+  // from it silently, the loaded sets become the section names of the archive's list of included
+  // files and system notification 22 is broadcast; otherwise "Failed to load revision data" is
+  // shown and the loaded sets stay.
+  HRESULT LoadPreferencesFromVault(const std::string& vaultId, const std::string& revisionId) override;  // 101
+  // When the server manager's current environment configuration has a preferences part with a
+  // revision, the vault manager exists and there is a current vault connection: loads the
+  // preferences of that revision from the connection's vault and answers true; otherwise false.
+  HRESULT ImportPreferencesFromConfiguration(bool& imported);
+  // The working folder of a release: the program's temporary folder + "PreferencesData/".
+  static std::string PreferencesReleaseFolder();
+
+ private:
+  // System notification 24 (an environment configuration was applied): with the same chain as
+  // ImportPreferencesFromConfiguration, loads its preferences, remembers the vault and revision,
+  // and has the vault manager take the vault (when it has one of that identifier) and then the
+  // connection.
+  void ApplyConfigurationPreferences();
+  // ==== End of the vault block ====
+
   // ==== The changed-files watch and reload (Client2001ChangedFiles.cpp) ====
  public:
   // On activation and by the re-check timer: nothing before the first idle pass, while a check

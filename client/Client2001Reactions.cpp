@@ -172,6 +172,7 @@ void TClient2001::ReactToNotification(INotification* notification) {
     if (code == 1) NotifyChangedDirectories(true);
     if (code == 22)
       if (ComPtr<IClientGUIManager> gui = FGUIManager.As<IClientGUIManager>()) OleCheck(gui->ResourcesModifiedAll());
+    if (code == 24) ApplyConfigurationPreferences();
     if (code == 25) {
       FGlobalPrefsVaultGUID.clear();
       FGlobalPrefsRevisionGUID.clear();

@@ -8,6 +8,7 @@
 #include "client/ProductInfo.h"
 #include "client/ServerRecords.h"
 #include "client/SmallClientServices.h"
+#include "client/SpeedSettings.h"
 #include "common/RT_OpenLink.h"
 #include "common/RT_TextBuffer.h"
 #include "common/Rt_Locations.h"
@@ -200,6 +201,30 @@ void RestoreLayoutState(TClient2001& client, TTextBuffer& parameters, int32_t& v
     return;
   }
   AnswerDynamicList(parameters, LayoutItems(ExistingRecentLayouts()));
+}
+
+// ---- Speed settings ---------------------------------------------------------------------------------
+
+void RunImportSpeedSettings(TTextBuffer& parameters) {
+  if (!ProductSupportsUIFeature("KeyMapping", true)) return;
+  const int index = PathIndexParameter(parameters.Text(), 0);
+  TClientSpeedSettings& settings = GetClientSpeedSettings();
+  if (index < 0 || index >= settings.Count()) return;
+  const TClientSpeedSetting& setting = *settings.Items(index);
+  setting.Apply();
+  GetSystemPreferences().CurrentLookAndFeel = setting.FName;
+}
+
+void ImportSpeedSettingsState(TTextBuffer& parameters, int32_t& enabled, int32_t& checked, int32_t& visible) {
+  if (!ProductSupportsUIFeature("KeyMapping", true)) {
+    enabled = visible = 0;
+    return;
+  }
+  const TClientSpeedSettings& settings = GetClientSpeedSettings();
+  std::vector<std::string> names;
+  for (int i = 0; i < settings.Count(); ++i) names.push_back(settings.Items(i)->FName);
+  const int index = AnswerDynamicList(parameters, names);
+  if (index >= 0) checked = Bool32(SameText(names[static_cast<size_t>(index)], GetSystemPreferences().CurrentLookAndFeel));
 }
 
 void RunSaveDefaultLayouts(TTextBuffer& parameters) {
@@ -476,6 +501,9 @@ void RegisterClientCommands(TClient2001& client, TCommandLauncher& launcher) {
       [&client](IServerDocumentView* context, TTextBuffer& p, int32_t& enabled, int32_t&, int32_t& visible,
                 TTextBuffer&, TTextBuffer&) { FavoritesState(client, context, p, enabled, visible); });
   run("GenerateException", [](IServerDocumentView*, TTextBuffer& p) { RunGenerateException(p); });
+  run("ImportSpeedSettings", [](IServerDocumentView*, TTextBuffer& p) { RunImportSpeedSettings(p); },
+      [](IServerDocumentView*, TTextBuffer& p, int32_t& enabled, int32_t& checked, int32_t& visible, TTextBuffer&,
+         TTextBuffer&) { ImportSpeedSettingsState(p, enabled, checked, visible); });
 
   // Through the GUI manager.
   run("ToggleClientStatusBar",
@@ -523,6 +551,6 @@ void RegisterClientCommands(TClient2001& client, TCommandLauncher& launcher) {
   // Their dialogs come later.
   for (const char* name : {"CustomizeResources", "ViewToolsMenu", "CustomizeStatusBarButtons", "RunResourceReport",
                            "HelpAbout", "RunProcess", "ShowServersForm", "ShowResourcesForm", "SetupEDAServers",
-                           "SetupPreferences", "SetupPreferences_URL", "ImportSpeedSettings"})
+                           "SetupPreferences", "SetupPreferences_URL"})
     notAvailable(name);
 }

@@ -115,6 +115,10 @@ class TFileTokenizer {
   const std::string& CurrentString();
   // The current token as written.
   std::string CurrentRawString() const;
+  // Where the current token starts and ends in Text(), for readers that take raw text between two
+  // tokens.
+  size_t CurrentTokenStart() const { return FTokenStart; }
+  size_t CurrentTokenEnd() const { return FTokenEnd; }
   // CurrentString as a decimal integer; 0 when it is not one.
   int32_t CurrentInteger();
   // Line of the scan position, counted from 1.

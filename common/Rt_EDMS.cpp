@@ -80,7 +80,7 @@ HRESULT TEDMSLibrary::GetVaultManager(IEDMS_VaultManager** manager) {
   return F->Get<TGetEDMSVaultManagerEntry>(F->VaultManager, manager);
 }
 
-HRESULT TEDMSLibrary::GetVaultFileCache(IInterface** cache) {
+HRESULT TEDMSLibrary::GetVaultFileCache(IEDMS_VaultFileCache** cache) {
   return F->Get<TGetEDMSVaultFileCacheEntry>(F->VaultFileCache, cache);
 }
 
@@ -88,14 +88,15 @@ HRESULT TEDMSLibrary::GetZebServerManager(IEDMS_ZebServerManager** manager) {
   return F->Get<TGetEDMSZebServerManagerEntry>(F->ZebServerManager, manager);
 }
 
-bool TEDMSLibrary::FindVault(const std::string& vaultId) {
+ComPtr<IEDMS_Vault> TEDMSLibrary::GetVault(const std::string& vaultId) {
   ComPtr<IEDMS_VaultManager> manager;
   OleCheck(GetVaultManager(manager.Put()));
-  if (!manager) return false;
   ComPtr<IEDMS_Vault> vault;
-  OleCheck(manager->Slot7(vaultId, vault.Put()));
-  return static_cast<bool>(vault);
+  if (manager) OleCheck(manager->Slot7(vaultId, vault.Put()));
+  return vault;
 }
+
+bool TEDMSLibrary::FindVault(const std::string& vaultId) { return static_cast<bool>(GetVault(vaultId)); }
 
 bool TEDMSLibrary::IsPanelLayoutChangeAllowed(bool checkApplied) {
   ComPtr<IEDMS_ZebServerManager> manager;
@@ -127,11 +128,13 @@ TEDMSLibrary& GetEDMSLibrary() {
 
 HRESULT GetEDMSVaultManager(IEDMS_VaultManager** manager) { return GetEDMSLibrary().GetVaultManager(manager); }
 
-HRESULT GetEDMSVaultFileCache(IInterface** cache) { return GetEDMSLibrary().GetVaultFileCache(cache); }
+HRESULT GetEDMSVaultFileCache(IEDMS_VaultFileCache** cache) { return GetEDMSLibrary().GetVaultFileCache(cache); }
 
 HRESULT GetEDMSZebServerManager(IEDMS_ZebServerManager** manager) {
   return GetEDMSLibrary().GetZebServerManager(manager);
 }
+
+ComPtr<IEDMS_Vault> GetEDMSVault(const std::string& vaultId) { return GetEDMSLibrary().GetVault(vaultId); }
 
 bool FindEDMSVault(const std::string& vaultId) { return GetEDMSLibrary().FindVault(vaultId); }
 

@@ -1,12 +1,7 @@
 // Design-data management: the binding to the vault library "EDMSInterface" in the System folder
-// and its interfaces; lock files that mark a file as held by another computer, user or process;
-// and the replacement of a file by a freshly written temporary file.
-//
-// The vault library is closed: the host calls its objects by slot. Where no operation name is
-// known the slot number names the operation (SlotN is slot N; slots 0 to 2 are IInterface's), and
-// a slot the host never calls is declared without arguments so that the later ones keep their
-// places. Every operation answers a status; a failing one from the library becomes EOleError
-// where the host relies on the answer.
+// (its interfaces are in common/Rt_EDMSInterfaces.h) and the interfaces servers offer around it;
+// lock files that mark a file as held by another computer, user or process; and the replacement
+// of a file by a freshly written temporary file.
 #pragma once
 
 #include <cstdint>
@@ -15,144 +10,11 @@
 #include <string>
 
 #include "common/RT_ClientServerInterface.h"
+#include "common/Rt_EDMSInterfaces.h"
 #include "platform/ComBase.h"
 
 // ---------------------------------------------------------------------------------------------
-// Interfaces of the vault library and of servers
-
-struct IEDM_Object : IInterface {
-  static constexpr GUID IID = MakeGUID("{30523C74-AFBD-4E52-8068-06C99F1BCF69}");
-
- protected:
-  ~IEDM_Object() = default;
-};
-
-struct IEDM_Record : IEDM_Object {
-  static constexpr GUID IID = MakeGUID("{2A0E9AAB-4943-46C1-9ACC-37A31D97D547}");
-
- protected:
-  ~IEDM_Record() = default;
-};
-
-struct IEDM_ShareableRecord : IEDM_Record {
-  static constexpr GUID IID = MakeGUID("{BDD48664-8B2B-4DB1-B1EE-3968FE7D3A17}");
-
- protected:
-  ~IEDM_ShareableRecord() = default;
-};
-
-struct IEDM_ParameterizedRecord : IEDM_Record {
-  static constexpr GUID IID = MakeGUID("{EFB43798-078F-4908-A568-E847C4FF8863}");
-
- protected:
-  ~IEDM_ParameterizedRecord() = default;
-};
-
-// An item of a vault.
-struct IULB_Item : IEDM_ShareableRecord {
-  static constexpr GUID IID = MakeGUID("{C9F30BE2-6CDE-40CB-80CA-E964F64C048C}");
-
- protected:
-  ~IULB_Item() = default;
-};
-
-// One revision of an item.
-struct IULB_ItemRevision : IEDM_ParameterizedRecord {
-  static constexpr GUID IID = MakeGUID("{46310D01-75C6-4B9F-BD68-1EDA06267E1E}");
-
- protected:
-  ~IULB_ItemRevision() = default;
-};
-
-struct IEDMS_Vault : IInterface {
-  static constexpr GUID IID = MakeGUID("{E4101A85-6211-4AC0-BC98-48FF2DA88B2E}");
-
- protected:
-  ~IEDMS_Vault() = default;
-};
-
-struct IEDMS_VaultManager : IInterface {
-  static constexpr GUID IID = MakeGUID("{E9CECB30-5517-4311-8904-9BD76F005481}");
-  virtual HRESULT Slot3() = 0;
-  // Takes a vault connection.
-  virtual HRESULT Slot4(IInterface* connection) = 0;
-  virtual HRESULT Slot5() = 0;
-  virtual HRESULT Slot6() = 0;
-  // The vault of that identifier; nil when there is none.
-  virtual HRESULT Slot7(const std::string& vaultId, IEDMS_Vault** vault) = 0;
-  virtual HRESULT Slot8() = 0;
-  // Takes the vault.
-  virtual HRESULT Slot9(IEDMS_Vault* vault) = 0;
-
- protected:
-  ~IEDMS_VaultManager() = default;
-};
-
-struct IEDMS_ConfigurationPart;
-
-// What the server manager's slot 11 answers: the environment configuration (service).
-struct IEDMS_EnvironmentConfiguration : IInterface {
-  static constexpr GUID IID = MakeGUID("{D18DCA52-3A8A-4FD1-A27F-325981A68418}");
-  virtual HRESULT Slot3() = 0;
-  // Its part that a configuration applies (the preferences part); nil when none.
-  virtual HRESULT Slot4(IEDMS_ConfigurationPart** part) = 0;
-
- protected:
-  ~IEDMS_EnvironmentConfiguration() = default;
-};
-
-// What the environment configuration's slot 4 answers.
-struct IEDMS_ConfigurationPart : IInterface {
-  static constexpr GUID IID = MakeGUID("{A0CCFE6E-A99D-4C7D-BF85-23A60F316CAF}");
-  virtual HRESULT Slot3() = 0;
-  virtual HRESULT Slot4() = 0;
-  virtual HRESULT Slot5() = 0;
-  // The part's item revision; nil when none.
-  virtual HRESULT Slot6(IInterface** revision) = 0;
-  // Whether a configuration is applied.
-  virtual HRESULT Slot7(bool& applied) = 0;
-
- protected:
-  ~IEDMS_ConfigurationPart() = default;
-};
-
-// What the server manager's slot 12 answers: the current server, which decides permissions.
-struct IEDMS_ZebServer : IInterface {
-  static constexpr GUID IID = MakeGUID("{07D55275-72A2-48A3-BE84-AD9A70C1FF10}");
-  virtual HRESULT Slot3() = 0;
-  virtual HRESULT Slot4() = 0;
-  virtual HRESULT Slot5() = 0;
-  // Whether the user may change the panel layout.
-  virtual HRESULT Slot6(bool& allowed) = 0;
-
- protected:
-  ~IEDMS_ZebServer() = default;
-};
-
-struct IEDMS_ZebServerManager : IInterface {
-  static constexpr GUID IID = MakeGUID("{DD83E9E5-B42B-4349-87F5-39540B0D1F2E}");
-  virtual HRESULT Slot3() = 0;
-  virtual HRESULT Slot4() = 0;
-  virtual HRESULT Slot5() = 0;
-  // Called with 1 when there is no current server (start-up).
-  virtual HRESULT Slot6(int32_t value, IInterface** result) = 0;
-  // The closing call at the end of a quit.
-  virtual HRESULT Slot7() = 0;
-  // The signed-in user: the current login object; nil when nobody is signed in.
-  virtual HRESULT Slot8(IInterface** login) = 0;
-  // The session text: a text identifying the signed-in session.
-  virtual HRESULT Slot9(std::string& sessionText) = 0;
-  virtual HRESULT Slot10() = 0;
-  // The current environment configuration; nil when none.
-  virtual HRESULT Slot11(IEDMS_EnvironmentConfiguration** configuration) = 0;
-  // The current server; nil when none.
-  virtual HRESULT Slot12(IEDMS_ZebServer** server) = 0;
-  // The current vault connection; nil when none.
-  virtual HRESULT Slot13(IInterface** connection) = 0;
-
- protected:
-  ~IEDMS_ZebServerManager() = default;
-};
+// Interfaces of servers around the vault
 
 // Sent to servers while a project is released to a vault.
 struct IDataForProjectReleaseNotification : IInterface {
@@ -226,7 +88,7 @@ struct IWorkspaceOptionsSource : IInterface {
 
 // Its exports; each fills the one reference it is given (the caller owns it) or leaves it nil.
 using TGetEDMSVaultManagerEntry = void (*)(IEDMS_VaultManager** manager);
-using TGetEDMSVaultFileCacheEntry = void (*)(IInterface** cache);
+using TGetEDMSVaultFileCacheEntry = void (*)(IEDMS_VaultFileCache** cache);
 using TGetEDMSZebServerManagerEntry = void (*)(IEDMS_ZebServerManager** manager);
 
 // A binding to the library file "EDMSInterface" in a System folder (found as the shared object
@@ -246,10 +108,12 @@ class TEDMSLibrary {
   bool Loaded() const;
 
   HRESULT GetVaultManager(IEDMS_VaultManager** manager);
-  HRESULT GetVaultFileCache(IInterface** cache);
+  HRESULT GetVaultFileCache(IEDMS_VaultFileCache** cache);
   HRESULT GetZebServerManager(IEDMS_ZebServerManager** manager);
 
-  // True when the vault manager's slot 7 gives a vault of that identifier; false without a manager.
+  // The vault manager's slot 7 for that identifier: the vault, or nil (also without a manager).
+  ComPtr<IEDMS_Vault> GetVault(const std::string& vaultId);
+  // True when GetVault gives a vault.
   bool FindVault(const std::string& vaultId);
   // Asked before the panel layout is changed. True without a server manager, without a current
   // configuration or configuration part, and (checkApplied) when no configuration is applied;
@@ -266,8 +130,9 @@ class TEDMSLibrary {
 TEDMSLibrary& GetEDMSLibrary();
 
 HRESULT GetEDMSVaultManager(IEDMS_VaultManager** manager);
-HRESULT GetEDMSVaultFileCache(IInterface** cache);
+HRESULT GetEDMSVaultFileCache(IEDMS_VaultFileCache** cache);
 HRESULT GetEDMSZebServerManager(IEDMS_ZebServerManager** manager);
+ComPtr<IEDMS_Vault> GetEDMSVault(const std::string& vaultId);
 bool FindEDMSVault(const std::string& vaultId);
 bool IsPanelLayoutChangeAllowed(bool checkApplied);
 

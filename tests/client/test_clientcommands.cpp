@@ -276,7 +276,7 @@ TEST_F(ClientCommands, CrossProbeAndTheCommandsNotAvailableYetShowTheBox) {
                       "different documents.");
   for (const char* name : {"CustomizeResources", "ViewToolsMenu", "CustomizeStatusBarButtons", "RunResourceReport",
                            "HelpAbout", "RunProcess", "ShowServersForm", "ShowResourcesForm", "SetupEDAServers",
-                           "SetupPreferences", "SetupPreferences_URL", "ImportSpeedSettings"}) {
+                           "SetupPreferences", "SetupPreferences_URL"}) {
     Boxes.clear();
     Run(name);
     ASSERT_EQ(Boxes.size(), 1u) << name;

@@ -118,7 +118,7 @@ class EDMSTest : public testing::Test {
 
 TEST(EDMSBindingTest, WithoutTheLibraryEverythingIsNilAndTheHostGoesOn) {
   ComPtr<IEDMS_VaultManager> vaults;
-  ComPtr<IInterface> cache;
+  ComPtr<IEDMS_VaultFileCache> cache;
   ComPtr<IEDMS_ZebServerManager> servers;
   EXPECT_EQ(GetEDMSVaultManager(vaults.Put()), S_OK);
   EXPECT_EQ(GetEDMSVaultFileCache(cache.Put()), S_OK);
@@ -159,9 +159,10 @@ TEST(EDMSBindingTest, TheFakeLibraryFindsVaultsAndItsServerDecidesTheLayout) {
   EXPECT_TRUE(library.FindVault(AsciiLowerCase(kVaultId)));
   EXPECT_FALSE(library.FindVault("{00000000-0000-0000-0000-000000000001}"));
 
-  ComPtr<IInterface> cache;
+  EXPECT_TRUE(library.GetVault(kVaultId));
+  ComPtr<IEDMS_VaultFileCache> cache;
   EXPECT_EQ(library.GetVaultFileCache(cache.Put()), S_OK);
-  EXPECT_FALSE(cache);
+  EXPECT_TRUE(cache);
 
   struct Case {
     bool Configuration, Part, Applied, Server, Allowed, CheckApplied, Expected;
