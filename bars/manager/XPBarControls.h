@@ -249,7 +249,7 @@ class TdxBarControl : public TCustomdxBarControl {
   // Places a floating window with its client origin at the screen point.
   void MoveFloatingTo(gui::TPoint clientOrigin);
   // The offset from the window's origin to its client origin (the frame drawn by the window).
-  gui::TPoint ClientOffset() const;
+  virtual gui::TPoint ClientOffset() const;
 
   // ---- Sizes ----
   bool MultiRow() const;
@@ -258,7 +258,7 @@ class TdxBarControl : public TCustomdxBarControl {
   gui::TSize GetSizeForWidth(TxpBarDockingStyle style, int width);
   gui::TSize GetSizeForHeight(TxpBarDockingStyle style, int height);
   // Outer size the window needs in the docking style.
-  gui::TSize GetSizeForDockingStyle(TxpBarDockingStyle style);
+  virtual gui::TSize GetSizeForDockingStyle(TxpBarDockingStyle style);
   int MinLength(TxpBarDockingStyle style) override;
   int FullLength(TxpBarDockingStyle style) override;
   int AcrossForLength(TxpBarDockingStyle style, int length) override;
@@ -274,6 +274,12 @@ class TdxBarControl : public TCustomdxBarControl {
   gui::HFONT GetEditFontHandle() const override;
   TdxBarDrawMode DrawMode() const override;
   virtual bool AllowCornerSizing() const { return false; }
+  // Whether the window may dock with the style now (the move asks before offering a dock); yes.
+  virtual bool CanBeDocked(TxpBarDockingStyle style) { (void)style; return true; }
+  // The dock may change the row (and whether it is a new one) a window is inserted at; as it is.
+  virtual void AdjustNewBarRow(TdxDockControl* dock, int& row, bool& newRow) { (void)dock; (void)row; (void)newRow; }
+  // The manager's update lock ended.
+  virtual void LockUpdateEnded() {}
 
   // ---- Menu mode ----
   // Enters menu mode on this bar with the control selected (nil: the first selectable one).

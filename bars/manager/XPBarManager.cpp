@@ -315,6 +315,10 @@ void TxpBarManager::SetLockUpdate(bool value) {
   }
   for (TCustomdxBarControl* bar : LiveBarControls())
     if (bar->BarManager() == this && bar->DockingStyle() != dsNone) bar->LayoutItems();
+  const std::vector<TCustomdxBarControl*> windows = LiveBarControls();
+  for (TCustomdxBarControl* bar : windows)
+    if (auto* window = dynamic_cast<TdxBarControl*>(bar); window && IsLiveBarControl(bar) && bar->BarManager() == this)
+      window->LockUpdateEnded();
 }
 
 void TxpBarManager::BeginUpdate() {

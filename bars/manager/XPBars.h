@@ -102,8 +102,8 @@ class TxpBar : public gui::TCollectionItem {
   void SetInternallyHidden(bool value) { FInternallyHidden = value; }
 
   // Frame sizes of the bar's window for a docking style.
-  int BarNCSizeX(TxpBarDockingStyle style) const;
-  int BarNCSizeY(TxpBarDockingStyle style) const;
+  virtual int BarNCSizeX(TxpBarDockingStyle style) const;
+  virtual int BarNCSizeY(TxpBarDockingStyle style) const;
 
   // ---- Virtual operations ----
   virtual void DockingStyleChanged();
