@@ -1,10 +1,12 @@
 // Panel sections and their node tree, offscreen: sizing a split, the splitter, showing and hiding
-// views, collapsing a split, following a document change and the header buttons.
+// views, collapsing a split, following a document change and the header buttons; the panel frame
+// that holds them: its menus, the deferred free of collapsed nodes and hiding when empty.
 #include <gtest/gtest.h>
 
 #include <memory>
 
 #include "gui/layout/PanelFrameLayout.h"
+#include "gui/panels/GUIPanel.h"
 #include "gui/panels/GUIPanelSection.h"
 #include "gui/panels/GUIViewComponent.h"
 #include "platform/gui/Forms.h"
@@ -361,6 +363,69 @@ TEST_F(PanelSections, ThePanelListTicksTheCurrentPageAndShowsTheChosenView) {
   menu.Items[1].OnClick();
   EXPECT_EQ(section->PageCount(), 2);
   EXPECT_EQ(section->CurrentPageName(), "B");
+}
+
+// A frame over the fixture's layout, inside the form.
+TPanelFrame* MakeFrame(TForm& form, TPanelFrameLayout& layout) {
+  auto* frame = new TPanelFrame(&form);
+  frame->SetParent(&form);
+  frame->Hide();
+  frame->Initialize(&layout);
+  return frame;
+}
+
+TEST_F(PanelSections, TheCloseMenuOffersRemoveOnlyForADuplicateAndAllowDockByTheDockSite) {
+  TViewComponent* files = View("A", "Files");
+  TViewComponent* copy = View("A 1", "Files");
+  copy->SetSuffix(" 1");
+  AddPanels(*Layout.TopSection, {"A"});
+  Layout.DockSite = eDSTop;
+  TPanelFrame* frame = MakeFrame(*Form, Layout);
+  const TPanelMenu plain = frame->CloseMenu(files);
+  ASSERT_NE(plain.Find("Close 'Files'"), nullptr);
+  EXPECT_TRUE(plain.Find("Close 'Files'")->Enabled);
+  EXPECT_EQ(plain.Find("Remove 'Files'"), nullptr);
+  ASSERT_NE(plain.Find("Horizontally"), nullptr);
+  EXPECT_FALSE(plain.Find("Horizontally")->Enabled);
+  EXPECT_TRUE(plain.Find("Vertically")->Enabled);
+  EXPECT_TRUE(plain.Find("Horizontally")->Checked);
+  const TPanelMenu duplicate = frame->CloseMenu(copy);
+  EXPECT_NE(duplicate.Find("Remove '" + copy->Text() + "'"), nullptr);
+  // The duplicate has no panel layout of its own name here: no "Allow Dock".
+  EXPECT_EQ(duplicate.Find("Allow Dock"), nullptr);
+  // Without popup buttons the frame menu offers no "Unpin".
+  const TPanelMenu frameMenu = frame->FrameMenu();
+  EXPECT_NE(frameMenu.Find("Close Frame"), nullptr);
+  EXPECT_EQ(frameMenu.Find("Unpin"), nullptr);
+}
+
+TEST_F(PanelSections, AFrameFreesCollapsedNodesWhenItsMessageArrivesAndHidesWhenEmpty) {
+  View("A");
+  View("B");
+  MakeSplit(eSTHorizontal, 50, {"A"}, {"B"});
+  TPanelFrame* frame = MakeFrame(*Form, Layout);
+  frame->SetBounds(0, 0, 300, 404);
+  EXPECT_TRUE(frame->Visible());
+  std::vector<TPanelFrame*> hidden;
+  frame->OnFrameHidden = [&](::TObject*, TPanelFrame* f) { hidden.push_back(f); };
+  frame->HideView("B");
+  EXPECT_TRUE(frame->SectionNode()->IsLeaf());
+  EXPECT_EQ(frame->PendingNodeCount(), 1);
+  test::PumpPending();
+  EXPECT_EQ(frame->PendingNodeCount(), 0);
+  EXPECT_TRUE(hidden.empty());
+  // The last visible panel goes: the frame hides itself and says so.
+  frame->HideView("A");
+  EXPECT_FALSE(frame->Visible());
+  EXPECT_EQ(hidden, std::vector<TPanelFrame*>{frame});
+  // The frame is the corner of its own tree: its header shows Close.
+  frame->ShowView("A");
+  EXPECT_TRUE(frame->Visible());
+  EXPECT_TRUE(frame->GetFirstSection()->CloseButton->Visible());
+  int width = 10, height = 100;
+  frame->GetFullBounds("a", width, height);
+  EXPECT_EQ(width, 10);
+  EXPECT_EQ(height, 100 + frame->GetFirstSection()->pnlHeader->Height());
 }
 
 }  // namespace
