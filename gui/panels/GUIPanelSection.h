@@ -183,6 +183,9 @@ class TSectionNode {
   void SplitSection(TDropType dropType, std::unique_ptr<TPanelFrameSectionLayout> newLayout, int splitRatio,
                     TPanelFrameSection*& newFrame, TPanelFrameSection*& oldFrame);
   TSectionNode* Root();
+  // The node's sections give up their pages and its windows leave their parent (before the node
+  // is freed later).
+  void DetachWindows();
 
   TPanelFrameSectionLayout* GetLayout() const { return FLayout; }
   TPanelFrameSectionLayout* UsedLayout() const { return FUsedLayout; }

@@ -65,6 +65,8 @@ void TSectionNode::CreateSplit(TPanelFrameSectionLayout* first, TPanelFrameSecti
   Splitter->Show();
   FNode1 = std::make_unique<TSectionNode>(FParentFrame, document, this, first, Panel1);
   FNode2 = std::make_unique<TSectionNode>(FParentFrame, document, this, second, Panel2);
+  // The corner rule needs both children in place.
+  UpdateButtonsVisibility();
 }
 
 void TSectionNode::FreeSplitWindows() {
@@ -329,6 +331,16 @@ void TSectionNode::SetParentPanel(TXPExtPanel* parentPanel) {
   SizeSections();
 }
 
+void TSectionNode::DetachWindows() {
+  // The pages go first: views are shown again by the node rebuilt in their place.
+  RemoveAllPages();
+  for (TControl* control : std::initializer_list<TControl*>{FFrame, Panel1, Panel2, Splitter})
+    if (control) {
+      control->Hide();
+      control->SetParent(nullptr);
+    }
+}
+
 void TSectionNode::CaptionChanged() {
   for (TSectionNode* node = this; node; node = node->FParentNode)
     if (node->OnCaptionChanged) node->OnCaptionChanged(nullptr);
@@ -347,12 +359,12 @@ void TSectionNode::SectionClosing(TSectionNode* child) {
     closingLayout->ParentNode->MergeLeafNode(closingLayout);
   TPanelFrameSection* closingSection = child->Frame();
   IServerDocument* document = closingSection ? closingSection->CurrentDocument() : FParentFrame->TreeCurrentDocument();
-  if (closingSection) closingSection->SetParent(nullptr);
-  // The closing child is in the call chain: it is freed later; the other one at once.
-  std::unique_ptr<TSectionNode> closing = child == FNode1.get() ? std::move(FNode1) : std::move(FNode2);
-  FNode1.reset();
-  FNode2.reset();
-  FParentFrame->FreeNodeLater(std::move(closing));
+  // Both children leave their windows' parents and are freed later: the closing one is in the
+  // call chain, and the other may be too (a section closing its whole tree from its header).
+  FNode1->DetachWindows();
+  FNode2->DetachWindows();
+  FParentFrame->FreeNodeLater(child == FNode1.get() ? std::move(FNode1) : std::move(FNode2));
+  FParentFrame->FreeNodeLater(FNode1 ? std::move(FNode1) : std::move(FNode2));
   FreeSplitWindows();
   Initialize(document);
   FParentPanel->EndUpdate();

@@ -218,8 +218,8 @@ TEST_F(PanelSections, HidingTheCurrentPageChoosesTheNextAndTheLastPageCollapsesT
   EXPECT_EQ(Root->Frame()->PageCount(), 2);
   EXPECT_EQ(Owner->Log, std::vector<std::string>{"SectionChanging"});
   EXPECT_FALSE(Layout.TopSection->IsLeaf());
-  // The collapsed node waits for the owner to free it.
-  ASSERT_EQ(Owner->Pending.size(), 1u);
+  // The collapsed nodes wait for the owner to free them.
+  ASSERT_EQ(Owner->Pending.size(), 2u);
 }
 
 TEST_F(PanelSections, ASectionWhoseLayoutLeafEmptiedClosesAndTheLeafIsMergedAway) {
@@ -233,7 +233,7 @@ TEST_F(PanelSections, ASectionWhoseLayoutLeafEmptiedClosesAndTheLeafIsMergedAway
   EXPECT_EQ(Layout.TopSection->NumPanelLayouts(), 2);
   ASSERT_TRUE(Root->IsLeaf());
   EXPECT_EQ(Root->Frame()->PageCount(), 2);
-  EXPECT_EQ(Owner->Pending.size(), 1u);
+  EXPECT_EQ(Owner->Pending.size(), 2u);
 }
 
 TEST_F(PanelSections, ASplitWithOneVisibleSideShowsOneSectionUntilTheDocumentShowsBoth) {
@@ -410,7 +410,7 @@ TEST_F(PanelSections, AFrameFreesCollapsedNodesWhenItsMessageArrivesAndHidesWhen
   frame->OnFrameHidden = [&](::TObject*, TPanelFrame* f) { hidden.push_back(f); };
   frame->HideView("B");
   EXPECT_TRUE(frame->SectionNode()->IsLeaf());
-  EXPECT_EQ(frame->PendingNodeCount(), 1);
+  EXPECT_EQ(frame->PendingNodeCount(), 2);
   test::PumpPending();
   EXPECT_EQ(frame->PendingNodeCount(), 0);
   EXPECT_TRUE(hidden.empty());
@@ -422,6 +422,21 @@ TEST_F(PanelSections, AFrameFreesCollapsedNodesWhenItsMessageArrivesAndHidesWhen
   frame->ShowView("A");
   EXPECT_TRUE(frame->Visible());
   EXPECT_TRUE(frame->GetFirstSection()->CloseButton->Visible());
+  // Close from the header, of a split: every panel hidden and the frame hides once the message
+  // arrives.
+  frame->ShowView("B");
+  ASSERT_TRUE(frame->SectionNode()->IsSplit());
+  hidden.clear();
+  TPanelFrameSection* corner = frame->SectionNode()->Node1()->Frame();
+  ASSERT_TRUE(corner->CloseButton->Visible());
+  corner->CloseButtonClick(nullptr);
+  EXPECT_TRUE(frame->Visible());
+  test::PumpPending();
+  EXPECT_FALSE(frame->Visible());
+  EXPECT_EQ(hidden, std::vector<TPanelFrame*>{frame});
+  EXPECT_FALSE(Layout.TopSection->IsPanelLayoutVisible("A") || Layout.TopSection->IsPanelLayoutVisible("B"));
+  EXPECT_EQ(frame->PendingNodeCount(), 0);
+  frame->ShowView("A");
   int width = 10, height = 100;
   frame->GetFullBounds("a", width, height);
   EXPECT_EQ(width, 10);
