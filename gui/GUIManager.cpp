@@ -1065,37 +1065,6 @@ HRESULT TGUIManager::ShowHidePanelInForm(const std::string&, int32_t, IDocumentW
 }
 HRESULT TGUIManager::FocusPanel(const std::string&, IDocumentWindow*) { return NotBuiltYet("FocusPanel"); }
 HRESULT TGUIManager::ToggleFocusPanelDocument() { return NotBuiltYet("ToggleFocusPanelDocument"); }
-HRESULT TGUIManager::GetPanelCategories(IServerDocument*, IZebProject*, int32_t, int32_t, TStringList*) {
-  return NotBuiltYet("GetPanelCategories");
-}
-HRESULT TGUIManager::GetMultiplePanelInfos(IServerDocument*, IZebProject*, TStringList*) {
-  return NotBuiltYet("GetMultiplePanelInfos");
-}
-HRESULT TGUIManager::ShowNewPanelInstance(IServerDocument*, IZebProject*, const std::string&) {
-  return NotBuiltYet("ShowNewPanelInstance");
-}
-HRESULT TGUIManager::GetAvailableBars(std::string& shortcuts, std::string& descriptions) {
-  shortcuts.clear();
-  descriptions.clear();
-  return NotBuiltYet("GetAvailableBars");
-}
-HRESULT TGUIManager::GetShortcutText(const std::string&, std::string& text) {
-  text.clear();
-  return NotBuiltYet("GetShortcutText");
-}
-HRESULT TGUIManager::GetKeyShortcutText(const std::string&, std::string& text) {
-  text.clear();
-  return NotBuiltYet("GetKeyShortcutText");
-}
-HRESULT TGUIManager::IsProcessLauncherExecuting(int32_t& executing) {
-  executing = 0;
-  return NotBuiltYet("IsProcessLauncherExecuting");
-}
-HRESULT TGUIManager::GetExecutingResourceFlag(int32_t& shown) {
-  shown = 0;
-  return NotBuiltYet("GetExecutingResourceFlag");
-}
-HRESULT TGUIManager::ShowNextProjectDocument(int32_t) { return NotBuiltYet("ShowNextProjectDocument"); }
 
 // ---- Accessors ------------------------------------------------------------------------------------
 

@@ -246,7 +246,7 @@ TEST_F(GUIManagerCore, UnbuiltOperationsAnswerNotImplementedNamingThemselves) {
       {"BeginTransparency", [&] { return Object->BeginTransparency(TRect{}); }},
       {"ShowPanel", [&] { return Object->ShowPanel("Files", -1); }},
       {"IsPanelVisible", [&] { return Object->IsPanelVisible("Files", value); }},
-      {"ShowNextProjectDocument", [&] { return Manager->ShowNextProjectDocument(0); }},
+      {"DoDragDrop", [&] { return Object->DoDragDrop(nullptr); }},
   };
   for (const auto& [name, call] : calls) {
     EXPECT_EQ(call(), E_NOTIMPL) << name;
