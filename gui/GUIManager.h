@@ -430,6 +430,17 @@ class TGUIManager : public TDispatchObject,
   // The application-wide message handler: a WM_NULL message runs the queued main-thread calls.
   void ApplicationMessage(gui::TMsg& msg, bool& handled);
   void FocusChangedCore();
+  // ---- Floating windows and transparency (GUIFloatingWindows.cpp) ----
+  // The bar manager's hook after it showed (true) or hid (false) its floating bars on an activation
+  // change: the registered windows that want to be seen and that the toggle did not hide follow,
+  // without activation (and, hidden, without moving, sizing or restacking).
+  void ShowFloatingWindows(bool show);
+  // The alpha for one window: without automatic transparency the least transparent alpha, with it
+  // the most transparent one, or, with dynamic transparency, one between them by the cursor's
+  // distance from the window.
+  int GetTransparencyLevel(HWND window) const;
+  int FloatingWindowCount() const { return static_cast<int>(FFloatingWindows.size()); }
+
   // The owner module of a panel name: the running server whose installation lists the panel, else
   // the first running module with a view of that name; nil when none.
   ComPtr<IServerModule> OwnerModuleOfPanel(const std::string& panelName) const;
@@ -487,6 +498,13 @@ class TGUIManager : public TDispatchObject,
   int FTreePopupCount = 0;
   int FComplexOpCount = 0;
   TUserProcessLauncherList FUserPLs;
+  // GUIFloatingWindows.cpp
+  // Each window of FTransFloatingWindows is prepared for transparency (on) or made opaque again,
+  // then given its level.
+  void SetBarsTransparent(bool on);
+  std::vector<ComPtr<IFloatingWindow>> FFloatingWindows;        // registration order
+  std::vector<ComPtr<IFloatingWindow>> FTransFloatingWindows;   // made transparent by BeginTransparency
+  std::vector<ComPtr<IFloatingWindow>> FHiddenFloatingWindows;  // hidden by the toggle
   ILayoutViewQueries* FPreviousViewQueries = nullptr;
   bool FRegisteredAsHandler = false;
 };
