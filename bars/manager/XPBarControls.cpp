@@ -280,6 +280,29 @@ gui::TSize TCustomdxBarControl::FloatingClientSize() {
   return {length, AcrossForLength(dsTop, length)};
 }
 
+bool TCustomdxBarControl::IsMaximized() const {
+  if (!HandleAllocated()) return false;
+  gui::TRect r;
+  gui::GetWindowRect(FHandle, r);
+  return r == WorkAreaAt(r.TopLeft());
+}
+
+void TCustomdxBarControl::Maximize() {
+  TxpBar* bar = Bar();
+  if (FDockingStyle != dsNone || !bar || !HandleAllocated()) return;
+  const gui::TRect saved = bar->SavedWindowRect();
+  if (IsMaximized() && !saved.IsEmpty()) {
+    SetBounds(saved.Left, saved.Top, saved.Width(), saved.Height());
+  } else {
+    gui::TRect r;
+    gui::GetWindowRect(Handle(), r);
+    bar->SetSavedWindowRect(r);
+    const gui::TRect work = WorkAreaAt(r.TopLeft());
+    SetBounds(work.Left, work.Top, work.Width(), work.Height());
+  }
+  UpdateShadow();
+}
+
 void TCustomdxBarControl::UpdateShadow() {
   const bool wanted = CanShowShadow() && Visible() && HandleAllocated();
   if (!wanted) {

@@ -148,6 +148,12 @@ class TCustomdxBarControl : public gui::TCustomControl {
   virtual void FontChanged();
   virtual void FrameChanged() { Invalidate(); }
 
+  // Whether the window covers exactly the work area of the monitor holding its top-left corner.
+  bool IsMaximized() const;
+  // Floating windows only: a maximised one goes back to the bounds its bar saved, any other saves
+  // its bounds in the bar and takes the whole work area.
+  void Maximize();
+
   // Shows the shadow of a floating window (when the manager asks for shadows), hides it otherwise.
   void UpdateShadow();
   // The customising switch: drops the item controls, and makes them again (laid out).
@@ -268,6 +274,9 @@ class TdxBarControl : public TCustomdxBarControl {
   void UpdateSize() override;
   void FrameChanged() override;
   void ItemsChanged() override;
+  // After the manager recomputed its sizes: a docked window recomputes its frame and relays out,
+  // a floating one is hidden and shown again (its window made anew).
+  void RefreshFrame();
   bool CanAlignItems() const override;
   bool CanCustomizeItems() const override;
   gui::HBRUSH GetBarBrush() const override;

@@ -343,6 +343,18 @@ void TdxBarControl::ItemsChanged() {
   RepaintBar();
 }
 
+void TdxBarControl::RefreshFrame() {
+  ControlStyle |= gui::csDoubleClicks;
+  TxpBar* bar = Bar();
+  if (FDockingStyle != dsNone) {
+    FrameChanged();
+    RepaintBar();
+  } else if (bar && bar->Visible()) {
+    bar->SetVisible(false);
+    bar->SetVisible(true);
+  }
+}
+
 void TdxBarControl::FrameChanged() {
   if (HandleAllocated())
     gui::SetWindowPos(Handle(), nullptr, 0, 0, 0, 0,
@@ -773,7 +785,14 @@ void TdxBarControl::HideAll() {
 
 bool TdxBarControl::IgnoreMouseMove(gui::TPoint screenPoint) const {
   if (TCustomdxBarControl::IgnoreMouseMove(screenPoint)) return true;
-  return false;
+  // Docked bars do not hot-track while their form is inactive, unless a bar window of this
+  // manager is the active one.
+  if (FDockingStyle == dsNone || !FBarManager || !FBarManager->MainForm()) return false;
+  const gui::HWND active = gui::GetActiveWindow();
+  gui::TCustomForm* form = FBarManager->MainForm();
+  if (active && form->HandleAllocated() && gui::GetAncestorRoot(form->Handle()) == active) return false;
+  const TCustomdxBarControl* bar = BarControlOfHandle(active);
+  return !bar || bar->BarManager() != FBarManager;
 }
 
 void TdxBarControl::DoKeyDown(gui::WORD key) {
@@ -938,8 +957,20 @@ void TdxBarControl::WndProc(gui::TMessage& msg) {
     case gui::WM_WINDOWPOSCHANGED: {
       TCustomdxBarControl::WndProc(msg);
       TxpBar* bar = Bar();
-      if (bar && !InternalLocked() && !FDestroyFlag && bar->Visible() && !FMoving && !FBarManager->IsLoading())
-        StorePosition();
+      if (!bar || InternalLocked() || FDestroyFlag) return;
+      // The bar follows a docking the window took on its own (the bar's own changes come here
+      // already matching; the user's drag keeps the bar in step itself).
+      const bool docked = FDockingStyle != dsNone;
+      auto* placed = docked && FDockControl && !FDockControl->IsFormDock() ? static_cast<TdxBarDockControl*>(FDockControl)
+                                                                           : nullptr;
+      const bool settled = !FMoving && !FMovingChanging && (!docked || FDockControl);
+      if (settled && (bar->GetDockingStyle() != FDockingStyle || bar->DockControl() != placed)) {
+        BeginInternal();
+        bar->ChangeDockingStyle(FDockingStyle, docked ? FDockControl : nullptr);
+        EndInternal();
+        if (!IsLiveBarControl(this)) return;
+      }
+      if (bar->Visible() && !FMoving && !FBarManager->IsLoading()) StorePosition();
       return;
     }
     case gui::WM_MOUSEMOVE:

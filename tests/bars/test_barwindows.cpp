@@ -196,6 +196,62 @@ TEST_F(BarWindowTest, AFloatingBarDraggedOffTheRightComesBackToTheWorkAreaEdge) 
   EXPECT_EQ(r.Bottom, 760);
 }
 
+TEST_F(BarWindowTest, AFloatingBarMaximisesToTheWorkAreaAndBack) {
+  gui::test::TMonitorOverride monitors({{::Rect(0, 0, 1000, 800), ::Rect(0, 0, 1000, 760), true},
+                                        {::Rect(1000, 0, 2000, 800), ::Rect(1000, 20, 2000, 800), false}});
+  TxpBar* bar = AddBar(dsNone);
+  AddButton(bar->ItemLinks(), "Aa");
+  TCustomdxBarControl* window = bar->GetControl();
+  window->SetBounds(1100, 100, window->Width(), window->Height());
+  gui::TRect before, r;
+  gui::GetWindowRect(window->Handle(), before);
+  EXPECT_FALSE(window->IsMaximized());
+  window->Maximize();
+  gui::GetWindowRect(window->Handle(), r);
+  EXPECT_EQ(r, ::Rect(1000, 20, 2000, 800)) << "the work area of the monitor holding its corner";
+  EXPECT_TRUE(window->IsMaximized());
+  EXPECT_EQ(bar->SavedWindowRect(), before);
+  window->Maximize();
+  gui::GetWindowRect(window->Handle(), r);
+  EXPECT_EQ(r, before);
+  EXPECT_FALSE(window->IsMaximized());
+  TxpBar* docked = AddBar(dsTop);
+  const gui::TRect dockedBounds = docked->GetControl()->BoundsRect();
+  docked->GetControl()->Maximize();
+  EXPECT_EQ(docked->GetControl()->BoundsRect(), dockedBounds) << "docked windows do not maximise";
+}
+
+TEST_F(BarWindowTest, LargeIconsRefreshTheFramesOfDockedAndFloatingBars) {
+  TxpBar* top = AddBar(dsTop);
+  TxpBarButton* a = AddButton(top->ItemLinks(), "Aa");
+  TxpBar* floating = AddBar(dsNone);
+  TxpBarButton* f = AddButton(floating->ItemLinks(), "Ff");
+  const int dockedHeight = top->GetControl()->Height();
+  const int floatingHeight = floating->GetControl()->Height();
+  Manager->SetLargeIcons(true);
+  gui::test::PumpPending();
+  EXPECT_EQ(top->GetControl()->Height(), dockedHeight + Manager->GlyphSize() / 2);
+  EXPECT_EQ(floating->GetControl()->Height(), floatingHeight + Manager->GlyphSize() / 2);
+  EXPECT_TRUE(floating->GetControl()->HandleAllocated());
+  EXPECT_TRUE(gui::IsWindowVisible(floating->GetControl()->Handle()));
+  EXPECT_EQ(ControlOf(a)->GetHeight(), Manager->ButtonHeight());
+  EXPECT_EQ(ControlOf(f)->GetHeight(), Manager->ButtonHeight());
+}
+
+TEST_F(BarWindowTest, AWindowMovedToAnotherDockTakesItsBarAlong) {
+  TxpBar* bar = AddBar(dsTop);
+  AddButton(bar->ItemLinks(), "Aa");
+  TCustomdxBarControl* window = bar->GetControl();
+  TdxDockControl* bottom = DockOf(dsBottom);
+  window->SetDockingStyle(dsBottom);
+  window->SetDockControl(bottom);
+  bottom->InsertBarControl(window, bottom->ClientToScreen({10, 2}), true);
+  window->SetBounds(12, 0, window->Width(), window->Height());
+  EXPECT_EQ(bar->GetDockingStyle(), dsBottom);
+  EXPECT_EQ(bar->GetDockedDockingStyle(), dsBottom);
+  EXPECT_EQ(bar->GetControl(), window);
+}
+
 TEST_F(BarWindowTest, TheCloseButtonHidesTheBarOnlyWhenReleasedOnIt) {
   TxpBar* bar = AddBar(dsNone);
   auto* window = dynamic_cast<TdxBarControl*>(bar->GetControl());
@@ -284,6 +340,27 @@ TEST_F(BarWindowTest, HotTrackingIgnoresARepeatedPointAndDisabledItemsLookPlainU
   window->SelectByKey(nullptr);
   window->SelectByKey(ControlOf(b));
   EXPECT_TRUE(ControlOf(b)->GetIsSelected()) << "reached by the keyboard it shows";
+}
+
+TEST_F(BarWindowTest, DockedBarsHotTrackOnlyWhileTheirFormOrOneOfItsBarsIsActive) {
+  TxpBar* bar = AddBar(dsTop);
+  TxpBarButton* a = AddButton(bar->ItemLinks(), "Aa");
+  TxpBarButton* b = AddButton(bar->ItemLinks(), "Bb");
+  TCustomdxBarControl* window = bar->GetControl();
+  gui::TForm other(nullptr);
+  other.SetBounds(600, 100, 200, 100);
+  other.Show();
+  gui::SetActiveWindow(other.Handle());
+  ASSERT_EQ(gui::GetActiveWindow(), other.Handle());
+  Hover(window, CenterOf(a));
+  EXPECT_EQ(window->SelectedControl(), nullptr) << "another form is active";
+  TxpBar* floating = AddBar(dsNone);
+  TxpBarButton* f = AddButton(floating->ItemLinks(), "Ff");
+  Hover(floating->GetControl(), CenterOf(f));
+  EXPECT_EQ(floating->GetControl()->SelectedControl(), ControlOf(f)) << "floating bars track always";
+  gui::SetActiveWindow(Form->Handle());
+  Hover(window, CenterOf(b));
+  EXPECT_EQ(window->SelectedControl(), ControlOf(b));
 }
 
 TEST_F(BarWindowTest, AnActiveToolbarKeepsItsSelectionOffItemsAndAPressThereEndsMenuMode) {
