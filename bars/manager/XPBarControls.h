@@ -108,6 +108,10 @@ class TCustomdxBarControl : public gui::TCustomControl {
   TdxBarItemControl* ClickedControl() const { return FClickedControl; }
   bool MouseOverClickedControl() const { return FMouseOverClickedControl; }
   void SetOwnerBounds(const gui::TRect& r) { FOwnerBounds = r; }
+  // The part of the window's one-pixel frame on the edge it shares with the owner rectangle, one
+  // pixel shorter at each end and within the owner's width less a pixel on each side, in window
+  // coordinates; empty when the window does not touch its owner.
+  gui::TRect JoinedEdge() const;
 
   // ---- Metrics and look ----
   int TextSize() const { return FTextSize; }

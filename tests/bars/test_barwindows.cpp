@@ -1,6 +1,7 @@
 // The bar windows with their item controls: sizes and wrapping of toolbars, the floating frame,
 // selection by key and mouse, menu mode with drop-down menus (placement, scrolling, the sub-menu
 // delay, Escape and Left/Right), clicks with their sounds, and the in-place edit.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -587,6 +588,33 @@ TEST_F(BarMenuWindowTest, ASubMenuOfTheRightmostItemOfAScreenWideMenuOpensToItsL
   EXPECT_LE(b.Right, a.Left + 2);
 }
 
+TEST_F(BarMenuWindowTest, AMenuUnderItsTitleLeavesTheSharedEdgeInTheBarBrush) {
+  Window->BarGetFocus(ControlOf(File));
+  Key(Window, gui::VK_DOWN);
+  TdxBarSubMenuControl* menu = MenuOf(File);
+  ASSERT_NE(menu, nullptr);
+  gui::TRect w;
+  gui::GetWindowRect(menu->Handle(), w);
+  const gui::TRect owner = menu->OwnerBounds();
+  ASSERT_EQ(w.Top, owner.Bottom) << "the menu opens below its title";
+  ASSERT_LT(owner.Width(), w.Width());
+  const gui::TRect edge = menu->JoinedEdge();
+  EXPECT_EQ(edge, ::Rect(std::max(w.Left, owner.Left) + 1 - w.Left, 0, owner.Right - 1 - w.Left, 1));
+  gui::SendMessage(menu->Handle(), gui::WM_NCPAINT, 1, 0);
+  auto image = gui::test::GetWindowImage(menu->Handle());
+  gui::TLogBrush bar, border;
+  gui::GetObject(Manager->FlatToolbarsBrush(), bar);
+  gui::GetObject(Manager->FlatToolbarsBorderBrush(), border);
+  EXPECT_EQ(gui::test::PixelAt(*image, edge.Left, 0), static_cast<gui::TColor>(bar.lbColor));
+  EXPECT_EQ(gui::test::PixelAt(*image, edge.Right - 1, 0), static_cast<gui::TColor>(bar.lbColor));
+  EXPECT_EQ(gui::test::PixelAt(*image, edge.Right, 0), static_cast<gui::TColor>(border.lbColor)) << "past the title";
+  EXPECT_EQ(gui::test::PixelAt(*image, 0, 0), static_cast<gui::TColor>(border.lbColor));
+  menu->SetOwnerBounds(::Rect(w.Left - 50, w.Top - 60, w.Left - 10, w.Top - 40));
+  EXPECT_TRUE(menu->JoinedEdge().IsEmpty()) << "apart from its owner";
+  menu->SetOwnerBounds(::Rect(w.Right, w.Top + 10, w.Right + 80, w.Top + 30));
+  EXPECT_EQ(menu->JoinedEdge(), ::Rect(w.Width() - 1, 11, w.Width(), 29)) << "an owner to the right";
+}
+
 // ---- Buttons in menus ----
 
 TEST_F(BarMenuWindowTest, ACheckedButtonShowsItsMarkAndAnActionThatDoesNotCheckLeavesIt) {
@@ -645,6 +673,34 @@ TEST_F(BarWindowTest, TabFocusesAnEditAndReturnCommitsItsWholeText) {
   gui::SendMessage(control->EditWindow()->Handle(), gui::WM_KEYDOWN, gui::VK_RETURN, 0);
   EXPECT_EQ(edit->Text(), text);
   EXPECT_EQ(ActiveBarControl(), nullptr);
+}
+
+TEST_F(BarWindowTest, TheEditsChangeComesBackThroughTheBarWindowOnlyForTheUsersTyping) {
+  TxpBar* bar = AddBar(dsTop);
+  auto* edit = new TxpBarEdit(Manager);
+  edit->SetWidth(120);
+  bar->ItemLinks()->Add()->SetItem(edit);
+  int changes = 0;
+  edit->OnCurChange = [&](::TObject*) { ++changes; };
+  auto* control = dynamic_cast<TdxBarEditControl*>(ControlOf(edit));
+  ASSERT_NE(control, nullptr);
+  control->Execute();
+  ASSERT_NE(control->EditWindow(), nullptr);
+  EXPECT_EQ(changes, 0) << "filling the field is no change";
+  std::vector<gui::UINT> seen;
+  TCustomdxBarControl* window = bar->GetControl();
+  const gui::TWndMethod old = window->WindowProc;
+  window->WindowProc = [&](gui::TMessage& m) {
+    seen.push_back(m.Msg);
+    old(m);
+  };
+  control->EditWindow()->SetText("typed");
+  window->WindowProc = old;
+  EXPECT_EQ(changes, 1);
+  EXPECT_NE(std::find(seen.begin(), seen.end(), gui::WM_COMMAND), seen.end()) << "through the bar window";
+  // Other notifications are not reflected.
+  gui::SendMessage(window->Handle(), gui::WM_COMMAND, 0, reinterpret_cast<gui::LPARAM>(control->EditWindow()->Handle()));
+  EXPECT_EQ(changes, 1);
 }
 
 // ---- Drags ----
