@@ -310,6 +310,12 @@ class TdxBarControl : public TCustomdxBarControl {
   // Grab proportions of a drag: (cursor offset, window size) per axis.
   gui::TPoint RX, RY;
 
+  // ---- Edit-width sizing (customising) ----
+  // The edge of the selected edit the cursor is on (-1 left, 1 right, 0 none) and the edit width
+  // shown while the user sizes it (0 when not sizing).
+  int SizingEditEdge() const { return FSizingEditEdge; }
+  int SizingEditWidth() const { return FSizingEditWidth; }
+
  protected:
   void CreateParams(gui::TCreateParams& params) override;
   void CreateWnd() override;
@@ -338,6 +344,20 @@ class TdxBarControl : public TCustomdxBarControl {
   void KeepOnScreen(gui::TWindowPos& pos) const;
   // A window destroyed with its form's window records its bar to be shown again.
   void WindowDying();
+  // Edit-width sizing: the cursor over the selected edit's ends (true when it is on one), the
+  // start with the capture, the width following the cursor, and the end (applied on release).
+  bool CheckEditSizingEdge(gui::TPoint clientPoint);
+  void BeginEditSizing();
+  void EditSizingMove(gui::TPoint clientPoint);
+  void EndEditSizing(bool apply);
+  // The inverted frame of the sized edit on the screen, shown or taken away again.
+  void ToggleEditSizingFrame();
+  gui::TRect EditSizingFrame();
+  class TdxBarEditControl* SizingEdit() const;
+  int FSizingEditEdge = 0;
+  int FSizingEditWidth = 0;
+  bool FSizingEditFrameShown = false;
+  gui::TRect FSizingEditFrame;
   bool FIsDowned = false;
   TdxBarMarkState FCloseButtonState = msNone;
   int FHitTest = 0;

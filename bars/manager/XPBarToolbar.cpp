@@ -830,6 +830,12 @@ void TdxBarControl::DoMouseLeave() {
 
 void TdxBarControl::DoLButtonDown(gui::TPoint p, gui::TShiftState shift) {
   if (FIgnoreMouseClick) return;
+  if (GetIsCustomizing() && FSizingEditEdge && SizingEdit()) {
+    // On an end of the selected edit the press sizes it.
+    if (!FIsActive) BarGetFocus(SizingEdit());
+    if (IsLiveBarControl(this) && SizingEdit()) BeginEditSizing();
+    return;
+  }
   TdxBarItemControl* control = ItemAtPos(p);
   if (control && (!control->GetEnabled() || !control->CanSelect())) control = nullptr;
   if (!control) {
@@ -974,6 +980,14 @@ void TdxBarControl::WndProc(gui::TMessage& msg) {
       return;
     }
     case gui::WM_MOUSEMOVE:
+      if (GetIsCustomizing()) {
+        const gui::TPoint p{gui::GET_X_LPARAM(msg.LParam), gui::GET_Y_LPARAM(msg.LParam)};
+        if (FSizingEditWidth) {
+          EditSizingMove(p);
+          return;
+        }
+        CheckEditSizingEdge(p);
+      }
       if (HasCloseButton() && !ActiveBarControl()) {
         gui::TPoint screen;
         gui::GetCursorPos(screen);
@@ -998,6 +1012,15 @@ void TdxBarControl::WndProc(gui::TMessage& msg) {
         if (FBarManager && FBarManager->OnDoCustomize) FBarManager->OnDoCustomize(FBarManager);
         return;
       }
+      break;
+    case gui::WM_LBUTTONUP:
+      if (FSizingEditWidth && !FIgnoreMouseClick) {
+        EndEditSizing(true);
+        return;
+      }
+      break;
+    case gui::WM_CAPTURECHANGED:
+      EndEditSizing(false);
       break;
     case gui::WM_RBUTTONDOWN:
       if (gui::GetCapture() == Handle()) gui::ReleaseCapture();

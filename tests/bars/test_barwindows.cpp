@@ -703,6 +703,62 @@ TEST_F(BarWindowTest, TheEditsChangeComesBackThroughTheBarWindowOnlyForTheUsersT
   EXPECT_EQ(changes, 1);
 }
 
+TEST_F(BarWindowTest, WhileCustomisingTheEndsOfTheSelectedEditSizeItsWidth) {
+  TxpBar* bar = AddBar(dsTop);
+  AddButton(bar->ItemLinks(), "Go");
+  auto* edit = new TxpBarEdit(Manager);
+  edit->SetWidth(100);
+  bar->ItemLinks()->Add()->SetItem(edit);
+  auto* window = dynamic_cast<TdxBarControl*>(bar->GetControl());
+  Manager->Customizing(true, false);
+  window->SetSelectedItem(ControlOf(edit));
+  const gui::TRect r = edit->GetLinks(0)->ItemRect;
+  const int y = (r.Top + r.Bottom) / 2;
+  Send(window, gui::WM_MOUSEMOVE, 0, {(r.Left + r.Right) / 2, y});
+  EXPECT_EQ(window->SizingEditEdge(), 0);
+  EXPECT_EQ(window->Cursor(), gui::crDefault);
+  Send(window, gui::WM_MOUSEMOVE, 0, {r.Right - 3, y});
+  EXPECT_EQ(window->SizingEditEdge(), 1);
+  EXPECT_EQ(window->Cursor(), crDxBarEditSizing);
+  // The inverted frame shows on the screen along the sized edit while the user sizes it.
+  const gui::TPoint corner = window->ClientToScreen({r.Left, r.Top});
+  auto screenPixel = [&] {
+    gui::HDC screen = gui::GetDC(nullptr);
+    const gui::COLORREF c = gui::GetPixel(screen, corner.X + 40, corner.Y);
+    gui::ReleaseDC(nullptr, screen);
+    return c;
+  };
+  const gui::COLORREF under = screenPixel();
+  Send(window, gui::WM_LBUTTONDOWN, gui::MK_LBUTTON, {r.Right - 3, y});
+  EXPECT_EQ(gui::GetCapture(), window->Handle());
+  EXPECT_EQ(window->SizingEditWidth(), 100);
+  EXPECT_EQ(screenPixel(), under ^ 0xFFFFFFu) << "the frame";
+  const struct {
+    int X, Width;
+  } moves[] = {{r.Left + 150, 150}, {r.Left + 5, 20}, {r.Left + 2000, 600}, {r.Left + 130, 130}};
+  for (const auto& m : moves) {
+    Send(window, gui::WM_MOUSEMOVE, gui::MK_LBUTTON, {m.X, y});
+    EXPECT_EQ(window->SizingEditWidth(), m.Width) << m.X;
+  }
+  EXPECT_EQ(screenPixel(), under ^ 0xFFFFFFu) << "the frame moved with the width";
+  Send(window, gui::WM_LBUTTONUP, 0, {r.Left + 130, y});
+  EXPECT_EQ(gui::GetCapture(), nullptr);
+  EXPECT_EQ(window->SizingEditWidth(), 0);
+  EXPECT_EQ(edit->GetLinks(0)->UserWidth(), 130);
+  EXPECT_EQ(ControlOf(edit)->GetWidth(), 130);
+  // The left end, and a lost capture drops the sizing.
+  const gui::TRect r2 = edit->GetLinks(0)->ItemRect;
+  Send(window, gui::WM_MOUSEMOVE, 0, {r2.Left + 2, y});
+  ASSERT_EQ(window->SizingEditEdge(), -1);
+  Send(window, gui::WM_LBUTTONDOWN, gui::MK_LBUTTON, {r2.Left + 2, y});
+  Send(window, gui::WM_MOUSEMOVE, gui::MK_LBUTTON, {r2.Right - 90, y});
+  EXPECT_EQ(window->SizingEditWidth(), 90);
+  gui::ReleaseCapture();
+  EXPECT_EQ(window->SizingEditWidth(), 0);
+  EXPECT_EQ(edit->GetLinks(0)->UserWidth(), 130);
+  Manager->Customizing(false, false);
+}
+
 // ---- Drags ----
 
 TEST_F(BarWindowTest, ADraggedToolbarKeepsItsOneWindowBetweenDockAndDesktop) {
