@@ -91,11 +91,11 @@ TEditProcessLauncherForm::TEditProcessLauncherForm(gui::TComponent* owner) : TSe
   Label(GroupShortcuts, this, "Primary:", 12, 24);
   List_ShortCut1 = Place<TShortcutComboBox>(GroupShortcuts, this, "List_ShortCut1", ::Rect(96, 20, 260, 41));
   Label(GroupShortcuts, this, "Currently in use by:", 12, 52);
-  Combo_InUse1 = Place<TXPComboBox>(GroupShortcuts, this, "Combo_InUse1", ::Rect(96, 48, 437, 69));
+  Combo_InUse1 = Place<TXPComboBox>(GroupShortcuts, this, "Combo_InUse1", ::Rect(136, 48, 437, 69));
   Label(GroupShortcuts, this, "&Alternative:", 12, 92);
   List_ShortCut2 = Place<TShortcutComboBox>(GroupShortcuts, this, "List_ShortCut2", ::Rect(96, 88, 260, 109));
   Label(GroupShortcuts, this, "Currently in use by:", 12, 120);
-  Combo_InUse2 = Place<TXPComboBox>(GroupShortcuts, this, "Combo_InUse2", ::Rect(96, 116, 437, 137));
+  Combo_InUse2 = Place<TXPComboBox>(GroupShortcuts, this, "Combo_InUse2", ::Rect(136, 116, 437, 137));
   for (TXPComboBox* inUse : {Combo_InUse1, Combo_InUse2}) inUse->SetStyle(csDropDownList);
   List_ShortCut1->ClearsNone = List_ShortCut2->ClearsNone = true;
   List_ShortCut1->OnShortcutChanged = [this] { UpdateInUse(1); };

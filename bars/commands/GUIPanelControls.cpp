@@ -45,6 +45,11 @@ IDragDropTarget* BarDragDropTargetOfWindow(gui::HWND hwnd) {
 
 TxpBarControl* TxpDxBar::BarControl() const { return dynamic_cast<TxpBarControl*>(GetControl()); }
 
+void TxpDxBar::SetInPlaceControl(gui::TWinControl* control) {
+  FInPlaceControl = control;
+  if (TxpBarControl* window = BarControl()) window->FitInPlaceControl();
+}
+
 TCustomdxBarControl* TxpDxBar::CreateBarControl() { return new TxpBarControl(GetBarManager(), ItemLinks()); }
 
 bool TxpDxBar::CanMoveNow() const {
@@ -277,6 +282,7 @@ void TxpBarControl::CreateWnd() {
   // The window class would save the bits under it; the layer keeps nothing of the kind.
   TdxBarControl::CreateWnd();
   RegisterOleDropTarget();
+  FitInPlaceControl();
 }
 
 void TxpBarControl::WndProc(gui::TMessage& msg) {

@@ -37,9 +37,9 @@ class TxpDxBar : public TxpBar {
   TxpDxBar() = default;
   std::string ClassName() const override { return "TxpDxBar"; }
 
-  // The control a new bar shows filling its window (not owned).
+  // The control a new bar shows filling its window (not owned); a window already there takes it.
   gui::TWinControl* InPlaceControl() const { return FInPlaceControl; }
-  void SetInPlaceControl(gui::TWinControl* control) { FInPlaceControl = control; }
+  void SetInPlaceControl(gui::TWinControl* control);
   // The bar carries an in-place control (panel frames): its window has its own frame and sizes.
   bool IsNewBar() const { return FIsNewBar; }
   void SetIsNewBar(bool value) { FIsNewBar = value; }
@@ -118,6 +118,8 @@ class TxpBarControl : public TdxBarControl {
   void SetDockingStyle(TxpBarDockingStyle style) override;
   // Takes the outer size of its style (no move, no redraw) and fits the in-place control again.
   void FitToDockingStyle();
+  // The in-place control of a new bar fills the client area (once the window is there).
+  void FitInPlaceControl();
 
  protected:
   void CreateWnd() override;
@@ -125,8 +127,6 @@ class TxpBarControl : public TdxBarControl {
 
  private:
   bool IsNewBar() const;
-  // The in-place control fills the client area.
-  void FitInPlaceControl();
   int FrameWidth() const;
   void PaintNewBarFrame();
   gui::LRESULT NewBarHitTest(gui::TPoint screenPoint);
