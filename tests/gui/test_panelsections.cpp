@@ -90,9 +90,11 @@ class PanelSections : public ::testing::Test {
   TPanelFrameLayout Layout{nullptr};
   std::unique_ptr<TSectionNode> Root;
 
+  // The server views behind the views; they outlive the form that frees the views.
+  std::vector<std::unique_ptr<TGuiTestPanel>> FServerViews;
+
  private:
   TScopedClient FScoped;
-  std::vector<std::unique_ptr<TGuiTestPanel>> FServerViews;
 };
 
 TEST_F(PanelSections, SizingASplitGivesEachHalfItsShareAroundAFourPixelSplitter) {
@@ -242,9 +244,9 @@ TEST_F(PanelSections, ASplitWithOneVisibleSideShowsOneSectionUntilTheDocumentSho
   View("B");
   Views.Suit(&board, nullptr, "A", a);
   // For the schematic only B suits: one section over the whole frame.
+  FServerViews.push_back(std::make_unique<TGuiTestPanel>("B", true, "B"));
   auto* b = new TViewComponent(Form.get());
-  TGuiTestPanel bPanel("B", true, "B");
-  b->SetExternalForm(&bPanel);
+  b->SetExternalForm(FServerViews.back().get());
   Views.Suit(&schematic, nullptr, "B", b);
   Views.Suit(&board, nullptr, "B", b);
   MakeSplit(eSTVertical, 30, {"A"}, {"B"});
