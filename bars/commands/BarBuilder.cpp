@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "bars/commands/GUIPanelControls.h"
 #include "bars/commands/PLBarDynamicItems.h"
 #include "bars/commands/PLBarItems.h"
 #include "bars/manager/XPBarControls.h"
@@ -110,6 +111,10 @@ void TZebSubItem::LoadAllLinks() {
   if (IsLoaded) return;
   FillLinksFromPLTree(false);
   IsLoaded = true;
+}
+
+xpbars::TdxBarSubMenuControl* TZebSubItem::CreateSubMenuControl(TxpBarManager* manager, TdxBarItemLinks* links) {
+  return new xpbars::TxpBarSubMenuControl(manager, links);
 }
 
 void TZebSubItem::Popup() {
@@ -240,7 +245,8 @@ TxpBar* BuildBarFromTree(TxpBarManager* manager, TPLTree* tree, TBarLayout* layo
   TxpBar* bar = manager->BarByName(tree->ID());
   const bool isNew = bar == nullptr;
   if (isNew) {
-    bar = manager->Bars()->Add();
+    bar = new xpbars::TxpDxBar();
+    bar->SetCollection(manager->Bars());
     bar->SetName(tree->ID());
     bar->Data = xpbars::TTypedRef::Of<TPLTree>(tree);
   }

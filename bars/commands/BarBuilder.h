@@ -49,6 +49,9 @@ class TZebSubItem : public xpbars::TxpBarSubItem {
   // The rest of the children, once.
   void LoadAllLinks();
   void Popup() override;
+  // The host's sub-menu window, which takes drags like the bar windows.
+  xpbars::TdxBarSubMenuControl* CreateSubMenuControl(xpbars::TxpBarManager* manager,
+                                                     xpbars::TdxBarItemLinks* links) override;
   // Shows only buttons, in that many columns.
   void ShowOnlyButtons(int columns) {
     fDisplayOnlyButtons = true;
