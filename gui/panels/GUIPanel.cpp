@@ -1,6 +1,9 @@
 // The panel frame.
 #include "gui/panels/GUIPanel.h"
 
+#include <algorithm>
+
+#include "base/RT_Text.h"
 #include "common/RT_ClientServerInterface.h"
 #include "gui/GUIManager.h"
 #include "gui/layout/PanelFrameLayout.h"
@@ -41,6 +44,13 @@ TPanelFrame::TPanelFrame(TComponent* owner) : TAbstractPanelFrame(owner) {
 
 TPanelFrame::~TPanelFrame() {
   FDestroying = true;
+  if (FClosePopupTimerID)
+    if (ComPtr<IClient> client = GetClient()) {
+      ComPtr<ITimerManager> timers;
+      if (client->GetTimerManager(timers.Put()) == S_OK && timers) timers->RemoveHandler(FClosePopupTimerID);
+    }
+  FPopupToClose = nullptr;
+  while (!FUnpinnedButtons.empty()) FUnpinnedButtons.pop_back();
   FSectionNode.reset();
   FPendingNodes.clear();
 }
@@ -65,7 +75,10 @@ bool TPanelFrame::WillBeVisible(IServerDocument* document, IZebProject* project)
   return FFrameLayout && FFrameLayout->NumVisiblePanelLayouts(document, project) > 0;
 }
 
-void TPanelFrame::ShowFrame() { Show(); }
+void TPanelFrame::ShowFrame() {
+  UpdateFromLayout();
+  Show();
+}
 
 void TPanelFrame::ShowPanel() {
   if (!Visible()) ShowFrame();
@@ -82,6 +95,7 @@ void TPanelFrame::CloseFrame() {
 }
 
 void TPanelFrame::SynchronizeWithLayout() {
+  if (FUnpinned) RebuildPopupButtons();
   if (HasVisiblePanels()) ShowPanel();
   else CloseFrame();
 }
@@ -117,17 +131,31 @@ void TPanelFrame::ShowView(const std::string& viewName) {
     ShowFrame();
     FSectionNode->UpdateButtonsVisibility();
   }
+  if (FUnpinned) {
+    RebuildPopupButtons();
+    for (auto& button : FUnpinnedButtons)
+      if (const std::vector<TViewComponent*> views = button->Views();
+          std::any_of(views.begin(), views.end(), [&](TViewComponent* v) { return v && SameText(v->ViewName(), viewName); })) {
+        button->ShowPopup(false);
+        button->FocusPopup();
+        break;
+      }
+  }
 }
 
 void TPanelFrame::HideView(const std::string& viewName) {
   ExplorerFramePanel->BeginUpdate();
   if (FSectionNode) FSectionNode->HideView(viewName);
   CloseFrame();
+  if (FUnpinned) RebuildPopupButtons();
   ExplorerFramePanel->EndUpdate();
 }
 
 void TPanelFrame::ClosePage(TViewComponent* view) {
   if (!view) return;
+  if (FUnpinned)
+    for (auto& button : FUnpinnedButtons)
+      if (button->Contains(view) && button->Views().size() == 1) button->HidePopup();
   HideView(view->ViewName());
 }
 
@@ -153,7 +181,20 @@ TPanelFrameSection* TPanelFrame::GetSectionWithView(const std::string& viewName)
 TPanelFrameSection* TPanelFrame::GetFirstSection() { return FSectionNode ? FSectionNode->GetFirstSection() : nullptr; }
 
 bool TPanelFrame::IsPanelVisible(const std::string& viewName) {
-  return FSectionNode && FSectionNode->IsPanelVisible(viewName);
+  if (!FUnpinned) return FSectionNode && FSectionNode->IsPanelVisible(viewName);
+  for (auto& button : FUnpinnedButtons) {
+    if (!button->PopupVisible()) continue;
+    for (TViewComponent* view : button->Views())
+      if (view && SameText(view->ViewName(), viewName)) return true;
+  }
+  return false;
+}
+
+void TPanelFrame::PanelListClick(TPanelLayout* panel) {
+  if (!panel) return;
+  if (!panel->Visible)
+    if (ComPtr<IClientGUIManager> manager = GetGUIManager()) manager->HidePanelInOtherForms(panel->ViewName);
+  ShowView(panel->ViewName);
 }
 
 void TPanelFrame::GetFullBounds(const std::string& viewName, int&, int& height) {
@@ -198,7 +239,7 @@ TPanelMenu TPanelFrame::FrameMenu() {
   const bool allowed = PanelLayoutChangeAllowed() && !PanelLayoutLocked();
   menu.Items.push_back({"Close Frame", allowed, false, false, [this] { CloseButtonClick(); }, {}});
   if (CanUnpin() && FFrameLayout && FFrameLayout->DockSite != eDSNone)
-    menu.Items.push_back({"Unpin", allowed, false, false, [this] { Unpin(CurrentView()); }, {}});
+    menu.Items.push_back({"Unpin", allowed, false, false, [this] { UnpinButtonClick(); }, {}});
   return menu;
 }
 

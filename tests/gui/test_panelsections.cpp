@@ -15,7 +15,10 @@
 #include "tests/gui/GUIManagerTestSupport.h"
 #include "tests/support/FakeLayoutViewQueries.h"
 #include "tests/support/NullClient.h"
+#include "tests/support/RecordingPopupButtons.h"
 #include "tests/support/RecordingSectionOwner.h"
+#include "common/rt_TimerManager.h"
+#include "xp/edits/XPFormScaling.h"
 #include "xp/XPExtPanels.h"
 #include "xp/controls/XPButton.h"
 #include "xp/controls/XPTabSet.h"
@@ -31,7 +34,12 @@ class TSectionTestClient : public TNullClient {
     loaded = DesktopLayoutLoaded && group == "WorkspaceManager" && name == "DesktopLayout" ? -1 : 0;
     return S_OK;
   }
+  HRESULT GetTimerManager(ITimerManager** manager) override {
+    Timers.CopyTo(manager);
+    return S_OK;
+  }
   bool DesktopLayoutLoaded = false;
+  ComPtr<ITimerManager> Timers = CreateTimerManager();
 };
 
 class PanelSections : public ::testing::Test {
@@ -441,6 +449,127 @@ TEST_F(PanelSections, AFrameFreesCollapsedNodesWhenItsMessageArrivesAndHidesWhen
   frame->GetFullBounds("a", width, height);
   EXPECT_EQ(width, 10);
   EXPECT_EQ(height, 100 + frame->GetFirstSection()->pnlHeader->Height());
+}
+
+TEST_F(PanelSections, UnpinningADockedFrameReplacesItsSectionsByPopupButtons) {
+  for (const char* name : {"A", "B", "C"}) View(name);
+  AddPanels(*Layout.TopSection, {"A", "B"});
+  std::vector<std::string> hidden;
+  {
+    // Without popup buttons nothing unpins, and an unpinned layout shows docked, kept as it is.
+    TPanelFrame* frame = MakeFrame(*Form, Layout);
+    frame->SetUnpinned(true);
+    EXPECT_FALSE(frame->Unpinned());
+    EXPECT_EQ(Layout.State, ePSDocked);
+    Layout.State = ePSUnpinned;
+    frame->UpdateFromLayout();
+    EXPECT_FALSE(frame->Unpinned());
+    EXPECT_TRUE(frame->ExplorerFramePanel->Visible());
+    EXPECT_EQ(Layout.State, ePSUnpinned);
+    Layout.State = ePSDocked;
+    delete frame;
+  }
+  TRecordingPopupButtonFactory buttons;
+  TPanelFrame* frame = MakeFrame(*Form, Layout);
+  frame->OnFrameHidden = [&](::TObject*, TPanelFrame*) { hidden.push_back("hidden"); };
+  // A floating frame cannot be unpinned.
+  Layout.State = ePSFloating;
+  frame->SetUnpinned(true);
+  EXPECT_FALSE(frame->Unpinned());
+  EXPECT_EQ(Layout.State, ePSFloating);
+  EXPECT_TRUE(hidden.empty());
+
+  Layout.State = ePSDocked;
+  Layout.DockSite = eDSLeft;
+  frame->SetUnpinned(true);
+  EXPECT_TRUE(frame->Unpinned());
+  EXPECT_EQ(Layout.State, ePSUnpinned);
+  EXPECT_EQ(hidden, std::vector<std::string>{"hidden"});
+  EXPECT_FALSE(frame->ExplorerFramePanel->Visible());
+  EXPECT_TRUE(frame->UnpinnedPanel->Visible());
+  ASSERT_EQ(frame->PopupButtonCount(), 2);
+  EXPECT_TRUE(frame->PopupButtons(0)->ShowsExactly(frame->GetFirstSection()->GetPages(0)));
+  EXPECT_EQ(frame->Width(), TPanelFrame::UnpinnedThickness());
+  EXPECT_EQ(TPanelFrame::UnpinnedThickness(), 28);
+
+  // A second section: one button for the whole tree.
+  frame->SetUnpinned(false);
+  EXPECT_FALSE(frame->Unpinned());
+  EXPECT_EQ(Layout.State, ePSDocked);
+  EXPECT_TRUE(frame->ExplorerFramePanel->Visible());
+  Layout.TopSection->Split(true);
+  AddPanels(*Layout.TopSection->SubNode2, {"C"});
+  frame->SynchronizeWithLayout();
+  frame->SectionNode()->Clear();
+  frame->SectionNode()->Initialize(nullptr);
+  ASSERT_EQ(frame->SectionNode()->GetSectionCount(), 2);
+  buttons.Log.clear();
+  frame->SetUnpinned(true);
+  ASSERT_EQ(frame->PopupButtonCount(), 1);
+  EXPECT_EQ(buttons.Log, std::vector<std::string>{"CreateSection 3"});
+}
+
+TEST_F(PanelSections, TheUnpinnedStripGrowsWithTheMainFormsFont) {
+  TForm main(nullptr);
+  main.Font().SetHeight(-22);
+  int current = 0, stored = 0;
+  SetFormTextHeight(&main, 1);
+  ASSERT_TRUE(GetFormTextHeights(&main, current, stored));
+  // The design-time height is that of a font half as high.
+  SetFormTextHeight(&main, current / 2);
+  TCustomForm* previous = Application->MainForm();
+  Application->SetMainForm(&main);
+  const int thickness = TPanelFrame::UnpinnedThickness();
+  Application->SetMainForm(previous);
+  EXPECT_EQ(thickness, (28 * current + (current / 2) / 2) / (current / 2));
+  EXPECT_GT(thickness, 28);
+}
+
+TEST_F(PanelSections, TheDropIndexAndTabInsertionOfAnUnpinnedLeftStrip) {
+  TRecordingPopupButtonFactory buttons;
+  View("A");
+  View("B");
+  AddPanels(*Layout.TopSection, {"A", "B"});
+  Layout.DockSite = eDSLeft;
+  TPanelFrame* frame = MakeFrame(*Form, Layout);
+  frame->SetUnpinned(true);
+  ASSERT_EQ(frame->PopupButtonCount(), 2);
+  EXPECT_EQ(frame->PopupButtons(0)->Control()->BoundsRect(), Bounds(2, 0, 24, 40));
+  EXPECT_EQ(frame->PopupButtons(1)->Control()->BoundsRect(), Bounds(2, 40, 24, 40));
+  const TPoint origin = frame->UnpinnedPanel->ClientToScreen({0, 0});
+  const struct {
+    int X, Y, Index;
+  } cases[] = {{10, 10, 0}, {10, 50, 1}, {10, 90, 2}, {2, 10, 0}, {26, 10, 0}, {1, 10, -1}, {27, 50, -1}};
+  for (const auto& c : cases)
+    EXPECT_EQ(frame->GetDropIndex({origin.X + c.X, origin.Y + c.Y}), c.Index) << c.X << "," << c.Y;
+  EXPECT_EQ(frame->GetTabInsertion(0), (TPoint{origin.X + 26, origin.Y}));
+  EXPECT_EQ(frame->GetTabInsertion(2), (TPoint{origin.X + 26, origin.Y + 80}));
+}
+
+TEST_F(PanelSections, ClosingAPopupsLastViewHidesItFiftyMillisecondsLaterAndThenTheFrame) {
+  test::TFakeClock clock;
+  TRecordingPopupButtonFactory buttons;
+  View("A");
+  AddPanels(*Layout.TopSection, {"A"});
+  TPanelFrame* frame = MakeFrame(*Form, Layout);
+  frame->SetUnpinned(true);
+  std::vector<TPanelFrame*> hidden;
+  frame->OnFrameHidden = [&](::TObject*, TPanelFrame* f) { hidden.push_back(f); };
+  ASSERT_EQ(frame->PopupButtonCount(), 1);
+  auto* button = static_cast<TRecordingPopupButton*>(frame->PopupButtons(0));
+  button->ShowPopup(false);
+  button->Events.OnPopupClose(button);
+  EXPECT_TRUE(button->Shown);
+  // Another identifier changes nothing.
+  frame->HandleTimerEvent(12345);
+  EXPECT_TRUE(button->Shown);
+  clock.Advance(49);
+  EXPECT_TRUE(button->Shown);
+  clock.Advance(1);
+  EXPECT_FALSE(frame->Visible());
+  EXPECT_EQ(hidden, std::vector<TPanelFrame*>{frame});
+  EXPECT_EQ(frame->PopupButtonCount(), 0);
+  EXPECT_FALSE(Layout.TopSection->IsPanelLayoutVisible("A"));
 }
 
 }  // namespace
