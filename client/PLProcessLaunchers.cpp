@@ -359,6 +359,14 @@ bool TProcessLauncher::GetHelpTopic(std::string& topic) const {
   return CallClientAPI_GetHelpTopic(HelpKeyword(), topic);
 }
 
+bool ShowProcessLauncherHelp(TServerResource* resource) {
+  auto* launcher = dynamic_cast<TProcessLauncher*>(resource);
+  std::string topic;
+  if (!launcher || !launcher->GetHelpTopic(topic)) return false;
+  ShellOpenFile(topic);
+  return true;
+}
+
 TPLFieldChanges TProcessLauncher::Update_Change(const std::string& command, const std::string& caption,
                                                 bool isDynamic, int32_t editorWidth, const std::string& editorKind,
                                                 const std::string& shortcut2, const std::string& shortcut1,

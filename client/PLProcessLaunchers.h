@@ -287,3 +287,8 @@ T* GetCurrentExecutingResource() {
     if (T* resource = dynamic_cast<T*>(ExecutingResource(i))) return resource;
   return nullptr;
 }
+
+// For a process launcher read from a resource file: opens the help topic of its HelpKeyword and
+// answers whether one was found; false for any other resource and for nil. The topics come from
+// the help lookup of the client API, which knows none until help topics are installed.
+bool ShowProcessLauncherHelp(TServerResource* resource);

@@ -319,8 +319,8 @@ class TServerRecord : public TDispatchObjectNoRef, public IServerRecord {
   std::string InsPath;      // native absolute path of the installation file
   std::string ExePath;      // the installation file's folder + the library name as written
   std::string Description;  // shown while the server starts
-  HMODULE HandleToDLL = 0;
-  HMODULE HandleToExe = 0;  // the program's own module for the server "Client"
+  ::HMODULE HandleToDLL = 0;
+  ::HMODULE HandleToExe = 0;  // the program's own module for the server "Client"
   TStartUpMode StartUpMode = eStartUpMode_OnCall;
   bool DisplayStartUpDialog = false;
   bool CurrentlyStarting = false;

@@ -1022,7 +1022,7 @@ struct IDCompWrapper : IInterface {
 };
 
 // The product server's design workspace. The host calls slots 12, 13 and 15 during its start-up and
-// relies on nothing but their status; the GUI manager asks slots 16 and 17; the other operations are
+// relies on nothing but their status; the GUI manager asks slots 16 to 19; the other operations are
 // the product server's own. Every slot answers E_NOTIMPL unless the implementer overrides it.
 struct IZebWorkSpaceStartupItem;
 struct IZebWorkSpace : IInterface {
@@ -1050,6 +1050,22 @@ struct IZebWorkSpace : IInterface {
   // The project that holds the file; nil when the file belongs to no project.
   virtual HRESULT GetProjectOfFile(const std::string& /*fileName*/, IZebProject** project) {    // 17
     if (project) *project = nullptr;
+    return E_NOTIMPL;
+  }
+  // The entries of the owner of the file's workspace document, the document's own among them, in
+  // the owner's order, and the index of the document's own entry; a count of 0 when the file
+  // belongs to no project.
+  virtual HRESULT GetSiblingEntryCount(const std::string& /*fileName*/, int32_t& count,        // 18
+                                       int32_t& ownIndex) {
+    count = 0;
+    ownIndex = -1;
+    return E_NOTIMPL;
+  }
+  // Entry `index` of those: its kind text (an upper-case word such as "SCH") and its file name.
+  virtual HRESULT GetSiblingEntry(const std::string& /*fileName*/, int32_t /*index*/,          // 19
+                                  std::string& kindText, std::string& entryFileName) {
+    kindText.clear();
+    entryFileName.clear();
     return E_NOTIMPL;
   }
 

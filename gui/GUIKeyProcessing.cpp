@@ -1,6 +1,7 @@
 // The GUI manager's key processing: which command a key with its Ctrl, Shift and Alt state stands
 // for, the pending launcher, the system-level hot keys, the user process launchers that servers add
-// at run time and the command trees popped up by key or on request.
+// at run time and the command trees popped up by key or on request; and the command information
+// servers ask for: shortcut texts, the hot-key overview and the command being executed.
 //
 // Lookup order for one key: the user process launchers, then the bars of the current window kind
 // whose bar layout is active in the current window's tools layout (in the kind's bar order), then
@@ -9,12 +10,15 @@
 // has the focus.
 #include "gui/GUIManager.h"
 
+#include "base/RT_Text.h"
 #include "client/CommandTrees.h"
+#include "client/HotKeyStrings.h"
 #include "client/PLProcessLaunchers.h"
 #include "client/ServerRecords.h"
 #include "common/RT_ErrorInfo.h"
 #include "gui/layout/GUIToolsLayout.h"
 #include "platform/gui/Controls.h"
+#include "platform/gui/Menus.h"
 #include "platform/gui/Messages.h"
 #include "platform/gui/Winapi.h"
 
@@ -28,6 +32,13 @@ int16_t MaskOf(bool alt, bool shift, bool ctrl) {
 }
 
 bool IsDown(int vk) { return gui::GetKeyState(vk) < 0; }
+
+// The lines, each followed by CR LF.
+std::string LineSeparated(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  return text;
+}
 
 }  // namespace
 
@@ -232,5 +243,67 @@ HRESULT TGUIManager::RemoveUserProcessLauncher(const std::string& launcherId) {
     if (!launcher) return;
     if (FPLToLaunch == launcher) FPLToLaunch = nullptr;
     FUserPLs.Remove(launcher);
+  });
+}
+
+// ---- Command information --------------------------------------------------------------------------
+
+HRESULT TGUIManager::GetShortcutText(const std::string& launcherId, std::string& text) {
+  text.clear();
+  return SafeCall([&] {
+    TProcessLauncher* launcher = TProcessLauncher::ProcessLauncherFromID(launcherId);
+    if (!launcher) return;
+    if (!launcher->ShortCut1().Text().empty()) {
+      text = launcher->ShortCut1().Text();
+      return;
+    }
+    for (TPLTree* tree : ActiveBarTrees()) {
+      std::string path;
+      if (tree->GetKeyByPL(launcher->ID(), path)) {
+        text = UpperCase(path);
+        return;
+      }
+    }
+  });
+}
+
+HRESULT TGUIManager::GetAvailableBars(std::string& shortcuts, std::string& descriptions) {
+  shortcuts.clear();
+  descriptions.clear();
+  return SafeCall([&] {
+    std::vector<std::string> keys, texts;
+    for (TPLTree* tree : ActiveBarTrees()) tree->GetAllHotkeys(keys, texts, 1);
+    if (LastActivatedDocForm)
+      if (TServerWindowKind* kind = LastActivatedDocForm->WindowKind())
+        kind->UserProcessLaunchers()->GetAllHotkeys(keys, texts, 1);
+    shortcuts = LineSeparated(keys);
+    descriptions = LineSeparated(texts);
+  });
+}
+
+HRESULT TGUIManager::GetKeyShortcutText(const std::string& description, std::string& text) {
+  text.clear();
+  return SafeCall([&] {
+    int key = -1, modifiers = 0;
+    ShortcutTextToKey(description, key, modifiers);
+    if (key < 0) return;
+    TShiftState shift;
+    if (modifiers & 1) shift.Include(ssShift);
+    if (modifiers & 2) shift.Include(ssAlt);
+    if (modifiers & 4) shift.Include(ssCtrl);
+    text = gui::ShortCutToText(gui::ShortCut(static_cast<gui::WORD>(key), shift));
+  });
+}
+
+HRESULT TGUIManager::IsProcessLauncherExecuting(int32_t& executing) {
+  executing = GetCurrentExecutingResource<TProcessLauncher>() ? -1 : 0;
+  return S_OK;
+}
+
+HRESULT TGUIManager::GetExecutingResourceFlag(int32_t& shown) {
+  shown = 0;
+  return SafeCall([&] {
+    if (TProcessLauncher* launcher = GetCurrentExecutingResource<TProcessLauncher>())
+      shown = ShowProcessLauncherHelp(launcher) ? -1 : 0;
   });
 }

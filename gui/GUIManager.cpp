@@ -218,8 +218,8 @@ TGUIManager::TGUIManager() {
   FocusHook->OnActiveControlChange = [this](::TObject*) { FocusChangedCore(); };
   FSysLevelHotkeys = TOwnedResource(new TPLTree("SystemLevel_", true));
   gGUIManager = this;
-  // Floating windows that servers register follow the floating bars; none can be registered yet.
-  xpbars::OnFloatingBarsShown = [](bool) {};
+  // Floating windows that servers register follow the floating bars.
+  xpbars::OnFloatingBarsShown = [this](bool shown) { ShowFloatingWindows(shown); };
   if (gui::Application) gui::Application->OnMessage = [this](gui::TMsg& msg, bool& handled) { ApplicationMessage(msg, handled); };
   FPreviousViewQueries = SetLayoutViewQueries(this);
   if (ComPtr<IClient> client = GetClient())
@@ -1014,17 +1014,6 @@ HRESULT TGUIManager::ShutdownGUI() {
 
 // ---- Not built yet --------------------------------------------------------------------------------
 
-HRESULT TGUIManager::BeginTransparency(const TRect&) { return NotBuiltYet("BeginTransparency"); }
-HRESULT TGUIManager::EndTransparency() { return NotBuiltYet("EndTransparency"); }
-HRESULT TGUIManager::UpdateTransparency() { return NotBuiltYet("UpdateTransparency"); }
-HRESULT TGUIManager::SetTransparentByUser(int32_t) { return NotBuiltYet("SetTransparentByUser"); }
-HRESULT TGUIManager::GetTransparentByUser(int32_t& on) {
-  on = Bool32(FTransparentByUser || FTransparent);
-  return NotBuiltYet("GetTransparentByUser");
-}
-HRESULT TGUIManager::RegisterFloatingWindow(IFloatingWindow*) { return NotBuiltYet("RegisterFloatingWindow"); }
-HRESULT TGUIManager::UnregisterFloatingWindow(IFloatingWindow*) { return NotBuiltYet("UnregisterFloatingWindow"); }
-HRESULT TGUIManager::ToggleHideFloating(int32_t) { return NotBuiltYet("ToggleHideFloating"); }
 HRESULT TGUIManager::DoDragDrop(IDragDropObject*) { return NotBuiltYet("DoDragDrop"); }
 HRESULT TGUIManager::ShowDragImage() { return NotBuiltYet("ShowDragImage"); }
 HRESULT TGUIManager::HideDragImage() { return NotBuiltYet("HideDragImage"); }
@@ -1065,37 +1054,6 @@ HRESULT TGUIManager::ShowHidePanelInForm(const std::string&, int32_t, IDocumentW
 }
 HRESULT TGUIManager::FocusPanel(const std::string&, IDocumentWindow*) { return NotBuiltYet("FocusPanel"); }
 HRESULT TGUIManager::ToggleFocusPanelDocument() { return NotBuiltYet("ToggleFocusPanelDocument"); }
-HRESULT TGUIManager::GetPanelCategories(IServerDocument*, IZebProject*, int32_t, int32_t, TStringList*) {
-  return NotBuiltYet("GetPanelCategories");
-}
-HRESULT TGUIManager::GetMultiplePanelInfos(IServerDocument*, IZebProject*, TStringList*) {
-  return NotBuiltYet("GetMultiplePanelInfos");
-}
-HRESULT TGUIManager::ShowNewPanelInstance(IServerDocument*, IZebProject*, const std::string&) {
-  return NotBuiltYet("ShowNewPanelInstance");
-}
-HRESULT TGUIManager::GetAvailableBars(std::string& shortcuts, std::string& descriptions) {
-  shortcuts.clear();
-  descriptions.clear();
-  return NotBuiltYet("GetAvailableBars");
-}
-HRESULT TGUIManager::GetShortcutText(const std::string&, std::string& text) {
-  text.clear();
-  return NotBuiltYet("GetShortcutText");
-}
-HRESULT TGUIManager::GetKeyShortcutText(const std::string&, std::string& text) {
-  text.clear();
-  return NotBuiltYet("GetKeyShortcutText");
-}
-HRESULT TGUIManager::IsProcessLauncherExecuting(int32_t& executing) {
-  executing = 0;
-  return NotBuiltYet("IsProcessLauncherExecuting");
-}
-HRESULT TGUIManager::GetExecutingResourceFlag(int32_t& shown) {
-  shown = 0;
-  return NotBuiltYet("GetExecutingResourceFlag");
-}
-HRESULT TGUIManager::ShowNextProjectDocument(int32_t) { return NotBuiltYet("ShowNextProjectDocument"); }
 
 // ---- Accessors ------------------------------------------------------------------------------------
 

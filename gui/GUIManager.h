@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "base/RT_Classes.h"
 #include "common/RT_AbstractObject.h"
 #include "common/RT_ClientServerInterface.h"
 #include "gui/GUIDocumentWindow.h"
@@ -115,12 +116,18 @@ struct IClientGUIManager : IInterface {
   virtual HRESULT GetEditorView(IServerDocument* document, int32_t index, TViewComponent*& view) = 0;  // 55
   virtual HRESULT GetEditorViewByName(IServerDocument* document, const std::string& viewName,
                                       TViewComponent*& view) = 0;                               // 56
+  // Makes the list sorted and files each view of GetViews under its category ("Other" without one),
+  // the object a new TViewComponentList per category; help panels and duplicates skipped as asked.
   virtual HRESULT GetPanelCategories(IServerDocument* document, IZebProject* project, int32_t skipDuplicates,
                                      int32_t skipHelpPanels, TStringList* list) = 0;            // 57
+  // Makes the list sorted and adds the names of the installed panels that may be created several
+  // times and support the document's and the project's kinds (no objects).
   virtual HRESULT GetMultiplePanelInfos(IServerDocument* document, IZebProject* project, TStringList* list) = 0;  // 58
   // Adds the views that suit the document and project under their view names (objects: the
   // view components).
   virtual HRESULT GetViews(IServerDocument* document, IZebProject* project, TStringList* list) = 0;  // 59
+  // For a panel GetMultiplePanelInfos lists: shows the first of "P", "P (1)", "P (2)" ... that is
+  // not shown in the workspace layout, creating that instance when it does not exist.
   virtual HRESULT ShowNewPanelInstance(IServerDocument* document, IZebProject* project,
                                        const std::string& panelName) = 0;                       // 60
   virtual HRESULT RemoveViewComponent(TViewComponent* view) = 0;                                // 61
@@ -133,6 +140,8 @@ struct IClientGUIManager : IInterface {
   // Writes the current workspace layout; saved is false when writing failed.
   virtual HRESULT SaveWorkspaceLayout(const std::string& fileName, int32_t saveDocuments, int32_t removeUnneeded,
                                       int32_t saveFormInfo, int32_t& saved) = 0;                // 67
+  // Opens and shows the next (or previous) entry of the current document's project entries that
+  // has the current entry's kind text, wrapping round; nothing with fewer than two entries.
   virtual HRESULT ShowNextProjectDocument(int32_t backwards) = 0;                               // 68
   virtual HRESULT UpdateNavigationFrame() = 0;                                                  // 69
   virtual HRESULT FlagPanelButtonUpdate() = 0;                                                  // 70
@@ -172,6 +181,13 @@ class TDocumentViewComponents {
   IServerDocument* FDocument;  // not counted
   std::vector<std::pair<std::string, std::unique_ptr<TViewComponent>>> FPanelViews;  // sorted by name
   std::vector<std::pair<std::string, std::unique_ptr<TViewComponent>>> FEditorViews;
+};
+
+// The view components of one category that GetPanelCategories files as a list object (the caller
+// frees it; the components stay the GUI manager's).
+class TViewComponentList : public TObject {
+ public:
+  std::vector<TViewComponent*> Views;
 };
 
 // The command information of one launcher (not owned).
@@ -414,6 +430,17 @@ class TGUIManager : public TDispatchObject,
   // The application-wide message handler: a WM_NULL message runs the queued main-thread calls.
   void ApplicationMessage(gui::TMsg& msg, bool& handled);
   void FocusChangedCore();
+  // ---- Floating windows and transparency (GUIFloatingWindows.cpp) ----
+  // The bar manager's hook after it showed (true) or hid (false) its floating bars on an activation
+  // change: the registered windows that want to be seen and that the toggle did not hide follow,
+  // without activation (and, hidden, without moving, sizing or restacking).
+  void ShowFloatingWindows(bool show);
+  // The alpha for one window: without automatic transparency the least transparent alpha, with it
+  // the most transparent one, or, with dynamic transparency, one between them by the cursor's
+  // distance from the window.
+  int GetTransparencyLevel(HWND window) const;
+  int FloatingWindowCount() const { return static_cast<int>(FFloatingWindows.size()); }
+
   // The owner module of a panel name: the running server whose installation lists the panel, else
   // the first running module with a view of that name; nil when none.
   ComPtr<IServerModule> OwnerModuleOfPanel(const std::string& panelName) const;
@@ -434,6 +461,9 @@ class TGUIManager : public TDispatchObject,
   TViewComponent* FindViewCore(IServerDocument* document, IZebProject* project, const std::string& viewName) const;
   TViewComponent* GetOrCreateViewCore(IServerDocument* document, IZebProject* project, const std::string& viewName);
   void StatusCommand(int32_t index, const std::string& text);
+  // GUIManagerPanels.cpp
+  std::vector<std::string> MultiplePanelNames(IServerDocument* document, IZebProject* project) const;
+  void ShowPanelInstance(const std::string& viewName);
   // GUIToolsLayouts.cpp
   void StartGUICore();
   void ApplyWorkspaceLayoutCore(std::unique_ptr<TWorkspaceLayout> layout);
@@ -468,6 +498,13 @@ class TGUIManager : public TDispatchObject,
   int FTreePopupCount = 0;
   int FComplexOpCount = 0;
   TUserProcessLauncherList FUserPLs;
+  // GUIFloatingWindows.cpp
+  // Each window of FTransFloatingWindows is prepared for transparency (on) or made opaque again,
+  // then given its level.
+  void SetBarsTransparent(bool on);
+  std::vector<ComPtr<IFloatingWindow>> FFloatingWindows;        // registration order
+  std::vector<ComPtr<IFloatingWindow>> FTransFloatingWindows;   // made transparent by BeginTransparency
+  std::vector<ComPtr<IFloatingWindow>> FHiddenFloatingWindows;  // hidden by the toggle
   ILayoutViewQueries* FPreviousViewQueries = nullptr;
   bool FRegisteredAsHandler = false;
 };

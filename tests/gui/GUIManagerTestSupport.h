@@ -39,11 +39,15 @@ class TGuiTestView : public TNullServerViewOf<IServerDocumentView> {
     *document = Owner;
     return S_OK;
   }
-  HRESULT PerformAutoZoom() override { return S_OK; }
+  HRESULT PerformAutoZoom() override { return ++AutoZooms, S_OK; }
   HRESULT UpdateStatusBar() override { return S_OK; }
+  HRESULT GetViewState(std::string& state) override { return state = State, S_OK; }
+  HRESULT SetViewState(const std::string& state) override { return State = state, S_OK; }
 
   std::string Name;
   bool Panel;
+  std::string State;
+  int AutoZooms = 0;
   std::string Caption;
   IServerDocument* Owner;
 };
@@ -95,6 +99,8 @@ class TGuiTestClient : public TNullClient, public IProcessLauncher {
   std::function<void()> OnSend;
   std::map<std::string, IServerModule*> Modules;
   IZebWorkSpace* Workspace = nullptr;
+  std::vector<std::string> Opened;  // "Open <kind> <file>", "Show <file>"
+  IServerDocument* OpenAnswer = nullptr;  // what OpenAndShowDocument answers
 
   HRESULT QueryInterface(const GUID& iid, void** obj) override {
     if (iid == IProcessLauncher::IID) {
@@ -117,6 +123,18 @@ class TGuiTestClient : public TNullClient, public IProcessLauncher {
   }
   HRESULT GetWorkspace(IZebWorkSpace** workspace) override {
     *workspace = Workspace;
+    return S_OK;
+  }
+  HRESULT OpenAndShowDocument(const std::string& kind, const std::string& fileName,
+                              IServerDocument** document) override {
+    Opened.push_back("Open " + kind + " " + fileName);
+    *document = OpenAnswer;
+    return S_OK;
+  }
+  HRESULT ShowDocument(IServerDocument* document) override {
+    std::string fileName;
+    if (document) document->GetFileName(fileName);
+    Opened.push_back("Show " + fileName);
     return S_OK;
   }
   HRESULT PostCommand(const std::string&, const std::string&, int32_t, IServerDocumentView*) override { return S_OK; }

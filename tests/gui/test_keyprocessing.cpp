@@ -3,6 +3,7 @@
 // launcher; user commands added and removed by servers.
 #include <gtest/gtest.h>
 
+#include "client/FormActions.h"
 #include "common/RT_ErrorInfo.h"
 #include "platform/gui/Messages.h"
 #include "tests/gui/GUIManagerTestSupport.h"
@@ -238,6 +239,84 @@ TEST_F(KeyLookup, PopupsOnRequestCountWhileShownAndNeedAKnownTree) {
   Factory.Log.clear();
   EXPECT_EQ(Object->PopupTreeAtPoint("NoSuchTree", 1, 1), S_OK);
   EXPECT_TRUE(Factory.Log.empty());
+}
+
+// ---- Command information --------------------------------------------------------------------------
+
+TEST_F(KeyLookup, ShortcutTextsAreTheFirstShortcutElseTheKeyPathInAnActiveBar) {
+  // "&bus" inside "&place" of the active bar, without a shortcut of its own.
+  auto* place = new TPLTree("PlaceMenu", true);
+  place->Caption = "&place";
+  TPLTree::PLTreeFromID("ActiveBar")->Container.push_back(place);
+  MakeKeyLauncher("Bus", "PlaceBus", "")->Caption = "&bus";
+  LinkKeyLauncher(place, "Bus");
+  MakeKeyLauncher("Hidden", "Hidden", "")->Caption = "&hidden";
+  LinkKeyLauncher(TPLTree::PLTreeFromID("InactiveBar"), "Hidden");
+  struct TCase {
+    const char* Launcher;
+    const char* Text;
+  } const cases[] = {
+      {"PlaceWire", "Ctrl+F5"}, {"Bus", "P, B"}, {"Hidden", ""}, {"NoSuchCommand", ""},
+  };
+  for (const TCase& c : cases) {
+    std::string text = "stale";
+    EXPECT_EQ(Object->GetShortcutText(c.Launcher, text), S_OK);
+    EXPECT_EQ(text, c.Text) << c.Launcher;
+  }
+}
+
+// Every launcher has a visible action in the current window.
+class TVisibleFormActions : public ICurrentFormActions {
+ public:
+  TFormAction FindAction(const TProcessLauncher& launcher) override { return &launcher; }
+  void UpdateAction(TFormAction) override {}
+  bool IsVisible(TFormAction) override { return true; }
+  bool IsEnabled(TFormAction) override { return true; }
+};
+
+TEST_F(KeyLookup, TheHotkeyOverviewListsActiveBarsThenTheKindsOwnCommands) {
+  TVisibleFormActions actions;
+  SetCurrentFormActions(&actions);
+  TPLTree::PLTreeFromID("ActiveBar")->Caption = "&Wiring";
+  TProcessLauncher::ProcessLauncherFromID("PlaceWire")->Description = "Place a wire";
+  TProcessLauncher::ProcessLauncherFromID("Custom")->Caption = "&Custom run";
+  std::string shortcuts, descriptions;
+  EXPECT_EQ(Object->GetAvailableBars(shortcuts, descriptions), S_OK);
+  SetCurrentFormActions(nullptr);
+  EXPECT_EQ(shortcuts, "\r\nCtrl+F5\r\nALT+Q\r\n\r\nCtrl+F7\r\n");
+  EXPECT_EQ(descriptions, "Wiring\r\nPlace a wire\r\n menu\r\n[Custom]\r\nCustom run\r\n");
+
+  ASSERT_EQ(Manager->SetCurrentDocumentForm(nullptr), S_OK);
+  EXPECT_EQ(Object->GetAvailableBars(shortcuts, descriptions), S_OK);
+  EXPECT_EQ(shortcuts + descriptions, "");
+}
+
+TEST_F(KeyLookup, ShortcutDescriptionsComeBackInTheFrameworksForm) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"ctrl+shift+f5", "Shift+Ctrl+F5"}, {"Alt+A", "Alt+A"}, {"F9", "F9"}, {"Ctrl+Nothing", ""}, {"", ""},
+  };
+  for (const auto& [description, expected] : cases) {
+    std::string text = "stale";
+    EXPECT_EQ(Object->GetKeyShortcutText(description, text), S_OK);
+    EXPECT_EQ(text, expected) << description;
+  }
+}
+
+TEST_F(KeyLookup, TheExecutingLauncherIsSeenOnlyWhileItsCommandRuns) {
+  int32_t executing = 7, shown = 7;
+  std::vector<int32_t> during;
+  Client.OnSend = [&] {
+    Object->IsProcessLauncherExecuting(executing);
+    Object->GetExecutingResourceFlag(shown);
+    during = {executing, shown};
+  };
+  TProcessLauncher::ProcessLauncherFromID("PlaceWire")->Launch(nullptr, {});
+  Client.OnSend = nullptr;
+  EXPECT_EQ(during, (std::vector<int32_t>{-1, 0}));  // no help topic exists for it
+  EXPECT_EQ(Object->IsProcessLauncherExecuting(executing), S_OK);
+  EXPECT_EQ(Object->GetExecutingResourceFlag(shown), S_OK);
+  EXPECT_EQ(executing, 0);
+  EXPECT_EQ(shown, 0);
 }
 
 }  // namespace

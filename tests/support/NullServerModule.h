@@ -24,7 +24,7 @@ class TNullServerModule : public IServerModule {
   HRESULT GetCommandLauncher(ICommandLauncher** launcher) override;
   HRESULT GetDocumentCount(int32_t& count) override;
   HRESULT GetDocuments(int32_t index, IServerDocument** document) override;
-  HRESULT GetHandle(HMODULE& handle) override;
+  HRESULT GetHandle(::HMODULE& handle) override;
   HRESULT GetModuleName(std::string& name) override;
   HRESULT GetProcessControl(IProcessControl** control) override;
   HRESULT GetViewCount(int32_t& count) override;

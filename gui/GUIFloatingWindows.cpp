@@ -1,0 +1,198 @@
+// The GUI manager's floating windows and transparency. Servers register their own top-level
+// floating windows (tool palettes, inspectors, IFloatingWindow); these follow the host's floating
+// bars: they hide while the application is inactive, fade under an operation a server brackets with
+// BeginTransparency and EndTransparency, and vanish with the floating bars at the hide-floating
+// toggle.
+//
+// Levels are alphas 0 (invisible) to 255 (opaque), taken from the system preferences at every use:
+// TransparencyHighest and TransparencyLowest (percentages) give the most and the least transparent
+// alpha; with DynamicAutoTransparency the level runs in a straight line from the most transparent
+// (cursor over the window) to the least transparent (cursor TransparencyForce tens of pixels away).
+#include <algorithm>
+#include <cmath>
+
+#include "base/RT_Exceptions.h"
+#include "common/RT_ErrorInfo.h"
+#include "gui/GUIManager.h"
+#include "platform/gui/Winapi.h"
+#include "preferences/SystemPreferences.h"
+
+namespace {
+
+// To the nearest integer, halves to the even one (76.5 gives 76, 77.5 gives 78).
+int RoundHalfEven(double value) {
+  const double lower = std::floor(value);
+  const double fraction = value - lower;
+  double rounded = lower;
+  if (fraction > 0.5 || (fraction == 0.5 && std::fmod(lower, 2.0) != 0.0)) rounded += 1.0;
+  return static_cast<int>(rounded);
+}
+
+HWND HandleOf(IFloatingWindow* window) {
+  HWND handle = nullptr;
+  OleCheck(window->GetHandle(handle));
+  return handle;
+}
+
+bool WantsToBeSeen(IFloatingWindow* window) {
+  bool visible = false;
+  OleCheck(window->GetVisible(visible));
+  return visible;
+}
+
+using TFloatingList = std::vector<ComPtr<IFloatingWindow>>;
+
+bool Holds(const TFloatingList& list, IFloatingWindow* window) {
+  return std::any_of(list.begin(), list.end(), [&](const ComPtr<IFloatingWindow>& item) { return item.Get() == window; });
+}
+
+// Removes the first entry of the window; false when there is none.
+bool RemoveFirst(TFloatingList& list, IFloatingWindow* window) {
+  auto it = std::find_if(list.begin(), list.end(), [&](const ComPtr<IFloatingWindow>& item) { return item.Get() == window; });
+  if (it == list.end()) return false;
+  list.erase(it);
+  return true;
+}
+
+// The distance from the point to the rectangle: 0 on or inside it, else the gaps across and down
+// combined.
+int DistanceToRect(const TPoint& point, const TRect& rect) {
+  const int dx = std::max({rect.Left - point.X, 0, point.X - rect.Right});
+  const int dy = std::max({rect.Top - point.Y, 0, point.Y - rect.Bottom});
+  return RoundHalfEven(std::hypot(static_cast<double>(dx), static_cast<double>(dy)));
+}
+
+}  // namespace
+
+// ---- Levels ---------------------------------------------------------------------------------------
+
+int TGUIManager::GetTransparencyLevel(HWND window) const {
+  const TSystemPreferences& preferences = GetSystemPreferences();
+  const int most = 255 - RoundHalfEven(preferences.TransparencyHighest * 255 / 100.0);
+  const int least = 255 - RoundHalfEven(preferences.TransparencyLowest * 255 / 100.0);
+  if (!FTransparent) return least;
+  if (!preferences.DynamicAutoTransparency) return most;
+  TPoint cursor;
+  TRect rect;
+  gui::GetCursorPos(cursor);
+  if (!window || !gui::GetWindowRect(window, rect)) return least;
+  const int distance = DistanceToRect(cursor, rect);
+  if (distance == 0) return most;
+  const int force = preferences.TransparencyForce * 10;
+  if (force == 0) return least;
+  return std::min(least, most + RoundHalfEven(static_cast<double>(distance) * (least - most) / force));
+}
+
+void TGUIManager::SetBarsTransparent(bool on) {
+  const TFloatingList windows = FTransFloatingWindows;  // a server may unregister meanwhile
+  for (const ComPtr<IFloatingWindow>& window : windows) {
+    OleCheck(on ? window->InitTransparent() : window->DoneTransparent());
+    OleCheck(window->SetTransparencyLevel(GetTransparencyLevel(HandleOf(window.Get()))));
+  }
+}
+
+// ---- Automatic transparency -----------------------------------------------------------------------
+
+HRESULT TGUIManager::BeginTransparency(const TRect& rect) {
+  return SafeCall([&] {
+    if (!GetSystemPreferences().AutoTransparentToolbars || FTransparent || FTransparentByUser) return;
+    FTransparent = true;
+    for (const ComPtr<IFloatingWindow>& window : FFloatingWindows) {
+      TRect windowRect, overlap;
+      if (gui::GetWindowRect(HandleOf(window.Get()), windowRect) && IntersectRect(overlap, windowRect, rect))
+        FTransFloatingWindows.push_back(window);
+    }
+    SetBarsTransparent(true);
+  });
+}
+
+HRESULT TGUIManager::UpdateTransparency() {
+  return SafeCall([&] {
+    const TFloatingList windows = FTransFloatingWindows;
+    for (const ComPtr<IFloatingWindow>& window : windows)
+      OleCheck(window->SetTransparencyLevel(GetTransparencyLevel(HandleOf(window.Get()))));
+  });
+}
+
+HRESULT TGUIManager::EndTransparency() {
+  return SafeCall([&] {
+    if (FTransparentByUser) return;
+    // Cleared however making them opaque ends, so the next BeginTransparency starts afresh.
+    struct TClear {
+      TGUIManager& Manager;
+      ~TClear() {
+        Manager.FTransparent = false;
+        Manager.FTransFloatingWindows.clear();
+      }
+    } clear{*this};
+    SetBarsTransparent(false);
+  });
+}
+
+// ---- Transparency by command ----------------------------------------------------------------------
+
+HRESULT TGUIManager::SetTransparentByUser(int32_t on) {
+  return SafeCall([&] {
+    if (FTransparent || (on != 0) == FTransparentByUser) return;
+    FTransparentByUser = on != 0;
+  });
+}
+
+HRESULT TGUIManager::GetTransparentByUser(int32_t& on) {
+  on = FTransparentByUser ? -1 : 0;
+  return S_OK;
+}
+
+// ---- Registered windows ---------------------------------------------------------------------------
+
+HRESULT TGUIManager::RegisterFloatingWindow(IFloatingWindow* window) {
+  return SafeCall([&] {
+    if (!window) throw Exception("No floating window was given to register");
+    FFloatingWindows.emplace_back(window);
+  });
+}
+
+HRESULT TGUIManager::UnregisterFloatingWindow(IFloatingWindow* window) {
+  return SafeCall([&] {
+    if (!RemoveFirst(FFloatingWindows, window)) return;
+    // A window its server took back is no longer faded or restored by the host.
+    if (!Holds(FFloatingWindows, window)) {
+      RemoveFirst(FTransFloatingWindows, window);
+      RemoveFirst(FHiddenFloatingWindows, window);
+    }
+  });
+}
+
+void TGUIManager::ShowFloatingWindows(bool show) {
+  const TFloatingList windows = FFloatingWindows;
+  for (const ComPtr<IFloatingWindow>& window : windows) {
+    if (!WantsToBeSeen(window.Get()) || Holds(FHiddenFloatingWindows, window.Get())) continue;
+    const HWND handle = HandleOf(window.Get());
+    if (show)
+      gui::ShowWindow(handle, gui::SW_SHOWNOACTIVATE);
+    else
+      gui::SetWindowPos(handle, nullptr, 0, 0, 0, 0,
+                        gui::SWP_HIDEWINDOW | gui::SWP_NOACTIVATE | gui::SWP_NOZORDER | gui::SWP_NOMOVE |
+                            gui::SWP_NOSIZE);
+  }
+}
+
+// ---- The hide-floating toggle ---------------------------------------------------------------------
+
+HRESULT TGUIManager::ToggleHideFloating(int32_t selector) {
+  return SafeCall([&] {
+    if (selector < 0 || selector > 2)
+      throw Exception("The hide-floating selector " + std::to_string(selector) + " is not one of 0, 1 and 2");
+    if (!FHiddenFloatingWindows.empty()) {
+      const TFloatingList hidden = std::exchange(FHiddenFloatingWindows, {});
+      for (const ComPtr<IFloatingWindow>& window : hidden) gui::ShowWindow(HandleOf(window.Get()), gui::SW_SHOWNA);
+      return;
+    }
+    for (const ComPtr<IFloatingWindow>& window : FFloatingWindows) {
+      const HWND handle = HandleOf(window.Get());
+      if (!gui::IsWindowVisible(handle)) continue;
+      FHiddenFloatingWindows.push_back(window);
+      gui::ShowWindow(handle, gui::SW_HIDE);
+    }
+  });
+}
