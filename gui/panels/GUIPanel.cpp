@@ -5,6 +5,8 @@
 
 #include "base/RT_Text.h"
 #include "common/RT_ClientServerInterface.h"
+#include "bars/commands/GUIPanelControls.h"
+#include "bars/manager/XPDockControls.h"
 #include "gui/GUIManager.h"
 #include "gui/layout/PanelFrameLayout.h"
 #include "gui/panels/GUIViewComponent.h"
@@ -40,6 +42,9 @@ TPanelFrame::TPanelFrame(TComponent* owner) : TAbstractPanelFrame(owner) {
   UnpinnedPanel->DoubleBuffered = true;
   UnpinnedPanel->ParentBackground = false;
   UnpinnedPanel->Hide();
+  OnResize = [this](::TObject*) {
+    if (!FUnpinned) StoreSizesInLayout();
+  };
 }
 
 TPanelFrame::~TPanelFrame() {
@@ -50,14 +55,29 @@ TPanelFrame::~TPanelFrame() {
       if (client->GetTimerManager(timers.Put()) == S_OK && timers) timers->RemoveHandler(FClosePopupTimerID);
     }
   FPopupToClose = nullptr;
+  if (FDockControl) {
+    FDockControl->OnSizeChanging = nullptr;
+    FDockControl->OnDestroy = nullptr;
+  }
+  if (FBar) {
+    // The bar's window first (it hosts the frame), then the bar.
+    FBar->SetInPlaceControl(nullptr);
+    FBar->OnDockingStyleChanged = nullptr;
+    FBar->OnGetTrackSize = nullptr;
+    FBar->OnClose = nullptr;
+    if (Parent() && FBar->GetControl() && Parent() == FBar->GetControl()) SetParent(nullptr);
+    delete FBar;
+    FBar = nullptr;
+  }
   while (!FUnpinnedButtons.empty()) FUnpinnedButtons.pop_back();
   FSectionNode.reset();
   FPendingNodes.clear();
 }
 
-void TPanelFrame::Initialize(TPanelFrameLayout* layout) {
+void TPanelFrame::Initialize(xpbars::TxpBarManager* manager, TPanelFrameLayout* layout) {
   ++FSizeUpdateCount;
   FFrameLayout = layout;
+  CreateBar(manager);
   FSectionNode = std::make_unique<TSectionNode>(this, FCurrentDocument, nullptr, layout->TopSection.get(),
                                                 ExplorerFramePanel);
   UpdateVisibility();
@@ -77,11 +97,12 @@ bool TPanelFrame::WillBeVisible(IServerDocument* document, IZebProject* project)
 
 void TPanelFrame::ShowFrame() {
   UpdateFromLayout();
-  Show();
+  SetBarVisible(true);
+  if (FBar) Show();
 }
 
 void TPanelFrame::ShowPanel() {
-  if (!Visible()) ShowFrame();
+  if (!BarVisible()) ShowFrame();
 }
 
 void TPanelFrame::UpdateVisibility() {
@@ -89,8 +110,9 @@ void TPanelFrame::UpdateVisibility() {
 }
 
 void TPanelFrame::CloseFrame() {
-  if (!Visible() || HasVisiblePanels()) return;
-  Hide();
+  if (!BarVisible() || HasVisiblePanels()) return;
+  UpdateLayout();
+  SetBarVisible(false);
   if (OnFrameHidden) OnFrameHidden(this, this);
 }
 
@@ -120,14 +142,13 @@ void TPanelFrame::UpdateLook() {
   if (FSectionNode) FSectionNode->UpdateLook();
 }
 
-bool TPanelFrame::BarDocked() { return FFrameLayout && FFrameLayout->State != ePSFloating; }
 
 // ---- Panels -------------------------------------------------------------------------------------
 
 void TPanelFrame::ShowView(const std::string& viewName) {
   if (!FSectionNode) return;
   FSectionNode->ShowView(viewName);
-  if (!Visible()) {
+  if (!BarVisible()) {
     ShowFrame();
     FSectionNode->UpdateButtonsVisibility();
   }
@@ -231,6 +252,10 @@ TPanelMenu TPanelFrame::CloseMenu(TViewComponent* view) {
                                [view] { view->SetCanDockVertical(!view->CanDockVertical()); }, {}});
     menu.Items.push_back(std::move(allowDock));
   }
+  if (FBar && FBar->GetDockingStyle() == dsNone)
+    if (xpbars::TxpBarControl* control = FBar->BarControl())
+      menu.Items.push_back({control->IsMaximized() ? "Restore" : "Maximize", true, false, false,
+                            [this] { ToggleFloatingMaximised(); }, {}});
   return menu;
 }
 
@@ -249,8 +274,8 @@ void TPanelFrame::ShowCloseMenu(TViewComponent* view, TPoint screenPoint) {
 
 void TPanelFrame::ShowFrameMenu(TPoint screenPoint) { ShowMenu(FrameMenu(), screenPoint, nullptr); }
 
-void TPanelFrame::ShowMenu(const TPanelMenu&, TPoint, const TRect*) {
-  // The frame's menus show through its bar's manager once the frame stands in a bar.
+void TPanelFrame::ShowMenu(const TPanelMenu& menu, TPoint screenPoint, const TRect* exclude) {
+  if (FBar) PopupPanelMenu(FBar->GetBarManager(), menu, screenPoint, exclude);
 }
 
 // ---- Deferred frees and messages ------------------------------------------------------------------

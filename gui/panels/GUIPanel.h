@@ -8,9 +8,11 @@
 // popup-button factory no unpinning is offered and a frame whose layout says unpinned is shown
 // docked, its layout left as it is.
 //
-// Interim: the frame does not yet stand in a bar of the document window's bar manager; until it
-// does, it shows and hides itself where the bar would and counts as docked at its layout's dock
-// site unless its layout says floating. Main thread only.
+// The frame lives in a bar of the document window's bar manager (a "new" bar hosting the frame),
+// so that it docks at a window edge or floats in the bar's own window; the bar's docking style,
+// size and visibility are written back into the layout. A frame made without a bar (tests of its
+// sections) shows and hides itself in its place and counts as docked unless its layout floats.
+// Main thread only.
 #pragma once
 
 #include <functional>
@@ -26,6 +28,11 @@
 
 class TPanelFrameLayout;
 class TXPExtPanel;
+namespace xpbars {
+class TxpBarManager;
+class TxpDxBar;
+class TdxDockControl;
+}  // namespace xpbars
 struct IServerDocument;
 
 class TPanelFrame;
@@ -41,9 +48,29 @@ class TPanelFrame : public TAbstractPanelFrame, public ISectionTreeOwner, public
   ~TPanelFrame() override;
   std::string ClassName() const override { return "TPanelFrame"; }
 
-  // Builds the section tree over ExplorerFramePanel from the layout's top section and shows the
-  // frame when the layout has a visible panel.
-  void Initialize(TPanelFrameLayout* layout);
+  // A frame owned by the document window, initialised with the manager and the layout.
+  static TPanelFrame* CreatePanelFrame(gui::TComponent* owner, xpbars::TxpBarManager* manager,
+                                       TPanelFrameLayout* layout);
+  // Inside a size update: the bar (with a manager), the section tree over ExplorerFramePanel from
+  // the layout's top section, visibility from the layout, the header buttons.
+  void Initialize(xpbars::TxpBarManager* manager, TPanelFrameLayout* layout);
+  void Initialize(TPanelFrameLayout* layout) { Initialize(nullptr, layout); }
+  // A new bar of the manager hosting the frame, set up from the layout.
+  void CreateBar(xpbars::TxpBarManager* manager);
+  xpbars::TxpDxBar* Bar() const { return FBar; }
+  // Written once: hooks the bar's docking-style, track-size and close events.
+  void SetBar(xpbars::TxpDxBar* bar);
+  // Follows the dock control the bar sits in now.
+  void HookDockControl();
+  xpbars::TdxDockControl* DockControl() const { return FDockControl; }
+  // The bar's size and place into the layout; nothing while a size update is open, without a bar
+  // window, with the bar hidden, while unpinned or without a GUI manager.
+  void StoreSizesInLayout();
+  void UpdateLayout();
+  // The user drags the edge of the dock area.
+  void DockControlSizeChanging(int newSize);
+  // The rectangle a popup of the strip shows in (the document window's client coordinates).
+  gui::TRect GetPopupRect();
 
   TPanelFrameLayout* FrameLayout() const { return FFrameLayout; }
   TSectionNode* SectionNode() const { return FSectionNode.get(); }
@@ -125,11 +152,11 @@ class TPanelFrame : public TAbstractPanelFrame, public ISectionTreeOwner, public
   void ShowCloseMenu(TViewComponent* view, gui::TPoint screenPoint) override;
   bool HasBar() override { return true; }
   bool BarDocked() override;
-  bool BarMinimised() override { return false; }
+  bool BarMinimised() override;
   bool CanUnpin() override { return PopupButtonFactory() != nullptr; }
   void Unpin(TViewComponent* view) override;
   void Pin(TViewComponent* view) override;
-  void ToggleFloatingMaximised() override {}
+  void ToggleFloatingMaximised() override;
   void ShowMenu(const TPanelMenu& menu, gui::TPoint screenPoint, const gui::TRect* exclude) override;
 
   // Collapsed nodes waiting for WM_FREE_SECTION_NODES.
@@ -151,6 +178,11 @@ class TPanelFrame : public TAbstractPanelFrame, public ISectionTreeOwner, public
   // A key bound to a command goes to the client's shortcut handling.
   bool RouteBoundKey(gui::WORD key);
 
+  bool BarVisible() const;
+  void SetBarVisible(bool visible);
+
+  xpbars::TxpDxBar* FBar = nullptr;
+  xpbars::TdxDockControl* FDockControl = nullptr;
   TPanelFrameLayout* FFrameLayout = nullptr;
   IServerDocument* FCurrentDocument = nullptr;  // not counted
   int FSizeUpdateCount = 0;

@@ -2,6 +2,8 @@
 // hit tests and the delayed close of a popup.
 #include <algorithm>
 
+#include "bars/commands/GUIPanelControls.h"
+#include "bars/manager/XPDockControls.h"
 #include "gui/GUIManager.h"
 #include "gui/layout/PanelFrameLayout.h"
 #include "gui/panels/GUIPanel.h"
@@ -80,12 +82,27 @@ void TPanelFrame::UpdateFromLayout() {
   ExplorerFramePanel->SetVisible(!FUnpinned);
   UnpinnedPanel->SetVisible(FUnpinned);
   ++FSizeUpdateCount;
-  SetBounds(Left(), Top(), width, height);
+  const TxpBarDockingStyle style =
+      FFrameLayout->State == ePSFloating ? dsNone : DockSiteToDockingStyle(FFrameLayout->DockSite);
+  if (xpbars::TxpBarControl* control = FBar ? FBar->BarControl() : nullptr) {
+    control->SetBounds(control->Left(), control->Top(), width, height);
+  } else if (FBar) {
+    SetBounds(Left(), Top(), width - 2 * FBar->BarNCSizeX(style), height - 2 * FBar->BarNCSizeY(style));
+  } else {
+    SetBounds(Left(), Top(), width, height);
+  }
+  if (FBar) FBar->SetDockingStyle(style);
   --FSizeUpdateCount;
   if (wasUnpinned && !FUnpinned) {
     if (FSectionNode) FSectionNode->PinPanels(FUnpinView);
     for (auto& button : FUnpinnedButtons) button->HidePopup();
   }
+  if (FBar)
+    if (xpbars::TdxDockControl* dock = FBar->GetRealDockControl()) {
+      ++FSizeUpdateCount;
+      dock->Recalculate();
+      --FSizeUpdateCount;
+    }
 }
 
 void TPanelFrame::SetUnpinned(bool value) {
@@ -155,6 +172,7 @@ void TPanelFrame::DeleteButton(int index) {
 
 void TPanelFrame::WireButton(IPopupPanelButton& button) {
   TPopupButtonEvents& e = button.Events;
+  e.OnGetPopupRect = [this] { return GetPopupRect(); };
   e.OnGetResizeRect = [this](TRect& rect) { GetResizeRect(rect); };
   e.OnCaptionChanged = [this] { PlaceButtons(); };
   e.OnPopupClose = [this](IPopupPanelButton* sender) { PopupClose(sender); };

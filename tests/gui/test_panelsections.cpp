@@ -23,9 +23,9 @@
 #include "xp/controls/XPButton.h"
 #include "xp/controls/XPTabSet.h"
 
-using namespace gui;
+namespace panelsections {
 
-namespace {
+using namespace gui;
 
 // The client: whether the "DesktopLayout" preference set of "WorkspaceManager" is loaded.
 class TSectionTestClient : public TNullClient {
@@ -572,4 +572,4 @@ TEST_F(PanelSections, ClosingAPopupsLastViewHidesItFiftyMillisecondsLaterAndThen
   EXPECT_FALSE(Layout.TopSection->IsPanelLayoutVisible("A"));
 }
 
-}  // namespace
+}  // namespace panelsections

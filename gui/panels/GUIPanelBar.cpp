@@ -1,0 +1,205 @@
+// The panel frame in its bar: creating and hooking the bar, the bar's sizes in the layout, the dock
+// area's edge, the popup rectangle of the strip and the floating window's maximised state.
+#include "bars/commands/GUIPanelControls.h"
+#include "bars/manager/XPBarManager.h"
+#include "bars/manager/XPDockControls.h"
+#include "gui/GUIManager.h"
+#include "gui/layout/PanelFrameLayout.h"
+#include "gui/panels/GUIPanel.h"
+#include "gui/panels/GUIViewComponent.h"
+#include "platform/gui/Forms.h"
+#include "platform/gui/Winapi.h"
+
+using namespace gui;
+using namespace xpbars;
+
+TPanelFrame* TPanelFrame::CreatePanelFrame(TComponent* owner, TxpBarManager* manager, TPanelFrameLayout* layout) {
+  auto* frame = new TPanelFrame(owner);
+  frame->Initialize(manager, layout);
+  return frame;
+}
+
+void TPanelFrame::CreateBar(TxpBarManager* manager) {
+  if (!manager || !FFrameLayout) return;
+  auto* bar = new TxpDxBar();
+  bar->SetCollection(manager->Bars());
+  bar->SetFloatLeft(FFrameLayout->FloatLeft);
+  bar->SetFloatTop(FFrameLayout->FloatTop);
+  bar->SetFloatClientWidth(FFrameLayout->FloatingWidth);
+  bar->SetFloatClientHeight(FFrameLayout->FloatingHeight);
+  bar->SetSavedWindowRect(FFrameLayout->NormalPosition);
+  bar->SetIsNewBar(true);
+  bar->SetAllowDock(true);
+  bar->SetAllowClose(false);
+  bar->SetAllowCustomizing(false);
+  bar->SetBorderStyle(TdxBarBorderStyle::bbsNone);
+  bar->SetInPlaceControl(this);
+  bar->SetNotDocking(0);
+  bar->SetDockedDockingStyle(dsNone);
+  bar->SetOneOnRow(true);
+  bar->SetMultiLine(false);
+  bar->SetRow(0);
+  bar->SetUseOwnFont(false);
+  bar->SetUseRestSpace(true);
+  bar->SetWholeRow(true);
+  SetBar(bar);
+}
+
+void TPanelFrame::SetBar(TxpDxBar* bar) {
+  if (FBar || !bar) return;
+  FBar = bar;
+  FBar->OnDockingStyleChanged = [this](::TObject*) {
+    StoreStateInLayout();
+    UpdateLook();
+    HookDockControl();
+  };
+  FBar->OnGetTrackSize = [this](::TObject*, TxpBarDockingStyle style, int& x, int& y) {
+    if (!FFrameLayout) return;
+    if (style != dsNone) {
+      x = FFrameLayout->DockedWidth;
+      y = FFrameLayout->DockedHeight;
+    } else {
+      x = FFrameLayout->FloatingWidth;
+      y = FFrameLayout->FloatingHeight;
+    }
+  };
+  FBar->OnClose = [this](::TObject*, TCloseAction& action) {
+    CloseFrame();
+    action = TCloseAction::caHide;
+  };
+  if (TxpBarManager* manager = FBar->GetBarManager())
+    if (manager->MainForm()) Font().Assign(&manager->MainForm()->Font());
+  if (FSectionNode) FSectionNode->UpdateButtonsVisibility();
+  UpdateLook();
+}
+
+void TPanelFrame::HookDockControl() {
+  if (FDockControl) {
+    FDockControl->OnSizeChanging = nullptr;
+    FDockControl->OnDestroy = nullptr;
+  }
+  FDockControl = FBar ? FBar->GetRealDockControl() : nullptr;
+  if (!FDockControl) return;
+  FDockControl->OnSizeChanging = [this](::TObject*, int newSize) { DockControlSizeChanging(newSize); };
+  FDockControl->OnDestroy = [this](::TObject*) { FDockControl = nullptr; };
+}
+
+bool TPanelFrame::BarDocked() {
+  if (FBar) return FBar->GetDockingStyle() != dsNone;
+  return FFrameLayout && FFrameLayout->State != ePSFloating;
+}
+
+bool TPanelFrame::BarMinimised() { return FBar && FBar->Minimized(); }
+
+bool TPanelFrame::BarVisible() const { return FBar ? FBar->Visible() : Visible(); }
+
+void TPanelFrame::SetBarVisible(bool visible) {
+  if (FBar) FBar->SetVisible(visible);
+  else SetVisible(visible);
+}
+
+void TPanelFrame::StoreSizesInLayout() {
+  if (FSizeUpdateCount > 0 || !FBar || !FFrameLayout || FUnpinned || !FBar->Visible() || !GUIManagerObject()) return;
+  TxpBarControl* control = FBar->BarControl();
+  if (!control) return;
+  switch (FBar->GetDockingStyle()) {
+    case dsLeft:
+    case dsRight:
+      FFrameLayout->DockedWidth = control->Width();
+      break;
+    case dsTop:
+    case dsBottom:
+      FFrameLayout->DockedHeight = control->Height();
+      break;
+    case dsNone: {
+      FFrameLayout->FloatingWidth = control->Width();
+      FFrameLayout->FloatingHeight = control->Height();
+      FFrameLayout->NormalPosition = FBar->SavedWindowRect();
+      std::vector<TPanelLayout*> visible;
+      FFrameLayout->TopSection->GetAllVisiblePanelLayouts(FCurrentDocument, PanelCurrentProject(), visible);
+      if (visible.size() == 1)
+        if (TViewComponent* view = CurrentView())
+          if (TPanelLayout* panel = FFrameLayout->GetPanelLayoutByName(view->ViewName())) {
+            panel->FloatingWidth = control->Width();
+            panel->FloatingHeight = control->Height();
+          }
+      FFrameLayout->FloatLeft = control->Left();
+      FFrameLayout->FloatTop = control->Top();
+      break;
+    }
+  }
+}
+
+void TPanelFrame::UpdateLayout() {
+  StoreStateInLayout();
+  StoreSizesInLayout();
+}
+
+void TPanelFrame::DockControlSizeChanging(int newSize) {
+  if (FSizeUpdateCount > 0 || !FBar || !FDockControl) return;
+  TxpBarControl* control = FBar->BarControl();
+  if (!control) return;
+  const TxpBarDockingStyle style = FDockControl->GetDockingStyle();
+  if (style == dsTop || style == dsBottom) {
+    if (newSize != FDockControl->Height())
+      control->SetBounds(control->Left(), control->Top(), FDockControl->Width(),
+                         newSize + control->Height() - FDockControl->Height());
+  } else if (style == dsLeft || style == dsRight) {
+    if (newSize != FDockControl->Width())
+      control->SetBounds(control->Left(), control->Top(), newSize + control->Width() - FDockControl->Width(),
+                         FDockControl->Height());
+  }
+}
+
+TRect TPanelFrame::GetPopupRect() {
+  TRect r;
+  TxpBarControl* control = FBar ? FBar->BarControl() : nullptr;
+  if (!control || !FFrameLayout) return r;
+  r = control->BoundsRect();
+  const TxpBarDockingStyle style = FBar->GetDockingStyle();
+  switch (style) {
+    case dsLeft:
+      r.Left = r.Right;
+      r.Right += FFrameLayout->DockedWidth;
+      break;
+    case dsTop:
+      r.Top = r.Bottom;
+      r.Bottom += FFrameLayout->DockedHeight;
+      break;
+    case dsRight:
+      r.Right = r.Left;
+      r.Left -= FFrameLayout->DockedWidth;
+      break;
+    case dsBottom:
+      r.Bottom = r.Top;
+      r.Top -= FFrameLayout->DockedHeight;
+      break;
+    case dsNone:
+      break;
+  }
+  // From the dock control's coordinates to the document window's.
+  if (TWinControl* dock = control->Parent()) {
+    const TPoint topLeft = dock->ClientToScreen({r.Left, r.Top});
+    r = Bounds(topLeft.X, topLeft.Y, r.Width(), r.Height());
+  }
+  if (TCustomForm* form = GetParentForm(control)) {
+    const TPoint local = form->ScreenToClient({r.Left, r.Top});
+    r = Bounds(local.X, local.Y, r.Width(), r.Height());
+  }
+  // While unpinning, the window still has its docked size: the popup starts at the strip's edge.
+  if (FUnpinning) {
+    const TRect& s = FUnpinningPopupRect;
+    int dx = 0, dy = 0;
+    if (style == dsLeft) dx = s.Width() - control->Width();
+    else if (style == dsRight) dx = control->Width() - s.Width();
+    else if (style == dsTop) dy = s.Height() - control->Height();
+    else if (style == dsBottom) dy = control->Height() - s.Height();
+    r = Bounds(r.Left + dx, r.Top + dy, r.Width(), r.Height());
+  }
+  return r;
+}
+
+void TPanelFrame::ToggleFloatingMaximised() {
+  if (FBar && FBar->GetDockingStyle() == dsNone)
+    if (TxpBarControl* control = FBar->BarControl()) control->Maximize();
+}
