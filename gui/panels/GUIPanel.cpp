@@ -98,7 +98,10 @@ bool TPanelFrame::WillBeVisible(IServerDocument* document, IZebProject* project)
 void TPanelFrame::ShowFrame() {
   UpdateFromLayout();
   SetBarVisible(true);
-  if (FBar) Show();
+  if (!FBar) return;
+  Show();
+  // A window made just now takes the frame in.
+  if (xpbars::TxpBarControl* control = FBar->BarControl(); control && Parent() != control) control->FitToDockingStyle();
 }
 
 void TPanelFrame::ShowPanel() {
@@ -286,16 +289,6 @@ void TPanelFrame::FreeNodeLater(std::unique_ptr<TSectionNode> node) {
   if (HandleAllocated()) PostMessage(Handle(), WM_FREE_SECTION_NODES, 0, 0);
 }
 
-bool TPanelFrame::RouteBoundKey(WORD key) {
-  ComPtr<IClient> client = GetClient();
-  ComPtr<IGUIManager> manager;
-  if (!client || client->GetGUIManager(manager.Put()) != S_OK || !manager) return false;
-  int32_t bound = 0;
-  manager->IsKeyBound(key, gui::GetKeyState(VK_MENU) < 0 ? -1 : 0, gui::GetKeyState(VK_SHIFT) < 0 ? -1 : 0,
-                      gui::GetKeyState(VK_CONTROL) < 0 ? -1 : 0, bound);
-  return bound != 0 && DispatchShortcutToClient(key);
-}
-
 void TPanelFrame::WndProc(TMessage& msg) {
   switch (msg.Msg) {
     case WM_FREE_SECTION_NODES:
@@ -303,7 +296,7 @@ void TPanelFrame::WndProc(TMessage& msg) {
       FPendingNodes.clear();
       return;
     case CN_KEYDOWN:
-      if (RouteBoundKey(static_cast<WORD>(msg.WParam))) {
+      if (RouteBoundKeyToClient(static_cast<WORD>(msg.WParam))) {
         msg.Result = 1;
         return;
       }

@@ -175,8 +175,6 @@ class TPanelFrame : public TAbstractPanelFrame, public ISectionTreeOwner, public
   std::unique_ptr<IPopupPanelButton> NewViewButton(TViewComponent* view);
   void WireButton(IPopupPanelButton& button);
   void PlaceButtons();
-  // A key bound to a command goes to the client's shortcut handling.
-  bool RouteBoundKey(gui::WORD key);
 
   bool BarVisible() const;
   void SetBarVisible(bool visible);

@@ -58,6 +58,8 @@ void TPanelFrame::SetBar(TxpDxBar* bar) {
     if (style != dsNone) {
       x = FFrameLayout->DockedWidth;
       y = FFrameLayout->DockedHeight;
+      // An unpinned frame's bar is as thick as its strip.
+      if (FUnpinned) (style == dsLeft || style == dsRight ? x : y) = UnpinnedThickness();
     } else {
       x = FFrameLayout->FloatingWidth;
       y = FFrameLayout->FloatingHeight;
@@ -99,7 +101,11 @@ void TPanelFrame::SetBarVisible(bool visible) {
 }
 
 void TPanelFrame::StoreSizesInLayout() {
-  if (FSizeUpdateCount > 0 || !FBar || !FFrameLayout || FUnpinned || !FBar->Visible() || !GUIManagerObject()) return;
+  if (FSizeUpdateCount > 0 || !FBar || !FFrameLayout || FUnpinned || !FBar->Visible()) return;
+  // Nothing is written once the GUI manager is gone (shut-down).
+  ComPtr<IClient> client = GetClient();
+  ComPtr<IGUIManager> manager;
+  if (!client || client->GetGUIManager(manager.Put()) != S_OK || !manager) return;
   TxpBarControl* control = FBar->BarControl();
   if (!control) return;
   switch (FBar->GetDockingStyle()) {

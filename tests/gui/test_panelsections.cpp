@@ -1,107 +1,13 @@
 // Panel sections and their node tree, offscreen: sizing a split, the splitter, showing and hiding
 // views, collapsing a split, following a document change and the header buttons; the panel frame
-// that holds them: its menus, the deferred free of collapsed nodes and hiding when empty.
-#include <gtest/gtest.h>
-
-#include <memory>
-
-#include "gui/layout/PanelFrameLayout.h"
-#include "gui/panels/GUIPanel.h"
-#include "gui/panels/GUIPanelSection.h"
-#include "gui/panels/GUIViewComponent.h"
-#include "platform/gui/Forms.h"
-#include "platform/gui/Messages.h"
-#include "platform/gui/testing/GuiTesting.h"
-#include "tests/gui/GUIManagerTestSupport.h"
-#include "tests/support/FakeLayoutViewQueries.h"
-#include "tests/support/NullClient.h"
-#include "tests/support/RecordingPopupButtons.h"
-#include "tests/support/RecordingSectionOwner.h"
-#include "common/rt_TimerManager.h"
-#include "xp/edits/XPFormScaling.h"
-#include "xp/XPExtPanels.h"
-#include "xp/controls/XPButton.h"
-#include "xp/controls/XPTabSet.h"
+// that holds them: its menus, the deferred free of collapsed nodes, hiding when empty and the
+// unpinned strip.
+#include "tests/gui/PanelTestSupport.h"
 
 namespace panelsections {
 
 using namespace gui;
-
-// The client: whether the "DesktopLayout" preference set of "WorkspaceManager" is loaded.
-class TSectionTestClient : public TNullClient {
- public:
-  HRESULT IsPreferenceSetLoaded(const std::string& group, const std::string& name, int32_t& loaded) override {
-    loaded = DesktopLayoutLoaded && group == "WorkspaceManager" && name == "DesktopLayout" ? -1 : 0;
-    return S_OK;
-  }
-  HRESULT GetTimerManager(ITimerManager** manager) override {
-    Timers.CopyTo(manager);
-    return S_OK;
-  }
-  bool DesktopLayoutLoaded = false;
-  ComPtr<ITimerManager> Timers = CreateTimerManager();
-};
-
-class PanelSections : public ::testing::Test {
- protected:
-  PanelSections() : FScoped(&Client) {
-    Application->Initialize();
-    Form = std::make_unique<TForm>(nullptr);
-    Form->SetBounds(0, 0, 320, 420);
-    Parent = new TXPExtPanel(Form.get());
-    Parent->SetParent(Form.get());
-    Parent->SetKind(epkSimple);
-    Parent->SetBounds(0, 0, 300, 404);
-    Owner = std::make_unique<TRecordingSectionOwner>(Form.get());
-    Form->Show();
-    test::PumpPending();
-  }
-  ~PanelSections() override {
-    Root.reset();
-    Owner->FreePending();
-    Form.reset();
-  }
-
-  // A view of that name with that caption, suiting no document.
-  TViewComponent* View(const std::string& name, const std::string& caption = {}) {
-    FServerViews.push_back(std::make_unique<TGuiTestPanel>(name, true, caption.empty() ? name : caption));
-    auto* view = new TViewComponent(Form.get());
-    view->SetExternalForm(FServerViews.back().get());
-    Views.Suit(nullptr, nullptr, name, view);
-    return view;
-  }
-  // A leaf holding the named panels.
-  static void AddPanels(TPanelFrameSectionLayout& section, std::initializer_list<const char*> names) {
-    for (const char* name : names) {
-      auto panel = std::make_unique<TPanelLayout>();
-      panel->ViewName = name;
-      section.InsertLocalPanelLayout(std::move(panel));
-    }
-  }
-  // The top section split in two leaves holding the given panels.
-  void MakeSplit(TSplitType type, int ratio, std::initializer_list<const char*> first,
-                 std::initializer_list<const char*> second) {
-    TPanelFrameSectionLayout& top = *Layout.TopSection;
-    top.Split(true);
-    top.FSplitType = type;
-    top.SplitRatio = ratio;
-    AddPanels(*top.SubNode1, first);
-    AddPanels(*top.SubNode2, second);
-  }
-  void Build() { Root = std::make_unique<TSectionNode>(Owner.get(), nullptr, nullptr, Layout.TopSection.get(), Parent); }
-
-  TSectionTestClient Client;
-  TFakeLayoutViewQueries Views;
-  std::unique_ptr<TForm> Form;
-  TXPExtPanel* Parent = nullptr;
-  std::unique_ptr<TRecordingSectionOwner> Owner;
-  TPanelFrameLayout Layout{nullptr};
-  std::unique_ptr<TSectionNode> Root;
-
- private:
-  TScopedClient FScoped;
-  std::vector<std::unique_ptr<TGuiTestPanel>> FServerViews;
-};
+using namespace paneltest;
 
 TEST_F(PanelSections, SizingASplitGivesEachHalfItsShareAroundAFourPixelSplitter) {
   struct TCase {
@@ -371,15 +277,6 @@ TEST_F(PanelSections, ThePanelListTicksTheCurrentPageAndShowsTheChosenView) {
   menu.Items[1].OnClick();
   EXPECT_EQ(section->PageCount(), 2);
   EXPECT_EQ(section->CurrentPageName(), "B");
-}
-
-// A frame over the fixture's layout, inside the form.
-TPanelFrame* MakeFrame(TForm& form, TPanelFrameLayout& layout) {
-  auto* frame = new TPanelFrame(&form);
-  frame->SetParent(&form);
-  frame->Hide();
-  frame->Initialize(&layout);
-  return frame;
 }
 
 TEST_F(PanelSections, TheCloseMenuOffersRemoveOnlyForADuplicateAndAllowDockByTheDockSite) {
