@@ -6,6 +6,7 @@
 #include "base/RT_Text.h"
 #include "common/RT_ClientServerInterface.h"
 #include "bars/commands/GUIPanelControls.h"
+#include "bars/manager/XPBarManager.h"
 #include "bars/manager/XPDockControls.h"
 #include "gui/GUIManager.h"
 #include "gui/layout/PanelFrameLayout.h"
@@ -32,6 +33,11 @@ TPanelFrame::TPanelFrame(TComponent* owner) : TAbstractPanelFrame(owner) {
   ExplorerFramePanel->SetAlign(TAlign::alClient);
   ExplorerFramePanel->SetKind(epkSimple);
   ExplorerFramePanel->SetUseDefaultColor(false);
+  // The client background shows the panel background colours (between sections, behind splitters).
+  TColor begin = clBtnFace, end = clBtnFace;
+  GetPanelGradientColors(begin, end);
+  ExplorerFramePanel->SetColor(begin);
+  ExplorerFramePanel->SetTransparent(false);
   ExplorerFramePanel->OnResize = [this](::TObject*) {
     if (FSectionNode) FSectionNode->SizeSections();
   };
@@ -59,6 +65,9 @@ TPanelFrame::~TPanelFrame() {
     FDockControl->OnSizeChanging = nullptr;
     FDockControl->OnDestroy = nullptr;
   }
+  // A manager that is going frees its bars (and the frame with the bar's window) itself.
+  if (FBarManager && FBarManager->IsDestroying()) FBar = nullptr;
+  if (FBarManager) FBarManager->RemoveFreeNotification(this);
   if (FBar) {
     // The bar's window first (it hosts the frame), then the bar.
     FBar->SetInPlaceControl(nullptr);

@@ -159,6 +159,9 @@ class TPanelFrame : public TAbstractPanelFrame, public ISectionTreeOwner, public
   void ToggleFloatingMaximised() override;
   void ShowMenu(const TPanelMenu& menu, gui::TPoint screenPoint, const gui::TRect* exclude) override;
 
+  // The bar manager going takes the bar with it.
+  void Notification(gui::TComponent* component, gui::TOperation operation) override;
+
   // Collapsed nodes waiting for WM_FREE_SECTION_NODES.
   int PendingNodeCount() const { return static_cast<int>(FPendingNodes.size()); }
 
@@ -180,6 +183,7 @@ class TPanelFrame : public TAbstractPanelFrame, public ISectionTreeOwner, public
   void SetBarVisible(bool visible);
 
   xpbars::TxpDxBar* FBar = nullptr;
+  xpbars::TxpBarManager* FBarManager = nullptr;
   xpbars::TdxDockControl* FDockControl = nullptr;
   TPanelFrameLayout* FFrameLayout = nullptr;
   IServerDocument* FCurrentDocument = nullptr;  // not counted

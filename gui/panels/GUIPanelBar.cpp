@@ -48,6 +48,8 @@ void TPanelFrame::CreateBar(TxpBarManager* manager) {
 void TPanelFrame::SetBar(TxpDxBar* bar) {
   if (FBar || !bar) return;
   FBar = bar;
+  FBarManager = bar->GetBarManager();
+  if (FBarManager) FBarManager->FreeNotification(this);
   FBar->OnDockingStyleChanged = [this](::TObject*) {
     StoreStateInLayout();
     UpdateLook();
@@ -73,6 +75,15 @@ void TPanelFrame::SetBar(TxpDxBar* bar) {
     if (manager->MainForm()) Font().Assign(&manager->MainForm()->Font());
   if (FSectionNode) FSectionNode->UpdateButtonsVisibility();
   UpdateLook();
+}
+
+void TPanelFrame::Notification(TComponent* component, TOperation operation) {
+  TAbstractPanelFrame::Notification(component, operation);
+  if (operation == TOperation::opRemove && component == FBarManager) {
+    FBarManager = nullptr;
+    FBar = nullptr;
+    FDockControl = nullptr;
+  }
 }
 
 void TPanelFrame::HookDockControl() {
