@@ -310,6 +310,20 @@ void TPanelFrame::WndProc(TMessage& msg) {
         return;
       }
       break;
+    case WM_NCCALCSIZE: {
+      TAbstractPanelFrame::WndProc(msg);
+      if (auto* p = reinterpret_cast<TNCCalcSizeParams*>(msg.LParam)) {
+        const TRect border = DockedBorder();
+        TRect& r = p->rgrc[0];
+        r = TRect(r.Left + border.Left, r.Top + border.Top, std::max(r.Left + border.Left, r.Right - border.Right),
+                  std::max(r.Top + border.Top, r.Bottom - border.Bottom));
+      }
+      return;
+    }
+    case WM_NCPAINT:
+      TAbstractPanelFrame::WndProc(msg);
+      PaintDockedBorder();
+      return;
     case WM_MOUSEACTIVATE:
       TAbstractPanelFrame::WndProc(msg);
       if (!FUnpinned && FSectionNode && !FSectionNode->CurrentView())

@@ -69,6 +69,8 @@ class TPanelFrame : public TAbstractPanelFrame, public ISectionTreeOwner, public
   void UpdateLayout();
   // The user drags the edge of the dock area.
   void DockControlSizeChanging(int newSize);
+  // The non-client border of a docked frame on each side (left, top, right, bottom widths).
+  gui::TRect DockedBorder();
   // The rectangle a popup of the strip shows in (the document window's client coordinates).
   gui::TRect GetPopupRect();
 
@@ -180,6 +182,7 @@ class TPanelFrame : public TAbstractPanelFrame, public ISectionTreeOwner, public
   void PlaceButtons();
 
   bool BarVisible() const;
+  void PaintDockedBorder();
   void SetBarVisible(bool visible);
 
   xpbars::TxpDxBar* FBar = nullptr;

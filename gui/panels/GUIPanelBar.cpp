@@ -92,6 +92,10 @@ void TPanelFrame::HookDockControl() {
     FDockControl->OnDestroy = nullptr;
   }
   FDockControl = FBar ? FBar->GetRealDockControl() : nullptr;
+  // The border comes and goes with the dock.
+  if (HandleAllocated())
+    SetWindowPos(Handle(), nullptr, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
   if (!FDockControl) return;
   FDockControl->OnSizeChanging = [this](::TObject*, int newSize) { DockControlSizeChanging(newSize); };
   FDockControl->OnDestroy = [this](::TObject*) { FDockControl = nullptr; };
@@ -219,4 +223,50 @@ TRect TPanelFrame::GetPopupRect() {
 void TPanelFrame::ToggleFloatingMaximised() {
   if (FBar && FBar->GetDockingStyle() == dsNone)
     if (TxpBarControl* control = FBar->BarControl()) control->Maximize();
+}
+
+// ---- The docked border ------------------------------------------------------------------------------
+
+TRect TPanelFrame::DockedBorder() {
+  TRect border;
+  if (!FBar || !FDockControl) return border;
+  // Another panel frame docked at that side of the document window.
+  auto framedAt = [this](TxpBarDockingStyle side) {
+    TxpBarManager* manager = FBar->GetBarManager();
+    if (!manager) return false;
+    for (int i = 0; i < manager->Bars()->Count(); ++i) {
+      auto* bar = dynamic_cast<TxpDxBar*>(manager->Bars()->GetItem(i));
+      if (bar && bar != FBar && bar->IsNewBar() && bar->Visible() && bar->GetDockingStyle() == side) return true;
+    }
+    return false;
+  };
+  constexpr int kBorder = 3;
+  switch (FBar->GetDockingStyle()) {
+    case dsLeft:
+    case dsRight:
+      (FBar->GetDockingStyle() == dsLeft ? border.Left : border.Right) = kBorder;
+      border.Top = framedAt(dsTop) ? 0 : kBorder;
+      border.Bottom = framedAt(dsBottom) ? 0 : kBorder;
+      break;
+    case dsTop:
+    case dsBottom:
+      border.Left = border.Right = kBorder;
+      (FBar->GetDockingStyle() == dsTop ? border.Top : border.Bottom) = kBorder;
+      break;
+    case dsNone:
+      break;
+  }
+  return border;
+}
+
+void TPanelFrame::PaintDockedBorder() {
+  const TRect border = DockedBorder();
+  if (!HandleAllocated() || (border.Left | border.Top | border.Right | border.Bottom) == 0) return;
+  HDC dc = GetWindowDC(Handle());
+  const TRect whole(0, 0, Width(), Height());
+  ExcludeClipRect(dc, border.Left, border.Top, Width() - border.Right, Height() - border.Bottom);
+  HBRUSH line = CreateSolidBrush(0xA9A9A9);
+  for (int i = 0; i < 3; ++i) FrameRect(dc, TRect(whole.Left + i, whole.Top + i, whole.Right - i, whole.Bottom - i), line);
+  DeleteObject(line);
+  ReleaseDC(Handle(), dc);
 }

@@ -122,4 +122,32 @@ TEST_F(PanelFrames, AKeyBoundToACommandGoesToTheClientAndNotToThePanel) {
   }
 }
 
+TEST_F(PanelFrames, ADockedFrameHasAThreePixelBorderOfThreeGreyLines) {
+  View("A");
+  View("B");
+  AddPanels(*Layout.TopSection, {"A"});
+  Layout.DockSite = eDSLeft;
+  TPanelFrame* frame = TPanelFrame::CreatePanelFrame(Form.get(), BarManager(), &Layout);
+  test::PumpPending();
+  ASSERT_NE(frame->DockControl(), nullptr);
+  EXPECT_EQ(frame->DockedBorder(), TRect(3, 3, 0, 3));
+  EXPECT_EQ(frame->ClientWidth(), frame->Width() - 3);
+  EXPECT_EQ(frame->ClientHeight(), frame->Height() - 6);
+  std::unique_ptr<TBitmap> image = test::GetWindowImage(frame->Handle());
+  for (const TPoint p : {TPoint{0, 50}, TPoint{2, 50}, TPoint{50, 1}, TPoint{50, frame->Height() - 1}})
+    EXPECT_EQ(test::PixelAt(*image, p.X, p.Y), static_cast<TColor>(0xA9A9A9)) << p.X << "," << p.Y;
+  // A frame docked at the top of the window takes the left frame's top border away.
+  TPanelFrameLayout topLayout(nullptr);
+  AddPanels(*topLayout.TopSection, {"B"});
+  topLayout.DockSite = eDSTop;
+  TPanelFrame* top = TPanelFrame::CreatePanelFrame(Form.get(), BarManager(), &topLayout);
+  EXPECT_EQ(top->DockedBorder(), TRect(3, 3, 3, 0));
+  EXPECT_EQ(frame->DockedBorder(), TRect(3, 0, 0, 3));
+  // Floating: no border.
+  Layout.State = ePSFloating;
+  frame->UpdateFromLayout();
+  EXPECT_EQ(frame->DockedBorder(), TRect());
+  delete top;
+}
+
 }  // namespace panelframes

@@ -131,6 +131,7 @@ int main(int argc, char** argv) {
   PrintCheck(screen, "unfocused-header", lower->pnlHeader->ClientToScreen({lower->pnlHeader->Width() / 2, 2}));
   PrintCheck(screen, "upper-form", upper->ScrollBox->ClientToScreen({upper->ScrollBox->Width() - 10, 40}));
   PrintCheck(screen, "lower-form", lower->ScrollBox->ClientToScreen({lower->ScrollBox->Width() - 10, 40}));
+  PrintCheck(screen, "docked-border", left->ClientToScreen({-1, 100}));
   TPanelFrameSplitter* splitter = left->SectionNode()->GetSplitter();
   PrintCheck(screen, "splitter",
         splitter->Parent()->ClientToScreen({splitter->Left() + splitter->Width() / 2, splitter->Top() + 1}));
