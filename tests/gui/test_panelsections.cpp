@@ -469,4 +469,37 @@ TEST_F(PanelSections, ClosingAPopupsLastViewHidesItFiftyMillisecondsLaterAndThen
   EXPECT_FALSE(Layout.TopSection->IsPanelLayoutVisible("A"));
 }
 
+// A hosted form's window that records the activation message it gets.
+class TRecordingForm : public TPanel {
+ public:
+  using TPanel::TPanel;
+  std::vector<std::pair<WPARAM, LPARAM>> Activations;
+
+ protected:
+  void WndProc(TMessage& msg) override {
+    if (msg.Msg == WM_PANEL_SECTION_ACTIVATED) Activations.emplace_back(msg.WParam, msg.LParam);
+    TPanel::WndProc(msg);
+  }
+};
+
+TEST_F(PanelSections, AMousePressIntoAnUnfocusedSectionsFormFocusesItAndTellsTheForm) {
+  View("A");
+  TViewComponent* b = View("B");
+  auto* form = new TRecordingForm(Form.get());
+  form->SetParent(b);
+  form->SetAlign(TAlign::alClient);
+  MakeSplit(eSTHorizontal, 50, {"A"}, {"B"});
+  Build();
+  TPanelFrameSection* upper = Root->Node1()->Frame();
+  TPanelFrameSection* lower = Root->Node2()->Frame();
+  upper->SetFocus();
+  ASSERT_TRUE(upper->IsFocused());
+  ASSERT_TRUE(form->HandleAllocated());
+  SendMessage(form->Handle(), WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(Form->Handle()),
+              MAKELPARAM(HTCLIENT, WM_LBUTTONDOWN));
+  EXPECT_TRUE(lower->IsFocused());
+  EXPECT_FALSE(upper->IsFocused());
+  EXPECT_EQ(form->Activations, (std::vector<std::pair<WPARAM, LPARAM>>{{0, 0}}));
+}
+
 }  // namespace panelsections
