@@ -1,6 +1,7 @@
 // Panel frames in their bars, offscreen: visibility by document, sizes written back to the layout,
 // the floating window's menu items and keys bound to commands.
 #include "bars/commands/GUIPanelControls.h"
+#include "bars/manager/XPDockControls.h"
 #include "tests/gui/PanelTestSupport.h"
 
 namespace panelframes {
@@ -148,6 +149,31 @@ TEST_F(PanelFrames, ADockedFrameHasAThreePixelBorderOfThreeGreyLines) {
   frame->UpdateFromLayout();
   EXPECT_EQ(frame->DockedBorder(), TRect());
   delete top;
+}
+
+TEST_F(PanelFrames, DraggingTheDockAreasEdgeSizesTheBarWindowOutsideSizeUpdates) {
+  View("A");
+  AddPanels(*Layout.TopSection, {"A"});
+  Layout.DockSite = eDSLeft;
+  Layout.DockedWidth = 180;
+  TPanelFrame* frame = TPanelFrame::CreatePanelFrame(Form.get(), BarManager(), &Layout);
+  test::PumpPending();
+  xpbars::TdxDockControl* dock = frame->DockControl();
+  ASSERT_NE(dock, nullptr);
+  ASSERT_TRUE(dock->OnSizeChanging);
+  xpbars::TxpBarControl* control = frame->Bar()->BarControl();
+  const int extra = control->Width() - dock->Width();
+  frame->BeginSizeUpdate();
+  dock->OnSizeChanging(dock, dock->Width() + 40);
+  EXPECT_EQ(control->Width(), 180);
+  frame->EndSizeUpdate();
+  const int wanted = dock->Width() + 40;
+  dock->OnSizeChanging(dock, wanted);
+  EXPECT_EQ(control->Width(), wanted + extra);
+  EXPECT_EQ(control->Height(), dock->Height());
+  // The size reaches the layout.
+  frame->StoreSizesInLayout();
+  EXPECT_EQ(Layout.DockedWidth, control->Width());
 }
 
 }  // namespace panelframes
