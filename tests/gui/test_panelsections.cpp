@@ -502,4 +502,70 @@ TEST_F(PanelSections, AMousePressIntoAnUnfocusedSectionsFormFocusesItAndTellsThe
   EXPECT_EQ(form->Activations, (std::vector<std::pair<WPARAM, LPARAM>>{{0, 0}}));
 }
 
+TEST_F(PanelSections, SplittingALeafForADropAtASideGivesTheNewPanelItsShare) {
+  View("A");
+  View("B");
+  const struct {
+    TDropType Drop;
+    TSplitType Type;
+    int Ratio;
+    bool OldFirst;
+  } cases[] = {
+      {eDTLeft, eSTVertical, 30, false},
+      {eDTRight, eSTVertical, 70, true},
+      {eDTTop, eSTHorizontal, 30, false},
+      {eDTBottom, eSTHorizontal, 70, true},
+  };
+  for (const auto& c : cases) {
+    Root.reset();
+    Owner->FreePending();
+    Layout.TopSection = std::make_unique<TPanelFrameSectionLayout>(&Layout, nullptr);
+    AddPanels(*Layout.TopSection, {"A"});
+    Build();
+    auto dropped = std::make_unique<TPanelFrameSectionLayout>(&Layout, nullptr);
+    AddPanels(*dropped, {"B"});
+    TPanelFrameSection *newFrame = nullptr, *oldFrame = nullptr;
+    Root->SplitSection(c.Drop, std::move(dropped), 30, newFrame, oldFrame);
+    ASSERT_TRUE(Root->IsSplit()) << c.Drop;
+    EXPECT_EQ(Layout.TopSection->FSplitType, c.Type) << c.Drop;
+    EXPECT_EQ(Layout.TopSection->SplitRatio, c.Ratio) << c.Drop;
+    ASSERT_TRUE(newFrame && oldFrame) << c.Drop;
+    EXPECT_EQ(oldFrame, (c.OldFirst ? Root->Node1() : Root->Node2())->Frame()) << c.Drop;
+    EXPECT_EQ(oldFrame->CurrentPageName(), "A") << c.Drop;
+    EXPECT_EQ(newFrame->CurrentPageName(), "B") << c.Drop;
+  }
+  // Adding as tabs changes nothing.
+  TPanelFrameSection *newFrame = nullptr, *oldFrame = nullptr;
+  Root->Node1()->SplitSection(eDTAddTabs, nullptr, 30, newFrame, oldFrame);
+  EXPECT_FALSE(newFrame || oldFrame);
+}
+
+TEST_F(PanelSections, TheTabInsertionPointAndTheDropIndexFollowTheTabs) {
+  View("A", "First");
+  View("B", "Second");
+  AddPanels(*Layout.TopSection, {"A", "B"});
+  Build();
+  TPanelFrameSection* section = Root->Frame();
+  test::PumpPending();
+  TXpNiceTabSet* tabs = section->PageTabs;
+  ASSERT_TRUE(tabs->Visible());
+  const TRect first = tabs->TabRect(0), second = tabs->TabRect(1);
+  EXPECT_EQ(section->GetTabInsertion(0), tabs->ClientToScreen({first.Left + 4, 12}));
+  EXPECT_EQ(section->GetTabInsertion(1), tabs->ClientToScreen({second.Left + 4, 12}));
+  EXPECT_EQ(section->GetTabInsertion(2), tabs->ClientToScreen({second.Right - 2, 12}));
+  TDropType type = eDTLeft;
+  int index = -1;
+  section->GetDropType(tabs->ClientToScreen({second.Left + 3, 5}), type, index);
+  EXPECT_EQ(type, eDTAddTabs);
+  EXPECT_EQ(index, 1);
+  // Over the scroll box, outside the strip: after the last tab.
+  section->GetDropType(section->ScrollBox->ClientToScreen({20, 20}), type, index);
+  EXPECT_EQ(index, 2);
+  // Unpinned, the owner's strip answers.
+  Owner->Unpinned = true;
+  Owner->DropIndex = 7;
+  section->GetDropType({0, 0}, type, index);
+  EXPECT_EQ(index, 7);
+}
+
 }  // namespace panelsections
