@@ -568,4 +568,39 @@ TEST_F(PanelSections, TheTabInsertionPointAndTheDropIndexFollowTheTabs) {
   EXPECT_EQ(index, 7);
 }
 
+TEST_F(PanelSections, PaintingASectionIntoADcDrawsItsHeaderFormAndTabsAtTheirPlaces) {
+  TViewComponent* a = View("A");
+  View("B");
+  auto* form = new TPanel(Form.get());
+  form->SetParent(a);
+  form->SetAlign(TAlign::alClient);
+  form->SetBevelOuter(TPanelBevel::bvNone);
+  auto* child = new TPanel(Form.get());
+  child->SetParent(form);
+  child->SetBounds(0, 0, 500, 40);
+  child->SetBevelOuter(TPanelBevel::bvNone);
+  child->SetColor(static_cast<TColor>(0x2040E0));
+  AddPanels(*Layout.TopSection, {"A", "B"});
+  Build();
+  TPanelFrameSection* section = Root->Frame();
+  test::PumpPending();
+  TBitmap picture;
+  picture.SetSize(Parent->Width(), Parent->Height());
+  picture.Canvas().Brush().SetColor(clFuchsia);
+  picture.Canvas().FillRect(Rect(0, 0, Parent->Width(), Parent->Height()));
+  section->PaintToDC(picture.Canvas().Handle(), Parent);
+  // The hosted form's child, inside the scroll box.
+  const TPoint inForm = Parent->ScreenToClient(section->ScrollBox->ClientToScreen({10, 10}));
+  EXPECT_EQ(test::PixelAt(picture, inForm.X, inForm.Y), static_cast<TColor>(0x2040E0));
+  // The caption's place in the header: no longer the background.
+  const TPoint inCaption = Parent->ScreenToClient(section->pnlCaption->ClientToScreen({section->pnlCaption->Width() - 2, 2}));
+  EXPECT_NE(test::PixelAt(picture, inCaption.X, inCaption.Y), clFuchsia);
+  // The tab strip.
+  const TPoint inTabs = Parent->ScreenToClient(section->PageTabs->ClientToScreen({section->PageTabs->Width() - 2, 10}));
+  EXPECT_NE(test::PixelAt(picture, inTabs.X, inTabs.Y), clFuchsia);
+  // Nothing outside the section's controls is drawn: the scroll box's own face is left out.
+  const TPoint belowForm = Parent->ScreenToClient(section->ScrollBox->ClientToScreen({10, 100}));
+  EXPECT_EQ(test::PixelAt(picture, belowForm.X, belowForm.Y), clFuchsia);
+}
+
 }  // namespace panelsections
