@@ -140,11 +140,12 @@ class PanelSections : public ::testing::Test {
   std::unique_ptr<TRecordingSectionOwner> Owner;
   TPanelFrameLayout Layout{nullptr};
   std::unique_ptr<TSectionNode> Root;
+  // The server views behind the views; they outlive the form that frees the views.
+  std::vector<std::unique_ptr<TGuiTestPanel>> FServerViews;
 
  private:
   TScopedClient FScoped;
   xpbars::TxpBarManager* FBarManager = nullptr;
-  std::vector<std::unique_ptr<TGuiTestPanel>> FServerViews;
 };
 
 // A frame over the fixture's layout, inside the form.

@@ -156,9 +156,9 @@ TEST_F(PanelSections, ASplitWithOneVisibleSideShowsOneSectionUntilTheDocumentSho
   View("B");
   Views.Suit(&board, nullptr, "A", a);
   // For the schematic only B suits: one section over the whole frame.
+  FServerViews.push_back(std::make_unique<TGuiTestPanel>("B", true, "B"));
   auto* b = new TViewComponent(Form.get());
-  TGuiTestPanel bPanel("B", true, "B");
-  b->SetExternalForm(&bPanel);
+  b->SetExternalForm(FServerViews.back().get());
   Views.Suit(&schematic, nullptr, "B", b);
   Views.Suit(&board, nullptr, "B", b);
   MakeSplit(eSTVertical, 30, {"A"}, {"B"});
