@@ -280,6 +280,47 @@ gui::TSize TCustomdxBarControl::FloatingClientSize() {
   return {length, AcrossForLength(dsTop, length)};
 }
 
+gui::TRect TCustomdxBarControl::JoinedEdge() const {
+  if (!HandleAllocated() || FOwnerBounds.IsEmpty()) return {};
+  gui::TRect w;
+  gui::GetWindowRect(FHandle, w);
+  const gui::TRect& o = FOwnerBounds;
+  gui::TRect edge;
+  if (w.Top == o.Bottom || w.Bottom == o.Top) {
+    const int y = w.Top == o.Bottom ? w.Top : w.Bottom - 1;
+    edge = ::Rect(std::max(w.Left + 1, o.Left + 1), y, std::min(w.Right - 1, o.Right - 1), y + 1);
+  } else if (w.Left == o.Right || w.Right == o.Left) {
+    const int x = w.Left == o.Right ? w.Left : w.Right - 1;
+    edge = ::Rect(x, std::max(w.Top + 1, o.Top + 1), x + 1, std::min(w.Bottom - 1, o.Bottom - 1));
+  }
+  if (edge.IsEmpty()) return {};
+  edge.Offset(-w.Left, -w.Top);
+  return edge;
+}
+
+bool TCustomdxBarControl::IsMaximized() const {
+  if (!HandleAllocated()) return false;
+  gui::TRect r;
+  gui::GetWindowRect(FHandle, r);
+  return r == WorkAreaAt(r.TopLeft());
+}
+
+void TCustomdxBarControl::Maximize() {
+  TxpBar* bar = Bar();
+  if (FDockingStyle != dsNone || !bar || !HandleAllocated()) return;
+  const gui::TRect saved = bar->SavedWindowRect();
+  if (IsMaximized() && !saved.IsEmpty()) {
+    SetBounds(saved.Left, saved.Top, saved.Width(), saved.Height());
+  } else {
+    gui::TRect r;
+    gui::GetWindowRect(Handle(), r);
+    bar->SetSavedWindowRect(r);
+    const gui::TRect work = WorkAreaAt(r.TopLeft());
+    SetBounds(work.Left, work.Top, work.Width(), work.Height());
+  }
+  UpdateShadow();
+}
+
 void TCustomdxBarControl::UpdateShadow() {
   const bool wanted = CanShowShadow() && Visible() && HandleAllocated();
   if (!wanted) {
@@ -688,6 +729,12 @@ void TCustomdxBarControl::WndProc(gui::TMessage& msg) {
       return;
     case WM_BARREPAINT:
       RepaintBar();
+      return;
+    case gui::WM_COMMAND:
+      // An edit change nobody handled goes back to the control window that sent it.
+      gui::TCustomControl::WndProc(msg);
+      if (msg.Result == 0 && gui::HIWORD(msg.WParam) == gui::EN_CHANGE && msg.LParam)
+        msg.Result = gui::SendMessage(reinterpret_cast<gui::HWND>(msg.LParam), gui::CN_COMMAND, msg.WParam, msg.LParam);
       return;
     case gui::WM_DESTROY:
       EndMouseLeaveTracking();

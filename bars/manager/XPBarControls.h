@@ -108,6 +108,10 @@ class TCustomdxBarControl : public gui::TCustomControl {
   TdxBarItemControl* ClickedControl() const { return FClickedControl; }
   bool MouseOverClickedControl() const { return FMouseOverClickedControl; }
   void SetOwnerBounds(const gui::TRect& r) { FOwnerBounds = r; }
+  // The part of the window's one-pixel frame on the edge it shares with the owner rectangle, one
+  // pixel shorter at each end and within the owner's width less a pixel on each side, in window
+  // coordinates; empty when the window does not touch its owner.
+  gui::TRect JoinedEdge() const;
 
   // ---- Metrics and look ----
   int TextSize() const { return FTextSize; }
@@ -147,6 +151,12 @@ class TCustomdxBarControl : public gui::TCustomControl {
   virtual void ItemsChanged();
   virtual void FontChanged();
   virtual void FrameChanged() { Invalidate(); }
+
+  // Whether the window covers exactly the work area of the monitor holding its top-left corner.
+  bool IsMaximized() const;
+  // Floating windows only: a maximised one goes back to the bounds its bar saved, any other saves
+  // its bounds in the bar and takes the whole work area.
+  void Maximize();
 
   // Shows the shadow of a floating window (when the manager asks for shadows), hides it otherwise.
   void UpdateShadow();
@@ -249,7 +259,7 @@ class TdxBarControl : public TCustomdxBarControl {
   // Places a floating window with its client origin at the screen point.
   void MoveFloatingTo(gui::TPoint clientOrigin);
   // The offset from the window's origin to its client origin (the frame drawn by the window).
-  gui::TPoint ClientOffset() const;
+  virtual gui::TPoint ClientOffset() const;
 
   // ---- Sizes ----
   bool MultiRow() const;
@@ -258,7 +268,7 @@ class TdxBarControl : public TCustomdxBarControl {
   gui::TSize GetSizeForWidth(TxpBarDockingStyle style, int width);
   gui::TSize GetSizeForHeight(TxpBarDockingStyle style, int height);
   // Outer size the window needs in the docking style.
-  gui::TSize GetSizeForDockingStyle(TxpBarDockingStyle style);
+  virtual gui::TSize GetSizeForDockingStyle(TxpBarDockingStyle style);
   int MinLength(TxpBarDockingStyle style) override;
   int FullLength(TxpBarDockingStyle style) override;
   int AcrossForLength(TxpBarDockingStyle style, int length) override;
@@ -268,12 +278,21 @@ class TdxBarControl : public TCustomdxBarControl {
   void UpdateSize() override;
   void FrameChanged() override;
   void ItemsChanged() override;
+  // After the manager recomputed its sizes: a docked window recomputes its frame and relays out,
+  // a floating one is hidden and shown again (its window made anew).
+  void RefreshFrame();
   bool CanAlignItems() const override;
   bool CanCustomizeItems() const override;
   gui::HBRUSH GetBarBrush() const override;
   gui::HFONT GetEditFontHandle() const override;
   TdxBarDrawMode DrawMode() const override;
   virtual bool AllowCornerSizing() const { return false; }
+  // Whether the window may dock with the style now (the move asks before offering a dock); yes.
+  virtual bool CanBeDocked(TxpBarDockingStyle style) { (void)style; return true; }
+  // The dock may change the row (and whether it is a new one) a window is inserted at; as it is.
+  virtual void AdjustNewBarRow(TdxDockControl* dock, int& row, bool& newRow) { (void)dock; (void)row; (void)newRow; }
+  // The manager's update lock ended.
+  virtual void LockUpdateEnded() {}
 
   // ---- Menu mode ----
   // Enters menu mode on this bar with the control selected (nil: the first selectable one).
@@ -296,6 +315,12 @@ class TdxBarControl : public TCustomdxBarControl {
   void SizingTo(int edge, gui::TRect& r);
   // Grab proportions of a drag: (cursor offset, window size) per axis.
   gui::TPoint RX, RY;
+
+  // ---- Edit-width sizing (customising) ----
+  // The edge of the selected edit the cursor is on (-1 left, 1 right, 0 none) and the edit width
+  // shown while the user sizes it (0 when not sizing).
+  int SizingEditEdge() const { return FSizingEditEdge; }
+  int SizingEditWidth() const { return FSizingEditWidth; }
 
  protected:
   void CreateParams(gui::TCreateParams& params) override;
@@ -325,6 +350,20 @@ class TdxBarControl : public TCustomdxBarControl {
   void KeepOnScreen(gui::TWindowPos& pos) const;
   // A window destroyed with its form's window records its bar to be shown again.
   void WindowDying();
+  // Edit-width sizing: the cursor over the selected edit's ends (true when it is on one), the
+  // start with the capture, the width following the cursor, and the end (applied on release).
+  bool CheckEditSizingEdge(gui::TPoint clientPoint);
+  void BeginEditSizing();
+  void EditSizingMove(gui::TPoint clientPoint);
+  void EndEditSizing(bool apply);
+  // The inverted frame of the sized edit on the screen, shown or taken away again.
+  void ToggleEditSizingFrame();
+  gui::TRect EditSizingFrame();
+  class TdxBarEditControl* SizingEdit() const;
+  int FSizingEditEdge = 0;
+  int FSizingEditWidth = 0;
+  bool FSizingEditFrameShown = false;
+  gui::TRect FSizingEditFrame;
   bool FIsDowned = false;
   TdxBarMarkState FCloseButtonState = msNone;
   int FHitTest = 0;

@@ -404,7 +404,8 @@ void TdxBarItemLinks::UpdateActions() {
   for (int i = 0; i < Count(); ++i) {
     TxpBarItem* item = GetItem(i)->Item();
     if (!item) continue;
-    // The layer's actions have no update pass of their own: they push their changes to the links.
+    // An action pushes the state its update pass finds to the links.
+    if (gui::TBasicAction* action = item->GetAction()) action->Update();
     if (auto* sub = dynamic_cast<TxpBarSubItem*>(item)) sub->UpdateEmpty();
   }
 }

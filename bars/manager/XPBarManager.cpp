@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 #include "bars/BarHideFloating.h"
 #include "bars/manager/XPBarControls.h"
@@ -127,6 +128,9 @@ void TxpBarManager::SetLargeIcons(bool value) {
   if (value == FLargeIcons) return;
   FLargeIcons = value;
   ComputeSizes();
+  for (TCustomdxBarControl* bar : std::vector<TCustomdxBarControl*>(LiveBarControls()))
+    if (auto* toolbar = dynamic_cast<TdxBarControl*>(bar); toolbar && toolbar->BarManager() == this && IsLiveBarControl(toolbar))
+      toolbar->RefreshFrame();
   RepaintBars();
 }
 
@@ -315,6 +319,10 @@ void TxpBarManager::SetLockUpdate(bool value) {
   }
   for (TCustomdxBarControl* bar : LiveBarControls())
     if (bar->BarManager() == this && bar->DockingStyle() != dsNone) bar->LayoutItems();
+  const std::vector<TCustomdxBarControl*> windows = LiveBarControls();
+  for (TCustomdxBarControl* bar : windows)
+    if (auto* window = dynamic_cast<TdxBarControl*>(bar); window && IsLiveBarControl(bar) && bar->BarManager() == this)
+      window->LockUpdateEnded();
 }
 
 void TxpBarManager::BeginUpdate() {

@@ -39,7 +39,8 @@ void TdxBars::GetDockZoneAtPos(TCustomdxBarControl* bar, gui::TPoint p, bool ctr
     for (int i = 0; i < FBarManager->GetDockControlCount(); ++i) {
       TdxDockControl* d = FBarManager->GetDockControl(i);
       if (d->GetDockingStyle() != side || !d->Visible() || !d->Enabled()) continue;
-      if (!FBarManager->CanDock(owner, side, d) || !InZone(d, p, FDockingZoneSize)) continue;
+      if (!window->CanBeDocked(side) || !FBarManager->CanDock(owner, side, d) || !InZone(d, p, FDockingZoneSize))
+        continue;
       style = side;
       dock = d;
       return;

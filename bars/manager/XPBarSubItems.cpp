@@ -2,6 +2,7 @@
 
 #include "bars/manager/XPBarItemLinks.h"
 #include "bars/manager/XPBarManager.h"
+#include "bars/manager/XPBarSubMenu.h"
 
 namespace xpbars {
 
@@ -14,6 +15,10 @@ TCustomxpBarSubItem::TCustomxpBarSubItem(gui::TComponent* owner)
       FItemLinks(std::make_unique<TdxBarItemLinks>(BarManager(), TTypedRef::Of<TCustomxpBarSubItem>(this))) {}
 
 TCustomxpBarSubItem::~TCustomxpBarSubItem() { FItemLinks.reset(); }
+
+TdxBarSubMenuControl* TCustomxpBarSubItem::CreateSubMenuControl(TxpBarManager* manager, TdxBarItemLinks* links) {
+  return new TdxBarSubMenuControl(manager, links);
+}
 
 void TCustomxpBarSubItem::BarManagerChanged() {
   if (FItemLinks) FItemLinks->SetBarManager(BarManager());

@@ -23,6 +23,8 @@ class TCustomxpBarSubItem : public TxpBarItem {
   bool CanContainItem(const TxpBarItem* item) const;
   virtual void CloseUp() { if (OnCloseUp) OnCloseUp(this); }
   virtual void Popup() { if (OnPopup) OnPopup(this); }
+  // Makes the window of the item's menu (the plain sub-menu window here).
+  virtual TdxBarSubMenuControl* CreateSubMenuControl(TxpBarManager* manager, TdxBarItemLinks* links);
   gui::TNotifyEvent OnCloseUp, OnPopup;
 
  protected:

@@ -548,6 +548,8 @@ void TdxBarSubMenuControl::WndProc(gui::TMessage& msg) {
     case gui::WM_NCPAINT: {
       gui::HDC dc = gui::GetWindowDC(Handle());
       gui::FrameRect(dc, ::Rect(0, 0, Width(), Height()), FBarManager->FlatToolbarsBorderBrush());
+      // The edge on the owning item stays open, so menu and item look joined.
+      if (const gui::TRect joined = JoinedEdge(); !joined.IsEmpty()) gui::FillRect(dc, joined, GetBarBrush());
       gui::ReleaseDC(Handle(), dc);
       msg.Result = 0;
       return;

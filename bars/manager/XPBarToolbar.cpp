@@ -343,6 +343,18 @@ void TdxBarControl::ItemsChanged() {
   RepaintBar();
 }
 
+void TdxBarControl::RefreshFrame() {
+  ControlStyle |= gui::csDoubleClicks;
+  TxpBar* bar = Bar();
+  if (FDockingStyle != dsNone) {
+    FrameChanged();
+    RepaintBar();
+  } else if (bar && bar->Visible()) {
+    bar->SetVisible(false);
+    bar->SetVisible(true);
+  }
+}
+
 void TdxBarControl::FrameChanged() {
   if (HandleAllocated())
     gui::SetWindowPos(Handle(), nullptr, 0, 0, 0, 0,
@@ -773,7 +785,14 @@ void TdxBarControl::HideAll() {
 
 bool TdxBarControl::IgnoreMouseMove(gui::TPoint screenPoint) const {
   if (TCustomdxBarControl::IgnoreMouseMove(screenPoint)) return true;
-  return false;
+  // Docked bars do not hot-track while their form is inactive, unless a bar window of this
+  // manager is the active one.
+  if (FDockingStyle == dsNone || !FBarManager || !FBarManager->MainForm()) return false;
+  const gui::HWND active = gui::GetActiveWindow();
+  gui::TCustomForm* form = FBarManager->MainForm();
+  if (active && form->HandleAllocated() && gui::GetAncestorRoot(form->Handle()) == active) return false;
+  const TCustomdxBarControl* bar = BarControlOfHandle(active);
+  return !bar || bar->BarManager() != FBarManager;
 }
 
 void TdxBarControl::DoKeyDown(gui::WORD key) {
@@ -811,6 +830,12 @@ void TdxBarControl::DoMouseLeave() {
 
 void TdxBarControl::DoLButtonDown(gui::TPoint p, gui::TShiftState shift) {
   if (FIgnoreMouseClick) return;
+  if (GetIsCustomizing() && FSizingEditEdge && SizingEdit()) {
+    // On an end of the selected edit the press sizes it.
+    if (!FIsActive) BarGetFocus(SizingEdit());
+    if (IsLiveBarControl(this) && SizingEdit()) BeginEditSizing();
+    return;
+  }
   TdxBarItemControl* control = ItemAtPos(p);
   if (control && (!control->GetEnabled() || !control->CanSelect())) control = nullptr;
   if (!control) {
@@ -938,11 +963,31 @@ void TdxBarControl::WndProc(gui::TMessage& msg) {
     case gui::WM_WINDOWPOSCHANGED: {
       TCustomdxBarControl::WndProc(msg);
       TxpBar* bar = Bar();
-      if (bar && !InternalLocked() && !FDestroyFlag && bar->Visible() && !FMoving && !FBarManager->IsLoading())
-        StorePosition();
+      if (!bar || InternalLocked() || FDestroyFlag) return;
+      // The bar follows a docking the window took on its own (the bar's own changes come here
+      // already matching; the user's drag keeps the bar in step itself).
+      const bool docked = FDockingStyle != dsNone;
+      auto* placed = docked && FDockControl && !FDockControl->IsFormDock() ? static_cast<TdxBarDockControl*>(FDockControl)
+                                                                           : nullptr;
+      const bool settled = !FMoving && !FMovingChanging && (!docked || FDockControl);
+      if (settled && (bar->GetDockingStyle() != FDockingStyle || bar->DockControl() != placed)) {
+        BeginInternal();
+        bar->ChangeDockingStyle(FDockingStyle, docked ? FDockControl : nullptr);
+        EndInternal();
+        if (!IsLiveBarControl(this)) return;
+      }
+      if (bar->Visible() && !FMoving && !FBarManager->IsLoading()) StorePosition();
       return;
     }
     case gui::WM_MOUSEMOVE:
+      if (GetIsCustomizing()) {
+        const gui::TPoint p{gui::GET_X_LPARAM(msg.LParam), gui::GET_Y_LPARAM(msg.LParam)};
+        if (FSizingEditWidth) {
+          EditSizingMove(p);
+          return;
+        }
+        CheckEditSizingEdge(p);
+      }
       if (HasCloseButton() && !ActiveBarControl()) {
         gui::TPoint screen;
         gui::GetCursorPos(screen);
@@ -967,6 +1012,15 @@ void TdxBarControl::WndProc(gui::TMessage& msg) {
         if (FBarManager && FBarManager->OnDoCustomize) FBarManager->OnDoCustomize(FBarManager);
         return;
       }
+      break;
+    case gui::WM_LBUTTONUP:
+      if (FSizingEditWidth && !FIgnoreMouseClick) {
+        EndEditSizing(true);
+        return;
+      }
+      break;
+    case gui::WM_CAPTURECHANGED:
+      EndEditSizing(false);
       break;
     case gui::WM_RBUTTONDOWN:
       if (gui::GetCapture() == Handle()) gui::ReleaseCapture();

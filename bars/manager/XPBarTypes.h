@@ -25,6 +25,7 @@ class TCustomdxBarControl;
 class TdxBarControl;
 class TdxBarItemControl;
 class TdxBarPopupMenu;
+class TdxBarSubMenuControl;
 
 // The class of an item control (the window part that shows one link): its name and how to make one
 // for a link.

@@ -59,6 +59,9 @@ class TxpBar : public gui::TCollectionItem {
   void SetFloatTop(int v) { FFloatTop = v; }
   void SetFloatClientWidth(int v) { FFloatClientWidth = v; }
   void SetFloatClientHeight(int v) { FFloatClientHeight = v; }
+  // The bounds a floating bar had before it was maximised (empty when none).
+  const gui::TRect& SavedWindowRect() const { return FSavedWindowRect; }
+  void SetSavedWindowRect(const gui::TRect& r) { FSavedWindowRect = r; }
   int Row() const { return FRow; }
   void SetRow(int value) { FRow = value < 0 ? 0 : value; }
   bool OneOnRow() const { return FOneOnRow; }
@@ -102,8 +105,8 @@ class TxpBar : public gui::TCollectionItem {
   void SetInternallyHidden(bool value) { FInternallyHidden = value; }
 
   // Frame sizes of the bar's window for a docking style.
-  int BarNCSizeX(TxpBarDockingStyle style) const;
-  int BarNCSizeY(TxpBarDockingStyle style) const;
+  virtual int BarNCSizeX(TxpBarDockingStyle style) const;
+  virtual int BarNCSizeY(TxpBarDockingStyle style) const;
 
   // ---- Virtual operations ----
   virtual void DockingStyleChanged();

@@ -251,6 +251,10 @@ void TdxDockControl::InsertBarControl(TCustomdxBarControl* bar, gui::TPoint scre
       newRow = true;
     }
   }
+  if (auto* window = dynamic_cast<TdxBarControl*>(bar); window && !loading) {
+    window->AdjustNewBarRow(this, row, newRow);
+    row = std::clamp(row, 0, GetRowCount());
+  }
   if (owner && owner->WholeRow()) newRow = true;
   if (!newRow && row < GetRowCount()) {
     TdxDockRow* r = GetRow(row);

@@ -71,8 +71,11 @@ void TdxBarWinControl::SetFocused(bool value) {
       FEdit = std::make_unique<::TCustomXPEdit>(nullptr);
       ::TCustomXPEdit* edit = FEdit.get();
       edit->SetParent(parent);
-      edit->OnChange = [this](::TObject*) {
-        if (!FFocusing) EditTextChanged();
+      // The edit tells its parent of a change; the bar window reflects it back (EditMessage).
+      edit->OnChange = [edit](::TObject*) {
+        if (edit->HandleAllocated() && edit->Parent() && edit->Parent()->HandleAllocated())
+          gui::SendMessage(edit->Parent()->Handle(), gui::WM_COMMAND, static_cast<gui::WPARAM>(gui::EN_CHANGE) << 16,
+                           reinterpret_cast<gui::LPARAM>(edit->Handle()));
       };
       edit->WindowProc = [this, edit](gui::TMessage& msg) {
         if (EditMessage(msg)) edit->WndProc(msg);
@@ -132,6 +135,11 @@ bool TdxBarWinControl::EditMessage(gui::TMessage& msg) {
   TCustomdxBarControl* parent = Parent();
   auto* item = dynamic_cast<TxpBarWindowItem*>(Item());
   switch (msg.Msg) {
+    case gui::CN_COMMAND:
+      if (gui::HIWORD(msg.WParam) != gui::EN_CHANGE) return true;
+      if (!FFocusing) EditTextChanged();
+      msg.Result = 1;
+      return false;
     case gui::WM_SETFOCUS:
       if (item && item->OnEnter) item->OnEnter(item);
       return true;

@@ -1,6 +1,7 @@
 // The document window: creation and destruction, the classic bar mode, binding to a tools layout,
 // showing, activation, action updates, notifications, the tab change and the one-window close.
 #include "gui/docform/GUIDocForm.h"
+#include "gui/documents/BinderView.h"
 
 #include <algorithm>
 
@@ -151,6 +152,20 @@ void TDocumentForm::FormCreate() {
   MainApplicationButton->SetVisible(false);
   BinderViewPopup = new TPopupMenu(this);
   HiddenDocsPopup = new TPopupMenu(this);
+  // 2. The binder view: the document area once a document is open.
+  BinderView = new TBinderView(this);
+  BinderView->SetVisible(false);
+  BinderView->SetAlign(TAlign::alNone);
+  BinderView->SetParent(this);
+  BinderView->OnTabChanged = [this](::TObject*) { TabChanged(); };
+  BinderView->OnUpdateBackground = [this] { SetBackgroundPanelVisibility(); };
+  BinderView->OnSetNavigationFrame = [this](IServerDocument* document, TWinControl* parent) {
+    SetNavigationFrame(document, parent);
+  };
+  BinderView->DropdownMenu = HiddenDocsPopup;
+  BinderView->UpdateSpacers([this](bool& left, bool& top, bool& right, bool& bottom) {
+    DockedFramesExist(left, top, right, bottom);
+  });
   // 3. Shadows from the preferences.
   FxpBarManager->SetUseShadow(GetSystemPreferences().UseShadow);
   // 4. A resize of a dock site re-arranges the document area.
@@ -263,10 +278,6 @@ void TDocumentForm::Close() {
   FDocuments.clear();
   FToolsLayout = nullptr;
   TControl::Hide();
-}
-
-bool TDocumentForm::ContainsDocument(IServerDocument* document) {
-  return document && std::find(FDocuments.begin(), FDocuments.end(), document) != FDocuments.end();
 }
 
 TServerWindowKind* TDocumentForm::CurrentWindowKind() {

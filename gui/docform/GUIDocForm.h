@@ -32,6 +32,7 @@ class TXPcxSplitter;
 class TfrmNavigation;
 class TServerWindowKind;
 class TFormLayout;
+class TBinderView;
 namespace xpbars {
 class TxpBarManager;
 }
@@ -127,6 +128,16 @@ class TDocumentForm : public TTaskBarForm,
   void FormCloseQuery(::TObject* sender, bool& canClose);
   // The tab change of the document area (also run after activation changes).
   void TabChanged();
+  // ---- Documents (GUIDocFormDocuments.cpp) ----
+  // The list only: the binder view is left as it is.
+  void DoAddDocument(IServerDocument* document);
+  void DoRemoveDocument(IServerDocument* document);
+  IServerDocument* GetDocument(int index);
+  // Sides with docked panel frames (none while the window has no panel frames).
+  void DockedFramesExist(bool& left, bool& top, bool& right, bool& bottom);
+  bool BulkDocumentClose() const { return FBulkDocumentClose; }
+  TBinderView* BinderView = nullptr;
+
   // The splitters and the document area (GUIDocFormLayout.cpp).
   void PlaceSplitters();
   TRect DocumentAreaRect();
@@ -185,8 +196,8 @@ class TDocumentForm : public TTaskBarForm,
 
   // ---- IDocumentWindow ----
   TToolsLayout* ToolsLayout() override { return FToolsLayout; }
-  IServerDocument* CurrentDocument() override { return nullptr; }
-  IServerDocumentView* ContextView() override { return nullptr; }
+  IServerDocument* CurrentDocument() override;
+  IServerDocumentView* ContextView() override;
   TServerWindowKind* WindowKind() override { return CurrentWindowKind(); }
   IZebProject* CurrentProject() override;
   HWND Handle() override { return gui::TWinControl::Handle(); }
@@ -202,18 +213,18 @@ class TDocumentForm : public TTaskBarForm,
   void Hide() override { gui::TControl::Hide(); }
   void SetFocus() override;
   void Close() override;
-  void StartBulkClose() override { FBulkDocumentClose = true; }
-  void FinishBulkClose() override { FBulkDocumentClose = false; }
+  void StartBulkClose() override;
+  void FinishBulkClose() override;
   bool ContainsDocument(IServerDocument* document) override;
   int DocumentCount() override { return static_cast<int>(FDocuments.size()); }
-  void AddDocument(IServerDocument*) override {}
-  void ActivateDocument(IServerDocument*) override {}
-  void RemoveDocument(IServerDocument*) override {}
+  void AddDocument(IServerDocument* document) override;
+  void ActivateDocument(IServerDocument* document) override;
+  void RemoveDocument(IServerDocument* document) override;
   void UpdateHiddenDocumentsButton() override {}
-  void ShowEditorView(IServerDocumentView*) override {}
+  void ShowEditorView(IServerDocumentView* view) override;
   void UpdateViewTabCaption(TViewComponent*) override {}
   void RememberOpenDocuments() override {}
-  void ChangeActiveDocument(bool) override {}
+  void ChangeActiveDocument(bool next) override;
   void ClearViews() override {}
   void UpdateCaption() override;
   std::string GetStatusBarText(int32_t index) override { return GetStatusBarTextCore(index); }
@@ -291,6 +302,8 @@ class TDocumentForm : public TTaskBarForm,
   bool FCustomizing = false;
   int FBarUpdateCount = 0;
   bool FBulkDocumentClose = false;
+  bool FClosedSomething = false;
+  bool FBulkUpdateOpen = false;  // the binder-view update begun at the first removal of a bulk close
   uint32_t FLastUpdateActions = 0;
   std::unique_ptr<gui::TTimer> FPortalBusyTimer;
   std::string FLastWindowKind = "DefaultEditor";

@@ -4,6 +4,7 @@
 #include "bars/manager/XPBars.h"
 #include "bars/manager/XPDockControls.h"
 #include "gui/docform/GUIDocForm.h"
+#include "gui/documents/BinderView.h"
 #include "gui/layout/GUIToolsLayout.h"
 #include "gui/panels/XPcxSplitter.h"
 #include "platform/gui/OwnFrame.h"
@@ -190,6 +191,7 @@ void TDocumentForm::ArrangeDocumentArea() {
   if (TopSplitter->Visible()) r.Top += 3;
   if (BottomSplitter->Visible()) r.Bottom -= 3;
   WorkspacePanel->SetBoundsRect(r);
+  if (BinderView) BinderView->SetBoundsRect(r);
 }
 
 void TDocumentForm::SetBackgroundPanelVisibility() {
@@ -202,6 +204,7 @@ void TDocumentForm::SetBackgroundPanelVisibility() {
   WorkspacePanel->SetBeginColor(end);
   WorkspacePanel->SetEndColor(end);
   WorkspacePanel->SetVisible(FDocuments.empty());
+  if (BinderView) BinderView->SetVisible(!FDocuments.empty());
 }
 
 void TDocumentForm::Resize() {

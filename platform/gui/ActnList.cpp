@@ -46,6 +46,12 @@ bool TBasicAction::Execute() {
   return true;
 }
 
+bool TBasicAction::Update() {
+  if (!OnUpdate) return false;
+  OnUpdate(this);
+  return true;
+}
+
 bool TBasicAction::HasLink(const TBasicActionLink* link) const {
   return std::find(FClients.begin(), FClients.end(), link) != FClients.end();
 }

@@ -84,6 +84,10 @@ class TBasicAction : public TComponent {
   // Runs OnExecute; false when there is none.
   virtual bool Execute();
   TNotifyEvent OnExecute;
+  // The update pass of the clients that show the action (a bar's links before they paint): runs
+  // OnUpdate; false when there is none.
+  virtual bool Update();
+  TNotifyEvent OnUpdate;
   // Tells every link that the action changed.
   void Change();
   int LinkCount() const { return static_cast<int>(FClients.size()); }

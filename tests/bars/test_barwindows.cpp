@@ -1,6 +1,7 @@
 // The bar windows with their item controls: sizes and wrapping of toolbars, the floating frame,
 // selection by key and mouse, menu mode with drop-down menus (placement, scrolling, the sub-menu
 // delay, Escape and Left/Right), clicks with their sounds, and the in-place edit.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -196,6 +197,62 @@ TEST_F(BarWindowTest, AFloatingBarDraggedOffTheRightComesBackToTheWorkAreaEdge) 
   EXPECT_EQ(r.Bottom, 760);
 }
 
+TEST_F(BarWindowTest, AFloatingBarMaximisesToTheWorkAreaAndBack) {
+  gui::test::TMonitorOverride monitors({{::Rect(0, 0, 1000, 800), ::Rect(0, 0, 1000, 760), true},
+                                        {::Rect(1000, 0, 2000, 800), ::Rect(1000, 20, 2000, 800), false}});
+  TxpBar* bar = AddBar(dsNone);
+  AddButton(bar->ItemLinks(), "Aa");
+  TCustomdxBarControl* window = bar->GetControl();
+  window->SetBounds(1100, 100, window->Width(), window->Height());
+  gui::TRect before, r;
+  gui::GetWindowRect(window->Handle(), before);
+  EXPECT_FALSE(window->IsMaximized());
+  window->Maximize();
+  gui::GetWindowRect(window->Handle(), r);
+  EXPECT_EQ(r, ::Rect(1000, 20, 2000, 800)) << "the work area of the monitor holding its corner";
+  EXPECT_TRUE(window->IsMaximized());
+  EXPECT_EQ(bar->SavedWindowRect(), before);
+  window->Maximize();
+  gui::GetWindowRect(window->Handle(), r);
+  EXPECT_EQ(r, before);
+  EXPECT_FALSE(window->IsMaximized());
+  TxpBar* docked = AddBar(dsTop);
+  const gui::TRect dockedBounds = docked->GetControl()->BoundsRect();
+  docked->GetControl()->Maximize();
+  EXPECT_EQ(docked->GetControl()->BoundsRect(), dockedBounds) << "docked windows do not maximise";
+}
+
+TEST_F(BarWindowTest, LargeIconsRefreshTheFramesOfDockedAndFloatingBars) {
+  TxpBar* top = AddBar(dsTop);
+  TxpBarButton* a = AddButton(top->ItemLinks(), "Aa");
+  TxpBar* floating = AddBar(dsNone);
+  TxpBarButton* f = AddButton(floating->ItemLinks(), "Ff");
+  const int dockedHeight = top->GetControl()->Height();
+  const int floatingHeight = floating->GetControl()->Height();
+  Manager->SetLargeIcons(true);
+  gui::test::PumpPending();
+  EXPECT_EQ(top->GetControl()->Height(), dockedHeight + Manager->GlyphSize() / 2);
+  EXPECT_EQ(floating->GetControl()->Height(), floatingHeight + Manager->GlyphSize() / 2);
+  EXPECT_TRUE(floating->GetControl()->HandleAllocated());
+  EXPECT_TRUE(gui::IsWindowVisible(floating->GetControl()->Handle()));
+  EXPECT_EQ(ControlOf(a)->GetHeight(), Manager->ButtonHeight());
+  EXPECT_EQ(ControlOf(f)->GetHeight(), Manager->ButtonHeight());
+}
+
+TEST_F(BarWindowTest, AWindowMovedToAnotherDockTakesItsBarAlong) {
+  TxpBar* bar = AddBar(dsTop);
+  AddButton(bar->ItemLinks(), "Aa");
+  TCustomdxBarControl* window = bar->GetControl();
+  TdxDockControl* bottom = DockOf(dsBottom);
+  window->SetDockingStyle(dsBottom);
+  window->SetDockControl(bottom);
+  bottom->InsertBarControl(window, bottom->ClientToScreen({10, 2}), true);
+  window->SetBounds(12, 0, window->Width(), window->Height());
+  EXPECT_EQ(bar->GetDockingStyle(), dsBottom);
+  EXPECT_EQ(bar->GetDockedDockingStyle(), dsBottom);
+  EXPECT_EQ(bar->GetControl(), window);
+}
+
 TEST_F(BarWindowTest, TheCloseButtonHidesTheBarOnlyWhenReleasedOnIt) {
   TxpBar* bar = AddBar(dsNone);
   auto* window = dynamic_cast<TdxBarControl*>(bar->GetControl());
@@ -284,6 +341,27 @@ TEST_F(BarWindowTest, HotTrackingIgnoresARepeatedPointAndDisabledItemsLookPlainU
   window->SelectByKey(nullptr);
   window->SelectByKey(ControlOf(b));
   EXPECT_TRUE(ControlOf(b)->GetIsSelected()) << "reached by the keyboard it shows";
+}
+
+TEST_F(BarWindowTest, DockedBarsHotTrackOnlyWhileTheirFormOrOneOfItsBarsIsActive) {
+  TxpBar* bar = AddBar(dsTop);
+  TxpBarButton* a = AddButton(bar->ItemLinks(), "Aa");
+  TxpBarButton* b = AddButton(bar->ItemLinks(), "Bb");
+  TCustomdxBarControl* window = bar->GetControl();
+  gui::TForm other(nullptr);
+  other.SetBounds(600, 100, 200, 100);
+  other.Show();
+  gui::SetActiveWindow(other.Handle());
+  ASSERT_EQ(gui::GetActiveWindow(), other.Handle());
+  Hover(window, CenterOf(a));
+  EXPECT_EQ(window->SelectedControl(), nullptr) << "another form is active";
+  TxpBar* floating = AddBar(dsNone);
+  TxpBarButton* f = AddButton(floating->ItemLinks(), "Ff");
+  Hover(floating->GetControl(), CenterOf(f));
+  EXPECT_EQ(floating->GetControl()->SelectedControl(), ControlOf(f)) << "floating bars track always";
+  gui::SetActiveWindow(Form->Handle());
+  Hover(window, CenterOf(b));
+  EXPECT_EQ(window->SelectedControl(), ControlOf(b));
 }
 
 TEST_F(BarWindowTest, AnActiveToolbarKeepsItsSelectionOffItemsAndAPressThereEndsMenuMode) {
@@ -510,6 +588,33 @@ TEST_F(BarMenuWindowTest, ASubMenuOfTheRightmostItemOfAScreenWideMenuOpensToItsL
   EXPECT_LE(b.Right, a.Left + 2);
 }
 
+TEST_F(BarMenuWindowTest, AMenuUnderItsTitleLeavesTheSharedEdgeInTheBarBrush) {
+  Window->BarGetFocus(ControlOf(File));
+  Key(Window, gui::VK_DOWN);
+  TdxBarSubMenuControl* menu = MenuOf(File);
+  ASSERT_NE(menu, nullptr);
+  gui::TRect w;
+  gui::GetWindowRect(menu->Handle(), w);
+  const gui::TRect owner = menu->OwnerBounds();
+  ASSERT_EQ(w.Top, owner.Bottom) << "the menu opens below its title";
+  ASSERT_LT(owner.Width(), w.Width());
+  const gui::TRect edge = menu->JoinedEdge();
+  EXPECT_EQ(edge, ::Rect(std::max(w.Left, owner.Left) + 1 - w.Left, 0, owner.Right - 1 - w.Left, 1));
+  gui::SendMessage(menu->Handle(), gui::WM_NCPAINT, 1, 0);
+  auto image = gui::test::GetWindowImage(menu->Handle());
+  gui::TLogBrush bar, border;
+  gui::GetObject(Manager->FlatToolbarsBrush(), bar);
+  gui::GetObject(Manager->FlatToolbarsBorderBrush(), border);
+  EXPECT_EQ(gui::test::PixelAt(*image, edge.Left, 0), static_cast<gui::TColor>(bar.lbColor));
+  EXPECT_EQ(gui::test::PixelAt(*image, edge.Right - 1, 0), static_cast<gui::TColor>(bar.lbColor));
+  EXPECT_EQ(gui::test::PixelAt(*image, edge.Right, 0), static_cast<gui::TColor>(border.lbColor)) << "past the title";
+  EXPECT_EQ(gui::test::PixelAt(*image, 0, 0), static_cast<gui::TColor>(border.lbColor));
+  menu->SetOwnerBounds(::Rect(w.Left - 50, w.Top - 60, w.Left - 10, w.Top - 40));
+  EXPECT_TRUE(menu->JoinedEdge().IsEmpty()) << "apart from its owner";
+  menu->SetOwnerBounds(::Rect(w.Right, w.Top + 10, w.Right + 80, w.Top + 30));
+  EXPECT_EQ(menu->JoinedEdge(), ::Rect(w.Width() - 1, 11, w.Width(), 29)) << "an owner to the right";
+}
+
 // ---- Buttons in menus ----
 
 TEST_F(BarMenuWindowTest, ACheckedButtonShowsItsMarkAndAnActionThatDoesNotCheckLeavesIt) {
@@ -568,6 +673,90 @@ TEST_F(BarWindowTest, TabFocusesAnEditAndReturnCommitsItsWholeText) {
   gui::SendMessage(control->EditWindow()->Handle(), gui::WM_KEYDOWN, gui::VK_RETURN, 0);
   EXPECT_EQ(edit->Text(), text);
   EXPECT_EQ(ActiveBarControl(), nullptr);
+}
+
+TEST_F(BarWindowTest, TheEditsChangeComesBackThroughTheBarWindowOnlyForTheUsersTyping) {
+  TxpBar* bar = AddBar(dsTop);
+  auto* edit = new TxpBarEdit(Manager);
+  edit->SetWidth(120);
+  bar->ItemLinks()->Add()->SetItem(edit);
+  int changes = 0;
+  edit->OnCurChange = [&](::TObject*) { ++changes; };
+  auto* control = dynamic_cast<TdxBarEditControl*>(ControlOf(edit));
+  ASSERT_NE(control, nullptr);
+  control->Execute();
+  ASSERT_NE(control->EditWindow(), nullptr);
+  EXPECT_EQ(changes, 0) << "filling the field is no change";
+  std::vector<gui::UINT> seen;
+  TCustomdxBarControl* window = bar->GetControl();
+  const gui::TWndMethod old = window->WindowProc;
+  window->WindowProc = [&](gui::TMessage& m) {
+    seen.push_back(m.Msg);
+    old(m);
+  };
+  control->EditWindow()->SetText("typed");
+  window->WindowProc = old;
+  EXPECT_EQ(changes, 1);
+  EXPECT_NE(std::find(seen.begin(), seen.end(), gui::WM_COMMAND), seen.end()) << "through the bar window";
+  // Other notifications are not reflected.
+  gui::SendMessage(window->Handle(), gui::WM_COMMAND, 0, reinterpret_cast<gui::LPARAM>(control->EditWindow()->Handle()));
+  EXPECT_EQ(changes, 1);
+}
+
+TEST_F(BarWindowTest, WhileCustomisingTheEndsOfTheSelectedEditSizeItsWidth) {
+  TxpBar* bar = AddBar(dsTop);
+  AddButton(bar->ItemLinks(), "Go");
+  auto* edit = new TxpBarEdit(Manager);
+  edit->SetWidth(100);
+  bar->ItemLinks()->Add()->SetItem(edit);
+  auto* window = dynamic_cast<TdxBarControl*>(bar->GetControl());
+  Manager->Customizing(true, false);
+  window->SetSelectedItem(ControlOf(edit));
+  const gui::TRect r = edit->GetLinks(0)->ItemRect;
+  const int y = (r.Top + r.Bottom) / 2;
+  Send(window, gui::WM_MOUSEMOVE, 0, {(r.Left + r.Right) / 2, y});
+  EXPECT_EQ(window->SizingEditEdge(), 0);
+  EXPECT_EQ(window->Cursor(), gui::crDefault);
+  Send(window, gui::WM_MOUSEMOVE, 0, {r.Right - 3, y});
+  EXPECT_EQ(window->SizingEditEdge(), 1);
+  EXPECT_EQ(window->Cursor(), crDxBarEditSizing);
+  // The inverted frame shows on the screen along the sized edit while the user sizes it.
+  const gui::TPoint corner = window->ClientToScreen({r.Left, r.Top});
+  auto screenPixel = [&] {
+    gui::HDC screen = gui::GetDC(nullptr);
+    const gui::COLORREF c = gui::GetPixel(screen, corner.X + 40, corner.Y);
+    gui::ReleaseDC(nullptr, screen);
+    return c;
+  };
+  const gui::COLORREF under = screenPixel();
+  Send(window, gui::WM_LBUTTONDOWN, gui::MK_LBUTTON, {r.Right - 3, y});
+  EXPECT_EQ(gui::GetCapture(), window->Handle());
+  EXPECT_EQ(window->SizingEditWidth(), 100);
+  EXPECT_EQ(screenPixel(), under ^ 0xFFFFFFu) << "the frame";
+  const struct {
+    int X, Width;
+  } moves[] = {{r.Left + 150, 150}, {r.Left + 5, 20}, {r.Left + 2000, 600}, {r.Left + 130, 130}};
+  for (const auto& m : moves) {
+    Send(window, gui::WM_MOUSEMOVE, gui::MK_LBUTTON, {m.X, y});
+    EXPECT_EQ(window->SizingEditWidth(), m.Width) << m.X;
+  }
+  EXPECT_EQ(screenPixel(), under ^ 0xFFFFFFu) << "the frame moved with the width";
+  Send(window, gui::WM_LBUTTONUP, 0, {r.Left + 130, y});
+  EXPECT_EQ(gui::GetCapture(), nullptr);
+  EXPECT_EQ(window->SizingEditWidth(), 0);
+  EXPECT_EQ(edit->GetLinks(0)->UserWidth(), 130);
+  EXPECT_EQ(ControlOf(edit)->GetWidth(), 130);
+  // The left end, and a lost capture drops the sizing.
+  const gui::TRect r2 = edit->GetLinks(0)->ItemRect;
+  Send(window, gui::WM_MOUSEMOVE, 0, {r2.Left + 2, y});
+  ASSERT_EQ(window->SizingEditEdge(), -1);
+  Send(window, gui::WM_LBUTTONDOWN, gui::MK_LBUTTON, {r2.Left + 2, y});
+  Send(window, gui::WM_MOUSEMOVE, gui::MK_LBUTTON, {r2.Right - 90, y});
+  EXPECT_EQ(window->SizingEditWidth(), 90);
+  gui::ReleaseCapture();
+  EXPECT_EQ(window->SizingEditWidth(), 0);
+  EXPECT_EQ(edit->GetLinks(0)->UserWidth(), 130);
+  Manager->Customizing(false, false);
 }
 
 // ---- Drags ----

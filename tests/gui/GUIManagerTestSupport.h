@@ -39,11 +39,15 @@ class TGuiTestView : public TNullServerViewOf<IServerDocumentView> {
     *document = Owner;
     return S_OK;
   }
-  HRESULT PerformAutoZoom() override { return S_OK; }
+  HRESULT PerformAutoZoom() override { return ++AutoZooms, S_OK; }
   HRESULT UpdateStatusBar() override { return S_OK; }
+  HRESULT GetViewState(std::string& state) override { return state = State, S_OK; }
+  HRESULT SetViewState(const std::string& state) override { return State = state, S_OK; }
 
   std::string Name;
   bool Panel;
+  std::string State;
+  int AutoZooms = 0;
   std::string Caption;
   IServerDocument* Owner;
 };
