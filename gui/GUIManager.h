@@ -29,6 +29,10 @@ namespace gui {
 class TCustomActiveNotifier;
 struct TMsg;
 }  // namespace gui
+namespace xpbars {
+class TxpBar;
+class TxpBarControl;
+}  // namespace xpbars
 class TGUIManager;
 class TToolsLayout;
 class TWorkspaceLayout;
@@ -499,9 +503,13 @@ class TGUIManager : public TDispatchObject,
   int FComplexOpCount = 0;
   TUserProcessLauncherList FUserPLs;
   // GUIFloatingWindows.cpp
-  // Each window of FTransFloatingWindows is prepared for transparency (on) or made opaque again,
-  // then given its level.
-  void SetBarsTransparent(bool on);
+  // Each bar window of the list (every bar window of the process without one) is switched to
+  // transparent or opaque and given its level; then each window of FTransFloatingWindows is
+  // prepared for transparency (on) or made opaque again, and given its level.
+  void SetBarsTransparent(bool on, const std::vector<xpbars::TxpBarControl*>* bars = nullptr);
+  void HideFloatingBars(int32_t selector);
+  void RestoreHiddenBars();
+  std::vector<xpbars::TxpBar*> FHiddenBars;  // hidden by the toggle; used only while still floating bars
   std::vector<ComPtr<IFloatingWindow>> FFloatingWindows;        // registration order
   std::vector<ComPtr<IFloatingWindow>> FTransFloatingWindows;   // made transparent by BeginTransparency
   std::vector<ComPtr<IFloatingWindow>> FHiddenFloatingWindows;  // hidden by the toggle
