@@ -4,8 +4,6 @@
 // the screen as the layer composed them ("check <name> <x> <y> <RRGGBB>"), then "ready", and runs
 // until it is ended. With --once it exits after the checks.
 #include <chrono>
-#include <cstdio>
-#include <cstring>
 #include <string>
 #include <thread>
 
@@ -24,6 +22,7 @@
 #include "platform/gui/Forms.h"
 #include "platform/gui/Winapi.h"
 #include "tests/support/NullClient.h"
+#include "tests/xp/demo/DemoSupport.h"
 #include "preferences/SystemPreferences.h"
 #include "xp/XPExtPanels.h"
 
@@ -53,18 +52,10 @@ void Run(int milliseconds) {
   }
 }
 
-void Check(HDC screen, const std::string& name, TPoint at) {
-  const COLORREF c = GetPixel(screen, at.X, at.Y);
-  std::printf("check %s %d %d %02X%02X%02X\n", name.c_str(), at.X, at.Y, GetRValue(c), GetGValue(c), GetBValue(c));
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  bool once = false;
-  for (int i = 1; i < argc; ++i)
-    if (std::strcmp(argv[i], "--once") == 0) once = true;
-  Application->Initialize();
+  const TDemoOptions options = StartDemo(argc, argv);
   SetBarsHideFloatingPanels(false);
   TDemoClient client;
   TScopedClient scoped(&client);
@@ -79,7 +70,6 @@ int main(int argc, char** argv) {
   IDocumentWindow* window = nullptr;
   manager->CreateDocumentFormForLayout(layout, 0, window);
   auto* form = static_cast<TDocumentForm*>(window);
-  form->SetCaption("Floating windows");
   form->Show();
   manager->SetCurrentDocumentForm(window);
   Run(100);
@@ -115,30 +105,19 @@ int main(int argc, char** argv) {
   if (runner && runner->FullWindow().Visible()) {
     TRect full;
     GetWindowRect(runner->FullWindow().Handle(), full);
-    Check(screen, "notification-body", {full.Left + full.Width() / 2, full.Top + 4});
+    PrintCheck(screen, "notification-body", {full.Left + full.Width() / 2, full.Top + 4});
   }
   if (xpbars::TxpBarControl* bar = toolbar->BarControl()) {
     TRect r;
     GetWindowRect(bar->Handle(), r);
-    Check(screen, "toolbar-over-window", {r.Left + 20, (r.Top + r.Bottom) / 2});
+    PrintCheck(screen, "toolbar-over-window", {r.Left + 20, (r.Top + r.Bottom) / 2});
   }
   TRect client_;
   GetClientRect(form->Handle(), client_);
   const TPoint statusBar = form->ClientToScreen({client_.Right / 3, client_.Bottom - 6});
-  Check(screen, "status-bar", statusBar);
+  PrintCheck(screen, "status-bar", statusBar);
   ReleaseDC(nullptr, screen);
-  std::fflush(stdout);
-
-  if (!once) {
-    TTimer ready(nullptr);
-    ready.SetInterval(700);
-    ready.SetOnTimer([&ready](::TObject*) {
-      ready.SetEnabled(false);
-      std::printf("ready\n");
-      std::fflush(stdout);
-    });
-    Application->Run();
-  }
+  FinishDemo(options);
   TAnimatedNotificationRunner::FinalizeAll();
   manager->ShutdownGUI();
   delete form;
