@@ -43,12 +43,6 @@ HWND HandleOf(IFloatingWindow* window) {
   return handle;
 }
 
-bool WantsToBeSeen(IFloatingWindow* window) {
-  bool visible = false;
-  OleCheck(window->GetVisible(visible));
-  return visible;
-}
-
 using TFloatingList = std::vector<ComPtr<IFloatingWindow>>;
 
 bool Holds(const TFloatingList& list, IFloatingWindow* window) {
@@ -186,11 +180,15 @@ HRESULT TGUIManager::UnregisterFloatingWindow(IFloatingWindow* window) {
   });
 }
 
+// Called by the bar manager inside its activation handling: a window whose server fails to answer
+// is left as it is, and the others still follow.
 void TGUIManager::ShowFloatingWindows(bool show) {
   const TFloatingList windows = FFloatingWindows;
   for (const ComPtr<IFloatingWindow>& window : windows) {
-    if (!WantsToBeSeen(window.Get()) || Holds(FHiddenFloatingWindows, window.Get())) continue;
-    const HWND handle = HandleOf(window.Get());
+    bool visible = false;
+    HWND handle = nullptr;
+    if (Failed(window->GetVisible(visible)) || !visible || Holds(FHiddenFloatingWindows, window.Get())) continue;
+    if (Failed(window->GetHandle(handle)) || !handle) continue;
     if (show)
       gui::ShowWindow(handle, gui::SW_SHOWNOACTIVATE);
     else

@@ -32,7 +32,10 @@ class TFloatingDouble : public IFloatingWindow {
   HRESULT InitTransparent() override { return Log.push_back("Init"), S_OK; }
   HRESULT DoneTransparent() override { return Log.push_back("Done"), S_OK; }
   HRESULT SetTransparencyLevel(int32_t level) override { return Log.push_back("Level " + std::to_string(level)), S_OK; }
-  HRESULT GetVisible(bool& visible) override { return visible = WantsToBeSeen, S_OK; }
+  HRESULT GetVisible(bool& visible) override {
+    visible = WantsToBeSeen;
+    return VisibleStatus;
+  }
 
   bool Shown() { return gui::IsWindowVisible(Form.Handle()) != 0; }
   TRect Place() {
@@ -44,6 +47,7 @@ class TFloatingDouble : public IFloatingWindow {
 
   gui::TForm Form{nullptr};
   bool WantsToBeSeen = true;
+  HRESULT VisibleStatus = S_OK;
   std::vector<std::string> Log;
 };
 
@@ -175,15 +179,21 @@ TEST_F(FloatingWindows, WindowsFollowTheFloatingBarsWithoutMovingOrActivating) {
   main.SetBounds(0, 0, 400, 300);
   main.Show();
   test::PumpPending();
-  const HWND active = gui::GetActiveWindow();
+  TFloatingDouble& failing = MakeWindow(TRect{300, 400, 400, 500});
+  failing.VisibleStatus = E_FAIL;  // left as it is; the others still follow
   TFloatingDouble& palette = MakeWindow(TRect{500, 100, 650, 300});
   TFloatingDouble& closed = MakeWindow(TRect{500, 400, 650, 500}, false);
   closed.WantsToBeSeen = false;
   const TRect place = palette.Place();
+  main.SetFocus();
+  test::PumpPending();
+  const HWND active = gui::GetActiveWindow();
+  EXPECT_EQ(active, main.Handle());
 
   ASSERT_TRUE(xpbars::OnFloatingBarsShown);
   xpbars::OnFloatingBarsShown(false);  // the bar manager hid its floating bars: deactivation
   EXPECT_FALSE(palette.Shown());
+  EXPECT_TRUE(failing.Shown());
   EXPECT_EQ(palette.Place(), place);
   xpbars::OnFloatingBarsShown(true);
   EXPECT_TRUE(palette.Shown());
