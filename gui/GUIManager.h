@@ -2,8 +2,10 @@
 // document windows (through the window factory of gui/GUIDocumentWindow.h), knows the current one,
 // keeps the registry of the servers' panel views and of every shown document's views, places
 // documents into windows, tracks the focused panel frame, hooks the application's messages, turns
-// keys into commands (GUIKeyProcessing.cpp) and builds the windows from the workspace layout
-// (GUIToolsLayouts.cpp). Servers reach it through IGUIManager, the host's own code through
+// keys into commands and answers command information (GUIKeyProcessing.cpp), builds the windows from
+// the workspace layout (GUIToolsLayouts.cpp), lists panels and makes new panel instances
+// (GUIManagerPanels.cpp), drives servers' floating windows and the transparency of floating windows
+// and bars (GUIFloatingWindows.cpp) and shows notification bubbles (GUIManagerNotifications.cpp). Servers reach it through IGUIManager, the host's own code through
 // IClientGUIManager (GetGUIManager); it is also the source behind the layout model's view queries.
 //
 // Every interface operation answers a status and lets no exception out. Operations on all windows
