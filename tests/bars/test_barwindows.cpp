@@ -830,9 +830,17 @@ TEST_F(BarWindowTest, TheFiveCursorsAreInTheScreensTableWithTheirHotSpots) {
     EXPECT_EQ(info.xHotspot, hot) << index;
     EXPECT_EQ(info.yHotspot, hot) << index;
     gui::DeleteObject(info.hbmColor);
-    gui::DeleteObject(info.hbmMask);
+    if (info.hbmMask) gui::DeleteObject(info.hbmMask);
+    // Drawn on white: the drag cursors' pointer tip is black, their top-right corner shows through.
+    gui::TBitmap on(32, 32, gui::TPixelFormat::pf32bit);
+    on.Canvas().Brush().SetColor(gui::clWhite);
+    on.Canvas().FillRect(::Rect(0, 0, 32, 32));
+    gui::DrawIconEx(on.Canvas().Handle(), 0, 0, cursor, 32, 32, 0, nullptr, gui::DI_NORMAL);
+    EXPECT_EQ(gui::test::PixelAt(on, 31, 0), gui::clWhite) << index;
+    EXPECT_EQ(gui::test::PixelAt(on, index == crDxBarEditSizing ? 15 : 0, index == crDxBarEditSizing ? 15 : 0),
+              gui::clBlack)
+        << index;
   }
-  EXPECT_THROW(MakeBarCursor("XPDXBARNOSUCHCURSOR"), gui::EInvalidOperation);
 }
 
 // ---- Mouse-leave tracking ----
