@@ -12,7 +12,7 @@
 #include "tests/gui/DocFormTestSupport.h"
 #include "xp/XPExtPanels.h"
 
-namespace {
+namespace binderview_test {
 
 using namespace gui;
 
@@ -297,4 +297,4 @@ TEST_F(BinderDocs, ArrangementRoundTripsThroughTheFormLayout) {
   EXPECT_EQ(Doc(1).Views[0]->State, "line=7");
 }
 
-}  // namespace
+}  // namespace binderview_test
