@@ -163,6 +163,7 @@ void TDocumentForm::FormCreate() {
     SetNavigationFrame(document, parent);
   };
   BinderView->DropdownMenu = HiddenDocsPopup;
+  BinderView->TabPopupMenu = BinderViewPopup;
   BinderView->UpdateSpacers([this](bool& left, bool& top, bool& right, bool& bottom) {
     DockedFramesExist(left, top, right, bottom);
   });

@@ -136,6 +136,8 @@ class TDocumentForm : public TTaskBarForm,
   // Sides with docked panel frames (none while the window has no panel frames).
   void DockedFramesExist(bool& left, bool& top, bool& right, bool& bottom);
   bool BulkDocumentClose() const { return FBulkDocumentClose; }
+  // The binder view shows and so does its active group's document bar on that side.
+  bool BinderViewTabsVisible(bool left);
   TBinderView* BinderView = nullptr;
 
   // The splitters and the document area (GUIDocFormLayout.cpp).
@@ -222,7 +224,7 @@ class TDocumentForm : public TTaskBarForm,
   void RemoveDocument(IServerDocument* document) override;
   void UpdateHiddenDocumentsButton() override {}
   void ShowEditorView(IServerDocumentView* view) override;
-  void UpdateViewTabCaption(TViewComponent*) override {}
+  void UpdateViewTabCaption(TViewComponent* view) override;
   void RememberOpenDocuments() override {}
   void ChangeActiveDocument(bool next) override;
   void ClearViews() override {}
@@ -250,12 +252,12 @@ class TDocumentForm : public TTaskBarForm,
   void ResourcesModified(const std::string&) override {}
   void Customize() override {}
   void SetUseShadow(bool on) override;
-  void UpdateHideBinderViewTabs() override {}
+  void UpdateHideBinderViewTabs() override;
   void UpdatePanelsForProject() override {}
   void UpdateActions() override { UpdateActionsCore(); }
   void BeginPanelDrag(TPanelSection*) override {}
   void EndPanelDrag() override {}
-  void UpdateDocumentBars(bool) override {}
+  void UpdateDocumentBars(bool withPreferences) override;
   void UpdateDocumentGlyph(IServerDocument*) override {}
   // No search box in classic mode.
   bool ActivateSearchControl() override { return false; }

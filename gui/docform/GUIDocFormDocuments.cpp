@@ -142,3 +142,11 @@ void TDocumentForm::DockedFramesExist(bool& left, bool& top, bool& right, bool& 
   // Panel frames come with their own module: no side has one yet.
   left = top = right = bottom = false;
 }
+
+void TDocumentForm::UpdateViewTabCaption(TViewComponent* view) { BinderView->UpdateViewCaption(view); }
+
+void TDocumentForm::UpdateHideBinderViewTabs() { BinderView->UpdateHideButtons(); }
+
+bool TDocumentForm::BinderViewTabsVisible(bool left) { return BinderView->Visible() && BinderView->DocBarVisible(left); }
+
+void TDocumentForm::UpdateDocumentBars(bool withPreferences) { BinderView->UpdateDocBars(withPreferences); }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "gui/documents/BinderView.h"
+#include "gui/documents/XPDocBar.h"
 #include "gui/layout/FormLayout.h"
 #include "gui/layout/OpenDocsLayout.h"
 #include "gui/panels/GUIViewComponent.h"
@@ -21,6 +22,7 @@ class BinderDocs : public DocForm {
   BinderDocs() {
     TSystemPreferences& preferences = GetSystemPreferences();
     FSaved = {preferences.RememberFormForDocKind, preferences.VSStyleCtrlTab};
+    FSavedGrouping = preferences.GroupingInDocumentsBar;
     preferences.RememberFormForDocKind = false;
   }
   ~BinderDocs() override {
@@ -30,6 +32,7 @@ class BinderDocs : public DocForm {
     FForms.clear();
     GetSystemPreferences().RememberFormForDocKind = FSaved.first;
     GetSystemPreferences().VSStyleCtrlTab = FSaved.second;
+    GetSystemPreferences().GroupingInDocumentsBar = FSavedGrouping;
   }
 
   // A shown window holding `count` documents "file1.txt" ... with one editor view each.
@@ -61,6 +64,7 @@ class BinderDocs : public DocForm {
 
   std::vector<std::unique_ptr<TGuiTestDocument>> Documents;
   std::pair<bool, bool> FSaved;
+  TDocumentsBarGrouping FSavedGrouping = dbgByDocKind;
 };
 
 TEST_F(BinderDocs, AddedDocumentsShowInOneGroupAndTheLastIsActive) {
@@ -101,6 +105,53 @@ TEST_F(BinderDocs, AddedDocumentsShowInOneGroupAndTheLastIsActive) {
   EXPECT_FALSE(form.BinderView->Visible());
   EXPECT_TRUE(form.BinderView->TopNode()->IsLeaf());
   EXPECT_EQ(form.CurrentDocument(), nullptr);
+}
+
+TEST_F(BinderDocs, EachGroupsBarListsItsDocumentsAndChoosesThePage) {
+  GetSystemPreferences().GroupingInDocumentsBar = dbgByDocKind;
+  TDocumentForm& form = FormWithDocuments(2);
+  TBinderView& binder = *form.BinderView;
+  TGUIDocBarControl* bar = binder.ActiveNode()->DocBarControl;
+  ASSERT_TRUE(bar);
+  EXPECT_EQ(bar->Parent(), binder.ActiveNode()->BinderViewControl);
+  EXPECT_EQ(bar->BarHeight(), 27);
+  EXPECT_EQ(bar->Height(), 27);
+  EXPECT_EQ(bar->Color(), 0xA9A9A9);
+  ASSERT_EQ(bar->GetItemCount(), 2);
+  EXPECT_EQ(bar->GetItem(0)->FData, ViewOf(Doc(1)));
+  EXPECT_EQ(bar->GetItem(1)->FullName(), "/work/file2.txt");
+  EXPECT_EQ(bar->GetItem(1)->Caption(), ViewOf(Doc(2))->Text());
+  EXPECT_EQ(bar->GetItem(1)->FCategoryKey, "TEXT");
+  EXPECT_EQ(bar->ActiveItemIndex(), 1);
+  EXPECT_TRUE(bar->GetButton(1)->Down());
+  EXPECT_TRUE(form.BinderViewTabsVisible(true));
+  // The views lie below the bar.
+  EXPECT_GE(ViewOf(Doc(2))->Parent()->Top(), 27);
+
+  // Choosing the first button shows the first document.
+  bar->SetActiveItemIndex(0);
+  EXPECT_EQ(form.CurrentDocument(), &Doc(1));
+  EXPECT_EQ(binder.ViewsStack().back(), ViewOf(Doc(1)));
+  // Activating a view presses its button.
+  binder.ActivateDocumentView(ViewOf(Doc(2)));
+  EXPECT_EQ(bar->ActiveItemIndex(), 1);
+
+  // After a split each group's bar holds its own document; the groups' bars stay with them.
+  binder.SplitVertical();
+  TFractalTabNode* top = binder.TopNode();
+  EXPECT_EQ(top->Node1->DocBarControl, bar);
+  ASSERT_TRUE(top->Node2->DocBarControl);
+  EXPECT_EQ(bar->GetItemCount(), 1);
+  EXPECT_EQ(top->Node2->DocBarControl->GetItem(0)->FData, ViewOf(Doc(2)));
+  // Leaving the group leaves its bar without an active item.
+  binder.ActivateDocumentView(ViewOf(Doc(1)));
+  EXPECT_EQ(top->Node2->DocBarControl->ActiveItem(), nullptr);
+  EXPECT_EQ(bar->ActiveItemIndex(), 0);
+  // Collapsing hands the remaining group's bar to the parent.
+  TGUIDocBarControl* second = top->Node2->DocBarControl;
+  EXPECT_EQ(Manager->RemoveDocument(&Doc(1)), S_OK);
+  EXPECT_EQ(top->DocBarControl, second);
+  EXPECT_EQ(second->GetItemCount(), 1);
 }
 
 TEST_F(BinderDocs, BulkCloseHoldsOneUpdateUntilItFinishes) {
