@@ -92,8 +92,10 @@ TEST_F(BinderDocs, AddedDocumentsShowInOneGroupAndTheLastIsActive) {
   TRect inner = form.BinderView->ClientRect();
   EXPECT_EQ(form.BinderView->TopNode()->Rect, (TRect{inner.Left + 3, inner.Top + 3, inner.Right - 3, inner.Bottom - 3}));
 
+  EXPECT_NE(form.Text().find(" - /work/file2.txt"), std::string::npos) << form.Text();
   form.ActivateDocument(&Doc(1));
   EXPECT_EQ(form.CurrentDocument(), &Doc(1));
+  EXPECT_NE(form.Text().find(" - /work/file1.txt"), std::string::npos) << form.Text();
   EXPECT_EQ(form.ContextView(), Doc(1).Views[0].get());
 
   EXPECT_EQ(Manager->RemoveDocument(&Doc(1)), S_OK);
