@@ -77,6 +77,10 @@ TEST_F(BinderDocs, AddedDocumentsShowInOneGroupAndTheLastIsActive) {
 
   EXPECT_EQ(form.DocumentCount(), 2);
   EXPECT_EQ(form.GetDocument(0), &Doc(1));
+  // No window but the document window shows (the views' forms live in it).
+  for (int i = 0; i < Screen->FormCount(); ++i) {
+    if (Screen->Forms(i) != &form) EXPECT_FALSE(Screen->Forms(i)->Visible()) << Screen->Forms(i)->ClassName();
+  }
   EXPECT_EQ(form.GetDocument(2), nullptr);
   EXPECT_TRUE(form.ContainsDocument(&Doc(2)));
   EXPECT_FALSE(form.WorkspacePanel->Visible());
