@@ -164,6 +164,16 @@ void TDocumentForm::FormCreate() {
   };
   BinderView->DropdownMenu = HiddenDocsPopup;
   BinderView->TabPopupMenu = BinderViewPopup;
+  BinderView->OnDocumentLeaves = [this](IServerDocument* document) { DoRemoveDocument(document); };
+  BinderView->OnDocumentArrives = [this](IServerDocument* document) {
+    DoAddDocument(document);
+    std::string kind;
+    if (document && FToolsLayout && Succeeded(document->GetKind(kind)))
+      CurrentWorkspaceLayout().MakeLayoutHandle(FToolsLayout, kind);
+  };
+  BinderView->OnNewWindowForViews = [this](const std::vector<TViewComponent*>& views, TPoint screen) {
+    return NewWindowForViews(views, screen);
+  };
   BinderView->UpdateSpacers([this](bool& left, bool& top, bool& right, bool& bottom) {
     DockedFramesExist(left, top, right, bottom);
   });

@@ -136,6 +136,9 @@ class TDocumentForm : public TTaskBarForm,
   // Sides with docked panel frames (none while the window has no panel frames).
   void DockedFramesExist(bool& left, bool& top, bool& right, bool& bottom);
   bool BulkDocumentClose() const { return FBulkDocumentClose; }
+  // A new window from a copy of this window's tools layout, placed at the screen point, takes the
+  // views' documents from this window; false when none could be made.
+  bool NewWindowForViews(const std::vector<TViewComponent*>& views, TPoint screen);
   // The binder view shows and so does its active group's document bar on that side.
   bool BinderViewTabsVisible(bool left);
   TBinderView* BinderView = nullptr;

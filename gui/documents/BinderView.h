@@ -30,6 +30,7 @@ class TFormLayout;
 class TFractalOpenDocsLayout;
 class TGUIDocBarControl;
 class TXPDocBarControl;
+class TXPDocBarButton;
 
 // eVertical: children stacked, Node1 above Node2; eHorizontal: side by side, Node1 left of Node2.
 enum class TFractalTabSplitAxis { eVertical, eHorizontal };
@@ -183,6 +184,24 @@ class TBinderView : public TXPExtPanel {
   // The category values of a document under the grouping preference.
   static void DocumentCategory(IServerDocument* document, std::string& key, std::string& caption,
                                std::string& fullName, int& glyph);
+
+  // ---- Dragging document-bar buttons ----
+  // Whether the button may be dropped on the bar (a bar of this binder view) at the drop index: not
+  // onto the gap before or after itself; from another window only when more windows are allowed.
+  bool AcceptsDocBarDrop(TXPDocBarControl* target, TXPDocBarButton* source, int dropIndex) const;
+  // The button's documents move into the bar's group at the drop index, the last one active.
+  void DropDocBarButton(TXPDocBarControl* target, TXPDocBarButton* source, int dropIndex);
+  // Dropped on no bar: a new window takes the button's documents; false when refused.
+  bool DropDocBarButtonNowhere(TXPDocBarButton* source, TPoint screen);
+  TFractalTabNode* FindNodeByDocBar(const TXPDocBarControl* bar) const;
+  // The client capability; a test may answer it instead.
+  std::function<bool()> MayOpenMoreWindows;
+  bool MultipleWindowsAllowed() const;
+  // A document leaves this binder view's window for another one, or arrives from another one.
+  std::function<void(IServerDocument*)> OnDocumentLeaves;
+  std::function<void(IServerDocument*)> OnDocumentArrives;
+  // A new window for the views' documents at the screen point; false when none was made.
+  std::function<bool(const std::vector<TViewComponent*>&, TPoint)> OnNewWindowForViews;
 
   // ---- Spacers ----
   void UpdateSpacers(const TDockedFramesExistEvent& onGetDockedFramesExist);

@@ -163,6 +163,14 @@ void TFractalTabNode::WireControl() {
   if (DocBarControl) {
     DocBarControl->OnChange = [view, this](::TObject*) { view->DocBarChanged(this); };
     DocBarControl->OnItemActivate = [view](::TObject*) { view->Activate(); };
+    DocBarControl->OnButtonDragOver = [view](TXPDocBarControl* bar, TXPDocBarButton* button, int index, bool& accept) {
+      accept = view->AcceptsDocBarDrop(bar, button, index);
+    };
+    DocBarControl->OnButtonDragDrop = [view](TXPDocBarControl* bar, TXPDocBarButton* button, int index) {
+      view->DropDocBarButton(bar, button, index);
+    };
+    DocBarControl->OnButtonDropNowhere = [view](TXPDocBarControl*, TXPDocBarButton* button, TPoint screen,
+                                                bool& accept) { accept = view->DropDocBarButtonNowhere(button, screen); };
   }
   BinderViewControl->FOnActivate = [view](::TObject* sender) {
     TFractalTabNode* node = view->FindNodeByTabControl(static_cast<TBinderViewControl*>(sender));

@@ -99,6 +99,8 @@ class TXPDocBarButton : public TXPCustomDocBarButton {
  protected:
   void DoClick() override;
   void Paint() override;
+  void MouseDown(gui::TMouseButton button, gui::TShiftState shift, int x, int y) override;
+  void MouseMove(gui::TShiftState shift, int x, int y) override;
   void MouseUp(gui::TMouseButton button, gui::TShiftState shift, int x, int y) override;
 
  private:
@@ -108,6 +110,8 @@ class TXPDocBarButton : public TXPCustomDocBarButton {
   int FCurIndex = -1;
   int FImageIndex = -1;
   bool FInBarItemClick = false;
+  bool FPotentialDrag = false;
+  TPoint FStartDragPt;
 };
 
 // The panel holding the buttons; its client area is inset by the bar's margin.
@@ -226,6 +230,25 @@ class TXPDocBarControl : public TXPCustomControl {
   gui::TNotifyEvent OnItemActivate;
   gui::TNotifyEvent OnDropdownPopup;
   std::function<void(::TObject* sender, TXPDocBarButton* button)> OnButtonMiddleClick;
+  // A dragged button over this bar at the drop index: whether it may be dropped there.
+  std::function<void(TXPDocBarControl* sender, TXPDocBarButton* button, int dropIndex, bool& accept)> OnButtonDragOver;
+  // A dragged button dropped on this bar at the drop index.
+  std::function<void(TXPDocBarControl* sender, TXPDocBarButton* button, int dropIndex)> OnButtonDragDrop;
+  // A button of this bar dropped on no bar (only with doAllowDropNowhere): whether it was taken.
+  std::function<void(TXPDocBarControl* sender, TXPDocBarButton* button, TPoint screen, bool& accept)> OnButtonDropNowhere;
+
+  // ---- Dragging a button ----
+  // The bar under the screen point: the control there, the bar of a button or of a button panel;
+  // nil when none.
+  static TXPDocBarControl* DocBarAt(TPoint screen);
+  // One step of a drag at the screen point: the drop line moves, and the answer is whether the
+  // button may be dropped there. `over` gets the bar under the point (nil: none).
+  bool DragMoveTo(TXPDocBarButton* button, TPoint screen, TXPDocBarControl*& over);
+  // The end of an accepted drag at the screen point over `over` (nil: no bar).
+  void DropAt(TXPDocBarButton* button, TPoint screen, TXPDocBarControl* over);
+  // Runs the drag of the button from a press at `start` (its client coordinates) until the button
+  // is released (drop) or Escape, cancel mode or the loss of the capture cancels it.
+  void DragButton(TXPDocBarButton* button, TPoint start);
 
   void Dispatch(gui::TMessage& msg) override;
 
