@@ -171,6 +171,7 @@ void TDocumentForm::FormCreate() {
     if (document && FToolsLayout && Succeeded(document->GetKind(kind)))
       CurrentWorkspaceLayout().MakeLayoutHandle(FToolsLayout, kind);
   };
+  BinderView->OnFilesDropped = [this](gui::IDataObject* data) { OpenFilesFromOleDragDrop(data); };
   BinderView->OnNewWindowForViews = [this](const std::vector<TViewComponent*>& views, TPoint screen) {
     return NewWindowForViews(views, screen);
   };

@@ -36,6 +36,9 @@ class TBinderView;
 namespace xpbars {
 class TxpBarManager;
 }
+namespace gui {
+struct IDataObject;
+}
 
 // One saved status state: the four panel texts and the progress display.
 struct TStatusBarRecord {
@@ -139,6 +142,9 @@ class TDocumentForm : public TTaskBarForm,
   // A new window from a copy of this window's tools layout, placed at the screen point, takes the
   // views' documents from this window; false when none could be made.
   bool NewWindowForViews(const std::vector<TViewComponent*>& views, TPoint screen);
+  // Files dragged from another program and dropped on a document-bar button: each existing file
+  // that is not a folder opens as a document file.
+  void OpenFilesFromOleDragDrop(gui::IDataObject* data);
   // The binder view shows and so does its active group's document bar on that side.
   bool BinderViewTabsVisible(bool left);
   TBinderView* BinderView = nullptr;

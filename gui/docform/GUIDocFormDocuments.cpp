@@ -7,7 +7,10 @@
 #include "gui/documents/BinderView.h"
 #include "gui/layout/GUIToolsLayout.h"
 #include "gui/panels/GUIViewComponent.h"
+#include "client/Client2001.h"
+#include "platform/NativeFiles.h"
 #include "platform/Screen.h"
+#include "platform/gui/DragDrop.h"
 #include "xp/XPExtPanels.h"
 
 namespace {
@@ -188,4 +191,34 @@ bool TDocumentForm::NewWindowForViews(const std::vector<TViewComponent*>& views,
   }
   window->SetFocus();
   return true;
+}
+
+namespace {
+
+// The local files the data names (CF_HDROP).
+std::vector<std::string> DroppedFileNames(gui::IDataObject* data) {
+  std::vector<std::string> files;
+  if (!data) return files;
+  gui::TFormatEtc format;
+  format.cfFormat = static_cast<gui::CLIPFORMAT>(gui::CF_HDROP);
+  gui::TStgMedium medium;
+  if (Failed(data->GetData(&format, &medium)) || !medium.hGlobal) return files;
+  const gui::HDROP drop = medium.hGlobal;
+  const gui::UINT count = gui::DragQueryFile(drop, 0xFFFFFFFF, nullptr, 0);
+  for (gui::UINT i = 0; i < count; ++i) files.push_back(gui::DragQueryFileString(drop, i));
+  gui::ReleaseStgMedium(&medium);
+  return files;
+}
+
+}  // namespace
+
+void TDocumentForm::OpenFilesFromOleDragDrop(gui::IDataObject* data) {
+  IInternalClient* client = GetInternalClient();
+  if (!client) return;
+  for (const std::string& file : DroppedFileNames(data)) {
+    platform_files::TFileInfo info;
+    if (!platform_files::GetFileInfo(file, info) || info.IsFolder) continue;
+    ComPtr<IServerDocument> document;
+    client->OpenObjectFile(file, document.Put());
+  }
 }

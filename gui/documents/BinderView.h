@@ -31,6 +31,9 @@ class TFractalOpenDocsLayout;
 class TGUIDocBarControl;
 class TXPDocBarControl;
 class TXPDocBarButton;
+namespace gui {
+struct IDataObject;
+}
 
 // eVertical: children stacked, Node1 above Node2; eHorizontal: side by side, Node1 left of Node2.
 enum class TFractalTabSplitAxis { eVertical, eHorizontal };
@@ -200,6 +203,8 @@ class TBinderView : public TXPExtPanel {
   // A document leaves this binder view's window for another one, or arrives from another one.
   std::function<void(IServerDocument*)> OnDocumentLeaves;
   std::function<void(IServerDocument*)> OnDocumentArrives;
+  // Data from another program dropped on a button of a group's bar.
+  std::function<void(gui::IDataObject*)> OnFilesDropped;
   // A new window for the views' documents at the screen point; false when none was made.
   std::function<bool(const std::vector<TViewComponent*>&, TPoint)> OnNewWindowForViews;
 

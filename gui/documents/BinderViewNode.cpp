@@ -169,6 +169,9 @@ void TFractalTabNode::WireControl() {
     DocBarControl->OnButtonDragDrop = [view](TXPDocBarControl* bar, TXPDocBarButton* button, int index) {
       view->DropDocBarButton(bar, button, index);
     };
+    DocBarControl->OnButtonOleDragDrop = [view](TXPDocBarControl*, TXPDocBarButton*, IDataObject* data) {
+      if (view->OnFilesDropped) view->OnFilesDropped(data);
+    };
     DocBarControl->OnButtonDropNowhere = [view](TXPDocBarControl*, TXPDocBarButton* button, TPoint screen,
                                                 bool& accept) { accept = view->DropDocBarButtonNowhere(button, screen); };
   }

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/ComBase.h"
+#include "platform/gui/DragDrop.h"
 #include "platform/gui/Menus.h"
 #include "xp/XPControlBases.h"
 #include "xp/controls/XPSpeedButtons.h"
@@ -76,6 +78,7 @@ class TXPCustomDocBarButton : public TXPSpeedButton {
 class TXPDocBarButton : public TXPCustomDocBarButton {
  public:
   TXPDocBarButton(gui::TComponent* owner, TXPDocBarControl* bar);
+  ~TXPDocBarButton() override;
   std::string ClassName() const override { return "TXPDocBarButton"; }
 
   // Adds the item (an item present already only refreshes the caption); answers its index.
@@ -92,6 +95,10 @@ class TXPDocBarButton : public TXPCustomDocBarButton {
   void UpdateCaption();
   int ImageIndex() const { return FImageIndex; }
   TXPDocBarControl* Bar() const { return FBar; }
+  // The drop target of its window for data from other programs (nil before the window exists).
+  gui::IDropTarget* OleDropTarget() const;
+  // The click of a file held over the button.
+  void ClickForDrop() { DoClick(); }
 
   std::string FCategoryKey, FCategoryCaption, FCategoryFullName;
   int FSuppressRelease = 0;
@@ -102,9 +109,11 @@ class TXPDocBarButton : public TXPCustomDocBarButton {
   void MouseDown(gui::TMouseButton button, gui::TShiftState shift, int x, int y) override;
   void MouseMove(gui::TShiftState shift, int x, int y) override;
   void MouseUp(gui::TMouseButton button, gui::TShiftState shift, int x, int y) override;
+  void CreateHandle() override;
 
  private:
   friend class TXPDocBarControl;
+  ComPtr<gui::IDropTarget> FOleDropTarget;
   TXPDocBarControl* FBar;
   std::vector<TXPDocBarItem*> FItems;
   int FCurIndex = -1;
@@ -236,6 +245,8 @@ class TXPDocBarControl : public TXPCustomControl {
   std::function<void(TXPDocBarControl* sender, TXPDocBarButton* button, int dropIndex)> OnButtonDragDrop;
   // A button of this bar dropped on no bar (only with doAllowDropNowhere): whether it was taken.
   std::function<void(TXPDocBarControl* sender, TXPDocBarButton* button, TPoint screen, bool& accept)> OnButtonDropNowhere;
+  // Data from another program dropped on a button.
+  std::function<void(TXPDocBarControl* sender, TXPDocBarButton* button, gui::IDataObject* data)> OnButtonOleDragDrop;
 
   // ---- Dragging a button ----
   // The bar under the screen point: the control there, the bar of a button or of a button panel;

@@ -205,6 +205,52 @@ TEST_F(DocBar, RemovedItemsAndDelayedButtons) {
   EXPECT_EQ(std::find(bars.begin(), bars.end(), other), bars.end());
 }
 
+TEST_F(DocBar, AFileHeldOverAButtonClicksItOnceAndItsDropGoesToTheOwner) {
+  test::TFakeClock clock;
+  AddItems({{"a", "T"}, {"b", "T"}});
+  Bar->SetActiveItemIndex(0);
+  TXPDocBarButton* button = Bar->GetButton(1);
+  button->HandleNeeded();
+  IDropTarget* target = button->OleDropTarget();
+  ASSERT_TRUE(target);
+  int changes = 0;
+  Bar->OnChange = [&](::TObject*) { ++changes; };
+  TXPDocBarButton* droppedOn = nullptr;
+  Bar->OnButtonOleDragDrop = [&](TXPDocBarControl*, TXPDocBarButton* on, IDataObject*) { droppedOn = on; };
+
+  DWORD effect = DROPEFFECT_MOVE;
+  EXPECT_EQ(target->DragEnter(nullptr, 0, TPoint{5, 5}, &effect), S_OK);
+  EXPECT_EQ(effect, DROPEFFECT_COPY);
+  effect = DROPEFFECT_MOVE;
+  target->DragOver(0, TPoint{6, 5}, &effect);
+  EXPECT_EQ(effect, DROPEFFECT_COPY);
+  clock.Advance(99);
+  EXPECT_EQ(changes, 0);
+  clock.Advance(1);
+  EXPECT_EQ(changes, 1);
+  EXPECT_EQ(Bar->ActiveItemIndex(), 1);
+  // Once only while it stays.
+  target->DragOver(0, TPoint{7, 5}, &effect);
+  clock.Advance(300);
+  EXPECT_EQ(changes, 1);
+  // Leaving stops the wait: a drag that leaves early clicks nothing.
+  target->DragLeave();
+  Bar->SetActiveItemIndex(0);
+  changes = 0;
+  target->DragEnter(nullptr, 0, TPoint{5, 5}, &effect);
+  target->DragOver(0, TPoint{6, 5}, &effect);
+  clock.Advance(50);
+  target->DragLeave();
+  clock.Advance(100);
+  EXPECT_EQ(changes, 0);
+  // The drop goes to the bar's owner.
+  target->DragEnter(nullptr, 0, TPoint{5, 5}, &effect);
+  effect = DROPEFFECT_MOVE;
+  EXPECT_EQ(target->Drop(nullptr, 0, TPoint{5, 5}, &effect), S_OK);
+  EXPECT_EQ(effect, DROPEFFECT_COPY);
+  EXPECT_EQ(droppedOn, button);
+}
+
 TEST(DocBarColours, FadeStepsPerChannel) {
   struct TFadeCase {
     TColor normal, hot;
