@@ -163,6 +163,18 @@ void TDocumentForm::FormCreate() {
     SetNavigationFrame(document, parent);
   };
   BinderView->DropdownMenu = HiddenDocsPopup;
+  BinderView->TabPopupMenu = BinderViewPopup;
+  BinderView->OnDocumentLeaves = [this](IServerDocument* document) { DoRemoveDocument(document); };
+  BinderView->OnDocumentArrives = [this](IServerDocument* document) {
+    DoAddDocument(document);
+    std::string kind;
+    if (document && FToolsLayout && Succeeded(document->GetKind(kind)))
+      CurrentWorkspaceLayout().MakeLayoutHandle(FToolsLayout, kind);
+  };
+  BinderView->OnFilesDropped = [this](gui::IDataObject* data) { OpenFilesFromOleDragDrop(data); };
+  BinderView->OnNewWindowForViews = [this](const std::vector<TViewComponent*>& views, TPoint screen) {
+    return NewWindowForViews(views, screen);
+  };
   BinderView->UpdateSpacers([this](bool& left, bool& top, bool& right, bool& bottom) {
     DockedFramesExist(left, top, right, bottom);
   });

@@ -36,6 +36,9 @@ class TBinderView;
 namespace xpbars {
 class TxpBarManager;
 }
+namespace gui {
+struct IDataObject;
+}
 
 // One saved status state: the four panel texts and the progress display.
 struct TStatusBarRecord {
@@ -136,6 +139,14 @@ class TDocumentForm : public TTaskBarForm,
   // Sides with docked panel frames (none while the window has no panel frames).
   void DockedFramesExist(bool& left, bool& top, bool& right, bool& bottom);
   bool BulkDocumentClose() const { return FBulkDocumentClose; }
+  // A new window from a copy of this window's tools layout, placed at the screen point, takes the
+  // views' documents from this window; false when none could be made.
+  bool NewWindowForViews(const std::vector<TViewComponent*>& views, TPoint screen);
+  // Files dragged from another program and dropped on a document-bar button: each existing file
+  // that is not a folder opens as a document file.
+  void OpenFilesFromOleDragDrop(gui::IDataObject* data);
+  // The binder view shows and so does its active group's document bar on that side.
+  bool BinderViewTabsVisible(bool left);
   TBinderView* BinderView = nullptr;
 
   // The splitters and the document area (GUIDocFormLayout.cpp).
@@ -222,7 +233,7 @@ class TDocumentForm : public TTaskBarForm,
   void RemoveDocument(IServerDocument* document) override;
   void UpdateHiddenDocumentsButton() override {}
   void ShowEditorView(IServerDocumentView* view) override;
-  void UpdateViewTabCaption(TViewComponent*) override {}
+  void UpdateViewTabCaption(TViewComponent* view) override;
   void RememberOpenDocuments() override {}
   void ChangeActiveDocument(bool next) override;
   void ClearViews() override {}
@@ -250,12 +261,12 @@ class TDocumentForm : public TTaskBarForm,
   void ResourcesModified(const std::string&) override {}
   void Customize() override {}
   void SetUseShadow(bool on) override;
-  void UpdateHideBinderViewTabs() override {}
+  void UpdateHideBinderViewTabs() override;
   void UpdatePanelsForProject() override {}
   void UpdateActions() override { UpdateActionsCore(); }
   void BeginPanelDrag(TPanelSection*) override {}
   void EndPanelDrag() override {}
-  void UpdateDocumentBars(bool) override {}
+  void UpdateDocumentBars(bool withPreferences) override;
   void UpdateDocumentGlyph(IServerDocument*) override {}
   // No search box in classic mode.
   bool ActivateSearchControl() override { return false; }

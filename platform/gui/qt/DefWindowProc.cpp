@@ -145,6 +145,9 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_SETTEXT:
       w->text = lParam ? std::string(reinterpret_cast<const char*>(lParam)) : std::string();
       if (w->native && w->native->window) w->native->window->setTitle(QString::fromStdString(w->text));
+      // A frame of its own shows the caption: it is painted again.
+      if (w->client != Rect(0, 0, w->rect.Width(), w->rect.Height()))
+        RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME);
       return 1;
     case WM_GETTEXT:
       return CopyToBuffer(w->text, reinterpret_cast<char*>(lParam), static_cast<int>(wParam));
