@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,6 +35,7 @@ class TServerWindowKind;
 class TFormLayout;
 namespace xpbars {
 class TxpBarManager;
+class TdxBarItemLink;
 }
 
 // One saved status state: the four panel texts and the progress display.
@@ -125,6 +127,15 @@ class TDocumentForm : public TTaskBarForm,
   void UpdateActionsCore();
   // The close query: with one window the quit starts and the window stays open.
   void FormCloseQuery(::TObject* sender, bool& canClose);
+  // Whether the bars are being customised (the refusals of minimise and close).
+  bool Customizing();
+  // Opens the files in list order as document files (GUIDocFormMessages.cpp).
+  void OpenFilesFromList(const std::vector<std::string>& files);
+  // Runs when the window closes: floating panels go to another window, the layout is written and
+  // the GUI manager lets the window go; the window is then freed.
+  void FormClose(::TObject* sender, gui::TCloseAction& action);
+  // Whether the session manager asked to end the session and did not cancel it since.
+  bool InQueryEndSession() const { return FInQueryEndSession; }
   // The tab change of the document area (also run after activation changes).
   void TabChanged();
   // The splitters and the document area (GUIDocFormLayout.cpp).
@@ -206,7 +217,8 @@ class TDocumentForm : public TTaskBarForm,
   void FinishBulkClose() override { FBulkDocumentClose = false; }
   bool ContainsDocument(IServerDocument* document) override;
   int DocumentCount() override { return static_cast<int>(FDocuments.size()); }
-  void AddDocument(IServerDocument*) override {}
+  // The list only: the document's views come with the document area.
+  void AddDocument(IServerDocument* document) override;
   void ActivateDocument(IServerDocument*) override {}
   void RemoveDocument(IServerDocument*) override {}
   void UpdateHiddenDocumentsButton() override {}
@@ -253,6 +265,7 @@ class TDocumentForm : public TTaskBarForm,
   void PopupTreeAtPoint(TPLTree*, int32_t, int32_t) override {}
   bool UpdateNavigationTarget() override { return false; }
 
+  // The window's messages, also those delivered from other processes (GUIDocFormMessages.cpp).
   void Dispatch(gui::TMessage& msg) override;
   // Showing applies the maximised state of the placement once the window is visible.
   void SetVisible(bool value) override;
@@ -262,6 +275,13 @@ class TDocumentForm : public TTaskBarForm,
   void Resize() override;
 
  private:
+  // The messages of GUIDocFormMessages.cpp; true when the message is fully handled.
+  bool HandleWindowMessage(gui::TMessage& msg);
+  void WMCopyData(gui::TMessage& msg);
+  void WMDropFiles(gui::TMessage& msg);
+  void WMSysCommand(gui::TMessage& msg);
+  void WMBarItemEdit(gui::TMessage& msg);
+  bool HandleKeyFirst(gui::TMessage& msg);
   void CreateBars();
   void CreateStatusBars();
   void SetUpStatusBars();
@@ -308,10 +328,29 @@ class TDocumentForm : public TTaskBarForm,
   TRect FNormalRect;  // the restored bounds while maximised or full screen
   bool FHasNormalRect = false;
   int FActionUpdates = 0;
+  bool FInQueryEndSession = false;
+  HWND FLastHandle = nullptr;  // the handle registered for dropped files
 };
 
 // The document window a bar manager serves (its owner form), nil when it serves none.
 TDocumentForm* DocumentFormOfBarManager(xpbars::TxpBarManager* manager);
+
+// The private messages of the document window (besides the instance messages of
+// gui/InstanceReceiver.h).
+inline constexpr uint32_t BarItemEditMessage = 0x040B;  // wParam: the Ctrl+clicked item link
+
+// The bar-item edit handler: called with the window's bar manager and a live item link of it.
+using TBarItemEditHandler = std::function<void(xpbars::TxpBarManager* manager, xpbars::TdxBarItemLink* link)>;
+// Installs the handler (empty: none); answers the one installed before.
+TBarItemEditHandler SetBarItemEditHandler(TBarItemEditHandler handler);
+// Hands the closing window's floating panel frames to the other window (installed by the panel
+// frames); answers the one installed before.
+using TFloatingPanelHandOver = std::function<void(TDocumentForm& closing, IDocumentWindow& other)>;
+TFloatingPanelHandOver SetFloatingPanelHandOver(TFloatingPanelHandOver handOver);
+// How the window opens one document file (the application object's opening of a document file by
+// default); answers the one installed before.
+using TDocumentFileOpener = std::function<void(const std::string& path)>;
+TDocumentFileOpener SetDocumentFileOpener(TDocumentFileOpener opener);
 
 // Installs the GUI manager's window factory: each call makes a TDocumentForm owned by the
 // application object. A product whose UI feature "RequiresRibbon" is on gets the fatal start-up

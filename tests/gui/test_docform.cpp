@@ -9,7 +9,7 @@
 #include "gui/panels/XPcxSplitter.h"
 #include "platform/gui/OwnFrame.h"
 #include "platform/gui/testing/GuiTesting.h"
-#include "tests/gui/GUIManagerTestSupport.h"
+#include "tests/gui/DocFormTestSupport.h"
 #include "vfs/navigation/NavigationFrame.h"
 #include "xp/XPExtPanels.h"
 #include "xp/XPLabels.h"
@@ -95,68 +95,6 @@ TEST(DocFormTiling, GroupsAndRectangles) {
 
 // ---- The window ------------------------------------------------------------------------------------
 
-class TDocFormTestClient : public TGuiTestClient {
- public:
-  std::vector<std::pair<int32_t, HWND>> FormNotifications;
-  HRESULT BroadcastNotification(INotification* notification) override {
-    if (ComPtr<IDocumentFormNotification> form = ComPtr<INotification>(notification).As<IDocumentFormNotification>()) {
-      int32_t code = -1;
-      HWND handle = nullptr;
-      form->GetCode(code);
-      form->GetHandle(handle);
-      FormNotifications.emplace_back(code, handle);
-    }
-    return S_OK;
-  }
-};
-
-class DocForm : public TInstallationTest {
- protected:
-  DocForm() : FScopedClient(&Client) {
-    Application->Initialize();
-    SetCurrentWorkspaceLayout(std::make_unique<TWorkspaceLayout>());
-    Client.Manager = CreateGUIManager();
-    Manager = Client.Manager.As<IClientGUIManager>();
-    FPrevious = SetDocumentWindowFactory([] { return new TDocumentForm(nullptr); });
-    Layout = CurrentWorkspaceLayout().AddNewLayout(std::make_unique<TToolsLayout>());
-    Layout->FormLayout.NormalRect = TRect{40, 30, 840, 630};
-  }
-  ~DocForm() override {
-    for (TDocumentForm* form : FForms) delete form;
-    // The last window leaving the GUI manager ends the application (a quit message): the next
-    // test starts without it.
-    for (TMsg quit; PeekMessage(quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);) {
-    }
-    SetDocumentWindowFactory(std::move(FPrevious));
-    Manager = nullptr;
-    Client.Manager = nullptr;
-    SetCurrentWorkspaceLayout(std::make_unique<TWorkspaceLayout>());
-  }
-  // A window of the GUI manager, initialised from the layout and shown.
-  TDocumentForm& NewShownForm(bool maximized = true) {
-    Layout->FormLayout.Maximized = maximized;
-    IDocumentWindow* window = nullptr;
-    EXPECT_EQ(Manager->CreateDocumentFormForLayout(Layout, 0, window), S_OK) << [] {
-      std::string source, message;
-      TakeThreadErrorInfo(source, message);
-      return message;
-    }();
-    auto* form = static_cast<TDocumentForm*>(window);
-    FForms.push_back(form);
-    form->Show();
-    test::PumpPending();
-    return *form;
-  }
-
-  TDocFormTestClient Client;
-  ComPtr<IClientGUIManager> Manager;
-  TToolsLayout* Layout = nullptr;
-  std::vector<TDocumentForm*> FForms;
-
- private:
-  TScopedClient FScopedClient;
-  TDocumentWindowFactory FPrevious;
-};
 
 TEST_F(DocForm, StatusTextsProgressAndStack) {
   TDocumentForm& form = NewShownForm();
