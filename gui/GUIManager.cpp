@@ -1025,13 +1025,6 @@ HRESULT TGUIManager::GetTransparentByUser(int32_t& on) {
 HRESULT TGUIManager::RegisterFloatingWindow(IFloatingWindow*) { return NotBuiltYet("RegisterFloatingWindow"); }
 HRESULT TGUIManager::UnregisterFloatingWindow(IFloatingWindow*) { return NotBuiltYet("UnregisterFloatingWindow"); }
 HRESULT TGUIManager::ToggleHideFloating(int32_t) { return NotBuiltYet("ToggleHideFloating"); }
-HRESULT TGUIManager::DoDragDrop(IDragDropObject*) { return NotBuiltYet("DoDragDrop"); }
-HRESULT TGUIManager::ShowDragImage() { return NotBuiltYet("ShowDragImage"); }
-HRESULT TGUIManager::HideDragImage() { return NotBuiltYet("HideDragImage"); }
-HRESULT TGUIManager::IsDragging(int32_t& dragging) {
-  dragging = 0;
-  return NotBuiltYet("IsDragging");
-}
 HRESULT TGUIManager::IsPanelVisible(const std::string&, int32_t& visible) {
   visible = 0;
   return NotBuiltYet("IsPanelVisible");
