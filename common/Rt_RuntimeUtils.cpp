@@ -204,6 +204,8 @@ std::string GetProductVaultServerName() {
   return ProductDescriptorValue("ProductVaultServerName", "Korvan Vault Server");
 }
 
+std::string GetProductDescriptorValue(const std::string& name) { return ProductDescriptorValue(name.c_str(), ""); }
+
 std::string FormatWithProductName(std::string_view pattern) {
   const size_t at = pattern.find("%s");
   if (at == std::string_view::npos) return std::string(pattern);

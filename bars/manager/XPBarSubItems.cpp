@@ -2,12 +2,17 @@
 
 #include "bars/manager/XPBarItemLinks.h"
 #include "bars/manager/XPBarManager.h"
+#include "bars/manager/XPBarSubMenu.h"
 
 namespace xpbars {
 
 const gui::TComponentClassInfo TxpBarSubItem::Class = gui::ComponentClassOf<TxpBarSubItem>("TxpBarSubItem");
 const gui::TComponentClassInfo TdxBarContainerItem::Class =
     gui::ComponentClassOf<TdxBarContainerItem>("TdxBarContainerItem");
+
+TdxBarSubMenuControl* TCustomxpBarSubItem::NewSubMenuControl(TxpBarManager* manager) {
+  return new TdxBarSubMenuControl(manager, ItemLinks());
+}
 
 TCustomxpBarSubItem::TCustomxpBarSubItem(gui::TComponent* owner)
     : TxpBarItem(owner),

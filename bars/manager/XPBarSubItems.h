@@ -8,6 +8,8 @@
 
 namespace xpbars {
 
+class TdxBarSubMenuControl;
+
 class TCustomxpBarSubItem : public TxpBarItem {
  public:
   explicit TCustomxpBarSubItem(gui::TComponent* owner);
@@ -21,6 +23,8 @@ class TCustomxpBarSubItem : public TxpBarItem {
   bool CanClick() const override { return false; }
   // False for a sub-item that is this one or holds this one in its links (recursively).
   bool CanContainItem(const TxpBarItem* item) const;
+  // The window of the item's drop-down menu (a plain sub-menu window here).
+  virtual TdxBarSubMenuControl* NewSubMenuControl(TxpBarManager* manager);
   virtual void CloseUp() { if (OnCloseUp) OnCloseUp(this); }
   virtual void Popup() { if (OnPopup) OnPopup(this); }
   gui::TNotifyEvent OnCloseUp, OnPopup;

@@ -578,7 +578,7 @@ void TdxBarSubItemControl::OpenSubMenu(bool selectFirst) {
   TdxBarItemControl::Activate(true);
   item->Popup();
   if (!IsLiveBarControl(parent) || ItemLink()->Control() != this) return;
-  auto* menu = new TdxBarSubMenuControl(m, item->ItemLinks());
+  TdxBarSubMenuControl* menu = item->NewSubMenuControl(m);
   item->ItemLinks()->AdoptBarControl(menu);
   gui::TRect r = ItemLink()->ItemRect;
   const gui::TPoint tl = parent->ClientToScreen({r.Left, r.Top});

@@ -71,8 +71,9 @@ TDocumentForm::TDocumentForm(TComponent* owner) : TTaskBarForm(owner) {
   WindowState = TWindowState::wsMaximized;
   OnCloseQuery = [this](::TObject* sender, bool& canClose) { FormCloseQuery(sender, canClose); };
   OnClose = [this](::TObject* sender, TCloseAction& action) { FormClose(sender, action); };
-  // 1. The bars.
+  // 1. The bars, and the classic start menu the bar builder places first in the main menu.
   CreateBars();
+  CreateStartMenu();
   // 2. The own painted frame when the look asks for it.
   ApplyXPFormTheme(this);
   // 3. Lists, counters and flags start empty (members).

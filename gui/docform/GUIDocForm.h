@@ -36,6 +36,12 @@ class TFormLayout;
 namespace xpbars {
 class TxpBarManager;
 class TdxBarItemLink;
+class TxpBar;
+class TxpZebMenu;
+}
+namespace gui {
+class TAction;
+class TActionList;
 }
 
 // One saved status state: the four panel texts and the progress display.
@@ -44,6 +50,12 @@ struct TStatusBarRecord {
   int32_t ProgressPosition = 0;
   bool ProgressVisible = false;
   gui::TProgressBarStyle ProgressStyle = gui::TProgressBarStyle::pbstNormal;
+};
+
+// One entry of the recent-item lists: "-" (no action) between two lists.
+struct TRecentMenuItem {
+  std::string Text;
+  gui::TAction* Action = nullptr;
 };
 
 // The inputs of a caption (what UpdateCaption reads from the window, the GUI manager, the
@@ -143,6 +155,32 @@ class TDocumentForm : public TTaskBarForm,
   TRect DocumentAreaRect();
   void ArrangeDocumentArea();
   void SetBackgroundPanelVisibility();
+
+  // ---- Start menu (GUIDocFormStartMenu.cpp) ----
+  // The start-menu actions and the application menu "Z&eb" on the own bar manager.
+  void CreateStartMenu();
+  xpbars::TxpZebMenu* StartMenu() const { return FStartMenu; }
+  // The sign-in pair and the releases action follow the session and the product.
+  void UpdateStartMenuActions();
+  // The window's action for a command resource (made once per window); nil when no resource has
+  // that identifier.
+  gui::TAction* WindowActionFor(const std::string& commandId);
+  // The recent workspaces, projects and documents, each list up to its first invisible action,
+  // "-" between lists.
+  std::vector<TRecentMenuItem> RecentItemsList();
+  gui::TActionList* StartMenuActions = nullptr;
+  gui::TAction* actMyAccount = nullptr;
+  gui::TAction* actPreferences = nullptr;
+  gui::TAction* actConnectedDevices = nullptr;
+  gui::TAction* actPluginsAndUpdates = nullptr;
+  gui::TAction* actVaultExplorer = nullptr;
+  gui::TAction* actPublishingDestinations = nullptr;
+  gui::TAction* actDesignRepositories = nullptr;
+  gui::TAction* actDesignReleases = nullptr;
+  gui::TAction* actKorvanForums = nullptr;
+  gui::TAction* actKorvanWiki = nullptr;
+  gui::TAction* actZebSignIn = nullptr;
+  gui::TAction* actZebSignOut = nullptr;
 
   // ---- Status bar (GUIDocFormStatus.cpp) ----
   // Indices 1 to 4 are the panels, -2 the caption; others are ignored.
@@ -275,6 +313,9 @@ class TDocumentForm : public TTaskBarForm,
   void Resize() override;
 
  private:
+  void CreateStartMenuActions();
+  gui::TAction* NewStartMenuAction(const char* name, const std::string& caption, int imageIndex,
+                                   std::function<void()> execute);
   // The messages of GUIDocFormMessages.cpp; true when the message is fully handled.
   bool HandleWindowMessage(gui::TMessage& msg);
   void WMCopyData(gui::TMessage& msg);
@@ -329,6 +370,7 @@ class TDocumentForm : public TTaskBarForm,
   bool FHasNormalRect = false;
   int FActionUpdates = 0;
   bool FInQueryEndSession = false;
+  xpbars::TxpZebMenu* FStartMenu = nullptr;
   HWND FLastHandle = nullptr;  // the handle registered for dropped files
 };
 
@@ -351,6 +393,14 @@ TFloatingPanelHandOver SetFloatingPanelHandOver(TFloatingPanelHandOver handOver)
 // default); answers the one installed before.
 using TDocumentFileOpener = std::function<void(const std::string& path)>;
 TDocumentFileOpener SetDocumentFileOpener(TDocumentFileOpener opener);
+
+// Whether the design-data server manager has a signed-in session; managerPresent tells whether
+// there is a manager at all (the design-data management library's by default). Answers the source
+// installed before.
+using TStartMenuSessionSource = std::function<bool(bool& managerPresent)>;
+TStartMenuSessionSource SetStartMenuSessionSource(TStartMenuSessionSource source);
+// Puts the window's application menu first in its main-menu bar (once).
+void PlaceStartMenuFirst(TDocumentForm& form, xpbars::TxpBar* mainMenuBar);
 
 // Installs the GUI manager's window factory: each call makes a TDocumentForm owned by the
 // application object. A product whose UI feature "RequiresRibbon" is on gets the fatal start-up
