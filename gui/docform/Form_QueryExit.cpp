@@ -64,8 +64,9 @@ TQueryExitForm::TQueryExitForm(TComponent* owner) : TServerDialog(owner) {
 
   pnlBottom = new TXPExtPanel(this);
   pnlBottom->SetParent(this);
-  pnlBottom->SetAlign(TAlign::alBottom);
-  pnlBottom->SetHeight(41);
+  // The bottom strip, placed in the design's client area and kept at its bottom edge.
+  pnlBottom->SetBounds(0, 209 - 41, 345, 41);
+  pnlBottom->Anchors = akLeft | akRight | akBottom;
   pnlBottom->SetKind(epkSimple);
   SetSegoeFont(pnlBottom->Font(), -13, pnlBottom->Font().Color());
 
@@ -94,6 +95,12 @@ void TQueryExitForm::FormCreate(::TObject*) {
   SetColor(clWindow);
   imgIcon->Picture().Icon().SetHandle(CreateStockIcon(TStockIcon::Question, 32));
   ActiveControl = btnCloseWnd;
+}
+
+void TQueryExitForm::AfterLoaded() {
+  HandleNeeded();
+  SetClientSize(345, 209);
+  SetColor(clWindow);
 }
 
 void TQueryExitForm::btnCloseNQClick(::TObject*) { SetModalResult(mrYesToAll); }

@@ -27,6 +27,9 @@ class TQueryExitForm : public TServerDialog {
   void btnCloseNQClick(::TObject* sender);
   void btnCloseWndClick(::TObject* sender);
 
+  // The design's client size and colour hold also inside a frame the look draws itself.
+  void AfterLoaded() override;
+
   gui::TImage* imgIcon = nullptr;
   TXPLabel* lblTitle = nullptr;
   TVistaSpeedButton* btnCloseNQ = nullptr;
