@@ -8,6 +8,8 @@
 
 namespace xpbars {
 
+class TdxBarSubMenuControl;
+
 class TCustomxpBarSubItem : public TxpBarItem {
  public:
   explicit TCustomxpBarSubItem(gui::TComponent* owner);

@@ -53,7 +53,7 @@ class TdxBarSubMenuControl : public TCustomdxBarControl {
 
   // ---- Layout and scrolling ----
   // The window size the items need (height unlimited).
-  gui::TSize CalcSize();
+  virtual gui::TSize CalcSize();
   void LayoutItems() override;
   int TopIndex() const { return FTopIndex; }
   bool CanScrollUp() const { return FTopIndex > 0; }
