@@ -86,11 +86,9 @@ for spot in "2 2" "497 2" "2 317" "497 317" "250 150"; do
 done
 nonzero "during, first message line" "$(inked "$during" "480x12+$((left + 12))+$((top + 273))")"
 nonzero "during, second message line" "$(inked "$during" "480x12+$((left + 12))+$((top + 257))")"
-for spot in "2 2" "497 317" "250 150"; do
-  read -r x y <<< "$spot"
-  got=$(pixel "$after" $((left + x)) $((top + y)))
-  check "after, no background at $x,$y" "$([ "$got" = "#FFFFFF" ] && echo "the screen's" || echo none)" none
-done
+# Once the screen has closed, the opened document's view lies where it was: its message lines are gone.
+check "after, first message line" "$(inked "$after" "480x12+$((left + 12))+$((top + 273))")" 0
+check "after, second message line" "$(inked "$after" "480x12+$((left + 12))+$((top + 257))")" 0
 # The side shadows ("UseShadows" of the demonstration's product): 12 pixels on each side of the
 # screen, where the desktop the screen leaves behind when it closes looks different.
 mean() { convert "$1" -crop "$2" +repage -colorspace gray -format '%[fx:mean]' info:; }

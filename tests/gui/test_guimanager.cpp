@@ -243,10 +243,8 @@ TEST_F(GUIManagerCore, WithoutAWindowEveryCurrentWindowRequestDoesNothing) {
 TEST_F(GUIManagerCore, UnbuiltOperationsAnswerNotImplementedNamingThemselves) {
   int32_t value = 0;
   const std::pair<const char*, std::function<HRESULT()>> calls[] = {
-      {"IsDragging", [&] { return Object->IsDragging(value); }},
       {"ShowPanel", [&] { return Object->ShowPanel("Files", -1); }},
       {"IsPanelVisible", [&] { return Object->IsPanelVisible("Files", value); }},
-      {"DoDragDrop", [&] { return Object->DoDragDrop(nullptr); }},
   };
   for (const auto& [name, call] : calls) {
     EXPECT_EQ(call(), E_NOTIMPL) << name;

@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "common/RT_ApiImports.h"
+#include "common/RT_DocumentImages.h"
 #include "common/Rt_Locations.h"
 #include "preferences/SystemPreferences.h"
 #include "vfs/docdata/DocumentDataItems.h"
@@ -127,6 +128,7 @@ TDocDataTest::TDocDataTest()
 
 TDocDataTest::~TDocDataTest() {
   FreeDocumentDataCollectionsManager();
+  FreeMainImageList();
   FreeSystemPreferences();
   SetDocumentDataItemEditor(nullptr);
   SetMessageBoxBackEnd(nullptr);

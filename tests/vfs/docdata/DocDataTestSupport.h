@@ -100,6 +100,36 @@ using TTestSnippetsView = TTestPanelView<ISnippetsServerView>;
 // the document-data notifications it broadcast.
 class TTestClient : public TNullClient {
  public:
+  // A design workspace exists, so documents get their kind's image.
+  struct TWorkspace : IZebWorkSpace {
+    HRESULT QueryInterface(const GUID&, void** obj) override { return *obj = nullptr, E_NOINTERFACE; }
+    int32_t AddRef() override { return 1; }
+    int32_t Release() override { return 1; }
+  } Workspace;
+  // A product that hands out no image list of its own.
+  struct TProduct : IProductInfo {
+    HRESULT QueryInterface(const GUID&, void** obj) override { return *obj = nullptr, E_NOINTERFACE; }
+    int32_t AddRef() override { return 1; }
+    int32_t Release() override { return 1; }
+    HRESULT ImplementingServerName(std::string& name) override { return name.clear(), S_OK; }
+    HRESULT CustomSplash(IInterface** splash) override { return *splash = nullptr, S_OK; }
+    HRESULT ProductInfoGetValue(const std::string&, const std::string&, std::string& value) override {
+      return value.clear(), S_OK;
+    }
+    HRESULT ProductInfoTryGetValue(const std::string&, const std::string&, std::string& value,
+                                   int32_t& found) override {
+      value.clear();
+      return found = 0, S_OK;
+    }
+    HRESULT SupportsUIFeature(const std::string&, int32_t defaultValue, int32_t& on) override {
+      return on = defaultValue, S_OK;
+    }
+    HRESULT SupportsOptionsPage(const std::string&, int32_t defaultValue, int32_t& on) override {
+      return on = defaultValue, S_OK;
+    }
+    HRESULT MainImageListHandle(HANDLE& handle) override { return handle = 0, S_OK; }
+    HRESULT GetBrdDocumentKind(std::string& kind) override { return kind.clear(), S_OK; }
+  } Product;
   std::map<std::string, IServerView*> Views;
   std::map<std::string, TTestDocument*> OpenDocuments;
   std::vector<std::unique_ptr<TTestDocument>> Opened;  // documents made by OpenAndShowDocument
@@ -117,6 +147,8 @@ class TTestClient : public TNullClient {
   HRESULT CloseDocument(IServerDocument* document) override;
   HRESULT OpenAndShowDocument(const std::string& kind, const std::string& fileName, IServerDocument** document) override;
   HRESULT GetAccessFeaturesInDevelopment(bool& access) override { return access = InDevelopment, S_OK; }
+  HRESULT GetWorkspace(IZebWorkSpace** workspace) override { return *workspace = &Workspace, S_OK; }
+  HRESULT GetProductInfo(IProductInfo** info) override { return *info = &Product, S_OK; }
 };
 
 // The item editor: records every proposal and answers through Script (confirming unchanged when
