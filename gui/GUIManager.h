@@ -104,6 +104,8 @@ struct IClientGUIManager : IInterface {
   virtual HRESULT GetStatusBarVisible(int32_t clientBar, int32_t& visible) = 0;                 // 39
   virtual HRESULT SetStatusBarVisible(int32_t clientBar, int32_t visible) = 0;                  // 40
   virtual HRESULT ChangeActiveDocument(int32_t next) = 0;                                       // 41
+  // Transparency by command: every bar window at the least transparent level; ignored while
+  // automatic transparency runs.
   virtual HRESULT SetTransparentByUser(int32_t on) = 0;                                         // 42
   virtual HRESULT GetTransparentByUser(int32_t& on) = 0;                                        // 43
   virtual HRESULT FocusChanged() = 0;                                                           // 44
@@ -137,6 +139,9 @@ struct IClientGUIManager : IInterface {
   virtual HRESULT ShowNewPanelInstance(IServerDocument* document, IZebProject* project,
                                        const std::string& panelName) = 0;                       // 60
   virtual HRESULT RemoveViewComponent(TViewComponent* view) = 0;                                // 61
+  // Restores what the last call hid; otherwise hides the floating panel bars (selector 0), the
+  // floating toolbars (1) or both (2), each only when visible, and the visible registered floating
+  // windows. Another selector is an error.
   virtual HRESULT ToggleHideFloating(int32_t selector) = 0;                                     // 62
   virtual HRESULT GetSystemLevelHotkeys(TPLTree*& tree) = 0;                                    // 63
   virtual HRESULT ToggleFocusPanelDocument() = 0;                                               // 64

@@ -133,9 +133,10 @@ TAnimatedNotificationControl::TAnimatedNotificationControl(const TWindowParams& 
   FEndColor = HSLToColor(h, s, ScaledLightness(l, 1 - factor));
   FFrameColor = HSLToColor(h, s, ScaledLightness(l, 1 - 2 * factor));
 
-  // The system shadow of the window class is the window manager's on this platform; the layered
-  // picture carries none of its own.
-  FHandle = CreateWindowEx(WS_EX_LAYERED | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, "TAnimatedNotificationControl", "",
+  // The system drop shadow (woDrawShadow) is the platform's: the window keeps it where the platform
+  // draws one and asks for none without the option; the layered picture carries none of its own.
+  const DWORD shadow = (options & woDrawShadow) ? 0 : WS_EX_NOSHADOW;
+  FHandle = CreateWindowEx(WS_EX_LAYERED | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE | shadow, "TAnimatedNotificationControl", "",
                            WS_POPUP, 0, 0, 1, 1, owner,
                            [this](HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) { return WndProc(hwnd, msg, wp, lp); });
   if (!FHandle) throw Exception("The notification window could not be created");

@@ -129,6 +129,17 @@ TEST_F(Notifications, ColoursFollowTheSaturationAndTheCloseButtonTheLuminance) {
   }
 }
 
+TEST_F(Notifications, OnlyWindowsWithTheShadowOptionKeepThePlatformsShadow) {
+  for (TNotificationWindowOptions options : {TNotificationWindowOptions(0), TNotificationWindowOptions(woDrawFrame),
+                                             TNotificationWindowOptions(woDrawFrame | woDrawShadow)}) {
+    TWindowParams wp;
+    wp.Message = "Saved";
+    TAnimatedNotificationControl w(wp, false, {}, options, dirDown, nullptr);
+    const bool noShadow = (GetWindowLong(w.Handle(), GWL_EXSTYLE) & WS_EX_NOSHADOW) != 0;
+    EXPECT_EQ(noShadow, (options & woDrawShadow) == 0) << int(options);
+  }
+}
+
 TEST_F(Notifications, TheCloseButtonShowsTheHandWhileTheMouseIsOverIt) {
   TWindowParams wp;
   wp.Message = "Saved";
