@@ -603,4 +603,22 @@ TEST_F(PanelSections, PaintingASectionIntoADcDrawsItsHeaderFormAndTabsAtTheirPla
   EXPECT_EQ(test::PixelAt(picture, belowForm.X, belowForm.Y), clFuchsia);
 }
 
+TEST_F(PanelSections, APressOnTheStripOrTheDragPanelDragsTheWholeTreeUnlessTheLayoutIsLocked) {
+  TRecordingPopupButtonFactory buttons;
+  View("A");
+  AddPanels(*Layout.TopSection, {"A"});
+  TPanelFrame* frame = MakeFrame(*Form, Layout);
+  frame->SetUnpinned(true);
+  std::vector<std::pair<TSectionNode*, bool>> drags;
+  const TPanelDragStarter previous = SetPanelDragStarter(
+      [&](TSectionNode* node, bool activeTabOnly, ISectionTreeOwner*) { drags.emplace_back(node, activeTabOnly); });
+  ASSERT_TRUE(frame->UnpinnedPanel->OnMouseDown);
+  frame->UnpinnedPanel->OnMouseDown(frame->UnpinnedPanel, TMouseButton::mbLeft, {}, 50, 5);
+  frame->DragPanelMouseDown(TMouseButton::mbMiddle, {});
+  Client.DesktopLayoutLoaded = true;
+  frame->DragPanelMouseDown(TMouseButton::mbLeft, {});
+  SetPanelDragStarter(previous);
+  EXPECT_EQ(drags, (std::vector<std::pair<TSectionNode*, bool>>{{frame->SectionNode(), false}}));
+}
+
 }  // namespace panelsections
