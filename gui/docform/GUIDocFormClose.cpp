@@ -48,10 +48,6 @@ TFloatingPanelHandOver SetFloatingPanelHandOver(TFloatingPanelHandOver handOver)
   return std::exchange(FloatingPanelHandOver(), std::move(handOver));
 }
 
-void TDocumentForm::AddDocument(IServerDocument* document) {
-  if (document && !ContainsDocument(document)) FDocuments.push_back(document);
-}
-
 void TDocumentForm::FormCloseQuery(::TObject*, bool& canClose) {
   canClose = FInQueryEndSession;
   int32_t count = 0;

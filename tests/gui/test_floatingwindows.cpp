@@ -76,7 +76,7 @@ class FloatingWindows : public TGUIManagerTest {
   TFloatingDouble& MakeWindow(const TRect& bounds, bool shown = true) {
     Windows.push_back(std::make_unique<TFloatingDouble>(bounds, shown));
     EXPECT_EQ(Object->RegisterFloatingWindow(Windows.back().get()), S_OK);
-    test::PumpPending();
+    gui::test::PumpPending();
     return *Windows.back();
   }
   bool TransparentByUser() {
@@ -178,7 +178,7 @@ TEST_F(FloatingWindows, WindowsFollowTheFloatingBarsWithoutMovingOrActivating) {
   gui::TForm main(nullptr);
   main.SetBounds(0, 0, 400, 300);
   main.Show();
-  test::PumpPending();
+  gui::test::PumpPending();
   TFloatingDouble& failing = MakeWindow(TRect{300, 400, 400, 500});
   failing.VisibleStatus = E_FAIL;  // left as it is; the others still follow
   TFloatingDouble& palette = MakeWindow(TRect{500, 100, 650, 300});
@@ -186,7 +186,7 @@ TEST_F(FloatingWindows, WindowsFollowTheFloatingBarsWithoutMovingOrActivating) {
   closed.WantsToBeSeen = false;
   const TRect place = palette.Place();
   main.SetFocus();
-  test::PumpPending();
+  gui::test::PumpPending();
   const HWND active = gui::GetActiveWindow();
   EXPECT_EQ(active, main.Handle());
 
@@ -262,7 +262,7 @@ class FloatingBars : public FloatingWindows {
     bar->SetFloatClientHeight(place.Height());
     bar->SetDockingStyle(dsNone);
     bar->SetVisible(visible);
-    test::PumpPending();
+    gui::test::PumpPending();
     return bar;
   }
   static bool Layered(xpbars::TxpDxBar* bar) {
