@@ -48,6 +48,10 @@ TPanelFrame::TPanelFrame(TComponent* owner) : TAbstractPanelFrame(owner) {
   UnpinnedPanel->DoubleBuffered = true;
   UnpinnedPanel->ParentBackground = false;
   UnpinnedPanel->Hide();
+  // A press on the empty part of the strip drags the whole tree.
+  UnpinnedPanel->OnMouseDown = [this](::TObject*, TMouseButton, TShiftState, int, int) {
+    DragPanelMouseDown(TMouseButton::mbLeft, {});
+  };
   OnResize = [this](::TObject*) {
     if (!FUnpinned) StoreSizesInLayout();
   };
@@ -202,6 +206,23 @@ void TPanelFrame::CloseButtonClick() {
 
 void TPanelFrame::RemoveAllPages() {
   if (FSectionNode) FSectionNode->RemoveAllPages();
+}
+
+void TPanelFrame::Finalize() {
+  RemoveAllPages();
+  if (FSectionNode) FSectionNode->SetParentPanel(ExplorerFramePanel);
+}
+
+void TPanelFrame::BeginUpdate() { ExplorerFramePanel->BeginUpdate(); }
+void TPanelFrame::EndUpdate() { ExplorerFramePanel->EndUpdate(); }
+
+void TPanelFrame::DragPanelMouseDown(TMouseButton button, TPoint screenPoint) {
+  if (button == TMouseButton::mbLeft) {
+    if (FSectionNode && PanelDragStarter() && !PanelLayoutLocked() && PanelLayoutChangeAllowed())
+      PanelDragStarter()(FSectionNode.get(), false, this);
+  } else if (button == TMouseButton::mbRight) {
+    ShowFrameMenu(screenPoint);
+  }
 }
 
 bool TPanelFrame::OwnsSection(const TSectionNode* node) const { return FSectionNode && FSectionNode->OwnsSection(node); }

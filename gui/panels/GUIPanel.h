@@ -132,6 +132,16 @@ class TPanelFrame : public TAbstractPanelFrame, public ISectionTreeOwner, public
   // An item of the panel list: a panel shown again leaves the other document windows first.
   void PanelListClick(TPanelLayout* panel);
   void RemoveAllPages();
+  // Removes all pages and gives the tree's root ExplorerFramePanel as its parent again.
+  void Finalize();
+  TSectionNode* GetTopNode() const { return FSectionNode.get(); }
+  // Bracket changes of ExplorerFramePanel.
+  void BeginUpdate();
+  void EndUpdate();
+  // The focused project of the design workspace; nil without one.
+  static IZebProject* CurrentProject() { return PanelCurrentProject(); }
+  // Left button: a drag of the whole tree; right button: the frame menu at the click.
+  void DragPanelMouseDown(gui::TMouseButton button, gui::TPoint screenPoint);
   bool OwnsSection(const TSectionNode* node) const;
   bool IsTopSection(const TSectionNode* node) const;
   TPanelFrameSection* GetSectionWithView(const std::string& viewName);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "bars/commands/GUIPanelHeaderImages.h"
 #include "base/RT_Text.h"
 #include "common/RT_ClientServerInterface.h"
 #include "common/Rt_EDMS.h"
@@ -112,7 +113,8 @@ TPanelFrameSection::TPanelFrameSection(TComponent* owner, ISectionTreeOwner* tre
   PaneListButton->OnMouseDown = [this](::TObject* s, TMouseButton b, TShiftState sh, int x, int y) {
     PaneListButtonMouseDown(s, b, sh, x, y);
   };
-  SetHeaderImages(nullptr);
+  // The panels' header images, made with the first section.
+  SetHeaderImages(CreatePanelHeaderImageList());
 
   PageTabs = new TXpNiceTabSet(this);
   PageTabs->SetParent(this);
@@ -147,7 +149,10 @@ void TPanelFrameSection::SetHeaderImages(TCustomImageList* images) {
   const struct {
     TXPButtonEx* Button;
     int Normal, Down, Hot;
-  } table[] = {{CloseButton, 0, -1, 6}, {PaneListButton, 1, -1, 7}, {PinButton, 2, 3, 8}, {UnpinButton, 4, 5, 9}};
+  } table[] = {{CloseButton, phiClose, -1, phiHotClose},
+               {PaneListButton, phiPaneList, -1, phiHotPaneList},
+               {PinButton, phiPin, phiPinPressed, phiHotPin},
+               {UnpinButton, phiUnpin, phiUnpinPressed, phiHotUnpin}};
   for (const auto& entry : table) {
     entry.Button->SetImages(images);
     entry.Button->SetBitmapIndex(entry.Normal);

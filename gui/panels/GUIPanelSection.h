@@ -15,6 +15,7 @@
 
 #include "gui/layout/PanelSectionLayout.h"
 #include "gui/panels/GUIPanelMenus.h"
+#include "gui/panels/GUIPanelSplitter.h"
 #include "platform/gui/Controls.h"
 #include "platform/gui/Messages.h"
 #include "platform/gui/Frames.h"
@@ -26,18 +27,15 @@ class TXPButtonEx;
 class TXpNiceTabSet;
 class TSectionNode;
 class TPanelFrameSection;
-class TPanelFrameSplitter;
 class TViewComponent;
 struct IServerDocument;
 
 // Where a dragged panel lands relative to a section: at one side (splitting it) or as tabs.
 enum TDropType { eDTLeft, eDTRight, eDTTop, eDTBottom, eDTAddTabs };
 // skHorizontal sizes an eSTHorizontal split (halves one above the other).
-enum TSplitterKind { skHorizontal, skVertical };
-using TSplitterMovedEvent = std::function<void(::TObject* sender, int newPosition)>;
 
-// The first of the private messages of the tree: a section runs its look again after the default
-// handling of this one.
+// The private messages of the tree. A section runs its look again after the default handling of
+// this one.
 constexpr gui::UINT WM_SECTION_UPDATELOOK = gui::WM_USER + 12;
 // Posted to the frame when a split collapsed: free the nodes it holds pending (names no object).
 constexpr gui::UINT WM_FREE_SECTION_NODES = gui::WM_USER + 16;
@@ -96,55 +94,6 @@ bool PanelLayoutChangeAllowed();
 bool RouteBoundKeyToClient(gui::WORD key);
 // The kind of the document; "DefaultEditor" without one.
 std::string DocumentKindOf(IServerDocument* document);
-
-class TPanelFrameSplitter : public gui::TGraphicControl {
- public:
-  // AutoSnap on, 3 wide, cursor crHSplit, minimum size 30, pattern line, old size -1.
-  explicit TPanelFrameSplitter(gui::TComponent* owner);
-  ~TPanelFrameSplitter() override;
-  std::string ClassName() const override { return "TPanelFrameSplitter"; }
-
-  TSplitterKind Kind() const { return FSplitterKind; }
-  // crVSplit for skHorizontal, crHSplit for skVertical.
-  void SetKind(TSplitterKind kind);
-  gui::TControl* Panel() const { return FPanel1; }
-  void SetPanel(gui::TControl* panel) { FPanel1 = panel; }
-  bool Sizing() const { return FControl != nullptr; }
-  int MinSize() const { return FMinSize; }
-  TSplitterMovedEvent OnMoved;
-
- protected:
-  void Paint() override {}
-  void MouseDown(gui::TMouseButton button, gui::TShiftState shift, int x, int y) override;
-  void MouseMove(gui::TShiftState shift, int x, int y) override;
-  void MouseUp(gui::TMouseButton button, gui::TShiftState shift, int x, int y) override;
-  void WndProc(gui::TMessage& msg) override;
-
- private:
-  bool Vertical() const { return FSplitterKind == skVertical; }
-  void CalcSplitSize(int x, int y, int& newSize, int& split);
-  void UpdateSize(int x, int y);
-  void DrawLine();
-  void StopSizing();
-  void FocusKeyDown(::TObject* sender, gui::WORD& key, gui::TShiftState shift);
-
-  gui::TWinControl* FActiveControl = nullptr;
-  bool FAutoSnap = true;
-  gui::HBRUSH FBrush = nullptr;
-  gui::TControl* FControl = nullptr;
-  gui::TPoint FDownPos;
-  gui::HDC FLineDC = nullptr;
-  bool FLineVisible = false;
-  int FMinSize = 30;
-  int FMaxSize = 0;
-  int FNewSize = 0;
-  gui::TKeyEvent FOldKeyDown;
-  int FOldSize = -1;
-  gui::HBRUSH FPrevBrush = nullptr;
-  int FSplit = 0;
-  gui::TControl* FPanel1 = nullptr;
-  TSplitterKind FSplitterKind = skVertical;
-};
 
 class TSectionNode {
  public:
@@ -304,7 +253,7 @@ class TPanelFrameSection : public gui::TFrame {
   void Activated();
   void ApplyLook(TColor begin, TColor end, TColor caption);
 
-  static constexpr int kButtonWidth = 16;
+  static constexpr int kButtonWidth = 16;  // the header buttons
   static constexpr int kButtonHeight = 18;
   std::vector<TViewComponent*> FPages;  // in tab order
   std::string FCurrentPageName;

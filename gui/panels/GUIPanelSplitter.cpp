@@ -1,8 +1,7 @@
-// The splitter between the halves of a section split: it draws an inverted pattern line on the
-// screen while dragged and reports the new size of the first half when released.
+// The splitter between the halves of a section split.
 #include <algorithm>
 
-#include "gui/panels/GUIPanelSection.h"
+#include "gui/panels/GUIPanelSplitter.h"
 #include "platform/gui/Forms.h"
 #include "platform/gui/Messages.h"
 #include "platform/gui/Winapi.h"

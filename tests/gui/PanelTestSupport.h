@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bars/commands/GUIPanelHeaderImages.h"
 #include "bars/manager/XPBarManager.h"
 #include "bars/manager/XPBarsModule.h"
 #include "common/rt_TimerManager.h"
@@ -95,6 +96,7 @@ class PanelSections : public ::testing::Test {
     Owner->FreePending();
     Form.reset();
     if (FBarManager) xpbars::ResetBarsModuleForTests();
+    FreePanelHeaderImageList();
   }
   // The form's bar manager, made on first use.
   xpbars::TxpBarManager* BarManager() {

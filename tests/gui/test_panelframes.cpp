@@ -176,4 +176,37 @@ TEST_F(PanelFrames, DraggingTheDockAreasEdgeSizesTheBarWindowOutsideSizeUpdates)
   EXPECT_EQ(Layout.DockedWidth, control->Width());
 }
 
+TEST_F(PanelFrames, AnUnpinnedLeftStripShowsItsPopupsBesideItAtTheDockedWidth) {
+  TRecordingPopupButtonFactory buttons;
+  View("A");
+  AddPanels(*Layout.TopSection, {"A"});
+  Layout.DockSite = eDSLeft;
+  Layout.DockedWidth = 180;
+  TPanelFrame* frame = TPanelFrame::CreatePanelFrame(Form.get(), BarManager(), &Layout);
+  test::PumpPending();
+  frame->Unpin(frame->GetFirstSection()->CurrentView());
+  test::PumpPending();
+  ASSERT_TRUE(frame->Unpinned());
+  xpbars::TxpBarControl* control = frame->Bar()->BarControl();
+  ASSERT_NE(control, nullptr);
+  EXPECT_EQ(control->Width(), TPanelFrame::UnpinnedThickness());
+  // The button's popup showed at once for the view that was unpinned.
+  ASSERT_EQ(frame->PopupButtonCount(), 1);
+  EXPECT_TRUE(frame->PopupButtons(0)->PopupVisible());
+  const TPoint corner = Form->ScreenToClient(control->Parent()->ClientToScreen({control->Left() + control->Width(), control->Top()}));
+  EXPECT_EQ(frame->PopupButtons(0)->Events.OnGetPopupRect(), Bounds(corner.X, corner.Y, 180, control->Height()));
+  // With a resize rectangle event: its answer, moved down 24 pixels only with a current document.
+  frame->OnGetResizeRect = [](::TObject*, TRect& r) { r = Rect(0, 0, 500, 400); };
+  TRect resize;
+  frame->PopupButtons(0)->Events.OnGetResizeRect(resize);
+  EXPECT_EQ(resize, Rect(0, 0, 500, 400));
+  // Pinning takes the view back into its section.
+  frame->Pin(frame->PopupButtons(0)->PopupCurrentView());
+  EXPECT_FALSE(frame->Unpinned());
+  EXPECT_EQ(Layout.State, ePSDocked);
+  EXPECT_EQ(frame->GetFirstSection()->CurrentPageName(), "A");
+  EXPECT_TRUE(frame->GetFirstSection()->CurrentView()->Visible());
+  EXPECT_EQ(frame->Bar()->BarControl()->Width(), 180);
+}
+
 }  // namespace panelframes

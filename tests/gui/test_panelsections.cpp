@@ -603,4 +603,56 @@ TEST_F(PanelSections, PaintingASectionIntoADcDrawsItsHeaderFormAndTabsAtTheirPla
   EXPECT_EQ(test::PixelAt(picture, belowForm.X, belowForm.Y), clFuchsia);
 }
 
+TEST_F(PanelSections, APressOnTheStripOrTheDragPanelDragsTheWholeTreeUnlessTheLayoutIsLocked) {
+  TRecordingPopupButtonFactory buttons;
+  View("A");
+  AddPanels(*Layout.TopSection, {"A"});
+  TPanelFrame* frame = MakeFrame(*Form, Layout);
+  frame->SetUnpinned(true);
+  std::vector<std::pair<TSectionNode*, bool>> drags;
+  const TPanelDragStarter previous = SetPanelDragStarter(
+      [&](TSectionNode* node, bool activeTabOnly, ISectionTreeOwner*) { drags.emplace_back(node, activeTabOnly); });
+  ASSERT_TRUE(frame->UnpinnedPanel->OnMouseDown);
+  frame->UnpinnedPanel->OnMouseDown(frame->UnpinnedPanel, TMouseButton::mbLeft, {}, 50, 5);
+  frame->DragPanelMouseDown(TMouseButton::mbMiddle, {});
+  Client.DesktopLayoutLoaded = true;
+  frame->DragPanelMouseDown(TMouseButton::mbLeft, {});
+  SetPanelDragStarter(previous);
+  EXPECT_EQ(drags, (std::vector<std::pair<TSectionNode*, bool>>{{frame->SectionNode(), false}}));
+}
+
+TEST_F(PanelSections, TheTabsFollowThePagesWhenTheOutermostUpdateEndsAndAClickedTabBecomesCurrent) {
+  View("A", "First");
+  View("B", "Second");
+  View("C", "Third");
+  AddPanels(*Layout.TopSection, {"A", "B", "C"});
+  for (const char* hidden : {"B", "C"}) Layout.TopSection->GetPanelLayoutByName(hidden)->Visible = false;
+  Build();
+  TPanelFrameSection* section = Root->Frame();
+  TXpNiceTabSet* tabs = section->PageTabs;
+  EXPECT_FALSE(tabs->Visible());
+  section->BeginPageUpdate();
+  section->BeginPageUpdate();
+  EXPECT_TRUE(section->ShowView("C"));
+  EXPECT_TRUE(section->ShowView("B"));
+  section->EndPageUpdate();
+  EXPECT_EQ(tabs->Tabs().Count(), 1);
+  section->EndPageUpdate();
+  // In the order of the layout, the last shown one current.
+  ASSERT_EQ(tabs->Tabs().Count(), 3);
+  EXPECT_EQ(tabs->Tabs().Strings(1), "Second");
+  EXPECT_EQ(tabs->Tabs().Strings(2), "Third");
+  EXPECT_EQ(section->CurrentPageName(), "B");
+  EXPECT_EQ(tabs->TabIndex(), 1);
+  EXPECT_TRUE(tabs->Visible());
+  test::PumpPending();
+  const TRect third = tabs->TabRect(2);
+  test::MouseClick(tabs->Handle(), {(third.Left + third.Right) / 2, (third.Top + third.Bottom) / 2});
+  test::PumpPending();
+  EXPECT_EQ(section->CurrentPageName(), "C");
+  EXPECT_EQ(section->pnlCaption->Caption(), "Third");
+  EXPECT_TRUE(section->CurrentView()->Visible());
+  EXPECT_FALSE(section->GetPages(1)->Visible());
+}
+
 }  // namespace panelsections

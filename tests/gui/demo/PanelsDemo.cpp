@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "bars/commands/GUIPanelControls.h"
+#include "bars/commands/GUIPanelHeaderImages.h"
 #include "bars/manager/XPBarManager.h"
 #include "bars/manager/XPBarsModule.h"
 #include "gui/layout/PanelFrameLayout.h"
@@ -142,5 +143,6 @@ int main(int argc, char** argv) {
   ReleaseDC(nullptr, screen);
   const int result = FinishDemo(options);
   xpbars::ResetBarsModuleForTests();
+  FreePanelHeaderImageList();
   return result;
 }
