@@ -206,6 +206,17 @@ TEST_F(DocFormMessages, PowerAndSessionEvents) {
   EXPECT_FALSE(form.InQueryEndSession());
   form.FormCloseQuery(nullptr, canClose);
   EXPECT_FALSE(canClose);
+
+  // The same through the layer's session and power events.
+  Client.SystemNotifications.clear();
+  Client.Sent.clear();
+  EXPECT_TRUE(QueryEndSession());
+  EXPECT_TRUE(form.InQueryEndSession());
+  EXPECT_EQ(Client.Sent, std::vector<std::string>{"Client:QuitFromEDAClient|"});
+  EndSession(false);
+  EXPECT_FALSE(form.InQueryEndSession());
+  BroadcastResumeFromSleep();
+  EXPECT_EQ(Client.SystemNotifications, std::vector<int32_t>{100});
 }
 
 TEST_F(DocFormMessages, SystemCommandsAndTheCaptionMenu) {
