@@ -98,6 +98,16 @@ TEST_F(DocFormMessages, InstanceQueryProtocolAndIdentity) {
   EnableWindow(form.Handle(), false);
   EXPECT_EQ(Deliver(form, InstanceQueryMessage, 0, replies), kInstanceBusy);
   EnableWindow(form.Handle(), true);
+  // A modal dialog disables the window while it shows.
+  TForm dialog(nullptr);
+  LRESULT whileModal = 0;
+  PostCall([&] {
+    whileModal = Deliver(form, InstanceQueryMessage, 0, replies);
+    dialog.SetModalResult(mrOk);
+  });
+  dialog.ShowModal();
+  EXPECT_EQ(whileModal, kInstanceBusy);
+  EXPECT_EQ(Deliver(form, InstanceQueryMessage, 0, replies), kInstanceReady);
   EXPECT_EQ(Deliver(form, InstanceProtocolMessage, 0, replies), 1);
 
   EXPECT_EQ(Deliver(form, InstallationIdentityMessage, 0, replies), 0);
