@@ -8,6 +8,7 @@
 #include "bars/manager/XPBarManager.h"
 #include "bars/manager/XPBarRoutines.h"
 #include "bars/manager/XPBarsModule.h"
+#include "platform/gui/ActnList.h"
 #include "platform/gui/ImgList.h"
 #include "platform/gui/Menus.h"
 
@@ -36,7 +37,11 @@ const bool gRegistered = [] {
   return true;
 }();
 
+// The images of the item's action list when it has them, else the bar manager's large images.
 gui::TCustomImageList* LargeImagesOf(const TdxBarItemControl* control) {
+  if (const TxpBarItem* item = control->Item())
+    if (auto* action = dynamic_cast<gui::TCustomAction*>(item->GetAction()))
+      if (action->ActionList() && action->ActionList()->Images()) return action->ActionList()->Images();
   TxpBarManager* manager = control->GetBarManager();
   return manager ? manager->LargeImages() : nullptr;
 }

@@ -43,6 +43,7 @@ class TxpZebMenu;
 namespace gui {
 class TAction;
 class TActionList;
+class TCustomImageList;
 }
 namespace gui {
 struct IDataObject;
@@ -191,6 +192,8 @@ class TDocumentForm : public TTaskBarForm,
   // "-" between lists.
   std::vector<TRecentMenuItem> RecentItemsList();
   gui::TActionList* StartMenuActions = nullptr;
+  // The actions' images (32 x 32), also the large buttons' of the application menu.
+  gui::TCustomImageList* StartMenuLargeImages = nullptr;
   gui::TAction* actMyAccount = nullptr;
   gui::TAction* actPreferences = nullptr;
   gui::TAction* actConnectedDevices = nullptr;
@@ -422,6 +425,8 @@ TDocumentFileOpener SetDocumentFileOpener(TDocumentFileOpener opener);
 // installed before.
 using TStartMenuSessionSource = std::function<bool(bool& managerPresent)>;
 TStartMenuSessionSource SetStartMenuSessionSource(TStartMenuSessionSource source);
+// Draws the start menu's thirteen large images into the list (made 32 x 32).
+void FillStartMenuLargeImages(gui::TCustomImageList& images);
 // Puts the window's application menu first in its main-menu bar (once).
 void PlaceStartMenuFirst(TDocumentForm& form, xpbars::TxpBar* mainMenuBar);
 

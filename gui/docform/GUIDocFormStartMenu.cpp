@@ -19,8 +19,10 @@
 #include "common/Rt_EDMSInterfaces.h"
 #include "common/Rt_RuntimeUtils.h"
 #include "common/Rt_Util.h"
+#include "common/rt_FileUtil.h"
 #include "gui/docform/GUIDocForm.h"
 #include "platform/gui/ActnList.h"
+#include "platform/gui/ImgList.h"
 
 using namespace gui;
 
@@ -104,6 +106,10 @@ TAction* TDocumentForm::NewStartMenuAction(const char* name, const std::string& 
 void TDocumentForm::CreateStartMenuActions() {
   StartMenuActions = new TActionList(this);
   StartMenuActions->SetName("StartMenuActions");
+  StartMenuLargeImages = new TCustomImageList(this);
+  StartMenuLargeImages->SetName("StartMenuLargeImages");
+  FillStartMenuLargeImages(*StartMenuLargeImages);
+  StartMenuActions->SetImages(StartMenuLargeImages);
   actMyAccount = NewStartMenuAction("actMyAccount", "&My Account", 0, [] { OpenLink("Zeb://MyAccount"); });
   actPreferences = NewStartMenuAction("actPreferences", "&Preferences", 2, [] { SendStartMenuCommand("Client:SetupPreferences"); });
   actConnectedDevices = NewStartMenuAction("actConnectedDevices", "C&onnected Devices", 1,
@@ -160,7 +166,7 @@ void TDocumentForm::CreateStartMenu() {
   FStartMenu = new TxpZebMenu(FxpBarManager);
   FStartMenu->SetCaption("Z&eb");
   const std::string glyph = FindImageFile("ZebSmall", 31);
-  if (!glyph.empty()) {
+  if (FileExists(glyph)) {
     try {
       TPicture picture;
       picture.LoadFromFile(glyph);

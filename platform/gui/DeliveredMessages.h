@@ -27,6 +27,15 @@ constexpr WPARAM SC_KEYMENU = 0xF100;
 // How often the default handling of SC_KEYMENU with a blank or "-" asked for the window menu.
 int WindowMenuRequests();
 
+// The session manager asks whether the session may end: WM_QUERYENDSESSION to every top-level
+// window; false when one refused.
+bool QueryEndSession();
+// WM_ENDSESSION to every top-level window: whether the session ends after all.
+void EndSession(bool ending);
+// The system woke from sleep: WM_POWERBROADCAST with PBT_APMRESUMEAUTOMATIC to every top-level
+// window.
+void BroadcastResumeFromSleep();
+
 // WM_COPYDATA's record (lParam): the sender's identifier and its bytes.
 struct COPYDATASTRUCT {
   uintptr_t dwData = 0;

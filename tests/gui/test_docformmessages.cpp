@@ -98,6 +98,16 @@ TEST_F(DocFormMessages, InstanceQueryProtocolAndIdentity) {
   EnableWindow(form.Handle(), false);
   EXPECT_EQ(Deliver(form, InstanceQueryMessage, 0, replies), kInstanceBusy);
   EnableWindow(form.Handle(), true);
+  // A modal dialog disables the window while it shows.
+  TForm dialog(nullptr);
+  LRESULT whileModal = 0;
+  PostCall([&] {
+    whileModal = Deliver(form, InstanceQueryMessage, 0, replies);
+    dialog.SetModalResult(mrOk);
+  });
+  dialog.ShowModal();
+  EXPECT_EQ(whileModal, kInstanceBusy);
+  EXPECT_EQ(Deliver(form, InstanceQueryMessage, 0, replies), kInstanceReady);
   EXPECT_EQ(Deliver(form, InstanceProtocolMessage, 0, replies), 1);
 
   EXPECT_EQ(Deliver(form, InstallationIdentityMessage, 0, replies), 0);
@@ -206,6 +216,17 @@ TEST_F(DocFormMessages, PowerAndSessionEvents) {
   EXPECT_FALSE(form.InQueryEndSession());
   form.FormCloseQuery(nullptr, canClose);
   EXPECT_FALSE(canClose);
+
+  // The same through the layer's session and power events.
+  Client.SystemNotifications.clear();
+  Client.Sent.clear();
+  EXPECT_TRUE(QueryEndSession());
+  EXPECT_TRUE(form.InQueryEndSession());
+  EXPECT_EQ(Client.Sent, std::vector<std::string>{"Client:QuitFromEDAClient|"});
+  EndSession(false);
+  EXPECT_FALSE(form.InQueryEndSession());
+  BroadcastResumeFromSleep();
+  EXPECT_EQ(Client.SystemNotifications, std::vector<int32_t>{100});
 }
 
 TEST_F(DocFormMessages, SystemCommandsAndTheCaptionMenu) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "gui/docform/GUIDragDrop.h"
+#include "gui/panels/GUIViewComponent.h"
 #include "platform/gui/Forms.h"
 #include "platform/gui/ProcessCursor.h"
 #include "platform/gui/testing/GuiTesting.h"
@@ -216,6 +217,58 @@ TEST_F(DragLoop, TheImageHangsRightOfTheMouse) {
 }
 
 class DragLoopManager : public TGUIManagerTest {};
+
+// A document's editor view that takes drops.
+class TDropTargetView : public TGuiTestView, public IDragDropTarget {
+ public:
+  using TGuiTestView::TGuiTestView;
+  HRESULT QueryInterface(const GUID& iid, void** obj) override {
+    if (iid == IDragDropTarget::IID) {
+      *obj = static_cast<IDragDropTarget*>(this);
+      return S_OK;
+    }
+    return TGuiTestView::QueryInterface(iid, obj);
+  }
+  int32_t AddRef() override { return 1; }
+  int32_t Release() override { return 1; }
+  HRESULT DragOver(IDragDropObject*) override { return S_OK; }
+  HRESULT DragDropped(IDragDropObject*) override { return S_OK; }
+  HRESULT DragEnter(IDragDropObject*) override { return ++Entered, S_OK; }
+  HRESULT DragLeave(IDragDropObject*) override { return S_OK; }
+  HRESULT DragKeyDown(IDragDropObject*, int32_t, int32_t, bool& handled) override { return handled = false, S_OK; }
+  HRESULT DragPaint(IDragDropObject*, uint32_t, uintptr_t, intptr_t) override { return S_OK; }
+  int Entered = 0;
+};
+
+TEST_F(DragLoopManager, AViewUnderTheMouseBringsItsDocumentToTheFront) {
+  TFakeDocumentWindow& window = NewCurrentWindow(AddToolsLayout({"Text"}));
+  TGuiTestDocument& document = MakeDocument("Text", "/w/a.txt");
+  document.Views.push_back(std::make_unique<TDropTargetView>("Editor", false, "a.txt", &document));
+  auto& view = static_cast<TDropTargetView&>(*document.Views.back());
+  window.Documents.push_back(&document);
+  TForm form(nullptr);
+  form.SetBounds(0, 0, 300, 300);
+  auto* component = new TViewComponent(&form);
+  component->SetParent(&form);
+  component->SetExternalForm(&view);
+  form.Show();
+  test::PumpPending();
+  ASSERT_EQ(component->Document(), &document);
+  TTestDragObject object;
+  test::MousePress(form.Handle(), TPoint{250, 250});
+  test::PumpPending();
+  Factory.Log.clear();
+  ASSERT_EQ(Client.Manager->DoDragDrop(&object), S_OK);
+  PostMessage(component->Handle(), WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(20, 20));
+  test::PumpPending();
+  EXPECT_EQ(view.Entered, 1);
+  EXPECT_EQ(Factory.Log, (std::vector<std::string>{"W1:ActivateDocument", "W1:SetFocus"}));
+  test::MouseRelease(form.Handle(), TPoint{250, 250});
+  PostMessage(component->Handle(), WM_LBUTTONUP, 0, MAKELPARAM(20, 20));
+  test::PumpPending();
+  EXPECT_EQ(RunningDragDrop(), nullptr);
+  delete component;
+}
 
 TEST_F(DragLoopManager, TheFourOperations) {
   TForm form(nullptr);

@@ -2,6 +2,8 @@
 // releases action, what the actions send, the menu window's columns, and the recent-item lists.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "bars/manager/XPBarItemLinks.h"
 #include "bars/manager/XPBarManager.h"
 #include "bars/manager/XPBars.h"
@@ -9,6 +11,7 @@
 #include "client/PLProcessLaunchers.h"
 #include "client/ProductInfo.h"
 #include "platform/gui/ActnList.h"
+#include "platform/gui/ImgList.h"
 #include "tests/gui/DocFormTestSupport.h"
 
 namespace {
@@ -47,10 +50,17 @@ TEST_F(StartMenu, TheApplicationMenuLinksInOrder) {
     present = true;
     return signedIn;
   });
+  // The glyph comes from the installation's button images.
+  std::filesystem::create_directories(Path("inst/System/Buttons"));
+  std::filesystem::copy_file(std::string(ZEB_SOURCE_BUTTONS_DIR) + "/ZebSmall.png",
+                             Path("inst/System/Buttons/ZebSmall.png"));
   TDocumentForm& form = NewShownForm();
   xpbars::TxpZebMenu* menu = form.StartMenu();
   ASSERT_NE(menu, nullptr);
   EXPECT_EQ(menu->Caption(), "Z&eb");
+  EXPECT_EQ(menu->Glyph().Width(), 16);
+  EXPECT_EQ(form.StartMenuLargeImages->Count(), 13);
+  EXPECT_EQ(form.StartMenuLargeImages->Width(), 32);
   EXPECT_EQ(Captions(*menu),
             (std::vector<std::string>{"&My Account", "&Preferences", "C&onnected Devices", "| E&xtensions and Updates",
                                       "| Sign in Korvan Vault Server", "Sign out from Korvan Vault Server",

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/gui/qt/SessionEvents.h"
 #include "platform/gui/qt/WindowSystem.h"
 
 namespace gui::detail {
@@ -58,6 +59,7 @@ bool StartToolkit() {
     auto* app = new QApplication(argc, argv);
     app->setQuitOnLastWindowClosed(false);
     WatchScreenChanges();
+    WatchSessionEvents();
   }
   FillSystemColors();
   return withoutDisplay;

@@ -179,6 +179,8 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         default: break;
       }
       return 0;
+    case WM_QUERYENDSESSION:
+      return 1;  // a window that does not care lets the session end
     case WM_SYSCHAR: {
       // An Alt+character nobody handled opens the keyboard's window menu of the top-level window.
       HWND root = GetAncestorRoot(hwnd);
