@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "api/HelpTopics.h"
+#include "api/ProductSplash.h"
 #include "base/RT_Exceptions.h"
 #include "client/MainThreadQueue.h"
 #include "client/StartupLogs.h"
@@ -81,9 +82,8 @@ bool IsKorvanViewer() { return false; }
 
 // ---- Start-up screen and logs -------------------------------------------------------------------
 
-// The product's own start-up picture is not built yet: these show and hide nothing.
-void ShowProductStartup(const std::string&) {}
-void HideProductStartup() {}
+void ShowProductStartup(const std::string& pictureFile) { ShowProductStartupForm(pictureFile); }
+void HideProductStartup() { HideProductStartupForm(); }
 
 void AddStartupMessage(const std::string& text) { ShowStartupMessage(text); }
 void AddShutdownMessage(const std::string& text) { AddShutdownLogMessage(text); }

@@ -11,6 +11,7 @@
 #include "platform/Screen.h"
 #include "platform/gui/GuiPrivate.h"
 #include "platform/gui/Hints.h"
+#include "platform/gui/OwnFrame.h"
 
 namespace gui {
 
@@ -699,6 +700,19 @@ void TCustomForm::Dispatch(TMessage& m) {
       break;
     case WM_SYSCOLORCHANGE:
       Perform(CM_SYSCOLORCHANGE, 0, 0);
+      return;
+    case WM_GETMINMAXINFO:
+      TWinControl::Dispatch(m);
+      if (m.LParam) ApplyConstraints(*reinterpret_cast<TMinMaxInfo*>(m.LParam));
+      return;
+    case WM_SIZE:
+      TWinControl::Dispatch(m);
+      UpdateScrollRange();
+      return;
+    case WM_VSCROLL:
+      if (!FAutoScroll) break;
+      VertScroll(LOWORD(m.WParam), HIWORD(m.WParam));
+      m.Result = 0;
       return;
     default:
       break;

@@ -37,6 +37,20 @@ using TCloseEvent = std::function<void(::TObject* sender, TCloseAction& action)>
 using TCloseQueryEvent = std::function<void(::TObject* sender, bool& canClose)>;
 
 // A top-level window built in code (CreateNew: there are no form files).
+struct TMinMaxInfo;
+
+// Limits of a form's outer size; 0 sets no limit.
+struct TSizeConstraints {
+  int MinWidth = 0, MinHeight = 0, MaxWidth = 0, MaxHeight = 0;
+};
+
+// A form's vertical scroll bar while it scrolls its controls: the step of the arrows, and whether
+// the controls follow the thumb while it is dragged (else only where it is let go).
+struct TFormScrollBar {
+  int Increment = 8;
+  bool Tracking = false;
+};
+
 class TCustomForm : public TWinControl {
  public:
   explicit TCustomForm(TComponent* owner);
@@ -84,6 +98,26 @@ class TCustomForm : public TWinControl {
   void Release();
   void SetVisible(bool value) override;
 
+  // ---- Size limits ----
+  // Sizes set and sizes the user drags stay within the limits (the window manager is told the
+  // minimum through WM_GETMINMAXINFO).
+  const TSizeConstraints& Constraints() const { return FConstraints; }
+  void SetConstraints(const TSizeConstraints& c);
+  void SetBounds(int left, int top, int width, int height) override;
+
+  // ---- Scrolling (FormScrolling.cpp) ----
+  // While on, a vertical scroll bar shows when the visible controls reach below the client area,
+  // and scrolling moves them; off (the default) the controls stay where they are.
+  bool AutoScroll() const { return FAutoScroll; }
+  void SetAutoScroll(bool value);
+  TFormScrollBar VertScrollBar;
+  // How far the controls are scrolled up (0 at the top).
+  int VertScrollPosition() const { return FVertScrollPos; }
+  // Scrolls to the position (kept within the range).
+  void SetVertScrollPosition(int pos);
+  // The controls' extent changed: the bar's range follows (also after sizing and aligning).
+  void UpdateScrollRange();
+
   TCloseEvent OnClose;
   TCloseQueryEvent OnCloseQuery;
   TNotifyEvent OnShow;
@@ -115,6 +149,17 @@ class TCustomForm : public TWinControl {
   TFormState FFormState = 0;
   int FTextHeight = 0;
   bool FPlaced = false;
+  void AlignControls(TControl* control, TRect& rect) override;
+  // WM_VSCROLL with its SB_ code and thumb position.
+  void VertScroll(int code, int thumb);
+  // The size limits in the window manager's record of tracking sizes.
+  void ApplyConstraints(TMinMaxInfo& info) const;
+  TSizeConstraints FConstraints;
+  bool FAutoScroll = false;
+  int FVertScrollPos = 0;
+  int FVertScrollRange = 0;
+  bool FUpdatingScrollRange = false;
+  bool FScrollBarSet = false;  // the bar was set for auto-scrolling and not given back yet
 };
 
 class TForm : public TCustomForm {

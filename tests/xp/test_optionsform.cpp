@@ -76,6 +76,19 @@ TEST(OptionsForm, AnEditedControlMarksThePageUntilItsValuesAreStored) {
   EXPECT_FALSE(form.InSetStateControls());
 }
 
+TEST(OptionsForm, APageTallerThanItsRoomScrollsFollowingTheDraggedThumb) {
+  TTextOptionsForm form;
+  form.SetBorderStyle(TFormBorderStyle::bsNone);
+  form.SetBounds(0, 0, 300, 100);
+  form.Box->SetBounds(10, 200, 100, 60);
+  form.Show();
+  form.UpdateScrollRange();
+  EXPECT_TRUE(form.AutoScroll());
+  ASSERT_TRUE(GetWindowLong(form.Handle(), GWL_STYLE) & WS_VSCROLL);
+  SendMessage(form.Handle(), WM_VSCROLL, static_cast<WPARAM>(MAKELPARAM(SB_THUMBTRACK, 120)), 0);
+  EXPECT_EQ(form.Box->Top(), 80) << "the page moves while the thumb is dragged";
+}
+
 TEST(OptionsForm, ApplyingAnswersAFailureStatusWhenWritingRaises) {
   TTextOptionsForm form;
   form.Edit->SetText("new");

@@ -29,6 +29,9 @@ TEST_F(PageWarning, CheckingTheBoxAndOkSwitchesTheWarningOff) {
     label = form->Label1->Caption();
     EXPECT_EQ(form->Caption(), "Warning");
     EXPECT_EQ(form->ClientWidth(), 402);
+    form->SetBounds(form->Left(), form->Top(), 200, 60);
+    EXPECT_EQ(form->Width(), 380) << "never narrower";
+    EXPECT_EQ(form->Height(), 125) << "never lower";
     form->CheckBox1->SetChecked(true);
     form->ButtonOK->Click();
   });

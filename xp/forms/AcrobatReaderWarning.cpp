@@ -42,6 +42,7 @@ TAcrobatReaderWarning::TAcrobatReaderWarning(TComponent* owner) : TServerDialog(
   Font().SetName("MS Sans Serif");
   Font().SetSize(8);
   SetClientSize(402, 126);
+  SetConstraints({380, 125, 0, 0});
 
   Image1 = new TPaintBox(this);
   Image1->SetParent(this);

@@ -12,7 +12,12 @@ HRESULT TOptionsFormDataManager::LoadSettingsFromPreR10ZebPrefs(const std::strin
 
 // ---- TOptionsForm -------------------------------------------------------------------------------
 
-TOptionsForm::TOptionsForm(gui::TComponent* owner, int dummy) : TFormWithHelp(owner, dummy) { SetParentFont(true); }
+TOptionsForm::TOptionsForm(gui::TComponent* owner, int dummy) : TFormWithHelp(owner, dummy) {
+  SetParentFont(true);
+  // A page taller than the room it gets scrolls, following the thumb while it is dragged.
+  SetAutoScroll(true);
+  VertScrollBar.Tracking = true;
+}
 
 HRESULT TOptionsForm::GetModified(bool& modified) {
   modified = false;

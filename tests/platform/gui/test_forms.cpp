@@ -1,8 +1,9 @@
-// Forms: placement, the close protocol, Release, modal results from buttons, and the greyed draw
-// of image lists.
+// Forms: placement, the close protocol, Release, modal results from buttons, size limits, scrolling
+// their controls, and the greyed draw of image lists.
 #include <gtest/gtest.h>
 
 #include "platform/gui/ExtCtrls.h"
+#include "platform/gui/OwnFrame.h"
 #include "platform/gui/testing/GuiTesting.h"
 
 using namespace gui;
@@ -60,6 +61,88 @@ TEST(Forms, ButtonsEndModalLoopsWithTheirResult) {
   EXPECT_EQ(dialog.ShowModal(), mrOk);
   Application->OnMessage = nullptr;
   EXPECT_FALSE(dialog.Visible());
+}
+
+TEST(Forms, SizesStayWithinTheConstraintsAndTheWindowManagerIsToldTheLimits) {
+  TForm form(nullptr);
+  form.SetConstraints({380, 125, 600, 0});
+  const struct {
+    int W, H, WantW, WantH;
+  } sizes[] = {{100, 50, 380, 125}, {402, 160, 402, 160}, {900, 2000, 600, 2000}};
+  for (const auto& z : sizes) {
+    form.SetBounds(10, 10, z.W, z.H);
+    EXPECT_EQ(form.Width(), z.WantW) << z.W;
+    EXPECT_EQ(form.Height(), z.WantH) << z.H;
+  }
+  form.Show();
+  form.SetBounds(10, 10, 200, 90);
+  TRect r;
+  GetWindowRect(form.Handle(), r);
+  EXPECT_EQ(r.Width(), 380) << "with a window too";
+  EXPECT_EQ(r.Height(), 125);
+  TMinMaxInfo info{};
+  SendMessage(form.Handle(), WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+  EXPECT_EQ(info.ptMinTrackSize, (TPoint{380, 125}));
+  EXPECT_EQ(info.ptMaxTrackSize.X, 600);
+  form.SetConstraints({500, 0, 0, 0});
+  EXPECT_EQ(form.Width(), 500) << "new limits apply at once";
+}
+
+TEST(Forms, AnAutoScrollFormScrollsItsControlsUnderATrackingVerticalBar) {
+  TForm form(nullptr);
+  form.SetBorderStyle(TFormBorderStyle::bsNone);
+  form.SetBounds(0, 0, 200, 100);
+  auto panelAt = [&](int top, int height) {
+    auto* p = new TPanel(&form);
+    p->SetParent(&form);
+    p->SetBounds(10, top, 50, height);
+    return p;
+  };
+  TPanel* top = panelAt(10, 20);
+  TPanel* low = panelAt(260, 40);  // reaches 300, three client heights
+  form.Show();
+  auto vscroll = [&](int code, int thumb = 0) {
+    SendMessage(form.Handle(), WM_VSCROLL, static_cast<WPARAM>(MAKELPARAM(code, thumb)), 0);
+  };
+  EXPECT_FALSE(GetWindowLong(form.Handle(), GWL_STYLE) & WS_VSCROLL) << "off by default";
+  vscroll(SB_LINEDOWN);
+  EXPECT_EQ(top->Top(), 10);
+
+  form.SetAutoScroll(true);
+  ASSERT_TRUE(GetWindowLong(form.Handle(), GWL_STYLE) & WS_VSCROLL);
+  TScrollInfo si;
+  si.fMask = SIF_ALL;
+  GetScrollInfo(form.Handle(), SB_VERT, si);
+  EXPECT_EQ(si.nMax, 299);
+  EXPECT_EQ(si.nPage, 100u);
+  const struct {
+    const char* What;
+    int Code, Thumb;
+    bool Tracking;
+    int Position;
+  } steps[] = {{"an arrow", SB_LINEDOWN, 0, false, 8},      {"a page", SB_PAGEDOWN, 0, false, 108},
+               {"a drag without tracking", SB_THUMBTRACK, 30, false, 108},
+               {"a drag with tracking", SB_THUMBTRACK, 30, true, 30},
+               {"let go", SB_THUMBPOSITION, 50, false, 50}, {"the end", SB_BOTTOM, 0, false, 200},
+               {"past the end", SB_LINEDOWN, 0, false, 200}, {"the top", SB_TOP, 0, false, 0}};
+  for (const auto& step : steps) {
+    form.VertScrollBar.Tracking = step.Tracking;
+    vscroll(step.Code, step.Thumb);
+    EXPECT_EQ(form.VertScrollPosition(), step.Position) << step.What;
+    EXPECT_EQ(top->Top(), 10 - step.Position) << step.What;
+    EXPECT_EQ(low->Top(), 260 - step.Position) << step.What;
+    EXPECT_EQ(GetScrollPos(form.Handle(), SB_VERT), step.Position) << step.What;
+  }
+  // Scrolled down, the controls shrink back into the client area: the bar goes, the controls
+  // come back to their places.
+  vscroll(SB_BOTTOM);
+  low->SetBounds(10, low->Top(), 50, 10);
+  low->SetTop(50 - 200);
+  form.UpdateScrollRange();
+  EXPECT_EQ(form.VertScrollPosition(), 0);
+  EXPECT_EQ(top->Top(), 10);
+  EXPECT_EQ(low->Top(), 50);
+  EXPECT_FALSE(GetWindowLong(form.Handle(), GWL_STYLE) & WS_VSCROLL);
 }
 
 TEST(ImageListsDraw, GreyedImagesAreGrey) {
