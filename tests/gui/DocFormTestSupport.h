@@ -15,6 +15,12 @@
 class TDocFormTestClient : public TGuiTestClient {
  public:
   std::vector<std::pair<int32_t, HWND>> FormNotifications;
+  IDocumentPreviewHint* PreviewHint = nullptr;
+  HRESULT GetDocumentPreviewHint(IDocumentPreviewHint** hint) override {
+    *hint = PreviewHint;
+    if (PreviewHint) PreviewHint->AddRef();
+    return S_OK;
+  }
   HRESULT BroadcastNotification(INotification* notification) override {
     if (ComPtr<IDocumentFormNotification> form = ComPtr<INotification>(notification).As<IDocumentFormNotification>()) {
       int32_t code = -1;

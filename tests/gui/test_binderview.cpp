@@ -4,6 +4,8 @@
 // layout.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "gui/documents/BinderView.h"
 #include "gui/documents/XPDocBar.h"
 #include "gui/layout/FormLayout.h"
@@ -447,6 +449,52 @@ TEST_F(BinderDocs, ButtonsGoToOtherWindowsOnlyWhenMoreWindowsAreAllowed) {
   EXPECT_NE(window->ToolsLayout(), source.ToolsLayout());
   EXPECT_EQ(window->ToolsLayout()->FormLayout.NormalRect.TopLeft(), (TPoint{200, 150}));
   EXPECT_TRUE(source.WorkspacePanel->Visible());
+}
+
+}  // namespace binderview_test
+
+namespace binderview_test {
+
+// Records the hint calls.
+class TRecordingPreviewHint : public IDocumentPreviewHint {
+ public:
+  HRESULT QueryInterface(const GUID&, void**) override { return E_NOINTERFACE; }
+  int32_t AddRef() override { return 1; }
+  int32_t Release() override { return 1; }
+  HRESULT Get_ActivatedPath(std::string& path) override { return path = Active, S_OK; }
+  HRESULT Get_ActivatedPos(int32_t& x, int32_t& y) override { return x = y = -1, S_OK; }
+  HRESULT ActivateDocumentPath(const std::string&, int32_t, int32_t) override { return S_OK; }
+  HRESULT ActivateDocumentPreview(const std::string& path, int32_t x, int32_t, int32_t gap) override {
+    Calls.push_back("preview " + path + " gap " + std::to_string(gap) + (x >= 0 ? "" : " off-screen"));
+    Active = path;
+    return S_OK;
+  }
+  HRESULT ActivateDocumentChooser(const std::string&, int32_t, int32_t) override { return S_OK; }
+  HRESULT DeActivate(int32_t immediate) override {
+    Calls.push_back(immediate ? "deactivate at once" : "deactivate");
+    Active.clear();
+    return S_OK;
+  }
+  std::vector<std::string> Calls;
+  std::string Active;
+};
+
+TEST_F(BinderDocs, RestingOnAButtonPreviewsItsDocument) {
+  TRecordingPreviewHint hint;
+  Client.PreviewHint = &hint;
+  TDocumentForm& form = FormWithDocuments(2);
+  TXPDocBarButton* button = form.BinderView->ActiveNode()->DocBarControl->GetButton(0);
+  ASSERT_EQ(button->ClassName(), "TGUIDocBarButton");
+  button->HandleNeeded();
+  auto count = [&](const std::string& call) { return std::count(hint.Calls.begin(), hint.Calls.end(), call); };
+  SendMessage(button->Handle(), WM_MOUSEMOVE, 0, MAKELPARAM(5, 5));
+  EXPECT_EQ(count("preview /work/file1.txt gap 0"), 1);
+  EXPECT_EQ(hint.Calls.back(), "preview /work/file1.txt gap 0");
+  // A press closes it at once.
+  SendMessage(button->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(6, 5));
+  SendMessage(button->Handle(), WM_LBUTTONUP, 0, MAKELPARAM(6, 5));
+  EXPECT_EQ(count("deactivate at once"), 1);
+  Client.PreviewHint = nullptr;
 }
 
 }  // namespace binderview_test
