@@ -320,6 +320,51 @@ TEST_F(BinderDocs, DividerHitAndLimits) {
     EXPECT_EQ(TBinderView::LimitedSplitPos(*top, c.verticalDivider, c.delta), c.expected) << c.delta;
 }
 
+TEST_F(BinderDocs, DraggingADividerMovesItsLineWithinTheMarginsAndSetsTheSplitOnRelease) {
+  TDocumentForm& form = FormWithDocuments(2);
+  TBinderView& binder = *form.BinderView;
+  form.SetBounds(0, 0, 800, 500);
+  binder.SplitVertical();
+  TFractalTabNode* top = binder.TopNode();
+  const TRect r = top->Rect;
+  const int split = top->SplitPos;
+  const int divider = r.Left + split;  // the middle of the gap
+  const int middle = r.Top + r.Height() / 2;
+  const HWND handle = binder.Handle();
+  SendMessage(handle, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(divider, middle));
+  TFractalTabResizer* resizer = binder.TabResizer();
+  ASSERT_NE(resizer, nullptr);
+  EXPECT_EQ(&resizer->Node, top);
+  EXPECT_TRUE(resizer->DraggingAxis);
+  EXPECT_EQ(resizer->SpliterRect, (TRect{r.Left + split - 1, r.Top, r.Left + split + 2, r.Bottom}));
+  EXPECT_EQ(resizer->ClipRect, (TRect{r.Left + 100, r.Top, r.Right - 100, r.Bottom}));
+
+  // Only the movement along the axis moves the line, and the cursor stays within the margins.
+  struct TMoveCase {
+    int x, y;
+    int lineLeft;
+  } moves[] = {
+      {divider + 30, middle + 40, r.Left + split - 1 + 30},
+      {divider - 10, middle, r.Left + split - 1 - 10},
+      {r.Left + 5, middle, r.Left + 100 - 1},
+  };
+  for (const TMoveCase& m : moves) {
+    SendMessage(handle, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(m.x, m.y));
+    EXPECT_EQ(resizer->SpliterRect.Left, m.lineLeft) << m.x;
+    EXPECT_EQ(resizer->SpliterRect.Width(), 3);
+  }
+  SendMessage(handle, WM_LBUTTONUP, 0, MAKELPARAM(r.Left + 5, middle));
+  EXPECT_EQ(binder.TabResizer(), nullptr);
+  EXPECT_EQ(top->SplitPos, 100);
+  EXPECT_EQ(top->Node1->Rect.Right, r.Left + 100 - 2);
+
+  // A release within the margins moves the split by the distance dragged.
+  SendMessage(handle, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(r.Left + 100, middle));
+  ASSERT_NE(binder.TabResizer(), nullptr);
+  SendMessage(handle, WM_LBUTTONUP, 0, MAKELPARAM(r.Left + 160, middle));
+  EXPECT_EQ(top->SplitPos, 160);
+}
+
 TEST_F(BinderDocs, ArrangementRoundTripsThroughTheFormLayout) {
   TDocumentForm& form = FormWithDocuments(3);
   TBinderView& binder = *form.BinderView;
