@@ -268,11 +268,16 @@ class TBinderView : public TXPExtPanel {
   static int LimitedSplitPos(const TFractalTabNode& parent, bool verticalDivider, int delta);
   TFractalTabResizer* TabResizer() const { return FTabResizer.get(); }
 
+  // The views a document-bar button shows, in its order.
+  static std::vector<TViewComponent*> ViewsOf(const TXPDocBarButton* button);
+
   bool FClosingView = false;
   bool FDontAddViewToStack = false;
   int VisibleWidth = 0, VisibleHeight = 0;
   gui::TNotifyEvent OnTabChanged;
   gui::TNotifyEvent OnDocBarControlDblClick;
+  // A middle click on a group's document-bar button.
+  std::function<void(TXPDocBarButton* button)> OnButtonMiddleClick;
   // The window shows or hides its background panel (end of updates).
   std::function<void()> OnUpdateBackground;
   // The window's navigation frame follows the current document and page (nil: none).

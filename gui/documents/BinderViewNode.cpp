@@ -169,6 +169,9 @@ void TFractalTabNode::WireControl() {
     DocBarControl->OnButtonDragDrop = [view](TXPDocBarControl* bar, TXPDocBarButton* button, int index) {
       view->DropDocBarButton(bar, button, index);
     };
+    DocBarControl->OnButtonMiddleClick = [view](::TObject*, TXPDocBarButton* button) {
+      if (view->OnButtonMiddleClick) view->OnButtonMiddleClick(button);
+    };
     DocBarControl->OnButtonOleDragDrop = [view](TXPDocBarControl*, TXPDocBarButton*, IDataObject* data) {
       if (view->OnFilesDropped) view->OnFilesDropped(data);
     };

@@ -1,7 +1,7 @@
 // The documents of a document window in its binder view: adding, activating and removing them, the
 // bulk close, splitting, collapsing, merging and tiling the tab groups, Ctrl+Tab in both orders,
-// the divider's limits and hit test, and the arrangement written into and read back from the form
-// layout.
+// the divider's limits, hit test and drag, closing from a middle click on a button, and the
+// arrangement written into and read back from the form layout.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -25,6 +25,7 @@ class BinderDocs : public DocForm {
     TSystemPreferences& preferences = GetSystemPreferences();
     FSaved = {preferences.RememberFormForDocKind, preferences.VSStyleCtrlTab};
     FSavedGrouping = preferences.GroupingInDocumentsBar;
+    FSavedMiddleClick = preferences.MiddleClickClosesDocumentTab;
     preferences.RememberFormForDocKind = false;
   }
   ~BinderDocs() override {
@@ -35,6 +36,7 @@ class BinderDocs : public DocForm {
     GetSystemPreferences().RememberFormForDocKind = FSaved.first;
     GetSystemPreferences().VSStyleCtrlTab = FSaved.second;
     GetSystemPreferences().GroupingInDocumentsBar = FSavedGrouping;
+    GetSystemPreferences().MiddleClickClosesDocumentTab = FSavedMiddleClick;
   }
 
   // A shown window holding `count` documents "file1.txt" ... with one editor view each.
@@ -67,6 +69,7 @@ class BinderDocs : public DocForm {
   std::vector<std::unique_ptr<TGuiTestDocument>> Documents;
   std::pair<bool, bool> FSaved;
   TDocumentsBarGrouping FSavedGrouping = dbgByDocKind;
+  bool FSavedMiddleClick = false;
 };
 
 TEST_F(BinderDocs, AddedDocumentsShowInOneGroupAndTheLastIsActive) {
@@ -540,6 +543,40 @@ TEST_F(BinderDocs, RestingOnAButtonPreviewsItsDocument) {
   SendMessage(button->Handle(), WM_LBUTTONUP, 0, MAKELPARAM(6, 5));
   EXPECT_EQ(count("deactivate at once"), 1);
   Client.PreviewHint = nullptr;
+}
+
+TEST_F(BinderDocs, AMiddleClickOnAButtonClosesItsDocumentsWhenThePreferenceSaysSo) {
+  GetSystemPreferences().GroupingInDocumentsBar = dbgNone;
+  TDocumentForm& form = NewShownForm();
+  ASSERT_EQ(Manager->SetCurrentDocumentForm(&form), S_OK);
+  Show(Document("/work/file1.txt"));
+  Show(Document("/work/a|b=c.txt"));
+  TGUIDocBarControl* bar = form.BinderView->ActiveNode()->DocBarControl;
+  ASSERT_EQ(bar->GetButtonCount(), 2);
+  const std::string close = "Workfield:CloseObject|FromDocBar=True|ObjectKind=DocumentList|";
+  const HWND button = bar->GetButton(1)->Handle();
+
+  struct TCase {
+    bool preference;
+    std::vector<std::string> sent;
+  } cases[] = {
+      {false, {}},
+      // The button's list writes "|" and "=" of a file name escaped.
+      {true, {close + "Document1=/work/a[]b{}c.txt"}},
+  };
+  for (const TCase& c : cases) {
+    GetSystemPreferences().MiddleClickClosesDocumentTab = c.preference;
+    Client.Sent.clear();
+    SendMessage(button, WM_MBUTTONDOWN, MK_MBUTTON, MAKELPARAM(5, 5));
+    SendMessage(button, WM_MBUTTONUP, 0, MAKELPARAM(5, 5));
+    EXPECT_EQ(Client.Sent, c.sent) << c.preference;
+    EXPECT_FALSE(form.BulkDocumentClose());
+  }
+
+  // For the bar itself its current view is closed, the file name as it is.
+  Client.Sent.clear();
+  form.CloseDocumentsFromDocBar(bar);
+  EXPECT_EQ(Client.Sent, std::vector<std::string>{close + "Document1=/work/a|b=c.txt"});
 }
 
 }  // namespace binderview_test
