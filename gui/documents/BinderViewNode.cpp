@@ -318,6 +318,8 @@ void TFractalTabNode::FocusCurrentDocumentView() {
 }
 
 void TFractalTabNode::Collapse(TFractalTabNode* emptyChild) {
+  // A divider drag running in the tree ends: its node may go or turn into a group.
+  BinderView->FTabResizer.reset();
   std::unique_ptr<TFractalTabNode> child = std::move(emptyChild == Node1.get() ? Node1 : Node2);
   std::unique_ptr<TFractalTabNode> sibling = std::move(Node1 ? Node1 : Node2);
   TFractalTabNode* const active = BinderView->ActiveNode();

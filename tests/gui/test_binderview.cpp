@@ -366,6 +366,16 @@ TEST_F(BinderDocs, DraggingADividerMovesItsLineWithinTheMarginsAndSetsTheSplitOn
   ASSERT_NE(binder.TabResizer(), nullptr);
   SendMessage(handle, WM_LBUTTONUP, 0, MAKELPARAM(r.Left + 160, middle));
   EXPECT_EQ(top->SplitPos, 160);
+
+  // A group closing during a drag ends it: the node it moved becomes a group.
+  SendMessage(handle, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(r.Left + 160, middle));
+  ASSERT_NE(binder.TabResizer(), nullptr);
+  binder.RemoveDocumentView(ViewOf(Doc(2)));
+  EXPECT_EQ(binder.TabResizer(), nullptr);
+  EXPECT_NE(GetCaptureControl(), &binder);
+  ASSERT_TRUE(binder.TopNode()->IsLeaf());
+  SendMessage(handle, WM_LBUTTONUP, 0, MAKELPARAM(r.Left + 200, middle));
+  EXPECT_TRUE(binder.TopNode()->IsLeaf());
 }
 
 TEST_F(BinderDocs, ArrangementRoundTripsThroughTheFormLayout) {
