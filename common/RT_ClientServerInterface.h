@@ -939,6 +939,24 @@ struct IGUIManager : IInterface {
   ~IGUIManager() = default;
 };
 
+// The hover preview, path hint and document chooser of document names (one active at a time).
+struct IDocumentPreviewHint : IInterface {
+  static constexpr GUID IID = MakeGUID("{33D595C7-82C7-46B4-908F-3E140475F84C}");
+  // The active window's path while it shows, else empty.
+  virtual HRESULT Get_ActivatedPath(std::string& path) = 0;                                      // 3
+  // The active window's activation point while it shows, else (-1, -1).
+  virtual HRESULT Get_ActivatedPos(int32_t& x, int32_t& y) = 0;                                  // 4
+  virtual HRESULT ActivateDocumentPath(const std::string& path, int32_t x, int32_t y) = 0;       // 5
+  virtual HRESULT ActivateDocumentPreview(const std::string& path, int32_t x, int32_t y,
+                                          int32_t mouseGap) = 0;                                 // 6
+  virtual HRESULT ActivateDocumentChooser(const std::string& projectPath, int32_t x, int32_t y) = 0;  // 7
+  // Non-zero: every window closes at once; else the active one fades out.
+  virtual HRESULT DeActivate(int32_t immediate) = 0;                                             // 8
+
+ protected:
+  ~IDocumentPreviewHint() = default;
+};
+
 // ---------------------------------------------------------------------------------------------
 // Interfaces whose operations the modules implementing them declare. Identity and parent only.
 
@@ -952,7 +970,6 @@ struct IGUIManager : IInterface {
 
 ZEB_DECLARE_INTERFACE_IDENTITY(IDynamicHelpManager, "{3B983949-2AD2-44A5-A81B-A0A6EF3C7A6F}");
 ZEB_DECLARE_INTERFACE_IDENTITY(IDocumentPreviewManager, "{570D3183-874E-407F-8264-0E987F49D9D6}");
-ZEB_DECLARE_INTERFACE_IDENTITY(IDocumentPreviewHint, "{33D595C7-82C7-46B4-908F-3E140475F84C}");
 ZEB_DECLARE_INTERFACE_IDENTITY(ISaveLoadLayout, "{D972E64D-4CB9-4FD8-9434-F8317635941E}");
 ZEB_DECLARE_INTERFACE_IDENTITY(IZebProject, "{0A4E7942-5470-40D2-B007-DBCF7439B6BC}");
 ZEB_DECLARE_INTERFACE_IDENTITY(IZebDocument, "{58C12737-93B9-4373-B84A-96DA91B47130}");

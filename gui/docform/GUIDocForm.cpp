@@ -20,6 +20,7 @@
 #include "common/Rt_RuntimeUtils.h"
 #include "common/rt_FileUtil.h"
 #include "gui/GUIManager.h"
+#include "gui/documents/XPDocBar.h"
 #include "gui/layout/GUIToolsLayout.h"
 #include "gui/panels/XPcxSplitter.h"
 #include "platform/gui/DragDrop.h"
@@ -173,6 +174,9 @@ void TDocumentForm::FormCreate() {
     std::string kind;
     if (document && FToolsLayout && Succeeded(document->GetKind(kind)))
       CurrentWorkspaceLayout().MakeLayoutHandle(FToolsLayout, kind);
+  };
+  BinderView->OnButtonMiddleClick = [this](TXPDocBarButton* button) {
+    if (GetSystemPreferences().MiddleClickClosesDocumentTab) CloseDocumentsFromDocBar(button);
   };
   BinderView->OnFilesDropped = [this](gui::IDataObject* data) { OpenFilesFromOleDragDrop(data); };
   BinderView->OnNewWindowForViews = [this](const std::vector<TViewComponent*>& views, TPoint screen) {

@@ -169,6 +169,11 @@ class TDocumentForm : public TTaskBarForm,
   // Files dragged from another program and dropped on a document-bar button: each existing file
   // that is not a folder opens as a document file.
   void OpenFilesFromOleDragDrop(gui::IDataObject* data);
+  // Asks the design space to close the view's document.
+  void CloseViewComponent(TViewComponent* view);
+  // For a document-bar button: asks the design space, inside a bulk close, to close the button's
+  // documents; for a document bar: closes its current view.
+  void CloseDocumentsFromDocBar(gui::TComponent* component);
   // The binder view shows and so does its active group's document bar on that side.
   bool BinderViewTabsVisible(bool left);
   TBinderView* BinderView = nullptr;

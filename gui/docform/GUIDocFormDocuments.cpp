@@ -5,9 +5,12 @@
 #include "gui/GUIManager.h"
 #include "gui/docform/GUIDocForm.h"
 #include "gui/documents/BinderView.h"
+#include "gui/documents/XPDocBar.h"
 #include "gui/layout/GUIToolsLayout.h"
 #include "gui/panels/GUIViewComponent.h"
 #include "client/Client2001.h"
+#include "common/RT_TextBuffer.h"
+#include "common/Rt_Param.h"
 #include "platform/NativeFiles.h"
 #include "platform/Screen.h"
 #include "platform/gui/DragDrop.h"
@@ -221,4 +224,53 @@ void TDocumentForm::OpenFilesFromOleDragDrop(gui::IDataObject* data) {
     ComPtr<IServerDocument> document;
     client->OpenObjectFile(file, document.Put());
   }
+}
+
+// ---- Closing from the document bar ---------------------------------------------------------------------
+
+namespace {
+
+constexpr char kCloseObjectCommand[] = "Workfield:CloseObject";
+constexpr char kCloseFromDocBar[] = "FromDocBar=True|ObjectKind=DocumentList|";
+
+std::string DocumentFileName(TViewComponent* view) {
+  std::string name;
+  if (IServerDocument* document = view ? view->Document() : nullptr) document->GetFileName(name);
+  return name;
+}
+
+void SendToApplication(const std::string& command, const std::string& parameters, int32_t capacity) {
+  if (ComPtr<IClient> client = GetClient())
+    if (ComPtr<IProcessLauncher> launcher = client.As<IProcessLauncher>()) {
+      TTextBuffer buffer(capacity, parameters);
+      launcher->SendCommand(command, buffer, nullptr);
+    }
+}
+
+}  // namespace
+
+void TDocumentForm::CloseViewComponent(TViewComponent* view) {
+  if (!view || !view->Document()) return;
+  SendToApplication(kCloseObjectCommand, std::string(kCloseFromDocBar) + "Document1=" + DocumentFileName(view), 255);
+}
+
+void TDocumentForm::CloseDocumentsFromDocBar(gui::TComponent* component) {
+  if (auto* button = dynamic_cast<TXPDocBarButton*>(component)) {
+    StartBulkClose();
+    std::string list;
+    int number = 0;
+    for (TViewComponent* view : TBinderView::ViewsOf(button)) {
+      if (!view->Document()) continue;
+      if (!list.empty()) list += "|";
+      list += "Document" + std::to_string(++number) + "=" + EscapeParameterValue(DocumentFileName(view));
+    }
+    if (!list.empty()) {
+      const std::string parameters = kCloseFromDocBar + list;
+      SendToApplication(kCloseObjectCommand, parameters, static_cast<int32_t>(parameters.size()) + 1);
+    }
+    FinishBulkClose();
+    return;
+  }
+  if (auto* bar = dynamic_cast<TXPDocBarControl*>(component))
+    if (TXPDocBarItem* item = bar->ActiveItem()) CloseViewComponent(static_cast<TViewComponent*>(item->FData));
 }

@@ -62,6 +62,7 @@ TBinderView::TBinderView(TComponent* owner) : TXPExtPanel(owner) {
 
 TBinderView::~TBinderView() {
   FDestroying = true;
+  FTabResizer.reset();
   FActiveNode = nullptr;
   FTopNode.reset();
   DeadNodes.clear();

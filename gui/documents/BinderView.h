@@ -64,6 +64,32 @@ class TBinderViewControl : public TWinXPPageControl {
   void Paint() override {}
 };
 
+// The running drag of the divider between the two groups of an inner node. The cursor is held within
+// the node less the margins along the axis; the 3-pixel line follows it and the release sets the
+// node's split position.
+class TFractalTabResizer {
+ public:
+  TFractalTabResizer(TBinderView& binderView, TFractalTabNode& node, bool draggingAxis, TPoint start);
+  ~TFractalTabResizer();
+  TFractalTabResizer(const TFractalTabResizer&) = delete;
+  TFractalTabResizer& operator=(const TFractalTabResizer&) = delete;
+
+  // The point held within the clip rectangle.
+  TPoint Clipped(TPoint point) const;
+  // Shifts the line by the movement along the axis.
+  void MoveTo(TPoint point);
+  // The split position the release at `point` gives (limited to the node's margins).
+  int ReleasedSplitPos(TPoint point) const;
+
+  TBinderView& BinderView;
+  TFractalTabNode& Node;
+  const bool DraggingAxis;  // true: the divider is vertical and moves along x
+  TRect SpliterRect;
+  TRect ClipRect;
+  TPoint StartPos;
+  TPoint PreviousPos;
+};
+
 class TFractalTabNode : public TDispatchObjectNoRef {
   ZEB_CLASS(TFractalTabNode, TDispatchObjectNoRef)
 
@@ -240,12 +266,18 @@ class TBinderView : public TXPExtPanel {
   TFractalTabNode* FindNodeByEdge(int x, int y, bool& verticalDivider) const;
   // The split position a divider dragged by `delta` pixels gets, within the limits of its parent.
   static int LimitedSplitPos(const TFractalTabNode& parent, bool verticalDivider, int delta);
+  TFractalTabResizer* TabResizer() const { return FTabResizer.get(); }
+
+  // The views a document-bar button shows, in its order.
+  static std::vector<TViewComponent*> ViewsOf(const TXPDocBarButton* button);
 
   bool FClosingView = false;
   bool FDontAddViewToStack = false;
   int VisibleWidth = 0, VisibleHeight = 0;
   gui::TNotifyEvent OnTabChanged;
   gui::TNotifyEvent OnDocBarControlDblClick;
+  // A middle click on a group's document-bar button.
+  std::function<void(TXPDocBarButton* button)> OnButtonMiddleClick;
   // The window shows or hides its background panel (end of updates).
   std::function<void()> OnUpdateBackground;
   // The window's navigation frame follows the current document and page (nil: none).
@@ -281,9 +313,6 @@ class TBinderView : public TXPExtPanel {
   std::vector<TViewComponent*> FViewsStack;
   std::set<TBinderSpacerStyle> FSpacerStyles;
   int FLastControlPressedCount = -1;
-  // The running divider drag.
-  TFractalTabNode* FResizeNode = nullptr;
-  bool FResizeVertical = false;
-  TPoint FResizeStart;
+  std::unique_ptr<TFractalTabResizer> FTabResizer;
   bool FDestroying = false;
 };

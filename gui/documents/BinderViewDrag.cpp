@@ -17,14 +17,14 @@ TBinderView* BinderViewOfBar(const TXPDocBarControl* bar) {
   return control ? control->BinderView : nullptr;
 }
 
-std::vector<TViewComponent*> ViewsOf(const TXPDocBarButton* button) {
+}  // namespace
+
+std::vector<TViewComponent*> TBinderView::ViewsOf(const TXPDocBarButton* button) {
   std::vector<TViewComponent*> views;
-  for (int i = 0; i < button->GetItemCount(); ++i)
+  for (int i = 0; button && i < button->GetItemCount(); ++i)
     if (auto* view = static_cast<TViewComponent*>(button->GetItem(i)->FData)) views.push_back(view);
   return views;
 }
-
-}  // namespace
 
 bool TBinderView::MultipleWindowsAllowed() const {
   return MayOpenMoreWindows ? MayOpenMoreWindows() : SupportsMultipleDocForms();

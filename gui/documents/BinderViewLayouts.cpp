@@ -137,10 +137,53 @@ int TBinderView::LimitedSplitPos(const TFractalTabNode& parent, bool verticalDiv
   return position;
 }
 
+TFractalTabResizer::TFractalTabResizer(TBinderView& binderView, TFractalTabNode& node, bool draggingAxis,
+                                       TPoint start)
+    : BinderView(binderView), Node(node), DraggingAxis(draggingAxis), StartPos(start), PreviousPos(start) {
+  const TRect& r = node.Rect;
+  ClipRect = r;
+  if (draggingAxis) {
+    ClipRect.Left += kVerticalDividerMargin;
+    ClipRect.Right -= kVerticalDividerMargin;
+    SpliterRect = TRect{r.Left + node.SplitPos - 1, r.Top, r.Left + node.SplitPos + 2, r.Bottom};
+  } else {
+    ClipRect.Top += kHorizontalDividerMargin;
+    ClipRect.Bottom -= kHorizontalDividerMargin;
+    SpliterRect = TRect{r.Left, r.Top + node.SplitPos - 1, r.Right, r.Top + node.SplitPos + 2};
+  }
+  SetCaptureControl(&binderView);
+}
+
+TFractalTabResizer::~TFractalTabResizer() {
+  if (GetCaptureControl() == &BinderView) SetCaptureControl(nullptr);
+}
+
+TPoint TFractalTabResizer::Clipped(TPoint point) const {
+  // A rectangle narrower than its margins holds the cursor at its lower bound.
+  point.X = std::max(ClipRect.Left, std::min(point.X, std::max(ClipRect.Left, ClipRect.Right)));
+  point.Y = std::max(ClipRect.Top, std::min(point.Y, std::max(ClipRect.Top, ClipRect.Bottom)));
+  return point;
+}
+
+void TFractalTabResizer::MoveTo(TPoint point) {
+  point = Clipped(point);
+  if (DraggingAxis)
+    SpliterRect.Offset(point.X - PreviousPos.X, 0);
+  else
+    SpliterRect.Offset(0, point.Y - PreviousPos.Y);
+  PreviousPos = point;
+}
+
+int TFractalTabResizer::ReleasedSplitPos(TPoint point) const {
+  point = Clipped(point);
+  const int delta = DraggingAxis ? point.X - StartPos.X : point.Y - StartPos.Y;
+  return TBinderView::LimitedSplitPos(Node, DraggingAxis, delta);
+}
+
 void TBinderView::MouseMove(TShiftState shift, int x, int y) {
   TXPExtPanel::MouseMove(shift, x, y);
-  if (FResizeNode) {
-    // The tracked position stays within the parent less its margins.
+  if (FTabResizer) {
+    FTabResizer->MoveTo(TPoint{x, y});
     return;
   }
   bool vertical = false;
@@ -150,23 +193,19 @@ void TBinderView::MouseMove(TShiftState shift, int x, int y) {
 
 void TBinderView::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
   TXPExtPanel::MouseDown(button, shift, x, y);
-  if (button != TMouseButton::mbLeft || FResizeNode) return;
+  if (button != TMouseButton::mbLeft || FTabResizer) return;
   bool vertical = false;
   TFractalTabNode* hit = FindNodeByEdge(x, y, vertical);
   if (!hit || !hit->ParentNode) return;
-  FResizeNode = hit->ParentNode;
-  FResizeVertical = vertical;
-  FResizeStart = TPoint{x, y};
-  SetCaptureControl(this);
+  FTabResizer = std::make_unique<TFractalTabResizer>(*this, *hit->ParentNode, vertical, TPoint{x, y});
 }
 
 void TBinderView::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
   TXPExtPanel::MouseUp(button, shift, x, y);
-  if (!FResizeNode || button != TMouseButton::mbLeft) return;
-  TFractalTabNode* node = FResizeNode;
-  FResizeNode = nullptr;
-  SetCaptureControl(nullptr);
-  const int delta = FResizeVertical ? x - FResizeStart.X : y - FResizeStart.Y;
-  node->SplitPos = LimitedSplitPos(*node, FResizeVertical, delta);
-  node->LayOut(node->Rect);
+  if (!FTabResizer || button != TMouseButton::mbLeft) return;
+  std::unique_ptr<TFractalTabResizer> resizer = std::move(FTabResizer);
+  TFractalTabNode& node = resizer->Node;
+  node.SplitPos = resizer->ReleasedSplitPos(TPoint{x, y});
+  resizer.reset();
+  node.LayOut(node.Rect);
 }

@@ -169,6 +169,9 @@ void TFractalTabNode::WireControl() {
     DocBarControl->OnButtonDragDrop = [view](TXPDocBarControl* bar, TXPDocBarButton* button, int index) {
       view->DropDocBarButton(bar, button, index);
     };
+    DocBarControl->OnButtonMiddleClick = [view](::TObject*, TXPDocBarButton* button) {
+      if (view->OnButtonMiddleClick) view->OnButtonMiddleClick(button);
+    };
     DocBarControl->OnButtonOleDragDrop = [view](TXPDocBarControl*, TXPDocBarButton*, IDataObject* data) {
       if (view->OnFilesDropped) view->OnFilesDropped(data);
     };
@@ -315,6 +318,8 @@ void TFractalTabNode::FocusCurrentDocumentView() {
 }
 
 void TFractalTabNode::Collapse(TFractalTabNode* emptyChild) {
+  // A divider drag running in the tree ends: its node may go or turn into a group.
+  BinderView->FTabResizer.reset();
   std::unique_ptr<TFractalTabNode> child = std::move(emptyChild == Node1.get() ? Node1 : Node2);
   std::unique_ptr<TFractalTabNode> sibling = std::move(Node1 ? Node1 : Node2);
   TFractalTabNode* const active = BinderView->ActiveNode();

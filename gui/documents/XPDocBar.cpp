@@ -582,6 +582,8 @@ void TXPDocBarControl::ButtonClicked(TXPDocBarButton* button) {
   const TPoint corner = button->ClientToScreen(TPoint{0, button->Height()});
   FGroupPopupMenu->PopupComponent = button;
   FGroupPopupMenu->Popup(corner.X, corner.Y);
+  // The press that closes the menu on its own button goes nowhere else (the menu loop keeps it), so
+  // the button needs no note to ignore its next click.
 }
 
 // ---- Updates, settings, messages ------------------------------------------------------------------------

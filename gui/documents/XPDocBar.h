@@ -304,11 +304,32 @@ class TXPDocBarControl : public TXPCustomControl {
   TXPUpDown* FUpDown = nullptr;
 };
 
+// A button of a binder-view bar: resting on it shows the hover preview of its current document
+// (the items' data are the documents' views).
+class TGUIDocBarButton : public TXPDocBarButton {
+ public:
+  using TXPDocBarButton::TXPDocBarButton;
+  std::string ClassName() const override { return "TGUIDocBarButton"; }
+
+ protected:
+  void MouseMove(gui::TShiftState shift, int x, int y) override;
+  void MouseDown(gui::TMouseButton button, gui::TShiftState shift, int x, int y) override;
+  void MouseLeave(gui::TMessage& msg) override;
+  void KeyDown(gui::WORD& key, gui::TShiftState shift) override;
+
+ private:
+  bool FHasHintPoint = false;
+  TPoint FLastHintPoint;
+};
+
 // The bar of a binder-view tab group.
 class TGUIDocBarControl : public TXPDocBarControl {
  public:
   explicit TGUIDocBarControl(gui::TComponent* owner) : TXPDocBarControl(owner) {}
   std::string ClassName() const override { return "TGUIDocBarControl"; }
+
+ protected:
+  TXPDocBarButton* CreateButton() override { return new TGUIDocBarButton(nullptr, this); }
 };
 
 // Every document bar alive, in creation order.

@@ -37,6 +37,12 @@ class TDocFormTestClient : public TGuiTestClient {
     loaded = LoadedPreferenceSets.count(group + ":" + name) ? -1 : 0;
     return S_OK;
   }
+  IDocumentPreviewHint* PreviewHint = nullptr;
+  HRESULT GetDocumentPreviewHint(IDocumentPreviewHint** hint) override {
+    *hint = PreviewHint;
+    if (PreviewHint) PreviewHint->AddRef();
+    return S_OK;
+  }
   HRESULT BroadcastNotification(INotification* notification) override {
     if (ComPtr<IDocumentFormNotification> form = ComPtr<INotification>(notification).As<IDocumentFormNotification>()) {
       int32_t code = -1;

@@ -1,8 +1,10 @@
 // The documents of a document window in its binder view: adding, activating and removing them, the
 // bulk close, splitting, collapsing, merging and tiling the tab groups, Ctrl+Tab in both orders,
-// the divider's limits and hit test, and the arrangement written into and read back from the form
-// layout.
+// the divider's limits, hit test and drag, closing from a middle click on a button, and the
+// arrangement written into and read back from the form layout.
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include "gui/documents/BinderView.h"
 #include "gui/documents/XPDocBar.h"
@@ -23,6 +25,7 @@ class BinderDocs : public DocForm {
     TSystemPreferences& preferences = GetSystemPreferences();
     FSaved = {preferences.RememberFormForDocKind, preferences.VSStyleCtrlTab};
     FSavedGrouping = preferences.GroupingInDocumentsBar;
+    FSavedMiddleClick = preferences.MiddleClickClosesDocumentTab;
     preferences.RememberFormForDocKind = false;
   }
   ~BinderDocs() override {
@@ -33,6 +36,7 @@ class BinderDocs : public DocForm {
     GetSystemPreferences().RememberFormForDocKind = FSaved.first;
     GetSystemPreferences().VSStyleCtrlTab = FSaved.second;
     GetSystemPreferences().GroupingInDocumentsBar = FSavedGrouping;
+    GetSystemPreferences().MiddleClickClosesDocumentTab = FSavedMiddleClick;
   }
 
   // A shown window holding `count` documents "file1.txt" ... with one editor view each.
@@ -65,6 +69,7 @@ class BinderDocs : public DocForm {
   std::vector<std::unique_ptr<TGuiTestDocument>> Documents;
   std::pair<bool, bool> FSaved;
   TDocumentsBarGrouping FSavedGrouping = dbgByDocKind;
+  bool FSavedMiddleClick = false;
 };
 
 TEST_F(BinderDocs, AddedDocumentsShowInOneGroupAndTheLastIsActive) {
@@ -318,6 +323,61 @@ TEST_F(BinderDocs, DividerHitAndLimits) {
     EXPECT_EQ(TBinderView::LimitedSplitPos(*top, c.verticalDivider, c.delta), c.expected) << c.delta;
 }
 
+TEST_F(BinderDocs, DraggingADividerMovesItsLineWithinTheMarginsAndSetsTheSplitOnRelease) {
+  TDocumentForm& form = FormWithDocuments(2);
+  TBinderView& binder = *form.BinderView;
+  form.SetBounds(0, 0, 800, 500);
+  binder.SplitVertical();
+  TFractalTabNode* top = binder.TopNode();
+  const TRect r = top->Rect;
+  const int split = top->SplitPos;
+  const int divider = r.Left + split;  // the middle of the gap
+  const int middle = r.Top + r.Height() / 2;
+  const HWND handle = binder.Handle();
+  SendMessage(handle, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(divider, middle));
+  TFractalTabResizer* resizer = binder.TabResizer();
+  ASSERT_NE(resizer, nullptr);
+  EXPECT_EQ(&resizer->Node, top);
+  EXPECT_TRUE(resizer->DraggingAxis);
+  EXPECT_EQ(resizer->SpliterRect, (TRect{r.Left + split - 1, r.Top, r.Left + split + 2, r.Bottom}));
+  EXPECT_EQ(resizer->ClipRect, (TRect{r.Left + 100, r.Top, r.Right - 100, r.Bottom}));
+
+  // Only the movement along the axis moves the line, and the cursor stays within the margins.
+  struct TMoveCase {
+    int x, y;
+    int lineLeft;
+  } moves[] = {
+      {divider + 30, middle + 40, r.Left + split - 1 + 30},
+      {divider - 10, middle, r.Left + split - 1 - 10},
+      {r.Left + 5, middle, r.Left + 100 - 1},
+  };
+  for (const TMoveCase& m : moves) {
+    SendMessage(handle, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(m.x, m.y));
+    EXPECT_EQ(resizer->SpliterRect.Left, m.lineLeft) << m.x;
+    EXPECT_EQ(resizer->SpliterRect.Width(), 3);
+  }
+  SendMessage(handle, WM_LBUTTONUP, 0, MAKELPARAM(r.Left + 5, middle));
+  EXPECT_EQ(binder.TabResizer(), nullptr);
+  EXPECT_EQ(top->SplitPos, 100);
+  EXPECT_EQ(top->Node1->Rect.Right, r.Left + 100 - 2);
+
+  // A release within the margins moves the split by the distance dragged.
+  SendMessage(handle, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(r.Left + 100, middle));
+  ASSERT_NE(binder.TabResizer(), nullptr);
+  SendMessage(handle, WM_LBUTTONUP, 0, MAKELPARAM(r.Left + 160, middle));
+  EXPECT_EQ(top->SplitPos, 160);
+
+  // A group closing during a drag ends it: the node it moved becomes a group.
+  SendMessage(handle, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(r.Left + 160, middle));
+  ASSERT_NE(binder.TabResizer(), nullptr);
+  binder.RemoveDocumentView(ViewOf(Doc(2)));
+  EXPECT_EQ(binder.TabResizer(), nullptr);
+  EXPECT_NE(GetCaptureControl(), &binder);
+  ASSERT_TRUE(binder.TopNode()->IsLeaf());
+  SendMessage(handle, WM_LBUTTONUP, 0, MAKELPARAM(r.Left + 200, middle));
+  EXPECT_TRUE(binder.TopNode()->IsLeaf());
+}
+
 TEST_F(BinderDocs, ArrangementRoundTripsThroughTheFormLayout) {
   TDocumentForm& form = FormWithDocuments(3);
   TBinderView& binder = *form.BinderView;
@@ -447,6 +507,86 @@ TEST_F(BinderDocs, ButtonsGoToOtherWindowsOnlyWhenMoreWindowsAreAllowed) {
   EXPECT_NE(window->ToolsLayout(), source.ToolsLayout());
   EXPECT_EQ(window->ToolsLayout()->FormLayout.NormalRect.TopLeft(), (TPoint{200, 150}));
   EXPECT_TRUE(source.WorkspacePanel->Visible());
+}
+
+}  // namespace binderview_test
+
+namespace binderview_test {
+
+// Records the hint calls.
+class TRecordingPreviewHint : public IDocumentPreviewHint {
+ public:
+  HRESULT QueryInterface(const GUID&, void**) override { return E_NOINTERFACE; }
+  int32_t AddRef() override { return 1; }
+  int32_t Release() override { return 1; }
+  HRESULT Get_ActivatedPath(std::string& path) override { return path = Active, S_OK; }
+  HRESULT Get_ActivatedPos(int32_t& x, int32_t& y) override { return x = y = -1, S_OK; }
+  HRESULT ActivateDocumentPath(const std::string&, int32_t, int32_t) override { return S_OK; }
+  HRESULT ActivateDocumentPreview(const std::string& path, int32_t x, int32_t, int32_t gap) override {
+    Calls.push_back("preview " + path + " gap " + std::to_string(gap) + (x >= 0 ? "" : " off-screen"));
+    Active = path;
+    return S_OK;
+  }
+  HRESULT ActivateDocumentChooser(const std::string&, int32_t, int32_t) override { return S_OK; }
+  HRESULT DeActivate(int32_t immediate) override {
+    Calls.push_back(immediate ? "deactivate at once" : "deactivate");
+    Active.clear();
+    return S_OK;
+  }
+  std::vector<std::string> Calls;
+  std::string Active;
+};
+
+TEST_F(BinderDocs, RestingOnAButtonPreviewsItsDocument) {
+  TRecordingPreviewHint hint;
+  Client.PreviewHint = &hint;
+  TDocumentForm& form = FormWithDocuments(2);
+  TXPDocBarButton* button = form.BinderView->ActiveNode()->DocBarControl->GetButton(0);
+  ASSERT_EQ(button->ClassName(), "TGUIDocBarButton");
+  button->HandleNeeded();
+  auto count = [&](const std::string& call) { return std::count(hint.Calls.begin(), hint.Calls.end(), call); };
+  SendMessage(button->Handle(), WM_MOUSEMOVE, 0, MAKELPARAM(5, 5));
+  EXPECT_EQ(count("preview /work/file1.txt gap 0"), 1);
+  EXPECT_EQ(hint.Calls.back(), "preview /work/file1.txt gap 0");
+  // A press closes it at once.
+  SendMessage(button->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(6, 5));
+  SendMessage(button->Handle(), WM_LBUTTONUP, 0, MAKELPARAM(6, 5));
+  EXPECT_EQ(count("deactivate at once"), 1);
+  Client.PreviewHint = nullptr;
+}
+
+TEST_F(BinderDocs, AMiddleClickOnAButtonClosesItsDocumentsWhenThePreferenceSaysSo) {
+  GetSystemPreferences().GroupingInDocumentsBar = dbgNone;
+  TDocumentForm& form = NewShownForm();
+  ASSERT_EQ(Manager->SetCurrentDocumentForm(&form), S_OK);
+  Show(Document("/work/file1.txt"));
+  Show(Document("/work/a|b=c.txt"));
+  TGUIDocBarControl* bar = form.BinderView->ActiveNode()->DocBarControl;
+  ASSERT_EQ(bar->GetButtonCount(), 2);
+  const std::string close = "Workfield:CloseObject|FromDocBar=True|ObjectKind=DocumentList|";
+  const HWND button = bar->GetButton(1)->Handle();
+
+  struct TCase {
+    bool preference;
+    std::vector<std::string> sent;
+  } cases[] = {
+      {false, {}},
+      // The button's list writes "|" and "=" of a file name escaped.
+      {true, {close + "Document1=/work/a[]b{}c.txt"}},
+  };
+  for (const TCase& c : cases) {
+    GetSystemPreferences().MiddleClickClosesDocumentTab = c.preference;
+    Client.Sent.clear();
+    SendMessage(button, WM_MBUTTONDOWN, MK_MBUTTON, MAKELPARAM(5, 5));
+    SendMessage(button, WM_MBUTTONUP, 0, MAKELPARAM(5, 5));
+    EXPECT_EQ(Client.Sent, c.sent) << c.preference;
+    EXPECT_FALSE(form.BulkDocumentClose());
+  }
+
+  // For the bar itself its current view is closed, the file name as it is.
+  Client.Sent.clear();
+  form.CloseDocumentsFromDocBar(bar);
+  EXPECT_EQ(Client.Sent, std::vector<std::string>{close + "Document1=/work/a|b=c.txt"});
 }
 
 }  // namespace binderview_test

@@ -78,6 +78,35 @@ TEST_F(DocBar, GroupsByTheMostSharedCategoryWhileShortOfRoom) {
   EXPECT_EQ(Bar->GetButtonCount(), 5);
 }
 
+TEST_F(DocBar, PressingTheGroupButtonWhileItsMenuIsOpenOnlyClosesTheMenu) {
+  AddItems({{"a1.SchDoc", "SCH"}, {"a2.SchDoc", "SCH"}});
+  Bar->SetGrouping(true);
+  Bar->SetWidth(60);
+  ASSERT_EQ(Bar->GetButtonCount(), 1);
+  const HWND button = Bar->GetButton(0)->Handle();
+  int opened = 0;
+  Bar->GroupPopupMenu()->OnPopup = [&](::TObject*) {
+    ++opened;
+    // The first time the button itself is pressed, the second time the menu is left by Escape.
+    PostCall([&, again = opened > 1] {
+      if (again)
+        gui::test::KeyClick(button, VK_ESCAPE);
+      else
+        gui::test::MousePress(button, TPoint{5, 5});
+    });
+  };
+  gui::test::MouseClick(button, TPoint{5, 5});
+  gui::test::PumpPending();
+  EXPECT_EQ(opened, 1);
+  gui::test::MouseRelease(button, TPoint{5, 5});  // the press that closed the menu ends here
+  gui::test::PumpPending();
+  EXPECT_EQ(opened, 1);
+  EXPECT_FALSE(Bar->GetButton(0)->FIgnoreNextClick);
+  gui::test::MouseClick(button, TPoint{5, 5});
+  gui::test::PumpPending();
+  EXPECT_EQ(opened, 2);
+}
+
 TEST_F(DocBar, TheGroupMenuListsTheDocumentsAndActivatesTheChosenOne) {
   AddItems({{"R&D.SchDoc", "SCH"}, {"a2.SchDoc", "SCH"}, {"a3.SchDoc", "SCH"}});
   Bar->SetGrouping(true);
