@@ -133,9 +133,9 @@ class TDocumentForm : public TTaskBarForm,
   TServerWindowKind* CurrentWindowKind();
   // Writes the placement into the form layout (the window's own when nil).
   void UpdateFormLayout(TFormLayout* formLayout);
-  bool FullScreenMode();
+  bool FullScreenMode() override;
   void SetFullScreenMode(bool value);
-  void ToggleFullScreenMode() { SetFullScreenMode(!FullScreenMode()); }
+  void ToggleFullScreenMode() override { SetFullScreenMode(!FullScreenMode()); }
   // Places the navigation bar into the parent (shown) when the preferences ask for it, else
   // unparents and hides it.
   void SetNavigationFrame(IServerDocument* document, gui::TWinControl* parent);
@@ -286,6 +286,11 @@ class TDocumentForm : public TTaskBarForm,
   void RememberOpenDocuments() override {}
   void ChangeActiveDocument(bool next) override;
   void ClearViews() override {}
+  // Arranging the documents (GUIDocFormArrange.cpp).
+  void TileDocuments(bool automatic, bool horizontally) override;
+  void SplitDocsVertical() override;
+  void SelectNextDocumentOfSameKind(bool next) override;
+  IBackForwardNavigator* Navigator() override { return this; }
   void UpdateCaption() override;
   std::string GetStatusBarText(int32_t index) override { return GetStatusBarTextCore(index); }
   void SetStatusBarText(int32_t index, const std::string& text) override { SetStatusBarTextCore(index, text); }

@@ -42,8 +42,8 @@ class BinderDocs : public DocForm {
     for (int i = 1; i <= count; ++i) Show(Document("/work/file" + std::to_string(i) + ".txt"));
     return form;
   }
-  TGuiTestDocument& Document(const std::string& fileName) {
-    Documents.push_back(std::make_unique<TGuiTestDocument>("TEXT", fileName));
+  TGuiTestDocument& Document(const std::string& fileName, const std::string& kind = "TEXT") {
+    Documents.push_back(std::make_unique<TGuiTestDocument>(kind, fileName));
     TGuiTestDocument& document = *Documents.back();
     document.AddTestView("TextView", false, fileName);
     return document;
@@ -447,6 +447,40 @@ TEST_F(BinderDocs, ButtonsGoToOtherWindowsOnlyWhenMoreWindowsAreAllowed) {
   EXPECT_NE(window->ToolsLayout(), source.ToolsLayout());
   EXPECT_EQ(window->ToolsLayout()->FormLayout.NormalRect.TopLeft(), (TPoint{200, 150}));
   EXPECT_TRUE(source.WorkspacePanel->Visible());
+}
+
+TEST_F(BinderDocs, TheWindowStepsThroughTheDocumentsOfTheCurrentKindAndArrangesItsGroups) {
+  TDocumentForm& form = NewShownForm();
+  EXPECT_EQ(Manager->SetCurrentDocumentForm(&form), S_OK);
+  const char* kinds[] = {"TEXT", "SCH", "TEXT", "sch", "PCB"};
+  for (int i = 1; i <= 5; ++i) Show(Document("/work/file" + std::to_string(i) + ".txt", kinds[i - 1]));
+  IDocumentWindow& window = form;
+  const struct {
+    int From;
+    bool Next;
+    int To;
+  } cases[] = {
+      {2, true, 4}, {4, true, 2}, {2, false, 4}, {3, true, 1}, {1, false, 3}, {5, true, 5},
+  };
+  for (const auto& c : cases) {
+    form.ActivateDocument(&Doc(c.From));
+    ASSERT_EQ(form.CurrentDocument(), &Doc(c.From));
+    window.SelectNextDocumentOfSameKind(c.Next);
+    EXPECT_EQ(form.CurrentDocument(), &Doc(c.To)) << c.From << (c.Next ? " next" : " previous");
+  }
+
+  TBinderView& binder = *form.BinderView;
+  window.TileDocuments(false, true);
+  EXPECT_EQ(binder.LeafCount(), 5);
+  EXPECT_EQ(binder.TopNode()->SplitAxis, TFractalTabSplitAxis::eVertical) << "strips one below the other";
+  binder.MergeTabs();
+  window.TileDocuments(true, false);
+  EXPECT_EQ(binder.LeafCount(), 5);
+  binder.MergeTabs();
+  window.SplitDocsVertical();
+  EXPECT_EQ(binder.LeafCount(), 2);
+  EXPECT_EQ(binder.TopNode()->SplitAxis, TFractalTabSplitAxis::eHorizontal) << "side by side";
+  EXPECT_EQ(window.Navigator(), static_cast<IBackForwardNavigator*>(&form));
 }
 
 }  // namespace binderview_test
