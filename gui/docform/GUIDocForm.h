@@ -37,6 +37,7 @@ class TBinderView;
 namespace xpbars {
 class TxpBarManager;
 class TdxBarItemLink;
+class TdxBarItemControl;
 class TxpBar;
 class TxpZebMenu;
 }
@@ -362,6 +363,10 @@ class TDocumentForm : public TTaskBarForm,
   void HorzSplitterPaint(::TObject* sender);
   void VertSplitterPaint(::TObject* sender);
   void StatusSplitterPaint(::TObject* sender);
+  // A navigation in this window or a view's link change: the navigation bar shows the link of the
+  // application object's current view when that view's document is in this window
+  // (GUIDocFormNavigator.cpp).
+  void ShowCurrentViewAddress();
   // The taskbar mirror, only with Win7TaskbarProgress on (and, unless `always`, while no complex
   // operation runs).
   void MirrorProgressState(int state, bool always = false);
@@ -404,6 +409,10 @@ class TDocumentForm : public TTaskBarForm,
 
 // The document window a bar manager serves (its owner form), nil when it serves none.
 TDocumentForm* DocumentFormOfBarManager(xpbars::TxpBarManager* manager);
+
+// What status panel 4 shows for a selected bar item: the description of the command behind its
+// server action, or the idle text when it has no command action (or none is selected).
+std::string SelectedItemStatusText(xpbars::TdxBarItemControl* control);
 
 // The private messages of the document window (besides the instance messages of
 // gui/InstanceReceiver.h).

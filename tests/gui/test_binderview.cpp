@@ -4,6 +4,7 @@
 // layout.
 #include <gtest/gtest.h>
 
+#include "common/RT_ServerImplementation.h"
 #include "gui/documents/BinderView.h"
 #include "gui/documents/XPDocBar.h"
 #include "gui/layout/FormLayout.h"
@@ -11,6 +12,7 @@
 #include "gui/panels/GUIViewComponent.h"
 #include "preferences/SystemPreferences.h"
 #include "tests/gui/DocFormTestSupport.h"
+#include "vfs/navigation/NavigationFrame.h"
 #include "xp/XPExtPanels.h"
 
 namespace binderview_test {
@@ -481,6 +483,41 @@ TEST_F(BinderDocs, TheWindowStepsThroughTheDocumentsOfTheCurrentKindAndArrangesI
   EXPECT_EQ(binder.LeafCount(), 2);
   EXPECT_EQ(binder.TopNode()->SplitAxis, TFractalTabSplitAxis::eHorizontal) << "side by side";
   EXPECT_EQ(window.Navigator(), static_cast<IBackForwardNavigator*>(&form));
+}
+
+TEST_F(BinderDocs, ANavigationInTheWindowShowsTheCurrentViewsLinkInItsNavigationBar) {
+  TDocumentForm& holder = FormWithDocuments(1);
+  TDocumentForm& other = NewShownForm();
+  Client.CurrentView = Doc(1).Views.front().get();
+  const HWND inside = holder.WorkspacePanel->Handle();
+  const struct {
+    const char* Name;
+    std::function<TNotificationWithCode*()> Make;
+    bool Shows;
+  } cases[] = {
+      {"navigated inside", [&] { return NewInstance<TEventNavigated>(0, inside); }, true},
+      {"navigated: the window itself", [&] { return NewInstance<TEventNavigated>(0, holder.Handle()); }, true},
+      {"navigated in another window", [&] { return NewInstance<TEventNavigated>(0, other.Handle()); }, false},
+      {"another navigation code", [&] { return NewInstance<TEventNavigated>(1, inside); }, false},
+      {"document code 3", [&] { return NewInstance<TDocumentNotification>(3, &Doc(1)); }, true},
+      {"document code 4", [&] { return NewInstance<TDocumentNotification>(4, &Doc(1)); }, false},
+  };
+  for (const auto& c : cases) {
+    holder.NavigationFrame->SetHistory({}, -1);
+    ComPtr<INotification> notification(static_cast<INotification*>(c.Make()));
+    EXPECT_EQ(holder.HandleNotification(notification.Get()), S_OK) << c.Name;
+    std::string address;
+    holder.GetCurrentAddress(address);
+    EXPECT_EQ(address, c.Shows ? "/work/file1.txt" : "") << c.Name;
+  }
+  // The current view's document is not in the other window; without a current view nothing shows.
+  TNotificationWithCode* made = NewInstance<TDocumentNotification>(3, &Doc(1));
+  ComPtr<INotification> shown(static_cast<INotification*>(made));
+  other.HandleNotification(shown.Get());
+  Client.CurrentView = nullptr;
+  holder.NavigationFrame->SetHistory({}, -1);
+  holder.HandleNotification(shown.Get());
+  for (TDocumentForm* form : {&holder, &other}) EXPECT_EQ(form->NavigationFrame->CurrentIndex(), -1);
 }
 
 }  // namespace binderview_test
