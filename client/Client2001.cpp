@@ -659,6 +659,15 @@ HRESULT TClient2001::AddCurrentViewToFavorites(IServerDocumentView* view, bool s
   });
 }
 
+HRESULT TClient2001::SplitDocumentAreaVertically() {
+  return SafeCall([] {
+    ComPtr<IClientGUIManager> gui = ::GetGUIManager();
+    IDocumentWindow* window = nullptr;
+    if (gui) OleCheck(gui->GetCurrentDocumentForm(window));
+    if (window) window->SplitDocsVertical();
+  });
+}
+
 HRESULT TClient2001::GetAccessFeaturesInDevelopment(bool& access) {
   access = false;
   return SafeCall([&] { access = GetSystemPreferences().AccessFeaturesInDevelopment; });

@@ -150,6 +150,8 @@ class TClient2001 : private TClientSingletonGuard, public TClient, public IInter
   // With the flag a snippet of the view (CreateSnippetFromDocument with both flags off), else the
   // view added to the favourites panel's current folder (AddDocumentViewToFavorites).
   HRESULT AddCurrentViewToFavorites(IServerDocumentView* view, bool snippet, bool& added) override;   // 63
+  // The last activated document window splits its active group's documents side by side.
+  HRESULT SplitDocumentAreaVertically() override;                                                     // 72
   // The system preference AccessFeaturesInDevelopment.
   HRESULT GetAccessFeaturesInDevelopment(bool& access) override;                                      // 65
   // Queued under the list's own lock from any thread; after the list is gone nothing is queued.

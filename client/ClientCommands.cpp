@@ -10,6 +10,7 @@
 #include "client/SmallClientServices.h"
 #include "client/SpeedSettings.h"
 #include "common/RT_OpenLink.h"
+#include "common/RT_StrUtils.h"
 #include "common/RT_TextBuffer.h"
 #include "common/Rt_Locations.h"
 #include "common/Rt_Param.h"
@@ -92,6 +93,18 @@ IDocumentWindow* CurrentForm() {
   if (!gui) return nullptr;
   IDocumentWindow* window = nullptr;
   OleCheck(gui->GetCurrentDocumentForm(window));
+  return window;
+}
+
+// The document window holding the context view's document; nil without either.
+IDocumentWindow* FormOfContext(IServerDocumentView* context) {
+  if (!context) return nullptr;
+  ComPtr<IServerDocument> document;
+  OleCheck(context->GetOwnerDocument(document.Put()));
+  ComPtr<IClientGUIManager> gui = GetGUIManager();
+  if (!document || !gui) return nullptr;
+  IDocumentWindow* window = nullptr;
+  OleCheck(gui->FindDocumentFormOfDocument(document.Get(), window));
   return window;
 }
 
@@ -323,8 +336,30 @@ void RunNavigate(IServerDocumentView* context, TTextBuffer& parameters) {
     if (context) RefreshNavigableView(context);
   } else if (mode == "HOME") {
     OpenLink("Zeb://Home");
+  } else if (mode == "BACK" || mode == "FORWARD") {
+    IDocumentWindow* window = FormOfContext(context);
+    IBackForwardNavigator* navigator = window ? window->Navigator() : nullptr;
+    if (!navigator) return;
+    const int steps = PathIndexParameter(parameters.Text(), 0);
+    OleCheck(mode == "BACK" ? navigator->GoBack(steps) : navigator->GoForward(steps));
   }
-  // BACK and FORWARD go through the document window's navigator, STOP does nothing.
+  // STOP does nothing.
+}
+
+// The navigator's back (or forward) entries, one per line, each its address and caption joined by
+// the field separator.
+std::string NavigatorEntries(IBackForwardNavigator& navigator, bool back) {
+  int32_t count = 0;
+  OleCheck(back ? navigator.GetBackCount(count) : navigator.GetForwardCount(count));
+  std::string lines;
+  for (int32_t i = 0; i < count; ++i) {
+    std::string address, caption;
+    OleCheck(back ? navigator.GetBackAddress(i, address) : navigator.GetForwardAddress(i, address));
+    OleCheck(back ? navigator.GetBackCaption(i, caption) : navigator.GetForwardCaption(i, caption));
+    if (i > 0) lines += "\r\n";
+    lines += UnescapeLineBreaks(address) + kFieldSeparator + UnescapeLineBreaks(caption);
+  }
+  return lines;
 }
 
 void NavigateState(TClient2001& client, IServerDocumentView* context, TTextBuffer& parameters, int32_t& enabled,
@@ -350,8 +385,21 @@ void NavigateState(TClient2001& client, IServerDocumentView* context, TTextBuffe
     Answer(parameters, "_Value_", context ? GetDocumentViewLink(context) : std::string());
     return;
   }
-  // No document window offers a back and forward navigator yet: without one only HOME is enabled.
-  enabled = Bool32(mode == "HOME");
+  IDocumentWindow* window = FormOfContext(context);
+  IBackForwardNavigator* navigator = window ? window->Navigator() : nullptr;
+  if (!navigator) {
+    enabled = Bool32(mode == "HOME");
+    return;
+  }
+  if (mode == "BACK" || mode == "FORWARD") {
+    const bool back = mode == "BACK";
+    int32_t count = 0;
+    OleCheck(back ? navigator->GetBackCount(count) : navigator->GetForwardCount(count));
+    enabled = Bool32(count > 0);
+    if (HasParam(parameters, "_ListItems_")) Answer(parameters, "_ListItems_", NavigatorEntries(*navigator, back));
+    return;
+  }
+  enabled = Bool32(mode != "STOP");
 }
 
 // ---- Favourites -------------------------------------------------------------------------------------
@@ -540,13 +588,27 @@ void RegisterClientCommands(TClient2001& client, TCommandLauncher& launcher) {
     OleCheck(Gui()->ToggleHideFloating(AsciiSameText(kind, "Panels") ? 0 : AsciiSameText(kind, "Toolbars") ? 1 : 2));
   });
   run("SwitchDocumentAndPanel", [](IServerDocumentView*, TTextBuffer&) { OleCheck(Gui()->ToggleFocusPanelDocument()); });
-  run("TileAllOpenDocuments", [](IServerDocumentView*, TTextBuffer&) { ShowNotAvailable("TileAllOpenDocuments"); },
+  run("TileAllOpenDocuments",
+      [](IServerDocumentView* context, TTextBuffer& p) {
+        IDocumentWindow* window = FormOfContext(context);
+        if (!window) return;
+        window->TileDocuments(!HasParam(p, "Mode"), AsciiSameText(Param(p, "Mode"), "Horizontal"));
+      },
       [](IServerDocumentView*, TTextBuffer&, int32_t& enabled, int32_t&, int32_t& visible, TTextBuffer&,
          TTextBuffer&) {
         if (!ReadClientCapability("SupportsMultipleDocForms", true)) enabled = visible = 0;
       });
-  notAvailable("FullScreen");
-  notAvailable("SelectNextDocumentOfTheSameKind");
+  run("FullScreen",
+      [](IServerDocumentView*, TTextBuffer&) {
+        if (IDocumentWindow* window = CurrentForm()) window->ToggleFullScreenMode();
+      },
+      [](IServerDocumentView*, TTextBuffer&, int32_t&, int32_t& checked, int32_t&, TTextBuffer&, TTextBuffer&) {
+        IDocumentWindow* window = CurrentForm();
+        checked = Bool32(window && window->FullScreenMode());
+      });
+  run("SelectNextDocumentOfTheSameKind", [](IServerDocumentView*, TTextBuffer& p) {
+    if (IDocumentWindow* window = CurrentForm()) window->SelectNextDocumentOfSameKind(!AsciiSameText(Param(p, "Mode"), "Backward"));
+  });
 
   // Their dialogs come later.
   for (const char* name : {"CustomizeResources", "ViewToolsMenu", "CustomizeStatusBarButtons", "RunResourceReport",

@@ -24,6 +24,7 @@ class TViewComponent;
 struct IServerDocument;
 struct IServerDocumentView;
 struct IZebProject;
+struct IBackForwardNavigator;
 
 class IDocumentWindow {
  public:
@@ -72,6 +73,18 @@ class IDocumentWindow {
   virtual void ChangeActiveDocument(bool next) = 0;
   // Clears every view it holds (shut-down).
   virtual void ClearViews() = 0;
+  // Tiles all its documents: automatically (each group split along its longer side), or in equal
+  // strips one below the other (horizontally) or side by side.
+  virtual void TileDocuments(bool automatic, bool horizontally) = 0;
+  // The active group's documents split side by side.
+  virtual void SplitDocsVertical() = 0;
+  // Activates the next (or previous) of its documents of the current document's kind, wrapping
+  // around; nothing when no other document has that kind.
+  virtual void SelectNextDocumentOfSameKind(bool next) = 0;
+  virtual bool FullScreenMode() = 0;
+  virtual void ToggleFullScreenMode() = 0;
+  // Its history of addresses walked back and forward; nil when it has none.
+  virtual IBackForwardNavigator* Navigator() = 0;
 
   // ---- Caption and status bar ----
   virtual void UpdateCaption() = 0;

@@ -12,6 +12,7 @@
 #include "bars/manager/XPDockControls.h"
 #include "client/ClientRegistry.h"
 #include "client/Client2001.h"
+#include "client/PLControls.h"
 #include "client/ProductInfo.h"
 #include "client/ServerRecords.h"
 #include "common/RT_ErrorInfo.h"
@@ -40,7 +41,6 @@ using namespace gui;
 
 namespace {
 
-constexpr char kIdleStateText[] = "Idle state - ready for command";
 constexpr DWORD kActionUpdateInterval = 500;
 
 // Whether the portal connection mode is "Connect"; a store that cannot be read counts as the
@@ -106,9 +106,8 @@ TDocumentForm::TDocumentForm(TComponent* owner) : TTaskBarForm(owner) {
     BottomSplitter->SetControl(bars->GetDockControl(dsBottom));
   }
   // 5. The selected item's command description in status panel 4.
-  FxpBarManager->OnSelectedItemChanged = [this](::TObject*, xpbars::TdxBarItemControl*) {
-    // Bar items carry no command actions until the bar builder exists.
-    SetStatusBarTextCore(4, kIdleStateText);
+  FxpBarManager->OnSelectedItemChanged = [this](::TObject*, xpbars::TdxBarItemControl* control) {
+    SetStatusBarTextCore(4, SelectedItemStatusText(control));
   };
   // 6. The menu font, then the client's user-interface font.
   FxpBarManager->Font().Assign(&Screen->MenuFont());
@@ -185,8 +184,9 @@ void TDocumentForm::FormCreate() {
   BinderView->UpdateSpacers([this](bool& left, bool& top, bool& right, bool& bottom) {
     DockedFramesExist(left, top, right, bottom);
   });
-  // 3. Shadows from the preferences.
+  // 3. Shadows from the preferences; the command images of the server actions.
   FxpBarManager->SetUseShadow(GetSystemPreferences().UseShadow);
+  FxpBarManager->SetImages(&ClientImageList());
   // 4. A resize of a dock site re-arranges the document area.
   if (xpbars::TdxBars* bars = FxpBarManager->Bars())
     for (TxpBarDockingStyle side : {dsLeft, dsTop, dsRight, dsBottom})
@@ -398,6 +398,18 @@ HRESULT TDocumentForm::HandleNotification(INotification* notification) {
       if (code == 10) FConnectWithKorvan = ReadConnectWithKorvan();
       if (code == 0 || code == 1 || code == 2 || code == 10) UpdateCaption();
     }
+    bool showAddress = false;
+    if (ComPtr<IEventNavigated> event = ComPtr<INotification>(notification).As<IEventNavigated>()) {
+      HWND window = nullptr;
+      event->GetCode(code);
+      event->GetWnd(window);
+      showAddress = code == 0 && window && (window == Handle() || IsChild(Handle(), window));
+    }
+    if (ComPtr<IDocumentNotification> document = ComPtr<INotification>(notification).As<IDocumentNotification>()) {
+      document->GetCode(code);
+      showAddress = showAddress || code == 3;
+    }
+    if (showAddress) ShowCurrentViewAddress();
     if (ComPtr<ISystemNotification> system = ComPtr<INotification>(notification).As<ISystemNotification>()) {
       system->GetCode(code);
       if (code == 22) {

@@ -37,6 +37,7 @@ class TBinderView;
 namespace xpbars {
 class TxpBarManager;
 class TdxBarItemLink;
+class TdxBarItemControl;
 class TxpBar;
 class TxpZebMenu;
 }
@@ -134,9 +135,9 @@ class TDocumentForm : public TTaskBarForm,
   TServerWindowKind* CurrentWindowKind();
   // Writes the placement into the form layout (the window's own when nil).
   void UpdateFormLayout(TFormLayout* formLayout);
-  bool FullScreenMode();
+  bool FullScreenMode() override;
   void SetFullScreenMode(bool value);
-  void ToggleFullScreenMode() { SetFullScreenMode(!FullScreenMode()); }
+  void ToggleFullScreenMode() override { SetFullScreenMode(!FullScreenMode()); }
   // Places the navigation bar into the parent (shown) when the preferences ask for it, else
   // unparents and hides it.
   void SetNavigationFrame(IServerDocument* document, gui::TWinControl* parent);
@@ -294,6 +295,11 @@ class TDocumentForm : public TTaskBarForm,
   void RememberOpenDocuments() override {}
   void ChangeActiveDocument(bool next) override;
   void ClearViews() override {}
+  // Arranging the documents (GUIDocFormArrange.cpp).
+  void TileDocuments(bool automatic, bool horizontally) override;
+  void SplitDocsVertical() override;
+  void SelectNextDocumentOfSameKind(bool next) override;
+  IBackForwardNavigator* Navigator() override { return this; }
   void UpdateCaption() override;
   std::string GetStatusBarText(int32_t index) override { return GetStatusBarTextCore(index); }
   void SetStatusBarText(int32_t index, const std::string& text) override { SetStatusBarTextCore(index, text); }
@@ -365,6 +371,10 @@ class TDocumentForm : public TTaskBarForm,
   void HorzSplitterPaint(::TObject* sender);
   void VertSplitterPaint(::TObject* sender);
   void StatusSplitterPaint(::TObject* sender);
+  // A navigation in this window or a view's link change: the navigation bar shows the link of the
+  // application object's current view when that view's document is in this window
+  // (GUIDocFormNavigator.cpp).
+  void ShowCurrentViewAddress();
   // The taskbar mirror, only with Win7TaskbarProgress on (and, unless `always`, while no complex
   // operation runs).
   void MirrorProgressState(int state, bool always = false);
@@ -407,6 +417,10 @@ class TDocumentForm : public TTaskBarForm,
 
 // The document window a bar manager serves (its owner form), nil when it serves none.
 TDocumentForm* DocumentFormOfBarManager(xpbars::TxpBarManager* manager);
+
+// What status panel 4 shows for a selected bar item: the description of the command behind its
+// server action, or the idle text when it has no command action (or none is selected).
+std::string SelectedItemStatusText(xpbars::TdxBarItemControl* control);
 
 // The private messages of the document window (besides the instance messages of
 // gui/InstanceReceiver.h).

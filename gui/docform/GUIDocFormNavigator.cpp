@@ -1,5 +1,7 @@
 // The document window's back-forward navigator over its navigation bar's history.
 #include "common/RT_ErrorInfo.h"
+#include "common/RT_OpenLink.h"
+#include "gui/GUIManager.h"
 #include "gui/docform/GUIDocForm.h"
 #include "vfs/navigation/NavigationFrame.h"
 
@@ -78,4 +80,20 @@ HRESULT TDocumentForm::GetForwardCaption(int32_t index, std::string& caption) {
 
 HRESULT TDocumentForm::GoForward(int32_t index) {
   return GoTo(NavigationFrame, ForwardIndex(NavigationFrame, index));
+}
+
+void TDocumentForm::ShowCurrentViewAddress() {
+  ComPtr<IClient> client = GetClient();
+  ComPtr<IClientGUIManager> manager = GetGUIManager();
+  if (!client || !manager || !NavigationFrame) return;
+  ComPtr<IServerDocumentView> view;
+  OleCheck(client->GetCurrentView(view.Put()));
+  if (!view) return;
+  ComPtr<IServerDocument> document;
+  OleCheck(view->GetOwnerDocument(document.Put()));
+  IDocumentWindow* window = nullptr;
+  if (document) OleCheck(manager->FindDocumentFormOfDocument(document.Get(), window));
+  if (window != this) return;
+  const std::string link = GetDocumentViewLink(view.Get());
+  if (!link.empty()) NavigationFrame->SetCurrentAddress(link);
 }

@@ -59,19 +59,20 @@ class ClientCommands : public THostCoreTest {
     GetSystemPreferences().RecentLayouts->Clear();
   }
   // Runs "Client:" + the command and answers the buffer afterwards.
-  std::string Run(const std::string& command, const std::string& parameters = {}, bool fails = false) {
+  std::string Run(const std::string& command, const std::string& parameters = {}, bool fails = false,
+                  IServerDocumentView* context = nullptr) {
     TTextBuffer buffer(4096, parameters);
-    EXPECT_EQ(Failed(Client().SendCommand("Client:" + command, buffer, nullptr)), fails) << command;
+    EXPECT_EQ(Failed(Client().SendCommand("Client:" + command, buffer, context)), fails) << command;
     return buffer.Text();
   }
   struct TState {
     bool Enabled, Checked, Visible;
     std::string Answer;
   };
-  TState State(const std::string& command, const std::string& parameters = {}) {
+  TState State(const std::string& command, const std::string& parameters = {}, IServerDocumentView* context = nullptr) {
     TTextBuffer buffer(4096, parameters), caption(256), image(256);
     int32_t enabled = 0, checked = 0, visible = 0;
-    EXPECT_EQ(Client().QueryCommandState("Client:" + command, buffer, nullptr, enabled, checked, visible, caption, image),
+    EXPECT_EQ(Client().QueryCommandState("Client:" + command, buffer, context, enabled, checked, visible, caption, image),
               S_OK);
     return {enabled != 0, checked != 0, visible != 0, buffer.Text()};
   }
@@ -226,7 +227,85 @@ TEST_F(ClientCommands, SaveDefaultLayoutsWritesTheNamedServersUntilTheFirstMissi
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(target.Path()), std::filesystem::directory_iterator()), 2);
 }
 
+// A document's view, the context of a command launched in the window holding the document.
+class TContextView : public TNullServerViewOf<IServerDocumentView> {
+ public:
+  IServerDocument* Document = nullptr;
+  HRESULT GetOwnerDocument(IServerDocument** document) override { return *document = Document, S_OK; }
+  HRESULT PerformAutoZoom() override { return S_OK; }
+  HRESULT UpdateStatusBar() override { return S_OK; }
+};
+
+// A history of (address, caption) entries before and after the current one, nearest first; every
+// step taken is recorded.
+class TFakeNavigator : public IBackForwardNavigator {
+ public:
+  using TEntries = std::vector<std::pair<std::string, std::string>>;
+  TEntries Back, Forward;
+  Strings Steps;
+
+  HRESULT QueryInterface(const GUID&, void**) override { return E_NOINTERFACE; }
+  int32_t AddRef() override { return 1; }
+  int32_t Release() override { return 1; }
+  HRESULT GetCurrentAddress(std::string& address) override { return address.clear(), S_OK; }
+  HRESULT GetCurrentCaption(std::string& caption) override { return caption.clear(), S_OK; }
+  HRESULT GetBackCount(int32_t& count) override { return count = static_cast<int32_t>(Back.size()), S_OK; }
+  HRESULT GetBackAddress(int32_t i, std::string& text) override { return text = Back.at(static_cast<size_t>(i)).first, S_OK; }
+  HRESULT GetBackCaption(int32_t i, std::string& text) override { return text = Back.at(static_cast<size_t>(i)).second, S_OK; }
+  HRESULT GoBack(int32_t i) override { return Steps.push_back("back " + std::to_string(i)), S_OK; }
+  HRESULT GetForwardCount(int32_t& count) override { return count = static_cast<int32_t>(Forward.size()), S_OK; }
+  HRESULT GetForwardAddress(int32_t i, std::string& text) override {
+    return text = Forward.at(static_cast<size_t>(i)).first, S_OK;
+  }
+  HRESULT GetForwardCaption(int32_t i, std::string& text) override {
+    return text = Forward.at(static_cast<size_t>(i)).second, S_OK;
+  }
+  HRESULT GoForward(int32_t i) override { return Steps.push_back("forward " + std::to_string(i)), S_OK; }
+};
+
+// Two windows: the first holds the context view's document, the second is the current one.
+class ClientWindowCommands : public ClientCommands {
+ protected:
+  ClientWindowCommands() : Holder(Windows.New()), Current(Windows.New()) {
+    Holder.Documents.push_back(&Document);
+    View.Document = &Document;
+  }
+  // What reached the window, without the status texts every command run clears.
+  Strings Requests(const TFakeDocumentWindow& window) const {
+    Strings requests = Windows.Factory.LogOf(window.Name);
+    std::erase_if(requests, [](const std::string& line) { return line.starts_with("SetStatusBarText"); });
+    return requests;
+  }
+  THostCoreWindows Windows{Client()};
+  TFakeDocumentWindow& Holder;
+  TFakeDocumentWindow& Current;
+  THostCoreDocument Document{"/w/a.txt", Log};
+  TContextView View;
+  TFakeNavigator Navigator;
+};
+
 // ---- Navigation, favourites -----------------------------------------------------------------------
+
+TEST_F(ClientWindowCommands, NavigateBackAndForwardGoThroughTheNavigatorOfTheContextsWindow) {
+  Holder.BackForward = &Navigator;
+  Navigator.Back = {{"Zeb://Home", "Home"}, {"/w/b~1c.txt", "b~2c"}};
+  EXPECT_TRUE(State("Navigate", "Mode=back", &View).Enabled);
+  EXPECT_FALSE(State("Navigate", "Mode=FORWARD", &View).Enabled) << "no forward entries";
+  EXPECT_FALSE(State("Navigate", "Mode=STOP", &View).Enabled);
+  EXPECT_TRUE(State("Navigate", "Mode=REFRESH", &View).Enabled);
+  EXPECT_TRUE(State("Navigate", "Mode=HOME", &View).Enabled);
+  EXPECT_FALSE(State("Navigate", "Mode=BACK").Enabled) << "without a context no window's navigator is asked";
+
+  std::string items;
+  GetParameterValueFromString(State("Navigate", "Mode=BACK|_ListItems_=", &View).Answer, "_ListItems_", items);
+  EXPECT_EQ(UnescapeParameterValue(items), std::string("Zeb://Home\x02" "Home\r\n/w/b\r\nc.txt\x02" "b|c"));
+
+  Run("Navigate", "Mode=BACK|_Path_=1", false, &View);
+  Run("Navigate", "Mode=Forward", false, &View);
+  Run("Navigate", "Mode=BACK|_Path_=1");
+  EXPECT_EQ(Navigator.Steps, (Strings{"back 1", "forward 0"}));
+}
+
 
 TEST_F(ClientCommands, NavigateStateWithoutANavigatorEnablesOnlyHome) {
   EXPECT_FALSE(State("Navigate", "Mode=stop").Enabled);
@@ -258,6 +337,47 @@ TEST_F(ClientCommands, ArrangeAllWindowsTilesHorizontallyOnlyWhenAsked) {
   Run("ArrangeAllWindows", "How=sideways");
   EXPECT_EQ(first.Bounds.Top, second.Bounds.Top);
   EXPECT_LT(first.Bounds.Left, second.Bounds.Left);
+}
+
+TEST_F(ClientWindowCommands, TileAllOpenDocumentsTilesTheWindowHoldingTheContextsDocument) {
+  const struct {
+    const char* Parameters;
+    const char* Request;
+  } cases[] = {
+      {"", "TileDocuments"},
+      {"Mode=horizontal", "TileDocuments horizontally"},
+      {"Mode=Vertical", "TileDocuments vertically"},
+      {"Mode=Other", "TileDocuments vertically"},
+  };
+  for (const auto& c : cases) {
+    Windows.Factory.Log.clear();
+    Run("TileAllOpenDocuments", c.Parameters, false, &View);
+    EXPECT_EQ(Requests(Holder), Strings{c.Request}) << c.Parameters;
+  }
+  Windows.Factory.Log.clear();
+  Run("TileAllOpenDocuments", "Mode=Horizontal");
+  View.Document = nullptr;
+  Run("TileAllOpenDocuments", "Mode=Horizontal", false, &View);
+  EXPECT_TRUE(Requests(Holder).empty() && Requests(Current).empty()) << "nothing without a context view or its window";
+}
+
+TEST_F(ClientWindowCommands, FullScreenAndSelectingByKindReachTheCurrentWindow) {
+  EXPECT_FALSE(State("FullScreen").Checked);
+  Run("FullScreen");
+  EXPECT_TRUE(Current.FullScreen);
+  EXPECT_TRUE(State("FullScreen").Checked);
+  Run("FullScreen");
+  EXPECT_FALSE(State("FullScreen").Checked);
+
+  Windows.Factory.Log.clear();
+  Run("SelectNextDocumentOfTheSameKind");
+  Run("SelectNextDocumentOfTheSameKind", "Mode=backward");
+  Run("SelectNextDocumentOfTheSameKind", "Mode=Forward");
+  ASSERT_EQ(Client().SplitDocumentAreaVertically(), S_OK);
+  EXPECT_EQ(Requests(Current),
+            (Strings{"SelectNextDocumentOfSameKind next", "SelectNextDocumentOfSameKind",
+                     "SelectNextDocumentOfSameKind next", "SplitDocsVertical"}));
+  EXPECT_TRUE(Requests(Holder).empty());
 }
 
 // ---- Test errors and commands not available yet ---------------------------------------------------

@@ -22,6 +22,7 @@ class TDocFormTestClient : public TGuiTestClient {
   std::vector<std::pair<int32_t, HWND>> FormNotifications;
   std::vector<int32_t> SystemNotifications;
   std::set<std::string> LoadedPreferenceSets;  // "Group:Name"
+  IServerDocumentView* CurrentView = nullptr;  // what GetCurrentView answers
   // The answer a command writes back into its buffer (none when it gives an empty text), and the
   // capacities the commands were sent with.
   std::function<std::string(const std::string& processString)> Answer;
@@ -31,6 +32,10 @@ class TDocFormTestClient : public TGuiTestClient {
     TGuiTestClient::SendCommand(processString, parameters, view);
     if (Answer)
       if (const std::string answer = Answer(processString); !answer.empty()) parameters.SetText(answer);
+    return S_OK;
+  }
+  HRESULT GetCurrentView(IServerDocumentView** view) override {
+    *view = CurrentView;
     return S_OK;
   }
   HRESULT IsPreferenceSetLoaded(const std::string& group, const std::string& name, int32_t& loaded) override {

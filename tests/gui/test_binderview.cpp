@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "common/RT_ServerImplementation.h"
 #include "gui/documents/BinderView.h"
 #include "gui/documents/XPDocBar.h"
 #include "gui/layout/FormLayout.h"
@@ -13,6 +14,7 @@
 #include "gui/panels/GUIViewComponent.h"
 #include "preferences/SystemPreferences.h"
 #include "tests/gui/DocFormTestSupport.h"
+#include "vfs/navigation/NavigationFrame.h"
 #include "xp/XPExtPanels.h"
 
 namespace binderview_test {
@@ -46,8 +48,8 @@ class BinderDocs : public DocForm {
     for (int i = 1; i <= count; ++i) Show(Document("/work/file" + std::to_string(i) + ".txt"));
     return form;
   }
-  TGuiTestDocument& Document(const std::string& fileName) {
-    Documents.push_back(std::make_unique<TGuiTestDocument>("TEXT", fileName));
+  TGuiTestDocument& Document(const std::string& fileName, const std::string& kind = "TEXT") {
+    Documents.push_back(std::make_unique<TGuiTestDocument>(kind, fileName));
     TGuiTestDocument& document = *Documents.back();
     document.AddTestView("TextView", false, fileName);
     return document;
@@ -507,6 +509,75 @@ TEST_F(BinderDocs, ButtonsGoToOtherWindowsOnlyWhenMoreWindowsAreAllowed) {
   EXPECT_NE(window->ToolsLayout(), source.ToolsLayout());
   EXPECT_EQ(window->ToolsLayout()->FormLayout.NormalRect.TopLeft(), (TPoint{200, 150}));
   EXPECT_TRUE(source.WorkspacePanel->Visible());
+}
+
+TEST_F(BinderDocs, TheWindowStepsThroughTheDocumentsOfTheCurrentKindAndArrangesItsGroups) {
+  TDocumentForm& form = NewShownForm();
+  EXPECT_EQ(Manager->SetCurrentDocumentForm(&form), S_OK);
+  const char* kinds[] = {"TEXT", "SCH", "TEXT", "sch", "PCB"};
+  for (int i = 1; i <= 5; ++i) Show(Document("/work/file" + std::to_string(i) + ".txt", kinds[i - 1]));
+  IDocumentWindow& window = form;
+  const struct {
+    int From;
+    bool Next;
+    int To;
+  } cases[] = {
+      {2, true, 4}, {4, true, 2}, {2, false, 4}, {3, true, 1}, {1, false, 3}, {5, true, 5},
+  };
+  for (const auto& c : cases) {
+    form.ActivateDocument(&Doc(c.From));
+    ASSERT_EQ(form.CurrentDocument(), &Doc(c.From));
+    window.SelectNextDocumentOfSameKind(c.Next);
+    EXPECT_EQ(form.CurrentDocument(), &Doc(c.To)) << c.From << (c.Next ? " next" : " previous");
+  }
+
+  TBinderView& binder = *form.BinderView;
+  window.TileDocuments(false, true);
+  EXPECT_EQ(binder.LeafCount(), 5);
+  EXPECT_EQ(binder.TopNode()->SplitAxis, TFractalTabSplitAxis::eVertical) << "strips one below the other";
+  binder.MergeTabs();
+  window.TileDocuments(true, false);
+  EXPECT_EQ(binder.LeafCount(), 5);
+  binder.MergeTabs();
+  window.SplitDocsVertical();
+  EXPECT_EQ(binder.LeafCount(), 2);
+  EXPECT_EQ(binder.TopNode()->SplitAxis, TFractalTabSplitAxis::eHorizontal) << "side by side";
+  EXPECT_EQ(window.Navigator(), static_cast<IBackForwardNavigator*>(&form));
+}
+
+TEST_F(BinderDocs, ANavigationInTheWindowShowsTheCurrentViewsLinkInItsNavigationBar) {
+  TDocumentForm& holder = FormWithDocuments(1);
+  TDocumentForm& other = NewShownForm();
+  Client.CurrentView = Doc(1).Views.front().get();
+  const HWND inside = holder.WorkspacePanel->Handle();
+  const struct {
+    const char* Name;
+    std::function<TNotificationWithCode*()> Make;
+    bool Shows;
+  } cases[] = {
+      {"navigated inside", [&] { return NewInstance<TEventNavigated>(0, inside); }, true},
+      {"navigated: the window itself", [&] { return NewInstance<TEventNavigated>(0, holder.Handle()); }, true},
+      {"navigated in another window", [&] { return NewInstance<TEventNavigated>(0, other.Handle()); }, false},
+      {"another navigation code", [&] { return NewInstance<TEventNavigated>(1, inside); }, false},
+      {"document code 3", [&] { return NewInstance<TDocumentNotification>(3, &Doc(1)); }, true},
+      {"document code 4", [&] { return NewInstance<TDocumentNotification>(4, &Doc(1)); }, false},
+  };
+  for (const auto& c : cases) {
+    holder.NavigationFrame->SetHistory({}, -1);
+    ComPtr<INotification> notification(static_cast<INotification*>(c.Make()));
+    EXPECT_EQ(holder.HandleNotification(notification.Get()), S_OK) << c.Name;
+    std::string address;
+    holder.GetCurrentAddress(address);
+    EXPECT_EQ(address, c.Shows ? "/work/file1.txt" : "") << c.Name;
+  }
+  // The current view's document is not in the other window; without a current view nothing shows.
+  TNotificationWithCode* made = NewInstance<TDocumentNotification>(3, &Doc(1));
+  ComPtr<INotification> shown(static_cast<INotification*>(made));
+  other.HandleNotification(shown.Get());
+  Client.CurrentView = nullptr;
+  holder.NavigationFrame->SetHistory({}, -1);
+  holder.HandleNotification(shown.Get());
+  for (TDocumentForm* form : {&holder, &other}) EXPECT_EQ(form->NavigationFrame->CurrentIndex(), -1);
 }
 
 }  // namespace binderview_test

@@ -5,6 +5,12 @@
 
 #include "common/RT_ErrorInfo.h"
 #include "common/RT_Win7TaskbarAPI.h"
+#include "bars/manager/XPBarControls.h"
+#include "bars/manager/XPBarItemLinks.h"
+#include "bars/manager/XPBarItems.h"
+#include "bars/manager/XPBarManager.h"
+#include "bars/manager/XPBars.h"
+#include "client/PLControls.h"
 #include "gui/docform/GUIDocForm.h"
 #include "gui/panels/XPcxSplitter.h"
 #include "platform/gui/OwnFrame.h"
@@ -303,6 +309,38 @@ TEST_F(DocForm, BackForwardNavigator) {
   EXPECT_EQ(navigator->GoBack(0), S_OK);
   EXPECT_EQ(form.NavigationFrame->CurrentIndex(), 1);
   EXPECT_EQ(form.NavigationFrame->History().size(), 5u);
+}
+
+TEST_F(DocForm, TheBarsShowTheCommandImagesAndTheSelectedItemsCommandDescription) {
+  TDocumentForm& form = NewShownForm();
+  xpbars::TxpBarManager& bars = *form.BarManager();
+  EXPECT_EQ(bars.Images(), &ClientImageList());
+
+  auto launcher = std::make_unique<TProcessLauncher>("PLProbe", true);
+  ASSERT_TRUE(launcher->SetFieldValue("Command", "Client:Probe"));
+  ASSERT_TRUE(launcher->SetFieldValue("Description", "Probes the board"));
+  xpbars::TxpBar* bar = bars.Bars()->Add();
+  bar->SetDockingStyle(dsTop);
+  bar->SetVisible(true);
+  auto* command = new xpbars::TxpBarButton(&form);
+  command->SetAction(FindOrCreateServerAction(launcher.get(), &form));
+  auto* plainAction = new TAction(&form);
+  auto* plain = new xpbars::TxpBarButton(&form);
+  plain->SetAction(plainAction);
+  xpbars::TdxBarItemLink* commandLink = bar->ItemLinks()->Add();
+  commandLink->SetItem(command);
+  xpbars::TdxBarItemLink* plainLink = bar->ItemLinks()->Add();
+  plainLink->SetItem(plain);
+  ASSERT_NE(commandLink->Control(), nullptr);
+  ASSERT_NE(plainLink->Control(), nullptr);
+
+  bars.SetSelectedItem(commandLink->Control());
+  EXPECT_EQ(form.GetStatusBarText(4), "Probes the board");
+  bars.SetSelectedItem(plainLink->Control());
+  EXPECT_EQ(form.GetStatusBarText(4), "Idle state - ready for command") << "an action that runs no command";
+  bars.SetSelectedItem(commandLink->Control());
+  bars.SetSelectedItem(nullptr);
+  EXPECT_EQ(form.GetStatusBarText(4), "Idle state - ready for command");
 }
 
 TEST_F(DocForm, CloseRequestOfTheOnlyWindowStartsTheQuit) {

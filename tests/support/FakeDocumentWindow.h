@@ -30,6 +30,9 @@ class TFakeDocumentWindow : public IDocumentWindow {
   IZebProject* Project = nullptr;
   bool HasSearchBox = false;
   bool Closed = false;
+  bool FullScreen = false;
+  // The history Navigator answers; nil when the window has none.
+  IBackForwardNavigator* BackForward = nullptr;
   TRect Bounds;
   // While a popup is shown: what IsTreePopupShowing answered then.
   int32_t PopupShowingSeen = 0;
@@ -88,6 +91,19 @@ class TFakeDocumentWindow : public IDocumentWindow {
   void RememberOpenDocuments() override { Record("RememberOpenDocuments"); }
   void ChangeActiveDocument(bool next) override { Record(next ? "ChangeActiveDocument next" : "ChangeActiveDocument"); }
   void ClearViews() override { Record("ClearViews"); }
+  void TileDocuments(bool automatic, bool horizontally) override {
+    Record(automatic ? "TileDocuments" : horizontally ? "TileDocuments horizontally" : "TileDocuments vertically");
+  }
+  void SplitDocsVertical() override { Record("SplitDocsVertical"); }
+  void SelectNextDocumentOfSameKind(bool next) override {
+    Record(next ? "SelectNextDocumentOfSameKind next" : "SelectNextDocumentOfSameKind");
+  }
+  bool FullScreenMode() override { return FullScreen; }
+  void ToggleFullScreenMode() override {
+    FullScreen = !FullScreen;
+    Record("ToggleFullScreenMode");
+  }
+  IBackForwardNavigator* Navigator() override { return BackForward; }
 
   void UpdateCaption() override { Record("UpdateCaption"); }
   std::string GetStatusBarText(int32_t index) override {
