@@ -33,7 +33,11 @@ class TfrmNavigation;
 class TServerWindowKind;
 class TFormLayout;
 class TBinderView;
+namespace gui {
+struct IDataObject;
+}
 namespace xpbars {
+class TxpBar;
 class TxpBarManager;
 }
 
@@ -128,6 +132,29 @@ class TDocumentForm : public TTaskBarForm,
   void FormCloseQuery(::TObject* sender, bool& canClose);
   // The tab change of the document area (also run after activation changes).
   void TabChanged();
+  // ---- Bars and dropped files (GUIDocFormBars.cpp) ----
+  // Bar updates nest; UpdatingBars while one runs.
+  void BeginBarUpdate();
+  void EndBarUpdate();
+  bool UpdatingBars() const { return FBarUpdateCount > 0; }
+  // Inside a bar update and a bar-manager update, alignment held off: the tree bars are hidden,
+  // then the bars of the current window kind are built or updated.
+  void UpdateBars();
+  // Inside a bar update: the floating tree bars hidden first when asked, then UpdateBars inside a
+  // bar-manager update.
+  void UpdateAllBars(bool includePanels, bool hideFloatingBars);
+  // The bars' positions into the bar layouts of the current window kind.
+  void StoreBarPositions();
+  // The bar manager's visibility event: the bar's layout for the current window kind records the
+  // bar's visibility, except during a bar update, while the window is hidden, and for the main
+  // menu and panel bars.
+  void BarVisibleChanged(xpbars::TxpBar* bar);
+  // The dragged data's file list (CF_HDROP), opened as dropped files; nothing without it.
+  void OpenFilesFromOleDragDrop(gui::IDataObject* data);
+  // Opens each file as a document file, in order; more than one file is one batch of the design
+  // workspace (ended also when opening fails).
+  void OpenFilesFromList(const std::vector<std::string>& files);
+
   // ---- Documents (GUIDocFormDocuments.cpp) ----
   // The list only: the binder view is left as it is.
   void DoAddDocument(IServerDocument* document);
@@ -243,11 +270,16 @@ class TDocumentForm : public TTaskBarForm,
   void RebuildPanelButtons() override {}
   void FlagPanelButtonUpdate() override { FNeedToUpdateButtons = true; }
   void SetPanelFramesEnabled(bool enabled) override;
-  void UpdateAllBars() override {}
-  void ShowHideBar(const std::string&, bool) override {}
+  // Without panels, without hiding floating bars.
+  void UpdateAllBars() override { UpdateAllBars(false, false); }
+  // Inside a bar update: the bar's layout for the current window kind (made when missing) takes
+  // Active = show, and the bar is shown or hidden by it.
+  void ShowHideBar(const std::string& barName, bool show) override;
   void ShowHidePanel(const std::string&, bool) override {}
   void HideFloatingPanels() override {}
-  void ResourcesModified(const std::string&) override {}
+  // With the bar manager's update lock set: the bars of that kind lose their links, and are rebuilt
+  // when it is the current kind.
+  void ResourcesModified(const std::string& windowKind) override;
   void Customize() override {}
   void SetUseShadow(bool on) override;
   void UpdateHideBinderViewTabs() override {}
@@ -322,6 +354,10 @@ class TDocumentForm : public TTaskBarForm,
   bool FHasNormalRect = false;
   int FActionUpdates = 0;
 };
+
+// The names of a CF_HDROP block (UTF-16 or Windows-1252 names by its header, as UTF-8), read no
+// further than the block's size; an empty name ends the list.
+std::vector<std::string> ReadDroppedFileNames(const uint8_t* data, size_t size);
 
 // The document window a bar manager serves (its owner form), nil when it serves none.
 TDocumentForm* DocumentFormOfBarManager(xpbars::TxpBarManager* manager);
