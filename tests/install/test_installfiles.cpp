@@ -43,7 +43,7 @@ TEST_F(InstallationFiles, TheResourceFileReadsWithoutErrors) {
   TRCSFile file(demo->RCSFilePath());
   file.Parse(true, false, TFileTokenizer::TMode::Normal, false);
   EXPECT_TRUE(Dialogs.Shown.empty()) << Dialogs.Shown.front();
-  ASSERT_EQ(file.Resources().size(), 3u);
+  ASSERT_EQ(file.Resources().size(), 4u);
 
   auto* closeAll = dynamic_cast<TProcessLauncher*>(TServerResource::ResourceFromID("PL_DemoText_CloseAll"));
   ASSERT_NE(closeAll, nullptr);
@@ -52,7 +52,12 @@ TEST_F(InstallationFiles, TheResourceFileReadsWithoutErrors) {
   auto* menu = dynamic_cast<TPLTree*>(TServerResource::ResourceFromID("DemoTextMenu"));
   ASSERT_NE(menu, nullptr);
   EXPECT_TRUE(menu->TopLevel);
-  EXPECT_EQ(menu->NumOwnedResources(), 3);
+  ASSERT_EQ(menu->NumOwnedResources(), 2) << "the menus \"&File\" and \"&View\"";
+  auto* fileMenu = dynamic_cast<TPLTree*>(menu->GetChildNode(0));
+  ASSERT_NE(fileMenu, nullptr);
+  EXPECT_EQ(fileMenu->Caption, "&File");
+  EXPECT_EQ(fileMenu->NumOwnedResources(), 3);
+  EXPECT_EQ(closeAll->ShortCut1().Text(), "Ctrl+Shift+W");
   TServerResource::DestroyAllInstances();
 }
 
