@@ -293,7 +293,8 @@ class TDocumentForm : public TTaskBarForm,
   bool ActivateSearchControl() override { return false; }
   // No key tips in classic mode.
   void ProcessKey(int32_t) override {}
-  void PopupTreeAtPoint(TPLTree*, int32_t, int32_t) override {}
+  // The tree's visible commands as a popup menu of the window's bar manager.
+  void PopupTreeAtPoint(TPLTree* tree, int32_t x, int32_t y) override;
   bool UpdateNavigationTarget() override { return false; }
 
   void Dispatch(gui::TMessage& msg) override;

@@ -120,6 +120,10 @@ void TDocumentForm::StoreBarPositions() {
   plbars::StoreBarPositionsInLayout(FxpBarManager, FToolsLayout, kind ? kind->Name : "");
 }
 
+void TDocumentForm::PopupTreeAtPoint(TPLTree* tree, int32_t x, int32_t y) {
+  if (FxpBarManager && tree) plbars::PopupMenuFromTree(FxpBarManager, tree, TPoint{x, y});
+}
+
 // ---- Dropped files ----------------------------------------------------------------------------------
 
 std::vector<std::string> ReadDroppedFileNames(const uint8_t* data, size_t size) {

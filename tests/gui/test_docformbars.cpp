@@ -129,3 +129,68 @@ TEST(DroppedFileNames, WideAndAnsiNamesAreReadToTheEmptyNameOrTheBlocksEnd) {
 }
 
 }  // namespace docformbars
+
+namespace docformbars {
+
+// Dragged data that offers the formats given and hands out one block, counting what it is asked.
+class TFakeDropData : public gui::IDataObject, public gui::IEnumFormatEtc {
+ public:
+  TFakeDropData(std::vector<gui::CLIPFORMAT> formats, std::vector<uint8_t> block)
+      : FFormats(std::move(formats)), FBlock(std::move(block)) {}
+  HRESULT QueryInterface(const GUID&, void** obj) override { return *obj = nullptr, E_NOINTERFACE; }
+  int32_t AddRef() override { return 1; }
+  int32_t Release() override { return ++Releases, 1; }
+  HRESULT GetData(const gui::TFormatEtc* format, gui::TStgMedium* medium) override {
+    ++GetDataCalls;
+    if (format->cfFormat != gui::CF_HDROP) return gui::DV_E_FORMATETC;
+    medium->tymed = gui::TYMED_HGLOBAL;
+    medium->hGlobal = gui::GlobalAlloc(0, FBlock.size());
+    std::memcpy(gui::GlobalLock(medium->hGlobal), FBlock.data(), FBlock.size());
+    gui::GlobalUnlock(medium->hGlobal);
+    Block = medium->hGlobal;
+    return S_OK;
+  }
+  HRESULT GetDataHere(const gui::TFormatEtc*, gui::TStgMedium*) override { return E_NOTIMPL; }
+  HRESULT QueryGetData(const gui::TFormatEtc*) override { return E_NOTIMPL; }
+  HRESULT GetCanonicalFormatEtc(const gui::TFormatEtc*, gui::TFormatEtc*) override { return E_NOTIMPL; }
+  HRESULT SetData(const gui::TFormatEtc*, gui::TStgMedium*, gui::BOOL) override { return E_NOTIMPL; }
+  HRESULT EnumFormatEtc(gui::DWORD, gui::IEnumFormatEtc** formats) override {
+    FNext = 0;
+    return *formats = this, S_OK;
+  }
+  HRESULT DAdvise(const gui::TFormatEtc*, gui::DWORD, IInterface*, gui::DWORD*) override { return E_NOTIMPL; }
+  HRESULT DUnadvise(gui::DWORD) override { return E_NOTIMPL; }
+  HRESULT EnumDAdvise(IInterface**) override { return E_NOTIMPL; }
+  HRESULT Next(gui::DWORD count, gui::TFormatEtc* formats, gui::DWORD* fetched) override {
+    gui::DWORD n = 0;
+    for (; n < count && FNext < FFormats.size(); ++n) formats[n].cfFormat = FFormats[FNext++];
+    if (fetched) *fetched = n;
+    return n == count ? S_OK : S_FALSE;
+  }
+  HRESULT Skip(gui::DWORD) override { return E_NOTIMPL; }
+  HRESULT Reset() override { return FNext = 0, S_OK; }
+  HRESULT Clone(gui::IEnumFormatEtc**) override { return E_NOTIMPL; }
+
+  int GetDataCalls = 0, Releases = 0;
+  gui::HGLOBAL Block = nullptr;
+
+ private:
+  std::vector<gui::CLIPFORMAT> FFormats;
+  std::vector<uint8_t> FBlock;
+  size_t FNext = 0;
+};
+
+TEST_F(DocFormBars, OleDropsAreReadOnlyWhenTheyOfferTheFileListAndTheBlockIsLetGo) {
+  TDocumentForm& form = NewShownForm();
+  TFakeDropData text({gui::CF_TEXT}, {});
+  form.OpenFilesFromOleDragDrop(&text);
+  EXPECT_EQ(text.GetDataCalls, 0) << "no file list offered: nothing is fetched";
+  form.OpenFilesFromOleDragDrop(nullptr);
+
+  TFakeDropData files({gui::CF_TEXT, gui::CF_HDROP}, DropBlock(true, {u"/nowhere/a.txt"}));
+  form.OpenFilesFromOleDragDrop(&files);
+  EXPECT_EQ(files.GetDataCalls, 1);
+  EXPECT_EQ(gui::GlobalSize(files.Block), 0u) << "the medium was released";
+}
+
+}  // namespace docformbars
