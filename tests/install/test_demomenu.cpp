@@ -2,9 +2,6 @@
 // running: choosing "&File", then "&Close All Documents" closes the open text documents.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <memory>
-
 #include "bars/commands/BarBuilder.h"
 #include "bars/commands/PLBarItems.h"
 #include "bars/manager/XPBarItemLinks.h"
@@ -12,27 +9,21 @@
 #include "bars/manager/XPBarManager.h"
 #include "bars/manager/XPBars.h"
 #include "bars/manager/XPBarsModule.h"
-#include "client/Client2001.h"
 #include "client/CommandTrees.h"
 #include "client/PLProcessLaunchers.h"
 #include "client/ResourceFiles.h"
-#include "client/StartupLogs.h"
-#include "common/RT_ApiImports.h"
 #include "common/Rt_Param.h"
-#include "tests/install/InstallationTestSupport.h"
+#include "tests/install/DemoServerTestSupport.h"
 
 namespace {
 
-class DemoMenu : public TInstallationTest {
+class DemoMenu : public TDemoServerTest {
  protected:
   DemoMenu() {
     RegisterProcessLauncherClasses();
     RegisterCommandTreeClasses();
-    EXPECT_NE(ClientRegistry().InstallServer("ZEB"), nullptr);
-    TServerRecord* demo = ClientRegistry().InstallServer("DemoText");
-    EXPECT_NE(demo, nullptr);
-    if (demo) TRCSFile(demo->RCSFilePath()).Parse(true, false, TFileTokenizer::TMode::Normal, false);
-    FClient = std::make_unique<TClient2001>();
+    if (TServerRecord* demo = InstalledServers().GetState_Editor_ByName("DemoText"))
+      TRCSFile(demo->RCSFilePath()).Parse(true, false, TFileTokenizer::TMode::Normal, false);
     plbars::RegisterPLBarItems();
     Form = new gui::TForm(nullptr);
     Form->SetBounds(0, 0, 600, 400);
@@ -42,16 +33,6 @@ class DemoMenu : public TInstallationTest {
   ~DemoMenu() override {
     delete Form;
     xpbars::ResetBarsModuleForTests();
-    FClient.reset();
-    TServerResource::DestroyAllInstances();
-    ClearStartupLogs();
-    UnbindProductServerLibrary();
-  }
-  int32_t DocumentCount() {
-    IServerModule* module = FClient->RunningServerByName("DemoText");
-    int32_t count = 0;
-    if (module) module->GetDocumentCount(count);
-    return count;
   }
   // The item of the links whose caption is the text.
   static xpbars::TxpBarItem* ItemCaptioned(xpbars::TdxBarItemLinks* links, const std::string& caption) {
@@ -60,14 +41,12 @@ class DemoMenu : public TInstallationTest {
     return nullptr;
   }
 
-  std::unique_ptr<TClient2001> FClient;
   gui::TForm* Form = nullptr;
   xpbars::TxpBarManager* Manager = nullptr;
 };
 
 TEST_F(DemoMenu, FileThenCloseAllDocumentsClosesTheOpenDocument) {
-  const std::string path = SystemFolder() + "../note.txt";
-  std::ofstream(path, std::ios::binary) << "text";
+  const std::string path = WriteText("note.txt");
   TTextBuffer buffer(4096, "FileName=" + EscapeParameterValue(path));
   ASSERT_EQ(FClient->SendCommand("%Workfield%:OpenObject", buffer, nullptr), S_OK);
   ASSERT_EQ(DocumentCount(), 1);
