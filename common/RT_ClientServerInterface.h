@@ -1259,6 +1259,38 @@ struct IUpdatesManager : IInterface {
   ~IUpdatesManager() = default;
 };
 
+// A library component as the design servers hand it out (while it is dragged, say). The host uses
+// only its two parameter strings; the operations before them belong to the design servers and are
+// kept here as places only (the host never calls them).
+struct IDesignComponent : IInterface {
+  static constexpr GUID IID = MakeGUID("{1C4D2578-BBF0-4057-9890-23D82575612D}");
+  virtual HRESULT DesignOperation3() = 0;    // 3
+  virtual HRESULT DesignOperation4() = 0;    // 4
+  virtual HRESULT DesignOperation5() = 0;    // 5
+  virtual HRESULT DesignOperation6() = 0;    // 6
+  virtual HRESULT DesignOperation7() = 0;    // 7
+  virtual HRESULT DesignOperation8() = 0;    // 8
+  virtual HRESULT DesignOperation9() = 0;    // 9
+  virtual HRESULT DesignOperation10() = 0;   // 10
+  virtual HRESULT DesignOperation11() = 0;   // 11
+  virtual HRESULT DesignOperation12() = 0;   // 12
+  virtual HRESULT DesignOperation13() = 0;   // 13
+  virtual HRESULT DesignOperation14() = 0;   // 14
+  virtual HRESULT DesignOperation15() = 0;   // 15
+  virtual HRESULT DesignOperation16() = 0;   // 16
+  virtual HRESULT DesignOperation17() = 0;   // 17
+  virtual HRESULT DesignOperation18() = 0;   // 18
+  virtual HRESULT DesignOperation19() = 0;   // 19
+  virtual HRESULT DesignOperation20() = 0;   // 20
+  // The parameter string of the component placed on a board ("Footprint=..." among them).
+  virtual HRESULT GetBoardParameterString(std::string& parameters) = 0;      // 21
+  // The parameter string of the component placed on a schematic ("LibReference=..." among them).
+  virtual HRESULT GetSchematicParameterString(std::string& parameters) = 0;  // 22
+
+ protected:
+  ~IDesignComponent() = default;
+};
+
 // ---------------------------------------------------------------------------------------------
 // The application object as servers see it. Slot numbers are fixed: the reserved operations keep
 // the later ones in place and answer success with empty results.

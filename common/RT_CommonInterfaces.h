@@ -1,5 +1,7 @@
-// Interfaces host and servers share beside the contract: a list of texts, and the options storage
-// that servers implement for the host's preference and tool-chain code.
+// Interfaces host and servers share beside the contract: a list of texts with its adapter over the
+// runtime's string list, and the options storage that servers implement for the host's preference
+// and tool-chain code. The document images live in RT_DocumentImages.h, the image file search in
+// Rt_Util.h (FindImageFile).
 //
 // Every operation answers a status and gives its results through out-parameters (the rules of
 // RT_ClientServerInterface.h); texts are UTF-8.
@@ -8,7 +10,10 @@
 #include <cstdint>
 #include <string>
 
+#include "common/RT_AbstractObject.h"
 #include "platform/ComBase.h"
+
+class TStringList;
 
 // An ordered list of texts.
 struct IStrings : IInterface {
@@ -54,4 +59,24 @@ struct IToolChainOptionsStorage : IOptionsStorage {
 
  protected:
   ~IToolChainOptionsStorage() = default;
+};
+
+// Serves a string list as IStrings: the given one (not owned), or its own empty list (owned and
+// freed with the adapter) when given nil.
+class TStringsAdapter : public TDispatchObject, public IStrings {
+  ZEB_CLASS(TStringsAdapter, TDispatchObject, IStrings)
+
+ public:
+  explicit TStringsAdapter(TStringList* strings);
+  ~TStringsAdapter() override;
+  TStringList* Strings() const { return FStrings; }
+
+  HRESULT GetCount(int32_t& count) override;
+  HRESULT GetItem(int32_t index, std::string& text) override;
+  HRESULT IndexOf(const std::string& text, int32_t& index) override;
+  HRESULT Add(const std::string& text, int32_t& index) override;
+
+ private:
+  TStringList* FStrings;
+  bool FDestroyStrings;
 };

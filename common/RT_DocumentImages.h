@@ -1,20 +1,35 @@
-// The images the environment shows for documents, for the host and its servers alike.
-//
-// Interim: the shared main image list of the product is not there yet, so a document's image is
-// read straight from the image file that its document kind names. When the main image list comes,
-// this module looks the image up there instead and keeps the same contract.
+// The images the environment shows for documents, addresses and files, for the host and its
+// servers alike: the process-wide main image list, wrapped around the list the product descriptor
+// hands out (IProductInfo::MainImageListHandle; a list of the host's own, 16 x 16 and 32-bit, when
+// the product hands out none), and a cache from image names (document kinds, navigation images)
+// to their indexes in it. Images added stay for the life of the process. Every lookup answers -1
+// instead of raising. Main thread only.
 #pragma once
 
 #include <string>
 
 namespace gui {
 class TBitmap;
+class TCustomImageList;
 }
 
-// Draws the image of a document of that file and kind into the bitmap, which takes the image's
-// size, over fuchsia (also its transparent colour). The kind is the given one, else the one the
-// application object reports for the path (content sniffed). The image file is the icon of the
-// window kind of that name (IServerWindowKind::GetIconName), else the kind's own name, found with
-// FindImageFile in the System folder's "DocumentImages/" and "Buttons/". Nothing happens (the bitmap
-// stays as it was) when there is no application object, no such file, or the file is no picture.
+// The main image list; nil without an application object or product information.
+gui::TCustomImageList* GetMainImageList();
+// Copies the image into the bitmap over fuchsia, which becomes the bitmap's transparent colour;
+// nothing without a main image list or for an index outside it.
+void GetMainImageListBitmap(int index, gui::TBitmap& bitmap);
+// The index of the image of that name (see the .cpp): cached names answer at once; a window
+// kind's icon or an image file of that name is added once. -1 when there is none.
+int GetImageIndexByName(const std::string& name);
+// The index of the image of a document or navigation address of that kind (the kind of the path
+// when empty): -1 without a design workspace or a kind. Addresses ("PICKATASK") get the image of
+// their protocol or file type: "home", "html", "pdf", "htmlhelp", "XML", or their own scene image.
+int GetDocumentImageIndex(const std::string& pathOrAddress, const std::string& kind);
+// The document's image from the main image list (GetDocumentImageIndex, GetMainImageListBitmap);
+// nothing happens when there is none.
 void GetDocumentImageBitmap(const std::string& fileName, const std::string& kind, gui::TBitmap& bitmap);
+// The image of the document kind the application object reports for the file (content sniffed
+// unless told otherwise).
+int GetFileImageIndex(const std::string& path, bool sniff = true);
+// Forgets the cache and the main image list (module finalisation; tests).
+void FreeMainImageList();

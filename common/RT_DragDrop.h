@@ -1,4 +1,5 @@
-// Drag and drop between views: the state of one drag that source and target share.
+// Drag and drop between views: the state of one drag that source and target share, the targets,
+// the drag data of favourites and snippets items, and the host's drag-state object.
 //
 // Operations answer a status (the rules of RT_ClientServerInterface.h). Cursors and drag images
 // cross as pointer-sized handles; a cursor handle carries the windowing layer's cursor identifier
@@ -6,7 +7,9 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
+#include "common/RT_AbstractObject.h"
 #include "platform/ComBase.h"
 #include "platform/Handles.h"
 
@@ -43,6 +46,42 @@ struct IDragDropTarget : IInterface {
   ~IDragDropTarget() = default;
 };
 
+// The drag data of a favourites or snippets item.
+struct IDocDataItemDragDropInfo : IInterface {
+  static constexpr GUID IID = MakeGUID("{7460602B-CCF5-4375-8499-3B9187E77102}");
+  // The item's data address; empty for an item that is no link.
+  virtual HRESULT GetDataAddress(std::string& address) = 0;   // 3
+  virtual HRESULT GetItemName(std::string& name) = 0;         // 4
+  // The item itself, as a handle only this process can use.
+  virtual HRESULT GetItemHandle(HANDLE& item) = 0;            // 5
+
+ protected:
+  ~IDocDataItemDragDropInfo() = default;
+};
+
 // The handle that carries a cursor identifier, and back.
 inline HANDLE CursorHandleOf(int32_t cursorId) { return static_cast<HANDLE>(static_cast<uint32_t>(cursorId)); }
 inline int32_t CursorIdOfHandle(HANDLE cursor) { return static_cast<int32_t>(static_cast<uint32_t>(cursor)); }
+
+// The state of one drag: made with the system "not allowed" cursor (IDC_NO), no drag image, no
+// source window and not cancelled; the eight operations read and write those four values.
+class TDragDropInfo : public TDispatchObject, public IDragDropObject {
+  ZEB_CLASS(TDragDropInfo, TDispatchObject, IDragDropObject)
+
+ public:
+  TDragDropInfo();
+  HRESULT GetCancelDragDrop(bool& cancel) override;
+  HRESULT GetCursor(HANDLE& cursor) override;
+  HRESULT GetDragImage(HANDLE& bitmap) override;
+  HRESULT GetSourceWindow(HWND& window) override;
+  HRESULT SetCancelDragDrop(bool cancel) override;
+  HRESULT SetCursor(HANDLE cursor) override;
+  HRESULT SetDragImage(HANDLE bitmap) override;
+  HRESULT SetSourceWindow(HWND window) override;
+
+ private:
+  HANDLE FCursor;
+  bool FCancelDragDrop = false;
+  HANDLE FDragImage = 0;
+  HWND FSourceWindow = nullptr;
+};

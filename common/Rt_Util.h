@@ -146,9 +146,12 @@ inline constexpr int32_t kImageSearchExtensions = 8;
 inline constexpr int32_t kImageSearchHelpImages = 16;
 
 // The full path of an image file: the name itself when it is empty or the file exists; else the
-// name's file part looked for in the System folder's "DocumentImages/" (flag 4), its "Buttons/"
-// (flag 2), the program folder (flag 1) and the program folder's "Help/Images/" (flag 16), each
-// candidate as named, then with the extension ".png", then ".bmp"; the name unchanged when nothing
-// is found. Flag 8 (the same places below each extension folder) finds nothing while no extension
-// folders are installed.
+// name's file part looked for, first (in the preference-folder layout) in every folder named
+// exactly "Buttons" or "DocumentImages" at any depth below the installation (the parent of the
+// program folder), then in the System folder's "DocumentImages/" (flag 4), its "Buttons/" (flag
+// 2), the program folder (flag 1), the program folder's "Help/Images/" (flag 16) and (flag 8)
+// each folder of the all-users extensions folder (its "DocumentImages/" with flag 4, "Buttons/"
+// with flag 2, the folder itself, "Help/Images/" with flag 16); outside the first step each
+// candidate as named, then with the extension ".png", then ".bmp". The name unchanged when
+// nothing is found.
 std::string FindImageFile(const std::string& name, int32_t flags);

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "bars/commands/GUIPanelDragDrop.h"
 #include "bars/manager/XPBarItemLinks.h"
 #include "bars/manager/XPBarManager.h"
 #include "bars/manager/XPBarsModule.h"
 #include "bars/manager/XPDockControls.h"
+#include "platform/gui/DragDrop.h"
 #include "platform/gui/Messages.h"
 #include "platform/gui/Sizing.h"
 #include "platform/gui/Winapi.h"
@@ -29,9 +31,24 @@ int NewBarFrameWidth() { return gui::GetSystemMetrics(gui::SM_CXFRAME); }
 
 std::vector<TxpBarControl*> GetBarControlList() { return BarControlList(); }
 
+IDragDropTarget* BarDragDropTargetOfWindow(gui::HWND hwnd) {
+  if (!hwnd) return nullptr;
+  for (TCustomdxBarControl* window : LiveBarControls()) {
+    if (!window->HandleAllocated() || window->Handle() != hwnd) continue;
+    if (auto* bar = dynamic_cast<TxpBarControl*>(window)) return bar->DragDropTarget();
+    if (auto* menu = dynamic_cast<TxpBarSubMenuControl*>(window)) return menu->DragDropTarget();
+  }
+  return nullptr;
+}
+
 // ---- TxpDxBar ----
 
 TxpBarControl* TxpDxBar::BarControl() const { return dynamic_cast<TxpBarControl*>(GetControl()); }
+
+void TxpDxBar::SetInPlaceControl(gui::TWinControl* control) {
+  FInPlaceControl = control;
+  if (TxpBarControl* window = BarControl()) window->FitInPlaceControl();
+}
 
 TCustomdxBarControl* TxpDxBar::CreateBarControl() { return new TxpBarControl(GetBarManager(), ItemLinks()); }
 
@@ -62,7 +79,8 @@ void TxpDxBar::SetTransparent(bool value) {
 
 // ---- TxpBarControl ----
 
-TxpBarControl::TxpBarControl(TxpBarManager* manager, TdxBarItemLinks* links) : TdxBarControl(manager, links) {
+TxpBarControl::TxpBarControl(TxpBarManager* manager, TdxBarItemLinks* links)
+    : TdxBarControl(manager, links), FDragHelper(std::make_unique<TBarControlDragDropHelper>(this)) {
   BarControlList().push_back(this);
   DoubleBuffered = true;
 }
@@ -70,6 +88,24 @@ TxpBarControl::TxpBarControl(TxpBarManager* manager, TdxBarItemLinks* links) : T
 TxpBarControl::~TxpBarControl() {
   auto& list = BarControlList();
   list.erase(std::remove(list.begin(), list.end(), this), list.end());
+  RevokeOleDropTarget();
+  FDragHelper.reset();
+}
+
+IDragDropTarget* TxpBarControl::DragDropTarget() const { return FDragHelper.get(); }
+
+void TxpBarControl::RegisterOleDropTarget() {
+  RevokeOleDropTarget();
+  FOleDropTarget = ComPtr<TDropTarget>(NewInstance<TDropTarget>(FDragHelper.get()));
+  gui::CoLockObjectExternal(static_cast<gui::IDropTarget*>(FOleDropTarget.Get()), 1, 0);
+  gui::RegisterDragDrop(Handle(), FOleDropTarget.Get());
+}
+
+void TxpBarControl::RevokeOleDropTarget() {
+  if (!FOleDropTarget) return;
+  if (HandleAllocated()) gui::RevokeDragDrop(Handle());
+  gui::CoLockObjectExternal(static_cast<gui::IDropTarget*>(FOleDropTarget.Get()), 0, 1);
+  FOleDropTarget = nullptr;
 }
 
 TxpDxBar* TxpBarControl::xpBar() const { return dynamic_cast<TxpDxBar*>(Bar()); }
@@ -245,6 +281,8 @@ gui::LRESULT TxpBarControl::NewBarHitTest(gui::TPoint screenPoint) {
 void TxpBarControl::CreateWnd() {
   // The window class would save the bits under it; the layer keeps nothing of the kind.
   TdxBarControl::CreateWnd();
+  RegisterOleDropTarget();
+  FitInPlaceControl();
 }
 
 void TxpBarControl::WndProc(gui::TMessage& msg) {
@@ -252,6 +290,13 @@ void TxpBarControl::WndProc(gui::TMessage& msg) {
   const bool newBar = bar && bar->IsNewBar();
   const bool newFloating = newBar && FDockingStyle == dsNone;
   switch (msg.Msg) {
+    case gui::WM_DESTROY:
+      RevokeOleDropTarget();
+      FDragHelper->ReleasePendingDrop();
+      break;
+    case WM_FINISHBARDROP:
+      FDragHelper->FinishPendingDrop();
+      return;
     case gui::WM_ERASEBKGND:
       msg.Result = 1;
       return;
@@ -315,9 +360,21 @@ void TxpBarControl::WndProc(gui::TMessage& msg) {
 
 // ---- TxpBarSubMenuControl ----
 
+// The drag handler lives as long as the window and goes before the base window.
 TxpBarSubMenuControl::TxpBarSubMenuControl(TxpBarManager* manager, TdxBarItemLinks* links)
-    : TdxBarSubMenuControl(manager, links) {}
+    : TdxBarSubMenuControl(manager, links), FDragHelper(std::make_unique<TBarControlDragDropHelper>(this)) {}
 
-TxpBarSubMenuControl::~TxpBarSubMenuControl() = default;
+TxpBarSubMenuControl::~TxpBarSubMenuControl() { FDragHelper.reset(); }
+
+IDragDropTarget* TxpBarSubMenuControl::DragDropTarget() const { return FDragHelper.get(); }
+
+void TxpBarSubMenuControl::WndProc(gui::TMessage& msg) {
+  if (msg.Msg == WM_FINISHBARDROP) {
+    FDragHelper->FinishPendingDrop();
+    return;
+  }
+  if (msg.Msg == gui::WM_DESTROY) FDragHelper->ReleasePendingDrop();
+  TdxBarSubMenuControl::WndProc(msg);
+}
 
 }  // namespace xpbars

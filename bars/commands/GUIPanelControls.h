@@ -1,7 +1,8 @@
 // The host's own bars on top of the bar manager: the bar of document windows and panel frames
 // (TxpDxBar; a "new" bar hosts a whole control in its window, as panel frames do), its window
 // TxpBarControl with the process-wide list of those windows, and the menu window of the host's
-// command sub-items (TxpBarSubMenuControl).
+// command sub-items (TxpBarSubMenuControl). Both windows take drags of commands, library components
+// and favourites through their drag handler (GUIPanelDragDrop.h).
 //
 // Main thread only.
 #pragma once
@@ -13,10 +14,15 @@
 #include "bars/manager/XPBarControls.h"
 #include "bars/manager/XPBarSubMenu.h"
 #include "bars/manager/XPBars.h"
+#include "platform/ComBase.h"
 #include "platform/gui/Forms.h"
+
+struct IDragDropTarget;
 
 namespace xpbars {
 
+class TBarControlDragDropHelper;
+class TDropTarget;
 class TxpBarControl;
 
 // Asked for the outer size of a bar's window in a docking style: X the width, Y the height, both
@@ -31,9 +37,9 @@ class TxpDxBar : public TxpBar {
   TxpDxBar() = default;
   std::string ClassName() const override { return "TxpDxBar"; }
 
-  // The control a new bar shows filling its window (not owned).
+  // The control a new bar shows filling its window (not owned); a window already there takes it.
   gui::TWinControl* InPlaceControl() const { return FInPlaceControl; }
-  void SetInPlaceControl(gui::TWinControl* control) { FInPlaceControl = control; }
+  void SetInPlaceControl(gui::TWinControl* control);
   // The bar carries an in-place control (panel frames): its window has its own frame and sizes.
   bool IsNewBar() const { return FIsNewBar; }
   void SetIsNewBar(bool value) { FIsNewBar = value; }
@@ -75,12 +81,15 @@ class TxpBarControl : public TdxBarControl {
  public:
   // Joins the process-wide list; double-buffered.
   TxpBarControl(TxpBarManager* manager, TdxBarItemLinks* links);
-  // Leaves the list.
+  // Leaves the list and frees the drag handler before the base goes.
   ~TxpBarControl() override;
   std::string ClassName() const override { return "TxpBarControl"; }
 
   // The bar as the host's bar class; nil for another bar class.
   TxpDxBar* xpBar() const;
+  // The drag target the host's drag loop calls for this window: its drag handler.
+  IDragDropTarget* DragDropTarget() const;
+  TBarControlDragDropHelper* DragHelper() const { return FDragHelper.get(); }
 
   // ---- Transparency (floating windows only) ----
   int TransparentValue() const { return FTransparentValue; }
@@ -109,6 +118,8 @@ class TxpBarControl : public TdxBarControl {
   void SetDockingStyle(TxpBarDockingStyle style) override;
   // Takes the outer size of its style (no move, no redraw) and fits the in-place control again.
   void FitToDockingStyle();
+  // The in-place control of a new bar fills the client area (once the window is there).
+  void FitInPlaceControl();
 
  protected:
   void CreateWnd() override;
@@ -116,14 +127,18 @@ class TxpBarControl : public TdxBarControl {
 
  private:
   bool IsNewBar() const;
-  // The in-place control fills the client area.
-  void FitInPlaceControl();
   int FrameWidth() const;
   void PaintNewBarFrame();
   gui::LRESULT NewBarHitTest(gui::TPoint screenPoint);
+  // The window's OLE drop target: made, locked and registered with the handle; revoked, unlocked
+  // and let go when the handle goes.
+  void RegisterOleDropTarget();
+  void RevokeOleDropTarget();
 
   int FTransparentValue = 255;
   gui::TBlendFunction FBlendFunction;
+  ComPtr<TDropTarget> FOleDropTarget;
+  std::unique_ptr<TBarControlDragDropHelper> FDragHelper;
 };
 
 // The menu window of the host's command sub-items: takes drags like the bar windows.
@@ -132,9 +147,20 @@ class TxpBarSubMenuControl : public TdxBarSubMenuControl {
   TxpBarSubMenuControl(TxpBarManager* manager, TdxBarItemLinks* links);
   ~TxpBarSubMenuControl() override;
   std::string ClassName() const override { return "TxpBarSubMenuControl"; }
+  IDragDropTarget* DragDropTarget() const;
+  TBarControlDragDropHelper* DragHelper() const { return FDragHelper.get(); }
+
+ protected:
+  void WndProc(gui::TMessage& msg) override;
+
+ private:
+  std::unique_ptr<TBarControlDragDropHelper> FDragHelper;
 };
 
 // A copy of the process-wide list of live TxpBarControl windows, in the order they were made.
 std::vector<TxpBarControl*> GetBarControlList();
+// The drag target of a live bar or sub-menu window of the host's classes with that handle; nil
+// for any other window.
+IDragDropTarget* BarDragDropTargetOfWindow(gui::HWND hwnd);
 
 }  // namespace xpbars

@@ -1,6 +1,6 @@
 // The document window's bars and dropped files: bar updates (nesting, building the current window
 // kind's bars, emptying a kind's bars when its resources change, showing or hiding one bar, a bar's
-// visibility recorded in its layout), files dropped through OLE, and opening a list of files.
+// visibility recorded in its layout), and files dropped through OLE.
 #include <cstring>
 #include <string>
 #include <vector>
@@ -13,7 +13,6 @@
 #include "client/ServerRecords.h"
 #include "common/RT_ApiImports.h"
 #include "common/RT_ClientServerInterface.h"
-#include "common/RT_WorkspaceBatch.h"
 #include "gui/docform/GUIDocForm.h"
 #include "gui/layout/BarLayout.h"
 #include "gui/layout/GUIToolsLayout.h"
@@ -173,24 +172,4 @@ void TDocumentForm::OpenFilesFromOleDragDrop(gui::IDataObject* data) {
   }
   gui::ReleaseStgMedium(&medium);
   OpenFilesFromList(files);
-}
-
-void TDocumentForm::OpenFilesFromList(const std::vector<std::string>& files) {
-  if (files.empty()) return;
-  IInternalClient* client = GetInternalClient();
-  if (!client) return;
-  ComPtr<IZebWorkSpaceOpenBatch> workspace;
-  if (files.size() > 1)
-    if (ComPtr<IZebWorkSpace> space = GetProductServerWorkspace()) workspace = space.As<IZebWorkSpaceOpenBatch>();
-  if (workspace) workspace->BeginOpenDocumentsBatch();
-  try {
-    for (const std::string& file : files) {
-      ComPtr<IServerDocument> document;
-      client->OpenObjectFile(file, document.Put());
-    }
-  } catch (...) {
-    if (workspace) workspace->EndOpenDocumentsBatch();
-    throw;
-  }
-  if (workspace) workspace->EndOpenDocumentsBatch();
 }

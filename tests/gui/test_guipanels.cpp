@@ -84,7 +84,7 @@ class GUIPanels : public TGUIManagerTest {
 
 using TNames = std::vector<std::string>;
 
-TNames NamesOf(const TStringList& list) {
+TNames NamesOf(const ::TStringList& list) {
   TNames names;
   for (int i = 0; i < list.Count(); ++i) names.push_back(list.Strings(i));
   return names;
@@ -109,7 +109,7 @@ TEST_F(GUIPanels, CategoriesFileEveryViewOnceAndSkipHelpAndDuplicatesWhenAsked) 
       {true, true, {"Other", "Wiring"}, {{"Loose"}, {"Buses", "Wires"}}},
   };
   for (const TCase& c : cases) {
-    TStringList list;
+    ::TStringList list;
     ASSERT_EQ(Manager->GetPanelCategories(nullptr, nullptr, c.SkipDuplicates ? -1 : 0, c.SkipHelp ? -1 : 0, &list), S_OK);
     EXPECT_TRUE(list.Sorted());
     EXPECT_EQ(NamesOf(list), c.Categories);
@@ -131,7 +131,7 @@ TEST_F(GUIPanels, MultiplePanelsAreThoseThatSuitTheDocumentAndProjectKinds) {
       {&schematic, {"P", "SchOnly"}}, {&board, {"P"}}, {nullptr, {"P"}},
   };
   for (const auto& [document, names] : cases) {
-    TStringList list;
+    ::TStringList list;
     ASSERT_EQ(Manager->GetMultiplePanelInfos(document, nullptr, &list), S_OK);
     EXPECT_TRUE(list.Sorted());
     EXPECT_EQ(NamesOf(list), names) << (document ? static_cast<TGuiTestDocument*>(document)->Kind : "no document");

@@ -10,6 +10,7 @@
 #include "platform/gui/Grids.h"
 #include "platform/gui/testing/GuiTesting.h"
 #include "tests/common/LocationsTestSupport.h"
+#include "tests/support/ModalScript.h"
 #include "xp/XPExtPanels.h"
 #include "xp/XPImageLists.h"
 #include "xp/XPLabels.h"
@@ -113,19 +114,7 @@ struct TColorDialogTest : TInstallationTest {
   }
   // Runs `act` on the dialog once its modal loop runs; `act` ends it.
   void WhenShown(std::function<void(TNewChooseColorForm&)> act) {
-    Application->OnMessage = [act, done = false, acting = false, spins = 0](TMsg&, bool&) mutable {
-      TNewChooseColorForm* form = nullptr;
-      for (int i = 0; i < Screen->FormCount() && !form; ++i) form = dynamic_cast<TNewChooseColorForm*>(Screen->Forms(i));
-      if (!form || !form->Showing() || acting) return;
-      if (!done) {
-        done = acting = true;
-        act(*form);
-        acting = false;
-      }
-      // A dialog that the action left open is given up on after a while instead of waiting.
-      if (++spins > 5000) form->SetModalResult(mrAbort);
-      else PostMessage(form->Handle(), WM_NULL, 0, 0);
-    };
+    test::WhenModalShown<TNewChooseColorForm>(std::move(act));
   }
   std::vector<std::string> PageCaptions(TNewChooseColorForm& form) {
     std::vector<std::string> captions;

@@ -21,9 +21,11 @@ class PanelBarsTest : public bartest::BarsTest {
     bar->SetIsNewBar(newBar);
     return bar;
   }
-  // A new bar showing floating at a screen point with the client size.
-  TxpDxBar* ShowFloating(gui::TPoint at, gui::TSize client) {
+  // A new bar showing floating at a screen point with the client size (and the in-place control
+  // given before it shows).
+  TxpDxBar* ShowFloating(gui::TPoint at, gui::TSize client, gui::TWinControl* inPlace = nullptr) {
     TxpDxBar* bar = AddBar(true);
+    if (inPlace) bar->SetInPlaceControl(inPlace);
     bar->SetFloatLeft(at.X);
     bar->SetFloatTop(at.Y);
     bar->SetFloatClientWidth(client.cx);
@@ -162,6 +164,19 @@ TEST_F(PanelBarsTest, FloatingNewBarHasASizingFrameAndItsControlFillsTheClientAr
   // A minimised bar lets the mouse through.
   bar->SetMinimized(true);
   EXPECT_EQ(Send(bar, gui::WM_NCHITTEST, 0, at(wr.Left + 50, wr.Top + 50)), gui::HTNOWHERE);
+}
+
+TEST_F(PanelBarsTest, InPlaceControlFillsTheWindowWhetherGivenBeforeOrAfterItShows) {
+  for (bool before : {true, false}) {
+    auto* inPlace = new gui::TCustomControl(Form);
+    TxpDxBar* bar = ShowFloating({150, 150}, {120, 90}, before ? inPlace : nullptr);
+    if (!before) bar->SetInPlaceControl(inPlace);
+    TxpBarControl* window = bar->BarControl();
+    ASSERT_TRUE(window && window->HandleAllocated());
+    EXPECT_EQ(inPlace->Parent(), window) << before;
+    EXPECT_EQ(inPlace->BoundsRect(), ::Rect(0, 0, 120, 90)) << before;
+    EXPECT_EQ(window->ClientRect(), ::Rect(0, 0, 120, 90)) << before;
+  }
 }
 
 TEST_F(PanelBarsTest, TransparencyLevelMovesOnlyInStepsOfTenOrMore) {
