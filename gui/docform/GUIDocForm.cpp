@@ -7,6 +7,8 @@
 
 #include "base/RT_Exceptions.h"
 #include "base/RT_Text.h"
+#include "bars/commands/BarBuilder.h"
+#include "bars/commands/PLBarItems.h"
 #include "bars/manager/XPBarManager.h"
 #include "bars/manager/XPBars.h"
 #include "bars/manager/XPDockControls.h"
@@ -141,6 +143,8 @@ void TDocumentForm::CreateBars() {
   FxpBarManager->OnBarDockingStyleChange = [this](xpbars::TxpBarManager*, xpbars::TxpBar*) {
     if (FBarUpdateCount == 0) PlaceSplitters();
   };
+  FxpBarManager->OnBarVisibleChange = [this](xpbars::TxpBarManager*, xpbars::TxpBar* bar) { BarVisibleChanged(bar); };
+  plbars::RegisterPLBarItems();
 }
 
 void TDocumentForm::FormCreate() {
@@ -227,6 +231,9 @@ TDocumentForm::~TDocumentForm() {
     FToolsLayout->FormLayout.TopDocumentNode = std::make_unique<TFractalOpenDocsLayout>();
   }
   if (ComPtr<IClientGUIManager> manager = GetGUIManager()) manager->RemoveDocumentForm(this);
+  // The bar manager goes before the window's other components: its bar windows sit in dock sites
+  // that those components parent, which would take the windows with them first.
+  delete std::exchange(FxpBarManager, nullptr);
 }
 
 HRESULT TDocumentForm::QueryInterface(const GUID& iid, void** obj) {
@@ -248,6 +255,7 @@ void TDocumentForm::Initialize(TToolsLayout* layout, bool, bool) {
   FToolsLayout = layout;
   // Documents, panel frames and bars come with their own modules.
   SetWindowStyleForFullScreen();
+  UpdateBars();
   PlaceSplitters();
   SetStatusBarVisibleCore(true, GetSystemPreferences().StatusBarVisible);
   SetStatusBarVisibleCore(false, GetSystemPreferences().CommandStatusBarVisible);
@@ -260,7 +268,10 @@ void TDocumentForm::UpdateFromLayout(TToolsLayout* layout) {
   PlaceSplitters();
 }
 
-void TDocumentForm::UpdateLayout() { UpdateFormLayout(nullptr); }
+void TDocumentForm::UpdateLayout() {
+  StoreBarPositions();
+  UpdateFormLayout(nullptr);
+}
 
 void TDocumentForm::Show() {
   TTaskBarForm::Show();
@@ -425,6 +436,14 @@ HRESULT TDocumentForm::HandleNotification(INotification* notification) {
 
 void TDocumentForm::TabChanged() {
   if (FBulkDocumentClose) return;
+  // Another window kind: the old kind's bar positions go into its layouts, then its bars follow.
+  TServerWindowKind* kind = CurrentWindowKind();
+  const std::string kindName = kind ? kind->Name : "";
+  if (kindName != FLastWindowKind) {
+    if (FxpBarManager && FToolsLayout) plbars::StoreBarPositionsInLayout(FxpBarManager, FToolsLayout, FLastWindowKind);
+    FLastWindowKind = kindName;
+    UpdateAllBars(true, true);
+  }
   UpdateCaption();
   PlaceSplitters();
   // No document is current: panels 1 to 3 are cleared.

@@ -34,6 +34,9 @@ class TfrmNavigation;
 class TServerWindowKind;
 class TFormLayout;
 class TBinderView;
+namespace gui {
+struct IDataObject;
+}
 namespace xpbars {
 class TxpBarManager;
 class TdxBarItemLink;
@@ -147,7 +150,8 @@ class TDocumentForm : public TTaskBarForm,
   void FormCloseQuery(::TObject* sender, bool& canClose);
   // Whether the bars are being customised (the refusals of minimise and close).
   bool Customizing();
-  // Opens the files in list order as document files (GUIDocFormMessages.cpp).
+  // Opens the files in list order as document files (GUIDocFormMessages.cpp); more than one file is
+  // one batch of the design workspace (ended also when opening fails).
   void OpenFilesFromList(const std::vector<std::string>& files);
   // Runs when the window closes: floating panels go to another window, the layout is written and
   // the GUI manager lets the window go; the window is then freed.
@@ -156,6 +160,27 @@ class TDocumentForm : public TTaskBarForm,
   bool InQueryEndSession() const { return FInQueryEndSession; }
   // The tab change of the document area (also run after activation changes).
   void TabChanged();
+  // ---- Bars and dropped files (GUIDocFormBars.cpp) ----
+  // Bar updates nest; UpdatingBars while one runs.
+  void BeginBarUpdate();
+  void EndBarUpdate();
+  bool UpdatingBars() const { return FBarUpdateCount > 0; }
+  // Inside a bar update and a bar-manager update, alignment held off: the tree bars are hidden,
+  // then the bars of the current window kind are built or updated.
+  void UpdateBars();
+  // Inside a bar update: the floating tree bars hidden first when asked, then UpdateBars inside a
+  // bar-manager update.
+  void UpdateAllBars(bool includePanels, bool hideFloatingBars);
+  // The bars' positions into the bar layouts of the current window kind.
+  void StoreBarPositions();
+  // The bar manager's visibility event: the bar's layout for the current window kind records the
+  // bar's visibility, except during a bar update, while the window is hidden, and for the main
+  // menu and panel bars.
+  void BarVisibleChanged(xpbars::TxpBar* bar);
+  // The dragged data's file list (CF_HDROP; also what is dropped on a document-bar button), opened
+  // as dropped files; nothing without it.
+  void OpenFilesFromOleDragDrop(gui::IDataObject* data);
+
   // ---- Documents (GUIDocFormDocuments.cpp) ----
   // The list only: the binder view is left as it is.
   void DoAddDocument(IServerDocument* document);
@@ -167,9 +192,6 @@ class TDocumentForm : public TTaskBarForm,
   // A new window from a copy of this window's tools layout, placed at the screen point, takes the
   // views' documents from this window; false when none could be made.
   bool NewWindowForViews(const std::vector<TViewComponent*>& views, TPoint screen);
-  // Files dragged from another program and dropped on a document-bar button: each existing file
-  // that is not a folder opens as a document file.
-  void OpenFilesFromOleDragDrop(gui::IDataObject* data);
   // Asks the design space to close the view's document.
   void CloseViewComponent(TViewComponent* view);
   // For a document-bar button: asks the design space, inside a bulk close, to close the button's
@@ -317,11 +339,16 @@ class TDocumentForm : public TTaskBarForm,
   void RebuildPanelButtons() override {}
   void FlagPanelButtonUpdate() override { FNeedToUpdateButtons = true; }
   void SetPanelFramesEnabled(bool enabled) override;
-  void UpdateAllBars() override {}
-  void ShowHideBar(const std::string&, bool) override {}
+  // Without panels, without hiding floating bars.
+  void UpdateAllBars() override { UpdateAllBars(false, false); }
+  // Inside a bar update: the bar's layout for the current window kind (made when missing) takes
+  // Active = show, and the bar is shown or hidden by it.
+  void ShowHideBar(const std::string& barName, bool show) override;
   void ShowHidePanel(const std::string&, bool) override {}
   void HideFloatingPanels() override {}
-  void ResourcesModified(const std::string&) override {}
+  // With the bar manager's update lock set: the bars of that kind lose their links, and are rebuilt
+  // when it is the current kind.
+  void ResourcesModified(const std::string& windowKind) override;
   void Customize() override {}
   void SetUseShadow(bool on) override;
   void UpdateHideBinderViewTabs() override;
@@ -335,7 +362,8 @@ class TDocumentForm : public TTaskBarForm,
   bool ActivateSearchControl() override { return false; }
   // No key tips in classic mode.
   void ProcessKey(int32_t) override {}
-  void PopupTreeAtPoint(TPLTree*, int32_t, int32_t) override {}
+  // The tree's visible commands as a popup menu of the window's bar manager.
+  void PopupTreeAtPoint(TPLTree* tree, int32_t x, int32_t y) override;
   bool UpdateNavigationTarget() override { return false; }
 
   // The window's messages, also those delivered from other processes (GUIDocFormMessages.cpp).
@@ -414,6 +442,10 @@ class TDocumentForm : public TTaskBarForm,
   xpbars::TxpZebMenu* FStartMenu = nullptr;
   HWND FLastHandle = nullptr;  // the handle registered for dropped files
 };
+
+// The names of a CF_HDROP block (UTF-16 or Windows-1252 names by its header, as UTF-8), read no
+// further than the block's size; an empty name ends the list.
+std::vector<std::string> ReadDroppedFileNames(const uint8_t* data, size_t size);
 
 // The document window a bar manager serves (its owner form), nil when it serves none.
 TDocumentForm* DocumentFormOfBarManager(xpbars::TxpBarManager* manager);

@@ -196,36 +196,6 @@ bool TDocumentForm::NewWindowForViews(const std::vector<TViewComponent*>& views,
   return true;
 }
 
-namespace {
-
-// The local files the data names (CF_HDROP).
-std::vector<std::string> DroppedFileNames(gui::IDataObject* data) {
-  std::vector<std::string> files;
-  if (!data) return files;
-  gui::TFormatEtc format;
-  format.cfFormat = static_cast<gui::CLIPFORMAT>(gui::CF_HDROP);
-  gui::TStgMedium medium;
-  if (Failed(data->GetData(&format, &medium)) || !medium.hGlobal) return files;
-  const gui::HDROP drop = medium.hGlobal;
-  const gui::UINT count = gui::DragQueryFile(drop, 0xFFFFFFFF, nullptr, 0);
-  for (gui::UINT i = 0; i < count; ++i) files.push_back(gui::DragQueryFileString(drop, i));
-  gui::ReleaseStgMedium(&medium);
-  return files;
-}
-
-}  // namespace
-
-void TDocumentForm::OpenFilesFromOleDragDrop(gui::IDataObject* data) {
-  IInternalClient* client = GetInternalClient();
-  if (!client) return;
-  for (const std::string& file : DroppedFileNames(data)) {
-    platform_files::TFileInfo info;
-    if (!platform_files::GetFileInfo(file, info) || info.IsFolder) continue;
-    ComPtr<IServerDocument> document;
-    client->OpenObjectFile(file, document.Put());
-  }
-}
-
 // ---- Closing from the document bar ---------------------------------------------------------------------
 
 namespace {

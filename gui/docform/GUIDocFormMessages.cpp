@@ -10,7 +10,9 @@
 #include "bars/manager/XPBars.h"
 #include "client/Client2001.h"
 #include "client/ProductInfo.h"
+#include "common/RT_ApiImports.h"
 #include "common/RT_ClientImplementation.h"
+#include "common/RT_WorkspaceBatch.h"
 #include "common/Rt_Locations.h"
 #include "common/Rt_RuntimeUtils.h"
 #include "common/Rt_Util.h"
@@ -83,6 +85,12 @@ TDocumentFileOpener SetDocumentFileOpener(TDocumentFileOpener opener) {
 bool TDocumentForm::Customizing() { return FCustomizing || (FxpBarManager && FxpBarManager->GetIsCustomizing()); }
 
 void TDocumentForm::OpenFilesFromList(const std::vector<std::string>& files) {
+  if (files.empty()) return;
+  // Several files are one batch of the design workspace, told before the first and after the last.
+  ComPtr<IZebWorkSpaceOpenBatch> workspace;
+  if (files.size() > 1)
+    if (ComPtr<IZebWorkSpace> space = GetProductServerWorkspace()) workspace = space.As<IZebWorkSpaceOpenBatch>();
+  if (workspace) workspace->BeginOpenDocumentsBatch();
   const TDocumentFileOpener opener = DocumentFileOpener();
   for (const std::string& file : files) {
     try {
@@ -91,6 +99,7 @@ void TDocumentForm::OpenFilesFromList(const std::vector<std::string>& files) {
       // A file that does not open has reported itself; the rest of the list still opens.
     }
   }
+  if (workspace) workspace->EndOpenDocumentsBatch();
 }
 
 bool TDocumentForm::HandleWindowMessage(TMessage& msg) {

@@ -21,7 +21,10 @@ TEST_F(InstallationFiles, TheServersAndTheProductDescriptorRead) {
   ASSERT_NE(demo, nullptr) << "the library lies beside its installation file";
   EXPECT_EQ(demo->Name, "DemoText");
   EXPECT_TRUE(demo->ImplementsFeature("Workfield"));
-  EXPECT_NE(demo->GetState_WindowKindByName("TEXT"), nullptr);
+  TServerWindowKind* text = demo->GetState_WindowKindByName("TEXT");
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(text->GetBarType("DemoTextMenu"), btMenu);
+  EXPECT_EQ(text->GetBarType("DemoTextToolbar"), btToolbar);
   EXPECT_NE(demo->GetCommandByID("OpenObject"), nullptr);
   EXPECT_NE(demo->GetCommandByID("CloseObject"), nullptr);
 
@@ -43,7 +46,7 @@ TEST_F(InstallationFiles, TheResourceFileReadsWithoutErrors) {
   TRCSFile file(demo->RCSFilePath());
   file.Parse(true, false, TFileTokenizer::TMode::Normal, false);
   EXPECT_TRUE(Dialogs.Shown.empty()) << Dialogs.Shown.front();
-  ASSERT_EQ(file.Resources().size(), 3u);
+  ASSERT_EQ(file.Resources().size(), 5u);
 
   auto* closeAll = dynamic_cast<TProcessLauncher*>(TServerResource::ResourceFromID("PL_DemoText_CloseAll"));
   ASSERT_NE(closeAll, nullptr);
@@ -52,7 +55,16 @@ TEST_F(InstallationFiles, TheResourceFileReadsWithoutErrors) {
   auto* menu = dynamic_cast<TPLTree*>(TServerResource::ResourceFromID("DemoTextMenu"));
   ASSERT_NE(menu, nullptr);
   EXPECT_TRUE(menu->TopLevel);
-  EXPECT_EQ(menu->NumOwnedResources(), 3);
+  ASSERT_EQ(menu->NumOwnedResources(), 2) << "the menus \"&File\" and \"&View\"";
+  auto* fileMenu = dynamic_cast<TPLTree*>(menu->GetChildNode(0));
+  ASSERT_NE(fileMenu, nullptr);
+  EXPECT_EQ(fileMenu->Caption, "&File");
+  EXPECT_EQ(fileMenu->NumOwnedResources(), 3);
+  EXPECT_EQ(closeAll->ShortCut1().Text(), "Ctrl+Shift+W");
+  auto* toolbar = dynamic_cast<TPLTree*>(TServerResource::ResourceFromID("DemoTextToolbar"));
+  ASSERT_NE(toolbar, nullptr);
+  EXPECT_TRUE(toolbar->TopLevel);
+  EXPECT_EQ(toolbar->NumOwnedResources(), 3) << "two buttons around a separator";
   TServerResource::DestroyAllInstances();
 }
 
