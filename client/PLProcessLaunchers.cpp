@@ -32,7 +32,6 @@ constexpr std::string_view kRepeatFieldNames[] = {"Command",        "Params",   
                                                   "Dynamic"};
 constexpr std::string_view kRepeatFieldDefaults[] = {"", "", "", "", "", "", "", "", "True", "True", "False", "0", "False"};
 
-constexpr int32_t kFirstLaunchCapacity = 512;
 constexpr int32_t kStateCaptionCapacity = 1024;
 constexpr int32_t kStateParameterCapacity = 65536;
 constexpr int kDescriptionPane = 4;
@@ -294,14 +293,10 @@ void TProcessLauncher::SetServerCommand(const std::string& processString) {
 
 void TProcessLauncher::Launch(IServerDocumentView* context, const std::string& extraParameters) {
   const std::string parameters = JoinParameters(Parameters, extraParameters);
-  const int64_t needed = static_cast<int64_t>(Utf8Length(parameters)) + 256;
-  int64_t capacity = kFirstLaunchCapacity;
-  while (capacity < needed) capacity *= 2;
-  if (capacity > std::numeric_limits<int32_t>::max())
-    throw Exception("The parameters of " + ServerCommand() + " are too long to be sent");
+  const int32_t capacity = CommandBufferCapacity(parameters, ServerCommand());
   const std::string savedPane = GetStatusBarText(kDescriptionPane);
   SetStatusBarText(kDescriptionPane, Description);
-  TTextBuffer buffer(static_cast<int32_t>(capacity), parameters);
+  TTextBuffer buffer(capacity, parameters);
   ResourceExecuting(this);
   try {
     RunServerProcess(ServerCommand(), buffer, context);

@@ -25,3 +25,8 @@ class TTextBuffer {
   std::string FText;
   int32_t FCapacity;
 };
+
+// The capacity a command's parameters travel in, leaving the server room for its answer: the first
+// of 512, 1024, 2048 and so on that is at least the parameters' length + 256. An error names the
+// command when the parameters are too long for any buffer.
+int32_t CommandBufferCapacity(std::string_view parameters, std::string_view command);

@@ -204,6 +204,14 @@ std::string GetProductVaultServerName() {
   return ProductDescriptorValue("ProductVaultServerName", "Korvan Vault Server");
 }
 
+std::string GetProductDescriptorValue(const std::string& name) { return ProductDescriptorValue(name.c_str(), ""); }
+
+std::string FormatWithProductName(std::string_view pattern) {
+  const size_t at = pattern.find("%s");
+  if (at == std::string_view::npos) return std::string(pattern);
+  return std::string(pattern.substr(0, at)) + GetProductName() + std::string(pattern.substr(at + 2));
+}
+
 std::string ExpandProductNamePlaceholders(std::string_view text) {
   const std::string product = GetProductName();
   const std::string app = GetAppName();

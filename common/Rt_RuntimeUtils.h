@@ -76,6 +76,10 @@ std::string GetProductVaultServerName();
 // "%ProductVaultName%" and "%ProductVaultServerName%" by the four values above (each fetched even
 // when its placeholder is absent).
 std::string ExpandProductNamePlaceholders(std::string_view text);
+// A value of section "Workfield" of the product descriptor; empty without one.
+std::string GetProductDescriptorValue(const std::string& name);
+// The pattern with its first "%s" replaced by the product name; unchanged without one.
+std::string FormatWithProductName(std::string_view pattern);
 
 // ---- Host pass-throughs -----------------------------------------------------------------------------
 

@@ -1,8 +1,9 @@
 // The GUI manager's floating windows and transparency. Servers register their own top-level
 // floating windows (tool palettes, inspectors, IFloatingWindow); these follow the host's floating
-// bars: they hide while the application is inactive, fade under an operation a server brackets with
-// BeginTransparency and EndTransparency, and vanish with the floating bars at the hide-floating
-// toggle.
+// bars: they hide while the application is inactive, fade together with the bar windows under an
+// operation a server brackets with BeginTransparency and EndTransparency, and vanish with the
+// floating bars at the hide-floating toggle. Bar windows fade through their layered window, server
+// windows fade themselves.
 //
 // Levels are alphas 0 (invisible) to 255 (opaque), taken from the system preferences at every use:
 // TransparencyHighest and TransparencyLowest (percentages) give the most and the least transparent
@@ -11,11 +12,19 @@
 #include <algorithm>
 #include <cmath>
 
+#include "bars/commands/GUIPanelControls.h"
+#include "bars/manager/XPBarManager.h"
+#include "bars/manager/XPBarRoutines.h"
+#include "bars/manager/XPBars.h"
+#include "bars/manager/XPBarsModule.h"
 #include "base/RT_Exceptions.h"
 #include "common/RT_ErrorInfo.h"
 #include "gui/GUIManager.h"
 #include "platform/gui/Winapi.h"
 #include "preferences/SystemPreferences.h"
+
+using xpbars::TxpBar;
+using xpbars::TxpBarControl;
 
 namespace {
 
@@ -32,12 +41,6 @@ HWND HandleOf(IFloatingWindow* window) {
   HWND handle = nullptr;
   OleCheck(window->GetHandle(handle));
   return handle;
-}
-
-bool WantsToBeSeen(IFloatingWindow* window) {
-  bool visible = false;
-  OleCheck(window->GetVisible(visible));
-  return visible;
 }
 
 using TFloatingList = std::vector<ComPtr<IFloatingWindow>>;
@@ -83,7 +86,11 @@ int TGUIManager::GetTransparencyLevel(HWND window) const {
   return std::min(least, most + RoundHalfEven(static_cast<double>(distance) * (least - most) / force));
 }
 
-void TGUIManager::SetBarsTransparent(bool on) {
+void TGUIManager::SetBarsTransparent(bool on, const std::vector<TxpBarControl*>* bars) {
+  for (TxpBarControl* bar : bars ? *bars : xpbars::GetBarControlList()) {
+    if (xpbars::TxpDxBar* owner = bar->xpBar()) owner->SetTransparent(on);
+    if (bar->HandleAllocated()) bar->SetTransparencyLevel(GetTransparencyLevel(bar->Handle()));
+  }
   const TFloatingList windows = FTransFloatingWindows;  // a server may unregister meanwhile
   for (const ComPtr<IFloatingWindow>& window : windows) {
     OleCheck(on ? window->InitTransparent() : window->DoneTransparent());
@@ -97,17 +104,23 @@ HRESULT TGUIManager::BeginTransparency(const TRect& rect) {
   return SafeCall([&] {
     if (!GetSystemPreferences().AutoTransparentToolbars || FTransparent || FTransparentByUser) return;
     FTransparent = true;
-    for (const ComPtr<IFloatingWindow>& window : FFloatingWindows) {
+    auto meets = [&](HWND handle) {
       TRect windowRect, overlap;
-      if (gui::GetWindowRect(HandleOf(window.Get()), windowRect) && IntersectRect(overlap, windowRect, rect))
-        FTransFloatingWindows.push_back(window);
-    }
-    SetBarsTransparent(true);
+      return gui::GetWindowRect(handle, windowRect) && IntersectRect(overlap, windowRect, rect);
+    };
+    std::vector<TxpBarControl*> bars;
+    for (TxpBarControl* bar : xpbars::GetBarControlList())
+      if (bar->Bar() && bar->Bar()->Visible() && bar->HandleAllocated() && meets(bar->Handle())) bars.push_back(bar);
+    for (const ComPtr<IFloatingWindow>& window : FFloatingWindows)
+      if (meets(HandleOf(window.Get()))) FTransFloatingWindows.push_back(window);
+    SetBarsTransparent(true, &bars);
   });
 }
 
 HRESULT TGUIManager::UpdateTransparency() {
   return SafeCall([&] {
+    for (TxpBarControl* bar : xpbars::GetBarControlList())
+      if (bar->HandleAllocated()) bar->SetTransparencyLevel(GetTransparencyLevel(bar->Handle()));
     const TFloatingList windows = FTransFloatingWindows;
     for (const ComPtr<IFloatingWindow>& window : windows)
       OleCheck(window->SetTransparencyLevel(GetTransparencyLevel(HandleOf(window.Get()))));
@@ -126,6 +139,8 @@ HRESULT TGUIManager::EndTransparency() {
       }
     } clear{*this};
     SetBarsTransparent(false);
+    // The opaque windows repaint before the caller goes on.
+    xpbars::ProcessPaintMessages();
   });
 }
 
@@ -135,6 +150,8 @@ HRESULT TGUIManager::SetTransparentByUser(int32_t on) {
   return SafeCall([&] {
     if (FTransparent || (on != 0) == FTransparentByUser) return;
     FTransparentByUser = on != 0;
+    // Without automatic transparency every bar window takes the least transparent alpha.
+    SetBarsTransparent(FTransparentByUser);
   });
 }
 
@@ -163,11 +180,15 @@ HRESULT TGUIManager::UnregisterFloatingWindow(IFloatingWindow* window) {
   });
 }
 
+// Called by the bar manager inside its activation handling: a window whose server fails to answer
+// is left as it is, and the others still follow.
 void TGUIManager::ShowFloatingWindows(bool show) {
   const TFloatingList windows = FFloatingWindows;
   for (const ComPtr<IFloatingWindow>& window : windows) {
-    if (!WantsToBeSeen(window.Get()) || Holds(FHiddenFloatingWindows, window.Get())) continue;
-    const HWND handle = HandleOf(window.Get());
+    bool visible = false;
+    HWND handle = nullptr;
+    if (Failed(window->GetVisible(visible)) || !visible || Holds(FHiddenFloatingWindows, window.Get())) continue;
+    if (Failed(window->GetHandle(handle)) || !handle) continue;
     if (show)
       gui::ShowWindow(handle, gui::SW_SHOWNOACTIVATE);
     else
@@ -183,11 +204,13 @@ HRESULT TGUIManager::ToggleHideFloating(int32_t selector) {
   return SafeCall([&] {
     if (selector < 0 || selector > 2)
       throw Exception("The hide-floating selector " + std::to_string(selector) + " is not one of 0, 1 and 2");
-    if (!FHiddenFloatingWindows.empty()) {
+    if (!FHiddenFloatingWindows.empty() || !FHiddenBars.empty()) {
+      RestoreHiddenBars();
       const TFloatingList hidden = std::exchange(FHiddenFloatingWindows, {});
       for (const ComPtr<IFloatingWindow>& window : hidden) gui::ShowWindow(HandleOf(window.Get()), gui::SW_SHOWNA);
       return;
     }
+    HideFloatingBars(selector);
     for (const ComPtr<IFloatingWindow>& window : FFloatingWindows) {
       const HWND handle = HandleOf(window.Get());
       if (!gui::IsWindowVisible(handle)) continue;
@@ -195,4 +218,44 @@ HRESULT TGUIManager::ToggleHideFloating(int32_t selector) {
       gui::ShowWindow(handle, gui::SW_HIDE);
     }
   });
+}
+
+namespace {
+
+// Every floating bar (docking style none) of every bar manager of the process.
+std::vector<TxpBar*> FloatingBars() {
+  std::vector<TxpBar*> bars;
+  xpbars::TdxBarManagerList& managers = xpbars::BarManagerList();
+  for (int m = 0; m < managers.Count(); ++m)
+    if (xpbars::TxpBarManager* manager = managers.GetBarManager(m); manager && manager->Bars())
+      for (int i = 0; i < manager->Bars()->Count(); ++i)
+        if (TxpBar* bar = manager->Bars()->GetItem(i); bar->GetDockingStyle() == dsNone) bars.push_back(bar);
+  return bars;
+}
+
+// A bar that carries a panel frame, not a toolbar.
+bool IsPanelBar(TxpBar* bar) {
+  auto* host = dynamic_cast<xpbars::TxpDxBar*>(bar);
+  return host && host->IsNewBar();
+}
+
+}  // namespace
+
+// Panel bars for selectors 0 and 2, toolbars for 1 and 2; only visible ones, so that the restore
+// shows exactly what was hidden.
+void TGUIManager::HideFloatingBars(int32_t selector) {
+  for (TxpBar* bar : FloatingBars()) {
+    const bool wanted = IsPanelBar(bar) ? selector != 1 : selector != 0;
+    if (!wanted || !bar->Visible()) continue;
+    FHiddenBars.push_back(bar);
+    bar->SetVisible(false);
+  }
+}
+
+// Bars docked or freed in the meantime stay as they are.
+void TGUIManager::RestoreHiddenBars() {
+  const std::vector<TxpBar*> hidden = std::exchange(FHiddenBars, {});
+  const std::vector<TxpBar*> floating = FloatingBars();
+  for (TxpBar* bar : hidden)
+    if (std::find(floating.begin(), floating.end(), bar) != floating.end()) bar->SetVisible(true);
 }

@@ -1014,13 +1014,6 @@ HRESULT TGUIManager::ShutdownGUI() {
 
 // ---- Not built yet --------------------------------------------------------------------------------
 
-HRESULT TGUIManager::DoDragDrop(IDragDropObject*) { return NotBuiltYet("DoDragDrop"); }
-HRESULT TGUIManager::ShowDragImage() { return NotBuiltYet("ShowDragImage"); }
-HRESULT TGUIManager::HideDragImage() { return NotBuiltYet("HideDragImage"); }
-HRESULT TGUIManager::IsDragging(int32_t& dragging) {
-  dragging = 0;
-  return NotBuiltYet("IsDragging");
-}
 HRESULT TGUIManager::IsPanelVisible(const std::string&, int32_t& visible) {
   visible = 0;
   return NotBuiltYet("IsPanelVisible");

@@ -2,8 +2,10 @@
 // document windows (through the window factory of gui/GUIDocumentWindow.h), knows the current one,
 // keeps the registry of the servers' panel views and of every shown document's views, places
 // documents into windows, tracks the focused panel frame, hooks the application's messages, turns
-// keys into commands (GUIKeyProcessing.cpp) and builds the windows from the workspace layout
-// (GUIToolsLayouts.cpp). Servers reach it through IGUIManager, the host's own code through
+// keys into commands and answers command information (GUIKeyProcessing.cpp), builds the windows from
+// the workspace layout (GUIToolsLayouts.cpp), lists panels and makes new panel instances
+// (GUIManagerPanels.cpp), drives servers' floating windows and the transparency of floating windows
+// and bars (GUIFloatingWindows.cpp) and shows notification bubbles (GUIManagerNotifications.cpp). Servers reach it through IGUIManager, the host's own code through
 // IClientGUIManager (GetGUIManager); it is also the source behind the layout model's view queries.
 //
 // Every interface operation answers a status and lets no exception out. Operations on all windows
@@ -29,6 +31,10 @@ namespace gui {
 class TCustomActiveNotifier;
 struct TMsg;
 }  // namespace gui
+namespace xpbars {
+class TxpBar;
+class TxpBarControl;
+}  // namespace xpbars
 class TGUIManager;
 class TToolsLayout;
 class TWorkspaceLayout;
@@ -499,9 +505,13 @@ class TGUIManager : public TDispatchObject,
   int FComplexOpCount = 0;
   TUserProcessLauncherList FUserPLs;
   // GUIFloatingWindows.cpp
-  // Each window of FTransFloatingWindows is prepared for transparency (on) or made opaque again,
-  // then given its level.
-  void SetBarsTransparent(bool on);
+  // Each bar window of the list (every bar window of the process without one) is switched to
+  // transparent or opaque and given its level; then each window of FTransFloatingWindows is
+  // prepared for transparency (on) or made opaque again, and given its level.
+  void SetBarsTransparent(bool on, const std::vector<xpbars::TxpBarControl*>* bars = nullptr);
+  void HideFloatingBars(int32_t selector);
+  void RestoreHiddenBars();
+  std::vector<xpbars::TxpBar*> FHiddenBars;  // hidden by the toggle; used only while still floating bars
   std::vector<ComPtr<IFloatingWindow>> FFloatingWindows;        // registration order
   std::vector<ComPtr<IFloatingWindow>> FTransFloatingWindows;   // made transparent by BeginTransparency
   std::vector<ComPtr<IFloatingWindow>> FHiddenFloatingWindows;  // hidden by the toggle

@@ -6,11 +6,18 @@
 #include "common/RT_ClientImplementation.h"
 #include "base/RT_Text.h"
 #include "common/RT_TextBuffer.h"
+#include "gui/GUIManager.h"
+#include "platform/gui/DeliveredMessages.h"
 #include "platform/gui/Forms.h"
 #include "platform/InstanceListener.h"
 #include "platform/gui/Winapi.h"
 
 namespace {
+
+TInstanceHandOverHandler& HandOverHandler() {
+  static TInstanceHandOverHandler handler;
+  return handler;
+}
 
 std::unique_ptr<TInstanceListener>& Listener() {
   static std::unique_ptr<TInstanceListener> listener;
@@ -58,8 +65,41 @@ void BringMainFormToFront() {
   gui::SetWindowPos(form->Handle(), gui::HWND_TOP, 0, 0, 0, 0, gui::SWP_NOMOVE | gui::SWP_NOSIZE);
 }
 
-int64_t AnswerRequest(const TInstanceHandOverHandler& handOver, TInstanceRequest& request) {
+// The window that takes outside requests: the GUI manager's current document window, else its
+// first in creation order; nil before any window exists.
+HWND RequestWindow() {
+  ComPtr<IClientGUIManager> manager = GetGUIManager();
+  if (!manager) return nullptr;
+  IDocumentWindow* window = nullptr;
+  if (Failed(manager->GetCurrentDocumentForm(window)) || !window) manager->GetDocumentForm(0, window);
+  if (!window) return nullptr;
+  HWND handle = window->Handle();
+  return gui::IsWindow(handle) ? handle : nullptr;
+}
+
+// Only the instance messages and copy-data cross to the window: nothing that carries a pointer.
+bool IsDeliveredMessage(uint32_t msg) {
+  return msg == InstanceQueryMessage || msg == InstanceHandOverMessage || msg == InstanceProtocolMessage ||
+         msg == InstallationIdentityMessage;
+}
+
+int64_t DeliverToWindow(HWND window, TInstanceRequest& request) {
+  gui::TDeliveredRequestScope scope([&request](gui::LRESULT answer) { request.Reply(answer); });
   if (request.Kind == TInstanceRequest::TKind::CopyData) {
+    gui::COPYDATASTRUCT record;
+    record.dwData = static_cast<uintptr_t>(request.Identifier);
+    record.cbData = static_cast<gui::DWORD>(request.Data.size());
+    record.lpData = request.Data.data();
+    return gui::SendMessage(window, gui::WM_COPYDATA, 0, reinterpret_cast<gui::LPARAM>(&record));
+  }
+  return gui::SendMessage(window, request.Msg, 0, 0);
+}
+
+int64_t AnswerRequest(const TInstanceHandOverHandler& handOver, TInstanceRequest& request) {
+  const bool copyData = request.Kind == TInstanceRequest::TKind::CopyData;
+  if (copyData || IsDeliveredMessage(request.Msg))
+    if (HWND window = RequestWindow()) return DeliverToWindow(window, request);
+  if (copyData) {
     if (request.Identifier == 1 || request.Identifier == 2) RunCopyDataCommand(CopyDataText(request.Data));
     return 0;
   }
@@ -91,9 +131,9 @@ bool IsModalFormShowing() {
 bool StartInstanceReceiver(TInstanceHandOverHandler handOver, std::string& error) {
   if (Listener()) return true;
   auto listener = std::make_unique<TInstanceListener>();
-  auto handler = [handOver = std::move(handOver)](TInstanceRequest& request) -> int64_t {
+  auto handler = [](TInstanceRequest& request) -> int64_t {
     try {
-      return AnswerRequest(handOver, request);
+      return AnswerRequest(HandOverHandler(), request);
     } catch (...) {
       // Nothing of a failure here crosses to the other process.
       return 0;
@@ -101,9 +141,23 @@ bool StartInstanceReceiver(TInstanceHandOverHandler handOver, std::string& error
   };
   if (!listener->Start(std::move(handler), error)) return false;
   Listener() = std::move(listener);
+  HandOverHandler() = std::move(handOver);
   return true;
 }
 
-void StopInstanceReceiver() { Listener().reset(); }
+void StopInstanceReceiver() {
+  Listener().reset();
+  HandOverHandler() = nullptr;
+}
+
+int32_t HandleInstanceHandOver() {
+  const TInstanceHandOverHandler& handOver = HandOverHandler();
+  if (!handOver || !ClientCanRunCommands()) return 0;
+  return handOver([](int32_t answer) { gui::ReplyMessage(answer); });
+}
+
+std::string InstanceCopyDataText(const std::string& data) { return CopyDataText(data); }
+
+void RunInstanceCopyDataCommand(const std::string& text) { RunCopyDataCommand(text); }
 
 bool IsInstanceReceiverRunning() { return Listener() != nullptr; }

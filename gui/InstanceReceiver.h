@@ -19,6 +19,11 @@
 //                                        answer is 0.
 //   other copy-data                      nothing; 0
 //
+// Once the GUI manager has a document window, the instance messages (not $83EE) and copy-data are
+// handed to its current window (else its first) as those messages, WM_COPYDATA with a copy-data
+// record, and the window's answer goes back (ReplyMessage answers early); the answers above are
+// then the window's own. Nothing else reaches a window: no request carries a pointer.
+//
 // Requests come through the platform's per-user instance sockets, which refuse other users, and
 // are handled on the thread that started the receiver (the main thread) from its message pump.
 #pragma once
@@ -29,6 +34,8 @@
 
 inline constexpr uint32_t InstanceQueryMessage = 0x83E9;
 inline constexpr uint32_t InstanceHandOverMessage = 0x83EB;
+// The checksum of this installation's unique identifier (answered by the document window).
+inline constexpr uint32_t InstallationIdentityMessage = 0x83EC;
 inline constexpr uint32_t InstanceProtocolMessage = 0x83ED;
 // Asks the running instance to bring its main window to the front.
 inline constexpr uint32_t InstanceBringToFrontMessage = 0x83EE;
@@ -47,6 +54,15 @@ bool StartInstanceReceiver(TInstanceHandOverHandler handOver, std::string& error
 // Closes the receiving end; nothing when it is not open.
 void StopInstanceReceiver();
 bool IsInstanceReceiverRunning();
+
+// The hand-over as the window runs it: the started receiver's handler with ReplyMessage as its
+// early answer; 0 without a handler, without an application object or while it is being destroyed.
+int32_t HandleInstanceHandOver();
+// A copy-data record's text: byte count / 2 UTF-16 units, up to the first zero unit.
+std::string InstanceCopyDataText(const std::string& data);
+// Runs a copy-data text ("Server:Process|Parameters") with no context and no room for an answer;
+// nothing without an application object or while it is being destroyed.
+void RunInstanceCopyDataCommand(const std::string& text);
 
 // Whether a modal form is showing now: what makes the query answer busy.
 bool IsModalFormShowing();

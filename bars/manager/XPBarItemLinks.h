@@ -68,6 +68,8 @@ class TdxBarItemLink : public gui::TCollectionItem {
   gui::TRect ItemRect;
   int RowHeight = 0;
   TTypedRef Data;
+  // A number the link's menu reads (the application menu: above 0 starts a new column).
+  intptr_t Tag = 0;
   gui::TNotifyEvent OnChange;
 
  private:

@@ -8,6 +8,8 @@
 
 namespace xpbars {
 
+class TdxBarSubMenuControl;
+
 class TCustomxpBarSubItem : public TxpBarItem {
  public:
   explicit TCustomxpBarSubItem(gui::TComponent* owner);
@@ -64,6 +66,8 @@ class TCustomdxBarContainerItem : public TCustomxpBarSubItem {
   // Frees as many links at the index as the container has visible links.
   virtual void DeleteListedItemLinks(TdxBarItemLinks* links, int index);
   virtual void ClearItemList() { NeedClearItemList = false; }
+  // Whether a menu that splices the listed links in takes the container's own link out meanwhile.
+  virtual bool LeavesMenuWhenListed() const { return false; }
   virtual bool FirstListedBeginsGroup() const { return true; }
   bool NeedClearItemList = false;
   gui::TNotifyEvent OnGetData;

@@ -43,6 +43,7 @@ TdxBarSubMenuControl::~TdxBarSubMenuControl() {
   if (FIsActive) SetIsActive(false);
   KeepWindowForItemDrag();
   if (HandleAllocated()) DestroyHandle();
+  RemoveListedLinks();
   if (FParentBar && IsLiveBarControl(FParentBar) && FParentBar->ChildBar() == this) FParentBar->SetChildBar(nullptr);
 }
 
@@ -59,6 +60,60 @@ void TdxBarSubMenuControl::KeepWindowForItemDrag() {
   const gui::HWND kept = ReleaseWindowHandle();
   gui::ShowWindow(kept, gui::SW_HIDE);
   FBarManager->SetDraggingItemLinkParentHandle(kept);
+}
+
+// ---- Container items ----
+
+void TdxBarSubMenuControl::CreateControls() {
+  if (FItemLinks && !FExpanded && !FExpanding && !GetIsCustomizing()) {
+    FExpanding = true;
+    FExpanded = true;
+    std::vector<const TCustomdxBarContainerItem*> listed;
+    for (int i = 0; i < FItemLinks->Count();) {
+      TdxBarItemLink* link = FItemLinks->GetItem(i);
+      auto* container = dynamic_cast<TCustomdxBarContainerItem*>(link->Item());
+      if (!container || !link->Visible() || !container->GetActuallyVisible()) {
+        ++i;
+        continue;
+      }
+      const bool first = std::find(listed.begin(), listed.end(), container) == listed.end();
+      listed.push_back(container);
+      container->AddListedItemLinks(FItemLinks, i + 1, link, first);
+      const bool removed = container->LeavesMenuWhenListed();
+      FSavedItemLinks.push_back({i, link, removed});
+      if (removed) {
+        link->DestroyControl();
+        link->SetCollection(nullptr);  // the same index holds the first listed link now
+      } else {
+        ++i;
+      }
+    }
+    FExpanding = false;
+  }
+  TCustomdxBarControl::CreateControls();
+}
+
+void TdxBarSubMenuControl::DestroyControls() {
+  TCustomdxBarControl::DestroyControls();
+  RemoveListedLinks();
+}
+
+void TdxBarSubMenuControl::RemoveListedLinks() {
+  if (!FItemLinks || FExpanding || !FExpanded) return;
+  FExpanding = true;
+  for (auto it = FSavedItemLinks.rbegin(); it != FSavedItemLinks.rend(); ++it) {
+    auto* container = dynamic_cast<TCustomdxBarContainerItem*>(it->Link->Item());
+    if (container) container->DeleteListedItemLinks(FItemLinks, it->Removed ? it->Index : it->Index + 1);
+    if (it->Removed) {
+      it->Link->SetCollection(FItemLinks);
+      it->Link->SetIndex(it->Index);
+    }
+  }
+  for (const TSavedItemLink& saved : FSavedItemLinks)
+    if (auto* container = dynamic_cast<TCustomdxBarContainerItem*>(saved.Link->Item())) container->ClearItemList();
+  FSavedItemLinks.clear();
+  FExpanded = false;
+  FExpanding = false;
 }
 
 TxpBar* TdxBarSubMenuControl::Bar() const { return FParentBar ? FParentBar->Bar() : nullptr; }
@@ -121,6 +176,7 @@ void TdxBarSubMenuControl::CreateWnd() {
 void TdxBarSubMenuControl::DestroyWnd() {
   StopScroll();
   TCustomdxBarControl::DestroyWnd();
+  RemoveListedLinks();
 }
 
 void TdxBarSubMenuControl::Show() {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <functional>
+#include <vector>
 
 #include "bars/manager/XPBarControls.h"
 
@@ -52,7 +53,7 @@ class TdxBarSubMenuControl : public TCustomdxBarControl {
 
   // ---- Layout and scrolling ----
   // The window size the items need (height unlimited).
-  gui::TSize CalcSize();
+  virtual gui::TSize CalcSize();
   void LayoutItems() override;
   int TopIndex() const { return FTopIndex; }
   bool CanScrollUp() const { return FTopIndex > 0; }
@@ -83,6 +84,11 @@ class TdxBarSubMenuControl : public TCustomdxBarControl {
   void DoMouseMove(gui::TPoint clientPoint) override;
   void DoLButtonDown(gui::TPoint clientPoint, gui::TShiftState shift) override;
   void UpdateFont() override;
+  // Outside customising the links of container items are spliced in after their container's
+  // link (which may leave meanwhile) and taken out again, last first, with the controls.
+  void CreateControls() override;
+  void DestroyControls() override;
+  void RemoveListedLinks();
 
  private:
   // Lays the links out for a client size; `limited` stops at the client height.
@@ -108,6 +114,15 @@ class TdxBarSubMenuControl : public TCustomdxBarControl {
   gui::TRect FUpArrowRect, FDownArrowRect;
   int FBarSize = 0;
   bool FHiding = false;
+  // The container links spliced out at their index (`Removed`: taken out of the collection).
+  struct TSavedItemLink {
+    int Index;
+    TdxBarItemLink* Link;
+    bool Removed;
+  };
+  std::vector<TSavedItemLink> FSavedItemLinks;
+  bool FExpanded = false;
+  bool FExpanding = false;
 };
 
 }  // namespace xpbars

@@ -233,10 +233,52 @@ gui::LRESULT KeyboardHook(int code, gui::WPARAM key, gui::LPARAM keyData) {
   return gui::CallNextHookEx(gKeyboardHook, code, key, keyData);
 }
 
+// While the Customize dialog is open and active, input over a bar window of the form it disabled
+// goes to that bar window as client input, so the bars stay editable. True when it went there.
+bool ForwardToBarUnderDialog(gui::WPARAM msg, const gui::TMouseHookStruct* mh) {
+  if (mh->wHitTestCode != static_cast<gui::UINT>(gui::HTERROR)) return false;
+  TxpBarManager* m = BarManagerList().GetCustomizingBarManager();
+  gui::TCustomForm* dialog = GetCustomizingForm();
+  if (!m || !dialog || !dialog->HandleAllocated() || gui::GetActiveWindow() != dialog->Handle()) return false;
+  if (!m->MainForm()->HandleAllocated() || mh->hwnd != gui::GetAncestorRoot(m->MainForm()->Handle())) return false;
+  TCustomdxBarControl* bar = BarControlOfHandle(DeepestVisibleWindowAt(mh->pt));
+  if (!bar || bar->BarManager() != m || !bar->HandleAllocated()) return false;
+  const gui::HWND h = bar->Handle();
+  const gui::LPARAM screen = gui::MAKELPARAM(mh->pt.X, mh->pt.Y);
+  const auto hit = gui::SendMessage(h, gui::WM_NCHITTEST, 0, screen);
+  gui::SendMessage(h, gui::WM_SETCURSOR, reinterpret_cast<gui::WPARAM>(h),
+                   gui::MAKELPARAM(static_cast<int>(hit), static_cast<int>(msg)));
+  auto client = static_cast<gui::UINT>(msg);
+  if (client >= gui::WM_NCMOUSEMOVE && client <= gui::WM_NCMBUTTONDBLCLK) client = client - gui::WM_NCMOUSEMOVE + gui::WM_MOUSEMOVE;
+  gui::WPARAM flags = 0;
+  if (KeyHeld(gui::VK_CONTROL)) flags |= gui::MK_CONTROL;
+  if (KeyHeld(gui::VK_SHIFT)) flags |= gui::MK_SHIFT;
+  if (PrimaryButtonDown()) flags |= gui::MK_LBUTTON;
+  if (SecondaryButtonDown()) flags |= gui::MK_RBUTTON;
+  if (KeyHeld(gui::VK_MBUTTON)) flags |= gui::MK_MBUTTON;
+  // The button the message reports is down or up whatever the key state says yet.
+  const struct {
+    gui::UINT Down, DoubleClick, Up;
+    gui::WPARAM Flag;
+  } buttons[] = {{gui::WM_LBUTTONDOWN, gui::WM_LBUTTONDBLCLK, gui::WM_LBUTTONUP, gui::MK_LBUTTON},
+                 {gui::WM_RBUTTONDOWN, gui::WM_RBUTTONDBLCLK, gui::WM_RBUTTONUP, gui::MK_RBUTTON},
+                 {gui::WM_MBUTTONDOWN, gui::WM_MBUTTONDBLCLK, gui::WM_MBUTTONUP, gui::MK_MBUTTON}};
+  for (const auto& b : buttons) {
+    if (client == b.Down || client == b.DoubleClick) flags |= b.Flag;
+    if (client == b.Up) flags &= ~b.Flag;
+  }
+  const gui::TPoint p = bar->ScreenToClient(mh->pt);
+  gui::SendMessage(h, client, flags, gui::MAKELPARAM(p.X, p.Y));
+  if (client != gui::WM_MOUSEMOVE && dialog->HandleAllocated()) gui::SetForegroundWindow(dialog->Handle());
+  return true;
+}
+
 gui::LRESULT MouseHook(int code, gui::WPARAM msg, gui::LPARAM data) {
   if (msg == gui::WM_LBUTTONUP || msg == gui::WM_RBUTTONUP || msg == gui::WM_MBUTTONUP || msg == gui::WM_NCLBUTTONUP ||
       msg == gui::WM_NCRBUTTONUP || msg == gui::WM_NCMBUTTONUP)
     gAltAlone = false;
+  if (code == gui::HC_ACTION && data && ForwardToBarUnderDialog(msg, reinterpret_cast<const gui::TMouseHookStruct*>(data)))
+    return 1;
   if (code == gui::HC_ACTION && data && ActiveBarControl() && !gInMouseHook) {
     gInMouseHook = true;
     const gui::LRESULT swallow = MenuModeMouse(msg, reinterpret_cast<const gui::TMouseHookStruct*>(data));

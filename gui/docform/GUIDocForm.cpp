@@ -22,6 +22,7 @@
 #include "gui/GUIManager.h"
 #include "gui/layout/GUIToolsLayout.h"
 #include "gui/panels/XPcxSplitter.h"
+#include "platform/gui/DragDrop.h"
 #include "platform/gui/Messages.h"
 #include "platform/gui/OwnFrame.h"
 #include "portal/PortalPreferences.h"
@@ -70,8 +71,10 @@ TDocumentForm::TDocumentForm(TComponent* owner) : TTaskBarForm(owner) {
   SetColor(clBtnFace);
   WindowState = TWindowState::wsMaximized;
   OnCloseQuery = [this](::TObject* sender, bool& canClose) { FormCloseQuery(sender, canClose); };
-  // 1. The bars.
+  OnClose = [this](::TObject* sender, TCloseAction& action) { FormClose(sender, action); };
+  // 1. The bars, and the classic start menu the bar builder places first in the main menu.
   CreateBars();
+  CreateStartMenu();
   // 2. The own painted frame when the look asks for it.
   ApplyXPFormTheme(this);
   // 3. Lists, counters and flags start empty (members).
@@ -163,6 +166,18 @@ void TDocumentForm::FormCreate() {
     SetNavigationFrame(document, parent);
   };
   BinderView->DropdownMenu = HiddenDocsPopup;
+  BinderView->TabPopupMenu = BinderViewPopup;
+  BinderView->OnDocumentLeaves = [this](IServerDocument* document) { DoRemoveDocument(document); };
+  BinderView->OnDocumentArrives = [this](IServerDocument* document) {
+    DoAddDocument(document);
+    std::string kind;
+    if (document && FToolsLayout && Succeeded(document->GetKind(kind)))
+      CurrentWorkspaceLayout().MakeLayoutHandle(FToolsLayout, kind);
+  };
+  BinderView->OnFilesDropped = [this](gui::IDataObject* data) { OpenFilesFromOleDragDrop(data); };
+  BinderView->OnNewWindowForViews = [this](const std::vector<TViewComponent*>& views, TPoint screen) {
+    return NewWindowForViews(views, screen);
+  };
   BinderView->UpdateSpacers([this](bool& left, bool& top, bool& right, bool& bottom) {
     DockedFramesExist(left, top, right, bottom);
   });
@@ -249,6 +264,10 @@ void TDocumentForm::Show() {
 
 void TDocumentForm::DoShow() {
   TTaskBarForm::DoShow();
+  if (HandleAllocated() && FLastHandle != Handle()) {
+    DragAcceptFiles(Handle(), true);
+    FLastHandle = Handle();
+  }
   SetStatusBarToDefault();
   UpdateCaption();
   ApplyPlacement();
@@ -318,14 +337,13 @@ void TDocumentForm::SetUseShadow(bool on) { FxpBarManager->SetUseShadow(on); }
 // ---- Activation, actions and notifications ----------------------------------------------------------
 
 void TDocumentForm::Dispatch(TMessage& msg) {
+  if (HandleWindowMessage(msg)) return;
   TTaskBarForm::Dispatch(msg);
   if (msg.Msg == WM_ACTIVATE) {
     const bool active = LOWORD(msg.WParam) != WA_INACTIVE;
     if (active && !IsClientDestroying())
       if (ComPtr<IClientGUIManager> manager = GetGUIManager()) manager->SetCurrentDocumentForm(this);
     if (!FBulkDocumentClose) Activated(active, reinterpret_cast<HWND>(msg.LParam));
-  } else if (msg.Msg == WM_THEMECHANGED) {
-    SetBackgroundPanelVisibility();
   }
 }
 
@@ -395,22 +413,6 @@ void TDocumentForm::TabChanged() {
   PlaceSplitters();
   // No document is current: panels 1 to 3 are cleared.
   for (int32_t i = 1; i <= 3; ++i) SetStatusBarTextCore(i, "");
-}
-
-// ---- Closing ------------------------------------------------------------------------------------------
-
-void TDocumentForm::FormCloseQuery(::TObject*, bool& canClose) {
-  canClose = false;
-  int32_t count = 0;
-  if (ComPtr<IClientGUIManager> manager = GetGUIManager()) manager->GetDocumentFormCount(count);
-  // Closing one of several windows comes with the close query dialog; one window starts the quit.
-  if (count > 1) return;
-  // The application's quit command: it closes the documents, asks the servers and ends the loop.
-  if (ComPtr<IClient> client = GetClient())
-    if (ComPtr<IProcessLauncher> router = client.As<IProcessLauncher>()) {
-      TTextBuffer parameters(256, "");
-      router->SendCommand("Client:QuitFromEDAClient", parameters, nullptr);
-    }
 }
 
 // ---- Module functions -------------------------------------------------------------------------------

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,6 +36,16 @@ class TFormLayout;
 class TBinderView;
 namespace xpbars {
 class TxpBarManager;
+class TdxBarItemLink;
+class TxpBar;
+class TxpZebMenu;
+}
+namespace gui {
+class TAction;
+class TActionList;
+}
+namespace gui {
+struct IDataObject;
 }
 
 // One saved status state: the four panel texts and the progress display.
@@ -43,6 +54,12 @@ struct TStatusBarRecord {
   int32_t ProgressPosition = 0;
   bool ProgressVisible = false;
   gui::TProgressBarStyle ProgressStyle = gui::TProgressBarStyle::pbstNormal;
+};
+
+// One entry of the recent-item lists: "-" (no action) between two lists.
+struct TRecentMenuItem {
+  std::string Text;
+  gui::TAction* Action = nullptr;
 };
 
 // The inputs of a caption (what UpdateCaption reads from the window, the GUI manager, the
@@ -126,6 +143,15 @@ class TDocumentForm : public TTaskBarForm,
   void UpdateActionsCore();
   // The close query: with one window the quit starts and the window stays open.
   void FormCloseQuery(::TObject* sender, bool& canClose);
+  // Whether the bars are being customised (the refusals of minimise and close).
+  bool Customizing();
+  // Opens the files in list order as document files (GUIDocFormMessages.cpp).
+  void OpenFilesFromList(const std::vector<std::string>& files);
+  // Runs when the window closes: floating panels go to another window, the layout is written and
+  // the GUI manager lets the window go; the window is then freed.
+  void FormClose(::TObject* sender, gui::TCloseAction& action);
+  // Whether the session manager asked to end the session and did not cancel it since.
+  bool InQueryEndSession() const { return FInQueryEndSession; }
   // The tab change of the document area (also run after activation changes).
   void TabChanged();
   // ---- Documents (GUIDocFormDocuments.cpp) ----
@@ -136,6 +162,14 @@ class TDocumentForm : public TTaskBarForm,
   // Sides with docked panel frames (none while the window has no panel frames).
   void DockedFramesExist(bool& left, bool& top, bool& right, bool& bottom);
   bool BulkDocumentClose() const { return FBulkDocumentClose; }
+  // A new window from a copy of this window's tools layout, placed at the screen point, takes the
+  // views' documents from this window; false when none could be made.
+  bool NewWindowForViews(const std::vector<TViewComponent*>& views, TPoint screen);
+  // Files dragged from another program and dropped on a document-bar button: each existing file
+  // that is not a folder opens as a document file.
+  void OpenFilesFromOleDragDrop(gui::IDataObject* data);
+  // The binder view shows and so does its active group's document bar on that side.
+  bool BinderViewTabsVisible(bool left);
   TBinderView* BinderView = nullptr;
 
   // The splitters and the document area (GUIDocFormLayout.cpp).
@@ -143,6 +177,32 @@ class TDocumentForm : public TTaskBarForm,
   TRect DocumentAreaRect();
   void ArrangeDocumentArea();
   void SetBackgroundPanelVisibility();
+
+  // ---- Start menu (GUIDocFormStartMenu.cpp) ----
+  // The start-menu actions and the application menu "Z&eb" on the own bar manager.
+  void CreateStartMenu();
+  xpbars::TxpZebMenu* StartMenu() const { return FStartMenu; }
+  // The sign-in pair and the releases action follow the session and the product.
+  void UpdateStartMenuActions();
+  // The window's action for a command resource (made once per window); nil when no resource has
+  // that identifier.
+  gui::TAction* WindowActionFor(const std::string& commandId);
+  // The recent workspaces, projects and documents, each list up to its first invisible action,
+  // "-" between lists.
+  std::vector<TRecentMenuItem> RecentItemsList();
+  gui::TActionList* StartMenuActions = nullptr;
+  gui::TAction* actMyAccount = nullptr;
+  gui::TAction* actPreferences = nullptr;
+  gui::TAction* actConnectedDevices = nullptr;
+  gui::TAction* actPluginsAndUpdates = nullptr;
+  gui::TAction* actVaultExplorer = nullptr;
+  gui::TAction* actPublishingDestinations = nullptr;
+  gui::TAction* actDesignRepositories = nullptr;
+  gui::TAction* actDesignReleases = nullptr;
+  gui::TAction* actKorvanForums = nullptr;
+  gui::TAction* actKorvanWiki = nullptr;
+  gui::TAction* actZebSignIn = nullptr;
+  gui::TAction* actZebSignOut = nullptr;
 
   // ---- Status bar (GUIDocFormStatus.cpp) ----
   // Indices 1 to 4 are the panels, -2 the caption; others are ignored.
@@ -222,7 +282,7 @@ class TDocumentForm : public TTaskBarForm,
   void RemoveDocument(IServerDocument* document) override;
   void UpdateHiddenDocumentsButton() override {}
   void ShowEditorView(IServerDocumentView* view) override;
-  void UpdateViewTabCaption(TViewComponent*) override {}
+  void UpdateViewTabCaption(TViewComponent* view) override;
   void RememberOpenDocuments() override {}
   void ChangeActiveDocument(bool next) override;
   void ClearViews() override {}
@@ -250,12 +310,12 @@ class TDocumentForm : public TTaskBarForm,
   void ResourcesModified(const std::string&) override {}
   void Customize() override {}
   void SetUseShadow(bool on) override;
-  void UpdateHideBinderViewTabs() override {}
+  void UpdateHideBinderViewTabs() override;
   void UpdatePanelsForProject() override {}
   void UpdateActions() override { UpdateActionsCore(); }
   void BeginPanelDrag(TPanelSection*) override {}
   void EndPanelDrag() override {}
-  void UpdateDocumentBars(bool) override {}
+  void UpdateDocumentBars(bool withPreferences) override;
   void UpdateDocumentGlyph(IServerDocument*) override {}
   // No search box in classic mode.
   bool ActivateSearchControl() override { return false; }
@@ -264,6 +324,7 @@ class TDocumentForm : public TTaskBarForm,
   void PopupTreeAtPoint(TPLTree*, int32_t, int32_t) override {}
   bool UpdateNavigationTarget() override { return false; }
 
+  // The window's messages, also those delivered from other processes (GUIDocFormMessages.cpp).
   void Dispatch(gui::TMessage& msg) override;
   // Showing applies the maximised state of the placement once the window is visible.
   void SetVisible(bool value) override;
@@ -273,6 +334,16 @@ class TDocumentForm : public TTaskBarForm,
   void Resize() override;
 
  private:
+  void CreateStartMenuActions();
+  gui::TAction* NewStartMenuAction(const char* name, const std::string& caption, int imageIndex,
+                                   std::function<void()> execute);
+  // The messages of GUIDocFormMessages.cpp; true when the message is fully handled.
+  bool HandleWindowMessage(gui::TMessage& msg);
+  void WMCopyData(gui::TMessage& msg);
+  void WMDropFiles(gui::TMessage& msg);
+  void WMSysCommand(gui::TMessage& msg);
+  void WMBarItemEdit(gui::TMessage& msg);
+  bool HandleKeyFirst(gui::TMessage& msg);
   void CreateBars();
   void CreateStatusBars();
   void SetUpStatusBars();
@@ -321,10 +392,38 @@ class TDocumentForm : public TTaskBarForm,
   TRect FNormalRect;  // the restored bounds while maximised or full screen
   bool FHasNormalRect = false;
   int FActionUpdates = 0;
+  bool FInQueryEndSession = false;
+  xpbars::TxpZebMenu* FStartMenu = nullptr;
+  HWND FLastHandle = nullptr;  // the handle registered for dropped files
 };
 
 // The document window a bar manager serves (its owner form), nil when it serves none.
 TDocumentForm* DocumentFormOfBarManager(xpbars::TxpBarManager* manager);
+
+// The private messages of the document window (besides the instance messages of
+// gui/InstanceReceiver.h).
+inline constexpr uint32_t BarItemEditMessage = 0x040B;  // wParam: the Ctrl+clicked item link
+
+// The bar-item edit handler: called with the window's bar manager and a live item link of it.
+using TBarItemEditHandler = std::function<void(xpbars::TxpBarManager* manager, xpbars::TdxBarItemLink* link)>;
+// Installs the handler (empty: none); answers the one installed before.
+TBarItemEditHandler SetBarItemEditHandler(TBarItemEditHandler handler);
+// Hands the closing window's floating panel frames to the other window (installed by the panel
+// frames); answers the one installed before.
+using TFloatingPanelHandOver = std::function<void(TDocumentForm& closing, IDocumentWindow& other)>;
+TFloatingPanelHandOver SetFloatingPanelHandOver(TFloatingPanelHandOver handOver);
+// How the window opens one document file (the application object's opening of a document file by
+// default); answers the one installed before.
+using TDocumentFileOpener = std::function<void(const std::string& path)>;
+TDocumentFileOpener SetDocumentFileOpener(TDocumentFileOpener opener);
+
+// Whether the design-data server manager has a signed-in session; managerPresent tells whether
+// there is a manager at all (the design-data management library's by default). Answers the source
+// installed before.
+using TStartMenuSessionSource = std::function<bool(bool& managerPresent)>;
+TStartMenuSessionSource SetStartMenuSessionSource(TStartMenuSessionSource source);
+// Puts the window's application menu first in its main-menu bar (once).
+void PlaceStartMenuFirst(TDocumentForm& form, xpbars::TxpBar* mainMenuBar);
 
 // Installs the GUI manager's window factory: each call makes a TDocumentForm owned by the
 // application object. A product whose UI feature "RequiresRibbon" is on gets the fatal start-up

@@ -2,12 +2,18 @@
 // those inputs.
 #include "base/RT_Text.h"
 #include "client/ProductInfo.h"
+#include "client/ServerRecords.h"
 #include "common/Rt_Locations.h"
 #include "common/Rt_RuntimeUtils.h"
 #include "gui/GUIManager.h"
 #include "gui/docform/GUIDocForm.h"
+#include "gui/documents/BinderView.h"
+#include "gui/panels/GUIViewComponent.h"
+#include "platform/NativeFiles.h"
 #include "platform/Registry.h"
 #include "portal/PortalPreferences.h"
+#include "preferences/RevisionInfo.h"
+#include "preferences/SystemPreferences.h"
 #include "vfs/VFSClientFiles.h"
 
 namespace {
@@ -89,7 +95,23 @@ void TDocumentForm::UpdateCaption() {
     in.ProductName = GetProductName();
     in.VersionText = GetProductHRIDVersion();
     if (ComPtr<IClientGUIManager> manager = GetGUIManager()) manager->GetTitleBarErrorMessage(in.TitleBarError);
-    // The window holds no documents yet: CurrentDocument is nil, so the document part is empty.
+    if (IServerDocument* document = CurrentDocument()) {
+      in.HasDocument = true;
+      document->GetFileName(in.FileName);
+      in.PathInTitleBar = GetSystemPreferences().PathInTitleBar;
+      in.HasRevisionInfo = FileHasRevisionInfo(in.FileName);
+      if (TViewComponent* view = BinderView->CurrentDocumentView()) {
+        in.HasCurrentView = true;
+        in.ViewCaption = view->Text();
+      }
+      std::string kindName;
+      document->GetKind(kindName);
+      if (TServerWindowKind* kind = InstalledServers().GetState_WindowKind_ByName(kindName))
+        in.WorkgroupKind = kind->IsOfWindowKindClass("ControlPanel") || kind->IsOfWindowKindClass("WebApp");
+      platform_files::TFileInfo file;
+      in.ReadOnly = platform_files::GetFileInfo(in.FileName, file) && !file.IsFolder && !file.OwnerWritable;
+      document->GetModified(in.Modified);
+    }
     in.SupportsSignIn = ProductSupportsUIFeature("SupportsSignIn", false);
     in.ConnectWithKorvan = FConnectWithKorvan;
     if (in.SupportsSignIn && FConnectWithKorvan)

@@ -7,6 +7,10 @@
 #include "gui/documents/BinderView.h"
 #include "gui/layout/GUIToolsLayout.h"
 #include "gui/panels/GUIViewComponent.h"
+#include "client/Client2001.h"
+#include "platform/NativeFiles.h"
+#include "platform/Screen.h"
+#include "platform/gui/DragDrop.h"
 #include "xp/XPExtPanels.h"
 
 namespace {
@@ -141,4 +145,80 @@ void TDocumentForm::ChangeActiveDocument(bool next) { BinderView->ChangeActiveDo
 void TDocumentForm::DockedFramesExist(bool& left, bool& top, bool& right, bool& bottom) {
   // Panel frames come with their own module: no side has one yet.
   left = top = right = bottom = false;
+}
+
+void TDocumentForm::UpdateViewTabCaption(TViewComponent* view) { BinderView->UpdateViewCaption(view); }
+
+void TDocumentForm::UpdateHideBinderViewTabs() { BinderView->UpdateHideButtons(); }
+
+bool TDocumentForm::BinderViewTabsVisible(bool left) { return BinderView->Visible() && BinderView->DocBarVisible(left); }
+
+void TDocumentForm::UpdateDocumentBars(bool withPreferences) { BinderView->UpdateDocBars(withPreferences); }
+
+bool TDocumentForm::NewWindowForViews(const std::vector<TViewComponent*>& views, TPoint screen) {
+  std::vector<IServerDocument*> documents;
+  for (TViewComponent* view : views)
+    if (IServerDocument* document = view->Document(); document && ContainsDocument(document) &&
+                                                      std::find(documents.begin(), documents.end(), document) == documents.end())
+      documents.push_back(document);
+  ComPtr<IClientGUIManager> manager = GetGUIManager();
+  if (documents.empty() || !FToolsLayout || !manager) return false;
+  std::unique_ptr<TToolsLayout> copy = FToolsLayout->Replicate();
+  UpdateFormLayout(&copy->FormLayout);
+  TFormLayout& form = copy->FormLayout;
+  const TScreenState state = GetScreenState();
+  const int target = MonitorNearestPoint(state, screen);
+  const bool sameMonitor = target == MonitorNearestPoint(state, form.NormalRect.TopLeft());
+  if (sameMonitor) form.Cascade();
+  TToolsLayout* layout = CurrentWorkspaceLayout().AddNewLayout(std::move(copy));
+  layout->FormLayout.Position(screen);
+  if (!sameMonitor && target >= 0) {
+    // Into the drop monitor's work area: right, left, bottom, then top edge.
+    const TRect& work = state.Monitors[static_cast<size_t>(target)].WorkareaRect;
+    TRect& r = layout->FormLayout.NormalRect;
+    if (r.Right > work.Right) r.Offset(work.Right - r.Right, 0);
+    if (r.Left < work.Left) r.Offset(work.Left - r.Left, 0);
+    if (r.Bottom > work.Bottom) r.Offset(0, work.Bottom - r.Bottom);
+    if (r.Top < work.Top) r.Offset(0, work.Top - r.Top);
+  }
+  IDocumentWindow* window = nullptr;
+  if (Failed(manager->CreateDocumentFormForLayout(layout, -1, window)) || !window) return false;
+  window->Show();
+  if (window->Handle()) gui::SetForegroundWindow(window->Handle());
+  for (IServerDocument* document : documents) {
+    RemoveDocument(document);
+    window->AddDocument(document);
+  }
+  window->SetFocus();
+  return true;
+}
+
+namespace {
+
+// The local files the data names (CF_HDROP).
+std::vector<std::string> DroppedFileNames(gui::IDataObject* data) {
+  std::vector<std::string> files;
+  if (!data) return files;
+  gui::TFormatEtc format;
+  format.cfFormat = static_cast<gui::CLIPFORMAT>(gui::CF_HDROP);
+  gui::TStgMedium medium;
+  if (Failed(data->GetData(&format, &medium)) || !medium.hGlobal) return files;
+  const gui::HDROP drop = medium.hGlobal;
+  const gui::UINT count = gui::DragQueryFile(drop, 0xFFFFFFFF, nullptr, 0);
+  for (gui::UINT i = 0; i < count; ++i) files.push_back(gui::DragQueryFileString(drop, i));
+  gui::ReleaseStgMedium(&medium);
+  return files;
+}
+
+}  // namespace
+
+void TDocumentForm::OpenFilesFromOleDragDrop(gui::IDataObject* data) {
+  IInternalClient* client = GetInternalClient();
+  if (!client) return;
+  for (const std::string& file : DroppedFileNames(data)) {
+    platform_files::TFileInfo info;
+    if (!platform_files::GetFileInfo(file, info) || info.IsFolder) continue;
+    ComPtr<IServerDocument> document;
+    client->OpenObjectFile(file, document.Put());
+  }
 }

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <functional>
 
+#include "client/ServerRecords.h"
 #include "gui/GUIManager.h"
+#include "gui/documents/XPDocBar.h"
 #include "gui/panels/GUIViewComponent.h"
 #include "platform/gui/Messages.h"
 #include "platform/gui/Winapi.h"
@@ -118,7 +120,107 @@ void TBinderView::AddToViewStack(TViewComponent* view) {
 }
 
 void TBinderView::SetActiveNode(TFractalTabNode* node) {
+  if (node == FActiveNode) return;
+  if (FActiveNode && FActiveNode->DocBarControl) {
+    ++FSyncingBar;
+    FActiveNode->DocBarControl->SetActiveItemIndex(-1);
+    --FSyncingBar;
+  }
   FActiveNode = node;
+}
+
+void TBinderView::DocBarChanged(TFractalTabNode* node) {
+  if (FSyncingBar > 0 || !node->DocBarControl) return;
+  const int index = node->DocBarControl->ActiveItemIndex();
+  if (index >= 0 && index != node->ActivePageIndex()) node->SetActivePageIndex(index);
+  AddToViewStack(node->CurrentDocumentView());
+  Activate();
+}
+
+void TBinderView::UpdateViewCaption(TViewComponent* view) {
+  TFractalTabNode* node = FindNodeByDocument(view);
+  if (!node) return;
+  const int index = node->BinderViewControl->IndexOfView(view);
+  node->BinderViewControl->Pages(index)->SetText(view->Text());
+  TXPDocBarControl* bar = node->DocBarControl;
+  TXPDocBarItem* item = bar ? bar->GetItem(bar->GetItemIndexByData(view)) : nullptr;
+  if (!item) return;
+  bar->BeginUpdate();
+  item->SetCaption(view->Text());
+  std::string fileName;
+  if (IServerDocument* document = view->Document()) document->GetFileName(fileName);
+  item->SetFullName(fileName);
+  bar->UpdateItemCategory(item, [view](const std::string&, std::string& key, std::string& caption,
+                                       std::string& fullName, int& glyph) {
+    DocumentCategory(view->Document(), key, caption, fullName, glyph);
+  });
+  bar->EndUpdate();
+}
+
+void TBinderView::UpdateDocBars(bool withPreferences) {
+  const TSystemPreferences& preferences = GetSystemPreferences();
+  for (TFractalTabNode* leaf : Leaves()) {
+    TXPDocBarControl* bar = leaf->DocBarControl;
+    if (!bar) continue;
+    bar->BeginUpdate();
+    if (withPreferences) {
+      bar->SetAutoHide(preferences.AutoHideDocumentsBar);
+      bar->SetGrouping(preferences.GroupingInDocumentsBar != dbgNone);
+      bar->SetEqualBtnWidths(preferences.EqualButtonsInDocumentsBar);
+      bar->SetMultiline(preferences.MultilineDocumentsBar);
+    }
+    bar->UpdateItemsCategories([bar](const std::string& fullName, std::string& key, std::string& caption,
+                                     std::string& categoryFullName, int& glyph) {
+      // The item's own document: its view is the item's data.
+      for (int i = 0; i < bar->GetItemCount(); ++i)
+        if (bar->GetItem(i)->FullName() == fullName)
+          if (auto* view = static_cast<TViewComponent*>(bar->GetItem(i)->FData)) {
+            DocumentCategory(view->Document(), key, caption, categoryFullName, glyph);
+            return;
+          }
+    });
+    bar->EndUpdate();
+  }
+}
+
+void TBinderView::UpdateHideButtons() {
+  for (TFractalTabNode* leaf : Leaves())
+    if (leaf->DocBarControl) leaf->DocBarControl->SetVisible(true);
+}
+
+bool TBinderView::DocBarVisible(bool left) const {
+  TFractalTabNode* node = FActiveNode;
+  while (node && !node->IsLeaf())
+    node = node->SplitAxis == TFractalTabSplitAxis::eVertical || left ? node->Node1.get() : node->Node2.get();
+  return node && node->DocBarControl && node->DocBarControl->Visible();
+}
+
+void TBinderView::DocumentCategory(IServerDocument* document, std::string& key, std::string& caption,
+                                   std::string& fullName, int& glyph) {
+  key.clear();
+  caption.clear();
+  fullName.clear();
+  glyph = -1;
+  if (!document) return;
+  switch (GetSystemPreferences().GroupingInDocumentsBar) {
+    case dbgNone:
+      return;
+    case dbgByDocKind: {
+      document->GetKind(key);
+      caption = key;
+      if (TServerWindowKind* kind = InstalledServers().GetState_WindowKind_ByName(key)) {
+        std::string description;
+        if (Succeeded(kind->GetWindowKindDescription(description)) && !description.empty()) caption = description;
+      }
+      fullName = caption;
+      return;
+    }
+    case dbgByProject:
+      // The design workspace offers no lookup of a document's project yet: every document counts
+      // as unknown to it.
+      glyph = 6;
+      return;
+  }
 }
 
 void TBinderView::PageChanged(TFractalTabNode* node) {
@@ -163,10 +265,7 @@ void TBinderView::SplitNode(TFractalTabNode* node, TFractalTabSplitAxis axis, bo
     const bool wasActive = node == FActiveNode;
     node->SplitAxis = axis;
     node->SplitPos = (axis == TFractalTabSplitAxis::eVertical ? node->Rect.Height() : node->Rect.Width()) / 2;
-    node->Node1 = std::make_unique<TFractalTabNode>(node, this, false);
-    node->Node1->UpdateWithBinderViewControl(node, this, node->BinderViewControl);
-    node->BinderViewControl = nullptr;
-    node->Node2 = std::make_unique<TFractalTabNode>(node, this);
+    node->SplitIntoChildren();
     TFractalTabNode* first = node->Node1.get();
     TFractalTabNode* second = node->Node2.get();
     if (wasActive) FActiveNode = first;

@@ -28,6 +28,12 @@ class TBinderView;
 class TFractalTabNode;
 class TFormLayout;
 class TFractalOpenDocsLayout;
+class TGUIDocBarControl;
+class TXPDocBarControl;
+class TXPDocBarButton;
+namespace gui {
+struct IDataObject;
+}
 
 // eVertical: children stacked, Node1 above Node2; eHorizontal: side by side, Node1 left of Node2.
 enum class TFractalTabSplitAxis { eVertical, eHorizontal };
@@ -68,10 +74,13 @@ class TFractalTabNode : public TDispatchObjectNoRef {
   ~TFractalTabNode() override;
 
   bool IsLeaf() const { return BinderViewControl != nullptr; }
-  // Turns the node into a leaf using the control (new-node geometry, no children); controls it had
-  // are freed.
+  // Turns the node into a leaf using the controls (new-node geometry, no children); controls it
+  // had are freed.
   void UpdateWithBinderViewControl(TFractalTabNode* parentNode, TBinderView* binderView,
-                                   TBinderViewControl* control);
+                                   TGUIDocBarControl* docBar, TBinderViewControl* control);
+  // A leaf becomes an inner node: its first child takes its controls (and so every view), the
+  // second is a new empty leaf.
+  void SplitIntoChildren();
   // Lays the node out in the rectangle (binder view client coordinates).
   void LayOut(const TRect& rect);
 
@@ -97,12 +106,15 @@ class TFractalTabNode : public TDispatchObjectNoRef {
   int SplitPos = -1;
   TFractalTabSplitAxis SplitAxis = TFractalTabSplitAxis::eVertical;
   TBinderViewControl* BinderViewControl = nullptr;  // owned; leaves only
+  TGUIDocBarControl* DocBarControl = nullptr;       // owned; leaves only
   std::unique_ptr<TFractalTabNode> Node1, Node2;    // inner nodes only
 
  private:
   friend class TBinderView;
   void WireControl();
   void FreeControl();
+  // The item of the view: caption, file name, glyph and category.
+  void InsertBarItem(TViewComponent* view, int index);
   // Algorithm of a group whose child became empty: this node takes the other child's place.
   void Collapse(TFractalTabNode* emptyChild);
 };
@@ -163,6 +175,39 @@ class TBinderView : public TXPExtPanel {
   void RestoreOpenDocuments(TFormLayout& formLayout);
   void RestoreOpenDocumentsState(TFormLayout& formLayout);
 
+  // Sets the page caption and the bar item's caption, full name and category from the view.
+  void UpdateViewCaption(TViewComponent* view);
+  // Every group's bar takes the document-bar preferences (withPreferences), then every item's
+  // category is computed again.
+  void UpdateDocBars(bool withPreferences);
+  // Every group's document bar shows.
+  void UpdateHideButtons();
+  // Whether the active group's document bar is visible.
+  bool DocBarVisible(bool left) const;
+  // The category values of a document under the grouping preference.
+  static void DocumentCategory(IServerDocument* document, std::string& key, std::string& caption,
+                               std::string& fullName, int& glyph);
+
+  // ---- Dragging document-bar buttons ----
+  // Whether the button may be dropped on the bar (a bar of this binder view) at the drop index: not
+  // onto the gap before or after itself; from another window only when more windows are allowed.
+  bool AcceptsDocBarDrop(TXPDocBarControl* target, TXPDocBarButton* source, int dropIndex) const;
+  // The button's documents move into the bar's group at the drop index, the last one active.
+  void DropDocBarButton(TXPDocBarControl* target, TXPDocBarButton* source, int dropIndex);
+  // Dropped on no bar: a new window takes the button's documents; false when refused.
+  bool DropDocBarButtonNowhere(TXPDocBarButton* source, TPoint screen);
+  TFractalTabNode* FindNodeByDocBar(const TXPDocBarControl* bar) const;
+  // The client capability; a test may answer it instead.
+  std::function<bool()> MayOpenMoreWindows;
+  bool MultipleWindowsAllowed() const;
+  // A document leaves this binder view's window for another one, or arrives from another one.
+  std::function<void(IServerDocument*)> OnDocumentLeaves;
+  std::function<void(IServerDocument*)> OnDocumentArrives;
+  // Data from another program dropped on a button of a group's bar.
+  std::function<void(gui::IDataObject*)> OnFilesDropped;
+  // A new window for the views' documents at the screen point; false when none was made.
+  std::function<bool(const std::vector<TViewComponent*>&, TPoint)> OnNewWindowForViews;
+
   // ---- Spacers ----
   void UpdateSpacers(const TDockedFramesExistEvent& onGetDockedFramesExist);
   void SpacerChanged(TBinderSpacerStyle spacer, bool show);
@@ -178,6 +223,7 @@ class TBinderView : public TXPExtPanel {
   std::vector<TFractalTabNode*> Leaves() const;
 
   void FreeDeadNodes();
+  bool Destroying() const;
 
   TFractalTabNode* ActiveNode() const { return FActiveNode; }
   // Another node first leaves the old group's bar without an active item.
@@ -205,9 +251,12 @@ class TBinderView : public TXPExtPanel {
   // The window's navigation frame follows the current document and page (nil: none).
   std::function<void(IServerDocument*, gui::TWinControl*)> OnSetNavigationFrame;
   gui::TPopupMenu* DropdownMenu = nullptr;
+  // The document-tab menu: the bars' button and own menu.
+  gui::TPopupMenu* TabPopupMenu = nullptr;
   std::vector<TViewComponent*> Documents;
   std::vector<std::unique_ptr<TFractalTabNode>> DeadNodes;
   int UpdateCount = 0;
+  int FSyncingBar = 0;  // while the bars follow the pages
 
  protected:
   void AlignControls(gui::TControl* control, TRect& rect) override;
@@ -221,8 +270,8 @@ class TBinderView : public TXPExtPanel {
   // Splits the leaf (more than one view) along the axis; with `half` half of its views move to the
   // new second leaf, else its current view.
   void SplitNode(TFractalTabNode* node, TFractalTabSplitAxis axis, bool half);
-  void MakeDocBarsVisible() {}
-  bool Destroying() const;
+  void MakeDocBarsVisible() { UpdateHideButtons(); }
+  void DocBarChanged(TFractalTabNode* node);
   TViewComponent* CtrlTabTarget(bool next, bool newSequence) const;
   TViewComponent* TreeOrderNeighbour(bool next) const;
   void PageChanged(TFractalTabNode* node);

@@ -56,10 +56,7 @@ void TBinderView::RestoreOpenDocuments(TFormLayout& formLayout) {
                                                                                   TFractalOpenDocsLayout& layout) {
       if (!layout.IsLeaf()) {
         if (node.IsLeaf()) {
-          node.Node1 = std::make_unique<TFractalTabNode>(&node, this, false);
-          node.Node1->UpdateWithBinderViewControl(&node, this, node.BinderViewControl);
-          node.BinderViewControl = nullptr;
-          node.Node2 = std::make_unique<TFractalTabNode>(&node, this);
+          node.SplitIntoChildren();
           if (FActiveNode == &node) FActiveNode = node.Node1.get();
         }
         node.SplitPos = layout.SplitPosition;

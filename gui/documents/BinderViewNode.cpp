@@ -2,11 +2,60 @@
 #include <algorithm>
 
 #include "gui/documents/BinderView.h"
+#include "gui/documents/XPDocBar.h"
 #include "gui/panels/GUIViewComponent.h"
+#include "platform/gui/Forms.h"
 #include "platform/gui/Messages.h"
 #include "preferences/SystemPreferences.h"
+#include "xp/edits/XPFormScaling.h"
 
 using namespace gui;
+
+namespace {
+
+constexpr TColor kBarColor = 0xA9A9A9;
+constexpr TColor kActiveButtonColor = 0xDEDEDE;
+
+// The bar of a new group, configured from the document-bar preferences.
+TGUIDocBarControl* NewGroupDocBar(TBinderView* binderView, TBinderViewControl* control) {
+  const TSystemPreferences& preferences = GetSystemPreferences();
+  TCustomForm* form = GetParentForm(binderView);
+  auto* bar = new TGUIDocBarControl(nullptr);
+  bar->SetParent(control);
+  bar->SetAlign(TAlign::alTop);
+  bar->BeginUpdate();
+  bar->SetAutoHide(preferences.AutoHideDocumentsBar);
+  bar->FDragOptions = doAllowDragButtons | doAllowDropNowhere | doDrawDropLine;
+  bar->SetBtnHeight(ScaleToFormFont(form, 24));
+  bar->SetGap(0);
+  bar->SetAutoHideHeight(8);
+  bar->SetGrouping(preferences.GroupingInDocumentsBar != dbgNone);
+  bar->SetEqualBtnWidths(preferences.EqualButtonsInDocumentsBar);
+  bar->SetFadeButtonCaptions(false);
+  bar->SetMargin(0);
+  bar->SetMultiline(preferences.MultilineDocumentsBar);
+  bar->Font().SetName("Segoe UI");
+  bar->Font().SetHeight(ScaleToFormFont(form, -11));
+  bar->Font().SetStyle({});
+  bar->Font().SetColor(clWindowText);
+  bar->FBtnPopupMenu = binderView->TabPopupMenu;
+  bar->DropdownHint = "Unhide documents";
+  bar->DropdownMenu = binderView->DropdownMenu;
+  bar->OnDblClick = [binderView](::TObject*) {
+    if (binderView->OnDocBarControlDblClick) binderView->OnDocBarControlDblClick(binderView);
+  };
+  bar->SetColor(kBarColor);
+  TXPDocBarColors colors;
+  colors.FActiveColor = colors.FActiveHotColor = kActiveButtonColor;
+  colors.FActiveTextColor = colors.FActiveHotTextColor = clBlack;
+  colors.FInactiveColor = colors.FInactiveHotColor = kBarColor;
+  colors.FInactiveTextColor = colors.FInactiveHotTextColor = clWhite;
+  bar->SetBtnColors(colors);
+  bar->EndUpdate();
+  return bar;
+}
+
+}  // namespace
 
 // ---- TBinderViewControl --------------------------------------------------------------------------------
 
@@ -45,12 +94,23 @@ TFractalTabNode::TFractalTabNode(TFractalTabNode* parent, TBinderView* binderVie
   control->DoubleBuffered = false;
   control->SetParent(binderView);
   control->DoubleBuffered = true;
-  UpdateWithBinderViewControl(parent, binderView, control);
+  UpdateWithBinderViewControl(parent, binderView, NewGroupDocBar(binderView, control), control);
 }
 
 TFractalTabNode::~TFractalTabNode() { FreeControl(); }
 
 void TFractalTabNode::FreeControl() {
+  if (TGUIDocBarControl* bar = DocBarControl) {
+    DocBarControl = nullptr;
+    // The bar may be inside its own event: it goes from its message queue while it has a window.
+    if (bar->HandleAllocated() && !BinderView->Destroying()) {
+      bar->SetVisible(false);
+      bar->SetParent(BinderView);
+      bar->Release();
+    } else {
+      delete bar;
+    }
+  }
   if (!BinderViewControl) return;
   TBinderViewControl* control = BinderViewControl;
   BinderViewControl = nullptr;
@@ -64,7 +124,7 @@ void TFractalTabNode::FreeControl() {
 }
 
 void TFractalTabNode::UpdateWithBinderViewControl(TFractalTabNode* parentNode, TBinderView* binderView,
-                                                  TBinderViewControl* control) {
+                                                  TGUIDocBarControl* docBar, TBinderViewControl* control) {
   ParentNode = parentNode;
   BinderView = binderView;
   Rect = TRect{-1000, -1000, 100, 100};
@@ -72,9 +132,20 @@ void TFractalTabNode::UpdateWithBinderViewControl(TFractalTabNode* parentNode, T
   SplitAxis = TFractalTabSplitAxis::eVertical;
   Node1.reset();
   Node2.reset();
-  if (control != BinderViewControl) FreeControl();
+  if (control != BinderViewControl || docBar != DocBarControl) FreeControl();
   BinderViewControl = control;
+  DocBarControl = docBar;
+  if (DocBarControl) DocBarControl->SetToolTips(false);
   WireControl();
+}
+
+void TFractalTabNode::SplitIntoChildren() {
+  if (!IsLeaf()) return;
+  Node1 = std::make_unique<TFractalTabNode>(this, BinderView, false);
+  Node1->UpdateWithBinderViewControl(this, BinderView, DocBarControl, BinderViewControl);
+  BinderViewControl = nullptr;
+  DocBarControl = nullptr;
+  Node2 = std::make_unique<TFractalTabNode>(this, BinderView);
 }
 
 void TFractalTabNode::WireControl() {
@@ -89,6 +160,21 @@ void TFractalTabNode::WireControl() {
   BinderViewControl->FOnFocus = [view](::TObject*) {
     if (TFractalTabNode* active = view->ActiveNode()) active->FocusCurrentDocumentView();
   };
+  if (DocBarControl) {
+    DocBarControl->OnChange = [view, this](::TObject*) { view->DocBarChanged(this); };
+    DocBarControl->OnItemActivate = [view](::TObject*) { view->Activate(); };
+    DocBarControl->OnButtonDragOver = [view](TXPDocBarControl* bar, TXPDocBarButton* button, int index, bool& accept) {
+      accept = view->AcceptsDocBarDrop(bar, button, index);
+    };
+    DocBarControl->OnButtonDragDrop = [view](TXPDocBarControl* bar, TXPDocBarButton* button, int index) {
+      view->DropDocBarButton(bar, button, index);
+    };
+    DocBarControl->OnButtonOleDragDrop = [view](TXPDocBarControl*, TXPDocBarButton*, IDataObject* data) {
+      if (view->OnFilesDropped) view->OnFilesDropped(data);
+    };
+    DocBarControl->OnButtonDropNowhere = [view](TXPDocBarControl*, TXPDocBarButton* button, TPoint screen,
+                                                bool& accept) { accept = view->DropDocBarButtonNowhere(button, screen); };
+  }
   BinderViewControl->FOnActivate = [view](::TObject* sender) {
     TFractalTabNode* node = view->FindNodeByTabControl(static_cast<TBinderViewControl*>(sender));
     if (!node || node == view->ActiveNode()) return;
@@ -127,6 +213,27 @@ void TFractalTabNode::SetActivePageIndex(int index) {
   if (!BinderViewControl || index < 0 || index >= BinderViewControl->PageCount()) return;
   if (TViewComponent* view = GetDocumentView(index)) view->SetAlign(TAlign::alClient);
   BinderViewControl->SetActivePageIndexValue(index);
+  // The bar's pressed button follows the page (the item index equals the page index).
+  if (DocBarControl && DocBarControl->ActiveItemIndex() != index) {
+    ++BinderView->FSyncingBar;
+    try {
+      DocBarControl->SetActiveItemIndex(index);
+    } catch (...) {
+      --BinderView->FSyncingBar;
+      throw;
+    }
+    --BinderView->FSyncingBar;
+  }
+}
+
+void TFractalTabNode::InsertBarItem(TViewComponent* view, int index) {
+  if (!DocBarControl) return;
+  std::string key, caption, fullName;
+  int glyph = -1;
+  TBinderView::DocumentCategory(view->Document(), key, caption, fullName, glyph);
+  std::string fileName;
+  if (IServerDocument* document = view->Document()) document->GetFileName(fileName);
+  DocBarControl->AddItem(view->Text(), fileName, index, view, glyph, fullName, caption, key, -1);
 }
 
 void TFractalTabNode::AddView(TViewComponent* view, int insertIndex, bool makeActive, bool autozoom) {
@@ -140,6 +247,7 @@ void TFractalTabNode::AddView(TViewComponent* view, int insertIndex, bool makeAc
   const int count = BinderViewControl->PageCount();
   const int index = insertIndex < 0 || insertIndex > count ? count : insertIndex;
   BinderViewControl->InsertPageAt(page, index);
+  InsertBarItem(view, index);
   int width = BinderView->VisibleWidth, height = BinderView->VisibleHeight;
   if (BinderView->Visible()) {
     LayOut(Rect);
@@ -182,6 +290,7 @@ void TFractalTabNode::RemoveView(TViewComponent* view) {
     BinderViewControl->RemovePage(page);
     if (view->Parent() == page) view->SetParent(nullptr);
     delete page;
+    if (DocBarControl) DocBarControl->RemoveItemByData(view);
     // The strip scrolls back to its first tab.
     BinderViewControl->ScrollTabs(-BinderViewControl->StartTab());
     if (BinderViewControl->PageCount() > 0) {
@@ -212,7 +321,9 @@ void TFractalTabNode::Collapse(TFractalTabNode* emptyChild) {
   const bool activeGone = active == child.get() || active == sibling.get();
   if (sibling->IsLeaf()) {
     BinderViewControl = sibling->BinderViewControl;
+    DocBarControl = sibling->DocBarControl;
     sibling->BinderViewControl = nullptr;
+    sibling->DocBarControl = nullptr;
     WireControl();
   } else {
     Node1 = std::move(sibling->Node1);

@@ -6,6 +6,7 @@
 #include "base/RT_Exceptions.h"
 #include "gui/notifications/AnimatedNotificationRunner.h"
 #include "platform/RT_MemoryStream.h"
+#include "platform/gui/ProcessCursor.h"
 #include "platform/gui/Messages.h"
 #include "platform/gui/NonClientTracking.h"
 #include "xp/XPImageLists.h"
@@ -183,6 +184,7 @@ LRESULT TAnimatedNotificationControl::WndProc(HWND hwnd, UINT msg, WPARAM wp, LP
         const bool hot = FCloseBtn->Bounds.Contains(p);
         if (hot != FCloseBtn->Hot()) {
           FCloseBtn->SetHot(hot);
+          SetProcessCursor(hot ? IDC_HANDPOINT : IDC_ARROW);  // the close button's hand
           DrawBubble();
           if (Visible()) UpdateLayered();
         }
@@ -193,6 +195,7 @@ LRESULT TAnimatedNotificationControl::WndProc(HWND hwnd, UINT msg, WPARAM wp, LP
       FMouseInside = false;
       if (FCloseBtn && FCloseBtn->Hot()) {
         FCloseBtn->SetHot(false);
+        SetProcessCursor(IDC_ARROW);
         DrawBubble();
         if (Visible()) UpdateLayered();
       }

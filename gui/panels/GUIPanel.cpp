@@ -1,7 +1,13 @@
 // The panel frame.
 #include "gui/panels/GUIPanel.h"
 
+#include <algorithm>
+
+#include "base/RT_Text.h"
 #include "common/RT_ClientServerInterface.h"
+#include "bars/commands/GUIPanelControls.h"
+#include "bars/manager/XPBarManager.h"
+#include "bars/manager/XPDockControls.h"
 #include "gui/GUIManager.h"
 #include "gui/layout/PanelFrameLayout.h"
 #include "gui/panels/GUIViewComponent.h"
@@ -27,6 +33,11 @@ TPanelFrame::TPanelFrame(TComponent* owner) : TAbstractPanelFrame(owner) {
   ExplorerFramePanel->SetAlign(TAlign::alClient);
   ExplorerFramePanel->SetKind(epkSimple);
   ExplorerFramePanel->SetUseDefaultColor(false);
+  // The client background shows the panel background colours (between sections, behind splitters).
+  TColor begin = clBtnFace, end = clBtnFace;
+  GetPanelGradientColors(begin, end);
+  ExplorerFramePanel->SetColor(begin);
+  ExplorerFramePanel->SetTransparent(false);
   ExplorerFramePanel->OnResize = [this](::TObject*) {
     if (FSectionNode) FSectionNode->SizeSections();
   };
@@ -37,17 +48,45 @@ TPanelFrame::TPanelFrame(TComponent* owner) : TAbstractPanelFrame(owner) {
   UnpinnedPanel->DoubleBuffered = true;
   UnpinnedPanel->ParentBackground = false;
   UnpinnedPanel->Hide();
+  OnResize = [this](::TObject*) {
+    if (!FUnpinned) StoreSizesInLayout();
+  };
 }
 
 TPanelFrame::~TPanelFrame() {
   FDestroying = true;
+  if (FClosePopupTimerID)
+    if (ComPtr<IClient> client = GetClient()) {
+      ComPtr<ITimerManager> timers;
+      if (client->GetTimerManager(timers.Put()) == S_OK && timers) timers->RemoveHandler(FClosePopupTimerID);
+    }
+  FPopupToClose = nullptr;
+  if (FDockControl) {
+    FDockControl->OnSizeChanging = nullptr;
+    FDockControl->OnDestroy = nullptr;
+  }
+  // A manager that is going frees its bars (and the frame with the bar's window) itself.
+  if (FBarManager && FBarManager->IsDestroying()) FBar = nullptr;
+  if (FBarManager) FBarManager->RemoveFreeNotification(this);
+  if (FBar) {
+    // The bar's window first (it hosts the frame), then the bar.
+    FBar->SetInPlaceControl(nullptr);
+    FBar->OnDockingStyleChanged = nullptr;
+    FBar->OnGetTrackSize = nullptr;
+    FBar->OnClose = nullptr;
+    if (Parent() && FBar->GetControl() && Parent() == FBar->GetControl()) SetParent(nullptr);
+    delete FBar;
+    FBar = nullptr;
+  }
+  while (!FUnpinnedButtons.empty()) FUnpinnedButtons.pop_back();
   FSectionNode.reset();
   FPendingNodes.clear();
 }
 
-void TPanelFrame::Initialize(TPanelFrameLayout* layout) {
+void TPanelFrame::Initialize(xpbars::TxpBarManager* manager, TPanelFrameLayout* layout) {
   ++FSizeUpdateCount;
   FFrameLayout = layout;
+  CreateBar(manager);
   FSectionNode = std::make_unique<TSectionNode>(this, FCurrentDocument, nullptr, layout->TopSection.get(),
                                                 ExplorerFramePanel);
   UpdateVisibility();
@@ -65,10 +104,17 @@ bool TPanelFrame::WillBeVisible(IServerDocument* document, IZebProject* project)
   return FFrameLayout && FFrameLayout->NumVisiblePanelLayouts(document, project) > 0;
 }
 
-void TPanelFrame::ShowFrame() { Show(); }
+void TPanelFrame::ShowFrame() {
+  UpdateFromLayout();
+  SetBarVisible(true);
+  if (!FBar) return;
+  Show();
+  // A window made just now takes the frame in.
+  if (xpbars::TxpBarControl* control = FBar->BarControl(); control && Parent() != control) control->FitToDockingStyle();
+}
 
 void TPanelFrame::ShowPanel() {
-  if (!Visible()) ShowFrame();
+  if (!BarVisible()) ShowFrame();
 }
 
 void TPanelFrame::UpdateVisibility() {
@@ -76,12 +122,14 @@ void TPanelFrame::UpdateVisibility() {
 }
 
 void TPanelFrame::CloseFrame() {
-  if (!Visible() || HasVisiblePanels()) return;
-  Hide();
+  if (!BarVisible() || HasVisiblePanels()) return;
+  UpdateLayout();
+  SetBarVisible(false);
   if (OnFrameHidden) OnFrameHidden(this, this);
 }
 
 void TPanelFrame::SynchronizeWithLayout() {
+  if (FUnpinned) RebuildPopupButtons();
   if (HasVisiblePanels()) ShowPanel();
   else CloseFrame();
 }
@@ -106,16 +154,25 @@ void TPanelFrame::UpdateLook() {
   if (FSectionNode) FSectionNode->UpdateLook();
 }
 
-bool TPanelFrame::BarDocked() { return FFrameLayout && FFrameLayout->State != ePSFloating; }
 
 // ---- Panels -------------------------------------------------------------------------------------
 
 void TPanelFrame::ShowView(const std::string& viewName) {
   if (!FSectionNode) return;
   FSectionNode->ShowView(viewName);
-  if (!Visible()) {
+  if (!BarVisible()) {
     ShowFrame();
     FSectionNode->UpdateButtonsVisibility();
+  }
+  if (FUnpinned) {
+    RebuildPopupButtons();
+    for (auto& button : FUnpinnedButtons)
+      if (const std::vector<TViewComponent*> views = button->Views();
+          std::any_of(views.begin(), views.end(), [&](TViewComponent* v) { return v && SameText(v->ViewName(), viewName); })) {
+        button->ShowPopup(false);
+        button->FocusPopup();
+        break;
+      }
   }
 }
 
@@ -123,11 +180,15 @@ void TPanelFrame::HideView(const std::string& viewName) {
   ExplorerFramePanel->BeginUpdate();
   if (FSectionNode) FSectionNode->HideView(viewName);
   CloseFrame();
+  if (FUnpinned) RebuildPopupButtons();
   ExplorerFramePanel->EndUpdate();
 }
 
 void TPanelFrame::ClosePage(TViewComponent* view) {
   if (!view) return;
+  if (FUnpinned)
+    for (auto& button : FUnpinnedButtons)
+      if (button->Contains(view) && button->Views().size() == 1) button->HidePopup();
   HideView(view->ViewName());
 }
 
@@ -153,7 +214,20 @@ TPanelFrameSection* TPanelFrame::GetSectionWithView(const std::string& viewName)
 TPanelFrameSection* TPanelFrame::GetFirstSection() { return FSectionNode ? FSectionNode->GetFirstSection() : nullptr; }
 
 bool TPanelFrame::IsPanelVisible(const std::string& viewName) {
-  return FSectionNode && FSectionNode->IsPanelVisible(viewName);
+  if (!FUnpinned) return FSectionNode && FSectionNode->IsPanelVisible(viewName);
+  for (auto& button : FUnpinnedButtons) {
+    if (!button->PopupVisible()) continue;
+    for (TViewComponent* view : button->Views())
+      if (view && SameText(view->ViewName(), viewName)) return true;
+  }
+  return false;
+}
+
+void TPanelFrame::PanelListClick(TPanelLayout* panel) {
+  if (!panel) return;
+  if (!panel->Visible)
+    if (ComPtr<IClientGUIManager> manager = GetGUIManager()) manager->HidePanelInOtherForms(panel->ViewName);
+  ShowView(panel->ViewName);
 }
 
 void TPanelFrame::GetFullBounds(const std::string& viewName, int&, int& height) {
@@ -190,6 +264,10 @@ TPanelMenu TPanelFrame::CloseMenu(TViewComponent* view) {
                                [view] { view->SetCanDockVertical(!view->CanDockVertical()); }, {}});
     menu.Items.push_back(std::move(allowDock));
   }
+  if (FBar && FBar->GetDockingStyle() == dsNone)
+    if (xpbars::TxpBarControl* control = FBar->BarControl())
+      menu.Items.push_back({control->IsMaximized() ? "Restore" : "Maximize", true, false, false,
+                            [this] { ToggleFloatingMaximised(); }, {}});
   return menu;
 }
 
@@ -198,7 +276,7 @@ TPanelMenu TPanelFrame::FrameMenu() {
   const bool allowed = PanelLayoutChangeAllowed() && !PanelLayoutLocked();
   menu.Items.push_back({"Close Frame", allowed, false, false, [this] { CloseButtonClick(); }, {}});
   if (CanUnpin() && FFrameLayout && FFrameLayout->DockSite != eDSNone)
-    menu.Items.push_back({"Unpin", allowed, false, false, [this] { Unpin(CurrentView()); }, {}});
+    menu.Items.push_back({"Unpin", allowed, false, false, [this] { UnpinButtonClick(); }, {}});
   return menu;
 }
 
@@ -208,8 +286,8 @@ void TPanelFrame::ShowCloseMenu(TViewComponent* view, TPoint screenPoint) {
 
 void TPanelFrame::ShowFrameMenu(TPoint screenPoint) { ShowMenu(FrameMenu(), screenPoint, nullptr); }
 
-void TPanelFrame::ShowMenu(const TPanelMenu&, TPoint, const TRect*) {
-  // The frame's menus show through its bar's manager once the frame stands in a bar.
+void TPanelFrame::ShowMenu(const TPanelMenu& menu, TPoint screenPoint, const TRect* exclude) {
+  if (FBar) PopupPanelMenu(FBar->GetBarManager(), menu, screenPoint, exclude);
 }
 
 // ---- Deferred frees and messages ------------------------------------------------------------------
@@ -220,16 +298,6 @@ void TPanelFrame::FreeNodeLater(std::unique_ptr<TSectionNode> node) {
   if (HandleAllocated()) PostMessage(Handle(), WM_FREE_SECTION_NODES, 0, 0);
 }
 
-bool TPanelFrame::RouteBoundKey(WORD key) {
-  ComPtr<IClient> client = GetClient();
-  ComPtr<IGUIManager> manager;
-  if (!client || client->GetGUIManager(manager.Put()) != S_OK || !manager) return false;
-  int32_t bound = 0;
-  manager->IsKeyBound(key, gui::GetKeyState(VK_MENU) < 0 ? -1 : 0, gui::GetKeyState(VK_SHIFT) < 0 ? -1 : 0,
-                      gui::GetKeyState(VK_CONTROL) < 0 ? -1 : 0, bound);
-  return bound != 0 && DispatchShortcutToClient(key);
-}
-
 void TPanelFrame::WndProc(TMessage& msg) {
   switch (msg.Msg) {
     case WM_FREE_SECTION_NODES:
@@ -237,11 +305,25 @@ void TPanelFrame::WndProc(TMessage& msg) {
       FPendingNodes.clear();
       return;
     case CN_KEYDOWN:
-      if (RouteBoundKey(static_cast<WORD>(msg.WParam))) {
+      if (RouteBoundKeyToClient(static_cast<WORD>(msg.WParam))) {
         msg.Result = 1;
         return;
       }
       break;
+    case WM_NCCALCSIZE: {
+      TAbstractPanelFrame::WndProc(msg);
+      if (auto* p = reinterpret_cast<TNCCalcSizeParams*>(msg.LParam)) {
+        const TRect border = DockedBorder();
+        TRect& r = p->rgrc[0];
+        r = TRect(r.Left + border.Left, r.Top + border.Top, std::max(r.Left + border.Left, r.Right - border.Right),
+                  std::max(r.Top + border.Top, r.Bottom - border.Bottom));
+      }
+      return;
+    }
+    case WM_NCPAINT:
+      TAbstractPanelFrame::WndProc(msg);
+      PaintDockedBorder();
+      return;
     case WM_MOUSEACTIVATE:
       TAbstractPanelFrame::WndProc(msg);
       if (!FUnpinned && FSectionNode && !FSectionNode->CurrentView())

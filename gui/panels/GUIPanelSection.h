@@ -91,6 +91,9 @@ const TPanelDragStarter& PanelDragStarter();
 bool PanelLayoutLocked();
 // The design-data permission to change the panel layout.
 bool PanelLayoutChangeAllowed();
+// A key (with the current Ctrl, Shift and Alt state) bound to a command goes to the client's
+// shortcut handling; true when it went there.
+bool RouteBoundKeyToClient(gui::WORD key);
 // The kind of the document; "DefaultEditor" without one.
 std::string DocumentKindOf(IServerDocument* document);
 

@@ -295,7 +295,18 @@ void TPanelFrameSection::PaintToDC(HDC dc, TWinControl* parentControl) {
   PrintAt(PageTabs, parentControl, dc, nullptr);
 }
 
-// ---- Messages -----------------------------------------------------------------------------------
+// ---- Keys and messages ----------------------------------------------------------------------------
+
+bool RouteBoundKeyToClient(WORD key) {
+  ComPtr<IClient> client = GetClient();
+  ComPtr<IGUIManager> manager;
+  if (!client || client->GetGUIManager(manager.Put()) != S_OK || !manager) return false;
+  int32_t bound = 0;
+  auto down = [](int vk) { return gui::GetKeyState(vk) < 0 ? -1 : 0; };
+  if (manager->IsKeyBound(key, down(VK_MENU), down(VK_SHIFT), down(VK_CONTROL), bound) != S_OK || !bound) return false;
+  DispatchShortcutToClient(key);
+  return true;
+}
 
 void TPanelFrameSection::Activated() {
   if (!FParentFrame->TreeUnpinned()) {
@@ -328,6 +339,12 @@ void TPanelFrameSection::WndProc(TMessage& msg) {
     case CM_RELEASE:
       delete this;
       return;
+    case CN_KEYDOWN:
+      if (RouteBoundKeyToClient(static_cast<WORD>(msg.WParam))) {
+        msg.Result = 1;
+        return;
+      }
+      break;
     default:
       break;
   }

@@ -72,6 +72,8 @@ TViewComponent::~TViewComponent() {
 void TViewComponent::SetExternalForm(IExternalForm* form) {
   if (form && !Parent()) SetParent(ViewParkingWindow());
   TClientExternalFormComponent::SetExternalForm(form);
+  // Showing the component shows its parents: the parking window itself never shows.
+  if (Parent() == ViewParkingWindow()) ViewParkingWindow()->SetVisible(false);
   FDocument = nullptr;
   FServerDocView = nullptr;
   FServerView = nullptr;

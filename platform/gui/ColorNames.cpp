@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "base/RT_Exceptions.h"
+#include "base/RT_Numbers.h"
 #include "base/RT_Text.h"
 
 namespace gui {
@@ -93,6 +95,20 @@ bool IdentToColor(std::string_view ident, TColor& color) {
       return true;
     }
   return false;
+}
+
+bool TryStringToColor(std::string_view text, TColor& color) {
+  if (IdentToColor(text, color)) return true;
+  int32_t value = 0;
+  if (!TryStrToInt(text, value)) return false;
+  color = static_cast<TColor>(value);
+  return true;
+}
+
+TColor StringToColor(std::string_view text) {
+  TColor color = 0;
+  if (!TryStringToColor(text, color)) throw EConvertError("'" + std::string(text) + "' is not a valid colour");
+  return color;
 }
 
 TColorNameConversion SetColorNameConversion(TColorNameConversion conversion) {

@@ -20,6 +20,11 @@ bool ColorToIdent(TColor color, std::string& ident);
 std::string ColorToString(TColor color);
 // The colour of a name (without regard to case); false for a name outside the table.
 bool IdentToColor(std::string_view ident, TColor& color);
+// The reverse of ColorToString: a name, else a whole number (decimal, or hexadecimal after "$");
+// false (the colour untouched) for any other text.
+bool TryStringToColor(std::string_view text, TColor& color);
+// As TryStringToColor; raises EConvertError "'x' is not a valid colour" for another text.
+TColor StringToColor(std::string_view text);
 
 using TColorNameConversion = std::function<TColor(TColor)>;
 // Installs the conversion (empty: none); answers the one it replaces.

@@ -229,6 +229,7 @@ void InstallAutomaticDrag() {
     const LRESULT next = CallNextHookEx(hook, code, msg, data);
     if (code != HC_ACTION || msg != WM_LBUTTONDOWN || gDragSession) return next;
     const auto* mh = reinterpret_cast<const TMouseHookStruct*>(data);
+    if (mh->wHitTestCode == static_cast<UINT>(HTERROR)) return next;  // a disabled window
     TControl* control = FindDragTarget(mh->pt, false);
     if (!control || control->DragMode != TDragMode::dmAutomatic || control->IsDesigning()) return next;
     control->BeginDrag(false);

@@ -969,7 +969,7 @@ void TIcon::LoadFromStream(TStream& stream) {
   for (int i = 0; i < count; ++i) {
     const uint8_t* e = d.data() + 6 + 16 * i;
     const int w = e[0] ? e[0] : 256;
-    const int bpp = e[6] | e[7] << 8;
+    const int bpp = r.U16(2) == 2 ? 0 : (e[6] | e[7] << 8);  // a cursor file keeps its hot spot there
     const int score = -std::abs(w - want) * 64 + bpp;
     if (best < 0 || score > bestScore) {
       best = i;
@@ -1062,6 +1062,42 @@ void TIcon::SaveToStream(TStream& stream) {
     out.insert(out.end(), row.begin(), row.end());
   }
   stream.WriteBuffer(out.data(), out.size());
+}
+
+HCURSOR CreateCursorFromFile(const uint8_t* data, std::size_t size) {
+  if (!data || size < 22 || data[0] || data[1] || data[2] != 2 || data[3] || (data[4] == 0 && data[5] == 0))
+    throw EInvalidGraphic("Cursor image is not valid");
+  TReadOnlyMemoryStream stream(data, size);
+  TIcon image;
+  image.SetSize(GetSystemMetrics(SM_CXCURSOR), GetSystemMetrics(SM_CYCURSOR));
+  image.LoadFromStream(stream);
+  // The hot spot of the entry the image came from (the first of its width).
+  const ByteReader r{data, size};
+  TIconInfo info;
+  if (!GetIconInfo(image.Handle(), info)) throw EInvalidGraphic("Cursor image is not valid");
+  info.fIcon = 0;
+  for (int i = 0, count = r.U16(4); i < count; ++i) {
+    const std::size_t e = 6 + std::size_t{16} * static_cast<std::size_t>(i);
+    if (e + 16 > size) break;
+    if ((data[e] ? data[e] : 256) != image.Width()) continue;
+    info.xHotspot = r.U16(e + 4);
+    info.yHotspot = r.U16(e + 6);
+    break;
+  }
+  HCURSOR cursor = CreateIconIndirect(info);
+  if (info.hbmColor) DeleteObject(info.hbmColor);
+  if (info.hbmMask) DeleteObject(info.hbmMask);
+  return cursor;
+}
+
+HCURSOR LoadCursorResource(HINSTANCE instance, std::string_view name) {
+  const std::vector<HINSTANCE> modules = instance ? std::vector<HINSTANCE>{instance} : GetResourceModules();
+  for (HINSTANCE module : modules) {
+    const uint8_t* data = nullptr;
+    std::size_t size = 0;
+    if (FindModuleResource(module, name, RT_RCDATA, data, size)) return CreateCursorFromFile(data, size);
+  }
+  throw EResNotFound("Resource " + std::string(name) + " not found");
 }
 
 // ---- TPngImage ----

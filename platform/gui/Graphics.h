@@ -425,6 +425,14 @@ class TIcon : public TGraphic {
   TSize FRequested;
 };
 
+// A cursor from the bytes of a cursor file (the icon file layout, type 2, each entry holding its
+// image's hot spot): the image closest to the system cursor size with its hot spot; raises
+// EInvalidGraphic for data that is no cursor file. The caller destroys the cursor.
+HCURSOR CreateCursorFromFile(const uint8_t* data, std::size_t size);
+// The cursor file embedded under the name in the module, or with a nil instance in the first of
+// the resource modules (program first) that holds it; raises EResNotFound when none does.
+HCURSOR LoadCursorResource(HINSTANCE instance, std::string_view name);
+
 // A PNG image decoded into straight (not premultiplied) 32-bit pixels.
 class TPngImage : public TGraphic {
  public:

@@ -260,7 +260,8 @@ void InstallApplicationHints() {
   mouseHook = SetWindowsHookEx(WH_MOUSE, [](int code, WPARAM wParam, LPARAM lParam) -> LRESULT {
     if (code == HC_ACTION) {
       const auto* mh = reinterpret_cast<const TMouseHookStruct*>(lParam);
-      ApplicationHints().HintMouseMessage(ControlAt(mh->hwnd, mh->pt), static_cast<UINT>(wParam), mh->pt);
+      TControl* under = mh->wHitTestCode == static_cast<UINT>(HTERROR) ? nullptr : ControlAt(mh->hwnd, mh->pt);
+      ApplicationHints().HintMouseMessage(under, static_cast<UINT>(wParam), mh->pt);
     }
     return CallNextHookEx(mouseHook, code, wParam, lParam);
   });

@@ -27,7 +27,8 @@ void InstallMouseTracking() {
   hook = SetWindowsHookEx(WH_MOUSE, [](int code, WPARAM msg, LPARAM data) -> LRESULT {
     if (code == HC_ACTION && (msg == WM_MOUSEMOVE || msg == WM_NCMOUSEMOVE)) {
       const auto* mh = reinterpret_cast<const TMouseHookStruct*>(data);
-      SetMouseControl(FindDragTarget(mh->pt, true));
+      // Over a disabled window no control is under the mouse.
+      SetMouseControl(mh->wHitTestCode == static_cast<UINT>(HTERROR) ? nullptr : FindDragTarget(mh->pt, true));
     }
     return CallNextHookEx(hook, code, msg, data);
   });

@@ -135,6 +135,8 @@ constexpr int HC_ACTION = 0;
 
 // WH_CALLWNDPROC gets a TCwpStruct*, WH_GETMESSAGE a TMsg* (wParam PM_REMOVE or PM_NOREMOVE),
 // WH_MOUSE a TMouseHookStruct* (wParam the message), WH_KEYBOARD the key code and key data.
+// Mouse input over a disabled window reaches the mouse hooks only, as the client message with
+// the top-level window and the hit code HTERROR; it goes to no window afterwards.
 struct TCwpStruct {
   LPARAM lParam;
   WPARAM wParam;

@@ -36,6 +36,8 @@
 #include "platform/NativeFiles.h"
 #include "common/RT_DateTime.h"
 #include "common/Rt_RuntimeUtils.h"
+#include "platform/gui/Memo.h"
+#include "servers/demo/DemoTextView.h"
 
 namespace {
 
@@ -76,7 +78,10 @@ class TTextDocument : public TReferencedObject, public IServerDocument {
 
   const std::string& Text() const { return FText; }
   bool Modified() const { return FModified; }
-  void Detach() { FModule = nullptr; }
+  void Detach() {
+    FModule = nullptr;
+    if (FView) FView->Detach();
+  }
 
   HRESULT AddView(IServerDocumentView*) override { return S_OK; }
   HRESULT SetModified(bool modified) override { return Answer(FModified, modified); }
@@ -92,6 +97,7 @@ class TTextDocument : public TReferencedObject, public IServerDocument {
       const TDateTime date = FileDateOf(FFileName);
       if (!ReadWholeFile(FFileName, bytes, error, nullptr, kMaxDocumentBytes)) throw Exception(error);
       FText = std::move(bytes);
+      if (FView) FView->Memo()->SetText(FText);
       FFileDate = date;
       FModified = false;
       loaded = true;
@@ -113,7 +119,8 @@ class TTextDocument : public TReferencedObject, public IServerDocument {
   }
   HRESULT SupportsReload(bool& supported) override { return Answer(supported, true); }
   HRESULT GetCanClose(bool& canClose) override { return Answer(canClose, !FModified); }
-  HRESULT GetCount(int32_t& viewCount) override { return Answer(viewCount, 0); }
+  // One view: the text, read-only.
+  HRESULT GetCount(int32_t& viewCount) override { return Answer(viewCount, 1); }
   HRESULT GetFileName(std::string& fileName) override { return Answer(fileName, FFileName); }
   HRESULT SetFileName(const std::string& fileName, std::string& answer) override {
     FFileName = fileName;
@@ -127,8 +134,19 @@ class TTextDocument : public TReferencedObject, public IServerDocument {
   HRESULT GetFileModifiedDate(TDateTime& date) override { return Answer(date, FFileDate); }
   HRESULT UpdateModifiedDate() override { return Answer(FFileDate, FileDateOf(FFileName)); }
   HRESULT GetServerModule(IServerModule** module) override;
-  HRESULT GetView(int32_t, IServerDocumentView** view) override { return NilOut(view); }
-  HRESULT GetViewByName(const std::string&, IServerDocumentView** view) override { return NilOut(view); }
+  // The view is made on first request.
+  HRESULT GetView(int32_t index, IServerDocumentView** view) override {
+    if (Failed(NilOut(view)) || index != 0) return NilOut(view);
+    return SafeCall([&] {
+      if (!FView) FView = ComPtr<TDemoTextView>(new TDemoTextView(this, FText));
+      *view = FView.Get();
+      FView->AddRef();
+    });
+  }
+  HRESULT GetViewByName(const std::string& name, IServerDocumentView** view) override {
+    if (SameText(name, "TextView")) return GetView(0, view);
+    return NilOut(view);
+  }
   HRESULT NotifyViews(INotification*) override { return S_OK; }
   HRESULT GetSupportsOwnSave(bool& supported) override { return Answer(supported, false); }
   HRESULT GetContextHelpTopicName(std::string& topic) override { return Answer(topic, std::string()); }
@@ -167,6 +185,7 @@ class TTextDocument : public TReferencedObject, public IServerDocument {
   bool FShown = false;
   bool FBeingClosed = false;
   TDateTime FFileDate = 0;
+  ComPtr<TDemoTextView> FView;
 };
 
 class TDemoTextModule : public TDispatchObject, public IServerModule {

@@ -14,6 +14,9 @@
 //     when it is set.
 //   "FlowAction", "CompileAbort", "CloseObject": the buffer becomes the environment variable
 //     "ZEB_TEST_ANSWER_" + name + "_" + command when it is set.
+//   "AskExecuting": the buffer becomes (and "Client:Trace" gets) "Executing=" + what the GUI
+//     manager's IsProcessLauncherExecuting answers (-1 or 0); "Notify": the GUI manager's ShowNotification
+//     with the parameter "Text", the buffer "Result=" + its status.
 //   "FindControl", "CreatePanel", "StartTimer": windows of the shared runtime (TestServerWindows.h;
 //     the timer reports "Timer=" + name).
 //   "InstallExtension": adds an extension to the host's extensions registry ("Folder", "HRID",
@@ -293,6 +296,20 @@ class TTestServerModule : public TDispatchObject, public IServerModule {
     }, {});
     FLauncher.RegisterCommand("Capacity", [](IServerDocumentView*, TTextBuffer& p) {
       p.SetText("Capacity=" + std::to_string(p.Capacity()) + "|Length=" + std::to_string(Utf8Length(p.Text())));
+    }, {});
+    FLauncher.RegisterCommand("AskExecuting", [this](IServerDocumentView*, TTextBuffer& p) {
+      ComPtr<IGUIManager> gui;
+      int32_t executing = 0;
+      if (Succeeded(FClient->GetGUIManager(gui.Put())) && gui) OleCheck(gui->IsProcessLauncherExecuting(executing));
+      p.SetText("Executing=" + std::to_string(executing));
+      Trace(FClient.Get(), p.Text());
+    }, {});
+    FLauncher.RegisterCommand("Notify", [this](IServerDocumentView*, TTextBuffer& p) {
+      ComPtr<IGUIManager> gui;
+      OleCheck(FClient->GetGUIManager(gui.Put()));
+      if (!gui) throw Exception("No GUI manager");
+      const HRESULT status = gui->ShowNotification(Parameter(p.Text(), "Text"), 0, 0, nullptr, nullptr);
+      p.SetText("Result=" + std::to_string(status));
     }, {});
     FLauncher.RegisterCommand("FactoryStart", [this](IServerDocumentView*, TTextBuffer& p) {
       p.SetText(std::string("Started=") + FFactoryStart);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "BarTestSupport.h"
+#include "bars/BarHideFloating.h"
 #include "bars/manager/XPBarRoutines.h"
 #include "base/RT_Numbers.h"
 #include "platform/gui/ScreenColors.h"
@@ -190,6 +191,63 @@ TEST_F(ManagerTest, FloatingBarsComeBackOnScreenAfterWorkAreaAndDisplayChanges) 
   gui::GetWindowRect(shown->GetControl()->Handle(), r);
   EXPECT_EQ(r.Left, 0);
   EXPECT_EQ(r.Top, 0);
+}
+
+TEST_F(ManagerTest, FloatingBarsFollowTheFormsActivationWhenTheSwitchAsksForIt) {
+  gui::TForm other(nullptr);
+  other.SetBounds(500, 100, 100, 80);
+  other.Show();
+  Form->Show();
+  TxpBar* floating = AddFixedBar(40, 80, 22);
+  floating->SetFloatLeft(200);
+  floating->SetFloatTop(200);
+  floating->SetVisible(true);
+  TxpBar* docked = AddFixedBar(40, 80, 22);
+  Dock(docked, dsTop, {0, 0});
+  const gui::HWND bar = floating->GetControl()->Handle();
+  const gui::HWND form = Form->Handle();
+  const struct {
+    const char* What;
+    bool Switch, StartShown, Minimised;
+    gui::UINT Msg;
+    gui::WPARAM W;
+    gui::HWND Other;
+    bool Shown;
+    int Calls;  // OnFloatingBarsShown: -1 none, else the value
+  } cases[] = {
+      {"deactivated towards no window of the program", true, true, false, gui::WM_ACTIVATE, gui::WA_INACTIVE, nullptr, false, 0},
+      {"activated", true, false, false, gui::WM_ACTIVATE, gui::WA_ACTIVE, nullptr, true, 1},
+      {"deactivated towards another form", true, true, false, gui::WM_ACTIVATE, gui::WA_INACTIVE, other.Handle(), true, -1},
+      {"deactivated towards its own bar", true, true, false, gui::WM_ACTIVATE, gui::WA_INACTIVE, bar, true, -1},
+      {"activated while minimised", true, false, true, gui::WM_ACTIVATE, gui::WA_ACTIVE, nullptr, false, -1},
+      {"switch off", false, true, false, gui::WM_ACTIVATE, gui::WA_INACTIVE, nullptr, true, -1},
+      {"minimised with the switch on", true, true, false, gui::WM_SYSCOMMAND, gui::SC_MINIMIZE, nullptr, false, -1},
+      {"minimised with the switch off", false, false, false, gui::WM_SYSCOMMAND, gui::SC_MINIMIZE, nullptr, true, -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    SetBarsHideFloatingPanels(c.Switch);
+    gui::ShowWindow(bar, c.StartShown ? gui::SW_SHOWNOACTIVATE : gui::SW_HIDE);
+    Form->WindowState = c.Minimised ? gui::TWindowState::wsMinimized : gui::TWindowState::wsNormal;
+    int call = -1;
+    OnFloatingBarsShown = [&](bool shown) { call = shown ? 1 : 0; };
+    bool captionInactive = false;
+    const gui::TWndMethod old = Form->WindowProc;
+    Form->WindowProc = [&](gui::TMessage& m) {
+      if (m.Msg == gui::WM_NCACTIVATE && m.WParam == 0) captionInactive = true;
+      old(m);
+    };
+    gui::SendMessage(form, c.Msg, c.W, reinterpret_cast<gui::LPARAM>(c.Other));
+    Form->WindowProc = old;
+    OnFloatingBarsShown = nullptr;
+    EXPECT_EQ(gui::IsWindowVisible(bar) != 0, c.Shown);
+    EXPECT_EQ(call, c.Calls);
+    EXPECT_EQ(captionInactive, c.Calls == 0) << "the caption is drawn inactive when the bars hide";
+    EXPECT_NE(gui::GetActiveWindow(), bar) << "shown without activation";
+    EXPECT_TRUE(gui::IsWindowVisible(docked->GetControl()->Handle())) << "docked bars stay";
+  }
+  Form->WindowState = gui::TWindowState::wsNormal;
+  SetBarsHideFloatingPanels(true);
 }
 
 TEST_F(ManagerTest, SelectionIsRememberedAndHooksOfTheHostAreCalledOnlyWhenSet) {

@@ -615,6 +615,60 @@ TEST_F(BarMenuWindowTest, AMenuUnderItsTitleLeavesTheSharedEdgeInTheBarBrush) {
   EXPECT_EQ(menu->JoinedEdge(), ::Rect(w.Width() - 1, 11, w.Width(), 29)) << "an owner to the right";
 }
 
+// A container that asks its menus to take its own link out while its links are listed there.
+class TLeavingContainer : public TdxBarContainerItem {
+ public:
+  using TdxBarContainerItem::TdxBarContainerItem;
+  bool LeavesMenuWhenListed() const override { return true; }
+};
+
+TEST_F(BarMenuWindowTest, AContainersLinksAreSplicedIntoAnOpenMenuAndTakenOutWhenItCloses) {
+  for (const bool leaves : {false, true}) {
+    SCOPED_TRACE(leaves ? "the container's link leaves" : "the container's link stays");
+    TdxBarContainerItem* container = leaves ? new TLeavingContainer(Manager) : new TdxBarContainerItem(Manager);
+    std::vector<TxpBarButton*> listed;
+    for (const char* caption : {"Alpha", "Beta", "Gamma"}) listed.push_back(AddButton(container->ItemLinks(), caption));
+    container->ItemLinks()->GetItem(1)->SetVisible(false);
+    int gets = 0;
+    container->OnGetData = [&](::TObject*) { ++gets; };
+    TdxBarItemLink* own = File->ItemLinks()->Insert(1);
+    own->SetItem(container);
+    const std::vector<TxpBarItem*> before = {Commands[0], container, Commands[1], Commands[2]};
+    auto items = [&] {
+      std::vector<TxpBarItem*> v;
+      for (int i = 0; i < File->ItemLinks()->Count(); ++i) v.push_back(File->ItemLinks()->GetItem(i)->Item());
+      return v;
+    };
+    Window->BarGetFocus(ControlOf(File));
+    Key(Window, gui::VK_DOWN);
+    TdxBarSubMenuControl* menu = MenuOf(File);
+    ASSERT_NE(menu, nullptr);
+    std::vector<TxpBarItem*> open = {Commands[0], listed[0], listed[2], Commands[1], Commands[2]};
+    if (!leaves) open.insert(open.begin() + 1, container);
+    EXPECT_EQ(items(), open);
+    EXPECT_EQ(gets, 1);
+    TdxBarItemLink* first = File->ItemLinks()->GetItem(leaves ? 1 : 2);
+    EXPECT_TRUE(first->BeginGroup());
+    EXPECT_EQ(first->OriginalItemLink(), own);
+    ASSERT_NE(first->Control(), nullptr) << "the listed links show";
+    EXPECT_FALSE(first->ItemRect.IsEmpty());
+    Window->HideAll();
+    EXPECT_EQ(MenuOf(File), nullptr);
+    EXPECT_EQ(items(), before) << "the menu's own links again, in their order";
+    EXPECT_EQ(File->ItemLinks()->GetItem(1), own);
+    delete own;
+  }
+  // While customising the container stays one link.
+  auto* container = new TdxBarContainerItem(Manager);
+  AddButton(container->ItemLinks(), "Alpha");
+  File->ItemLinks()->Add()->SetItem(container);
+  Manager->Customizing(true, false);
+  ClickItem(Window, File);
+  ASSERT_NE(MenuOf(File), nullptr);
+  EXPECT_EQ(File->ItemLinks()->Count(), 4);
+  Manager->Customizing(false, false);
+}
+
 // ---- Buttons in menus ----
 
 TEST_F(BarMenuWindowTest, ACheckedButtonShowsItsMarkAndAnActionThatDoesNotCheckLeavesIt) {
@@ -830,9 +884,17 @@ TEST_F(BarWindowTest, TheFiveCursorsAreInTheScreensTableWithTheirHotSpots) {
     EXPECT_EQ(info.xHotspot, hot) << index;
     EXPECT_EQ(info.yHotspot, hot) << index;
     gui::DeleteObject(info.hbmColor);
-    gui::DeleteObject(info.hbmMask);
+    if (info.hbmMask) gui::DeleteObject(info.hbmMask);
+    // Drawn on white: the drag cursors' pointer tip is black, their top-right corner shows through.
+    gui::TBitmap on(32, 32, gui::TPixelFormat::pf32bit);
+    on.Canvas().Brush().SetColor(gui::clWhite);
+    on.Canvas().FillRect(::Rect(0, 0, 32, 32));
+    gui::DrawIconEx(on.Canvas().Handle(), 0, 0, cursor, 32, 32, 0, nullptr, gui::DI_NORMAL);
+    EXPECT_EQ(gui::test::PixelAt(on, 31, 0), gui::clWhite) << index;
+    EXPECT_EQ(gui::test::PixelAt(on, index == crDxBarEditSizing ? 15 : 0, index == crDxBarEditSizing ? 15 : 0),
+              gui::clBlack)
+        << index;
   }
-  EXPECT_THROW(MakeBarCursor("XPDXBARNOSUCHCURSOR"), gui::EInvalidOperation);
 }
 
 // ---- Mouse-leave tracking ----

@@ -25,7 +25,7 @@ namespace {
 // Records what the customising hooks are told; `Refuse` makes it refuse every change.
 class TRecordingCustomizingHooks : public IBarCustomizingHooks {
  public:
-  gui::TCustomForm* GetCustomizingForm() override { return nullptr; }
+  gui::TCustomForm* GetCustomizingForm() override { return Dialog; }
   void OnCustomizeCanChangeLink(TxpBarManager*, TdxBarItemLink*, bool& allowed) override { allowed = !Refuse; }
   bool OnCustomizeCanDropInto(TxpBarManager*, TdxBarItemLink*, TdxBarItemControl*) override { return !Refuse; }
   void OnCustomizeLinkAdded(TxpBarManager*, TdxBarItemLink*, bool) override { Calls.push_back("added"); }
@@ -36,6 +36,7 @@ class TRecordingCustomizingHooks : public IBarCustomizingHooks {
   void OnCustomizeInsertDuplicate(TxpBarManager*, TdxBarItemLink*) override { Calls.push_back("duplicate"); }
   void OnCustomizeEditLink(TxpBarManager*, TdxBarItemLink*) override { Calls.push_back("edit"); }
   bool Refuse = false;
+  gui::TCustomForm* Dialog = nullptr;
   std::vector<std::string> Calls;
 };
 
@@ -541,6 +542,54 @@ TEST_F(PopupsTest, CustomisingShowsItemsMeantForItAndAQuickRunEndsAtTheNextAlt) 
   gui::test::PumpPending();
   EXPECT_FALSE(Manager->GetIsCustomizing());
   EXPECT_FALSE(Manager->InQuickCustomize());
+}
+
+TEST_F(PopupsTest, UnderTheOpenCustomizeDialogAPressOnABarOfTheDisabledFormReachesTheBar) {
+  TxpBar* bar = AddBar(dsTop);
+  AddButton(bar->ItemLinks(), "Aa");
+  TxpBarButton* b = AddButton(bar->ItemLinks(), "Bb");
+  TCustomdxBarControl* window = bar->GetControl();
+  gui::TForm dialog(nullptr);
+  dialog.SetBounds(600, 400, 200, 150);
+  TRecordingCustomizingHooks hooks;
+  hooks.Dialog = &dialog;
+  BarCustomizingHooks = &hooks;
+  Manager->Customizing(true, false);
+  dialog.Show();
+  gui::EnableWindow(Form->Handle(), false);
+  gui::SetActiveWindow(dialog.Handle());
+  ASSERT_EQ(gui::GetActiveWindow(), dialog.Handle());
+  std::vector<gui::UINT> seen;
+  const gui::TWndMethod old = window->WindowProc;
+  window->WindowProc = [&](gui::TMessage& m) {
+    if (m.Msg == gui::WM_LBUTTONDOWN) seen.push_back(static_cast<gui::UINT>(m.WParam));
+    old(m);
+  };
+  gui::test::MouseMove(window->Handle(), CenterOf(b));
+  gui::test::MousePress(window->Handle(), CenterOf(b));
+  gui::test::PumpPending();
+  window->WindowProc = old;
+  ASSERT_EQ(seen.size(), 1u) << "the press reached the bar window";
+  EXPECT_EQ(seen[0] & gui::MK_LBUTTON, gui::MK_LBUTTON) << "with the key-state flags of the moment";
+  // (On the offscreen platform input points lie a few pixels off the window's client origin.)
+  EXPECT_EQ(window->SelectedControl(), b->GetLinks(0)->Control()) << "in client coordinates it selected that item";
+  EXPECT_EQ(gui::GetActiveWindow(), dialog.Handle()) << "the dialog stays in front";
+  gui::test::MouseRelease(window->Handle(), CenterOf(b));
+  gui::test::PumpPending();
+  // Without the dialog active nothing is forwarded.
+  gui::SetActiveWindow(nullptr);
+  seen.clear();
+  window->WindowProc = [&](gui::TMessage& m) {
+    if (m.Msg == gui::WM_LBUTTONDOWN) seen.push_back(0);
+    old(m);
+  };
+  gui::test::MousePress(window->Handle(), CenterOf(b));
+  gui::test::MouseRelease(window->Handle(), CenterOf(b));
+  gui::test::PumpPending();
+  window->WindowProc = old;
+  EXPECT_TRUE(seen.empty());
+  gui::EnableWindow(Form->Handle(), true);
+  Manager->Customizing(false, false);
 }
 
 TEST_F(PopupsTest, EscapeWhileCustomisingReleasesTheActiveBarsCapture) {

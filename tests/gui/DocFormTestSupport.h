@@ -1,10 +1,15 @@
-// The document window tests' fixture: an application object recording the document-form
-// notifications it broadcasts, a GUI manager making real document windows from a tools layout, and
-// the clean-up of every window and registry afterwards.
+// The document window tests' fixture: an application object that records the document-window
+// and system notifications, a GUI manager making TDocumentForms, and a tools layout to build them
+// from.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "common/RT_ErrorInfo.h"
@@ -15,6 +20,23 @@
 class TDocFormTestClient : public TGuiTestClient {
  public:
   std::vector<std::pair<int32_t, HWND>> FormNotifications;
+  std::vector<int32_t> SystemNotifications;
+  std::set<std::string> LoadedPreferenceSets;  // "Group:Name"
+  // The answer a command writes back into its buffer (none when it gives an empty text), and the
+  // capacities the commands were sent with.
+  std::function<std::string(const std::string& processString)> Answer;
+  std::vector<int32_t> Capacities;
+  HRESULT SendCommand(const std::string& processString, TTextBuffer& parameters, IServerDocumentView* view) override {
+    Capacities.push_back(parameters.Capacity());
+    TGuiTestClient::SendCommand(processString, parameters, view);
+    if (Answer)
+      if (const std::string answer = Answer(processString); !answer.empty()) parameters.SetText(answer);
+    return S_OK;
+  }
+  HRESULT IsPreferenceSetLoaded(const std::string& group, const std::string& name, int32_t& loaded) override {
+    loaded = LoadedPreferenceSets.count(group + ":" + name) ? -1 : 0;
+    return S_OK;
+  }
   HRESULT BroadcastNotification(INotification* notification) override {
     if (ComPtr<IDocumentFormNotification> form = ComPtr<INotification>(notification).As<IDocumentFormNotification>()) {
       int32_t code = -1;
@@ -22,6 +44,11 @@ class TDocFormTestClient : public TGuiTestClient {
       form->GetCode(code);
       form->GetHandle(handle);
       FormNotifications.emplace_back(code, handle);
+    }
+    if (ComPtr<ISystemNotification> system = ComPtr<INotification>(notification).As<ISystemNotification>()) {
+      int32_t code = -1;
+      system->GetCode(code);
+      SystemNotifications.push_back(code);
     }
     return S_OK;
   }

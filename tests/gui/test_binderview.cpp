@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "gui/documents/BinderView.h"
+#include "gui/documents/XPDocBar.h"
 #include "gui/layout/FormLayout.h"
 #include "gui/layout/OpenDocsLayout.h"
 #include "gui/panels/GUIViewComponent.h"
@@ -12,7 +13,7 @@
 #include "tests/gui/DocFormTestSupport.h"
 #include "xp/XPExtPanels.h"
 
-namespace {
+namespace binderview_test {
 
 using namespace gui;
 
@@ -21,6 +22,7 @@ class BinderDocs : public DocForm {
   BinderDocs() {
     TSystemPreferences& preferences = GetSystemPreferences();
     FSaved = {preferences.RememberFormForDocKind, preferences.VSStyleCtrlTab};
+    FSavedGrouping = preferences.GroupingInDocumentsBar;
     preferences.RememberFormForDocKind = false;
   }
   ~BinderDocs() override {
@@ -30,6 +32,7 @@ class BinderDocs : public DocForm {
     FForms.clear();
     GetSystemPreferences().RememberFormForDocKind = FSaved.first;
     GetSystemPreferences().VSStyleCtrlTab = FSaved.second;
+    GetSystemPreferences().GroupingInDocumentsBar = FSavedGrouping;
   }
 
   // A shown window holding `count` documents "file1.txt" ... with one editor view each.
@@ -61,6 +64,7 @@ class BinderDocs : public DocForm {
 
   std::vector<std::unique_ptr<TGuiTestDocument>> Documents;
   std::pair<bool, bool> FSaved;
+  TDocumentsBarGrouping FSavedGrouping = dbgByDocKind;
 };
 
 TEST_F(BinderDocs, AddedDocumentsShowInOneGroupAndTheLastIsActive) {
@@ -73,6 +77,11 @@ TEST_F(BinderDocs, AddedDocumentsShowInOneGroupAndTheLastIsActive) {
 
   EXPECT_EQ(form.DocumentCount(), 2);
   EXPECT_EQ(form.GetDocument(0), &Doc(1));
+  // No window but the document window shows (the views' forms live in it).
+  for (int i = 0; i < Screen->FormCount(); ++i) {
+    TCustomForm* other = Screen->Forms(i);
+    EXPECT_TRUE(other == &form || !other->Visible()) << other->ClassName();
+  }
   EXPECT_EQ(form.GetDocument(2), nullptr);
   EXPECT_TRUE(form.ContainsDocument(&Doc(2)));
   EXPECT_FALSE(form.WorkspacePanel->Visible());
@@ -88,8 +97,10 @@ TEST_F(BinderDocs, AddedDocumentsShowInOneGroupAndTheLastIsActive) {
   TRect inner = form.BinderView->ClientRect();
   EXPECT_EQ(form.BinderView->TopNode()->Rect, (TRect{inner.Left + 3, inner.Top + 3, inner.Right - 3, inner.Bottom - 3}));
 
+  EXPECT_NE(form.Text().find(" - /work/file2.txt"), std::string::npos) << form.Text();
   form.ActivateDocument(&Doc(1));
   EXPECT_EQ(form.CurrentDocument(), &Doc(1));
+  EXPECT_NE(form.Text().find(" - /work/file1.txt"), std::string::npos) << form.Text();
   EXPECT_EQ(form.ContextView(), Doc(1).Views[0].get());
 
   EXPECT_EQ(Manager->RemoveDocument(&Doc(1)), S_OK);
@@ -101,6 +112,53 @@ TEST_F(BinderDocs, AddedDocumentsShowInOneGroupAndTheLastIsActive) {
   EXPECT_FALSE(form.BinderView->Visible());
   EXPECT_TRUE(form.BinderView->TopNode()->IsLeaf());
   EXPECT_EQ(form.CurrentDocument(), nullptr);
+}
+
+TEST_F(BinderDocs, EachGroupsBarListsItsDocumentsAndChoosesThePage) {
+  GetSystemPreferences().GroupingInDocumentsBar = dbgByDocKind;
+  TDocumentForm& form = FormWithDocuments(2);
+  TBinderView& binder = *form.BinderView;
+  TGUIDocBarControl* bar = binder.ActiveNode()->DocBarControl;
+  ASSERT_TRUE(bar);
+  EXPECT_EQ(bar->Parent(), binder.ActiveNode()->BinderViewControl);
+  EXPECT_EQ(bar->BarHeight(), 27);
+  EXPECT_EQ(bar->Height(), 27);
+  EXPECT_EQ(bar->Color(), 0xA9A9A9);
+  ASSERT_EQ(bar->GetItemCount(), 2);
+  EXPECT_EQ(bar->GetItem(0)->FData, ViewOf(Doc(1)));
+  EXPECT_EQ(bar->GetItem(1)->FullName(), "/work/file2.txt");
+  EXPECT_EQ(bar->GetItem(1)->Caption(), ViewOf(Doc(2))->Text());
+  EXPECT_EQ(bar->GetItem(1)->FCategoryKey, "TEXT");
+  EXPECT_EQ(bar->ActiveItemIndex(), 1);
+  EXPECT_TRUE(bar->GetButton(1)->Down());
+  EXPECT_TRUE(form.BinderViewTabsVisible(true));
+  // The views lie below the bar.
+  EXPECT_GE(ViewOf(Doc(2))->Parent()->Top(), 27);
+
+  // Choosing the first button shows the first document.
+  bar->SetActiveItemIndex(0);
+  EXPECT_EQ(form.CurrentDocument(), &Doc(1));
+  EXPECT_EQ(binder.ViewsStack().back(), ViewOf(Doc(1)));
+  // Activating a view presses its button.
+  binder.ActivateDocumentView(ViewOf(Doc(2)));
+  EXPECT_EQ(bar->ActiveItemIndex(), 1);
+
+  // After a split each group's bar holds its own document; the groups' bars stay with them.
+  binder.SplitVertical();
+  TFractalTabNode* top = binder.TopNode();
+  EXPECT_EQ(top->Node1->DocBarControl, bar);
+  ASSERT_TRUE(top->Node2->DocBarControl);
+  EXPECT_EQ(bar->GetItemCount(), 1);
+  EXPECT_EQ(top->Node2->DocBarControl->GetItem(0)->FData, ViewOf(Doc(2)));
+  // Leaving the group leaves its bar without an active item.
+  binder.ActivateDocumentView(ViewOf(Doc(1)));
+  EXPECT_EQ(top->Node2->DocBarControl->ActiveItem(), nullptr);
+  EXPECT_EQ(bar->ActiveItemIndex(), 0);
+  // Collapsing hands the remaining group's bar to the parent.
+  TGUIDocBarControl* second = top->Node2->DocBarControl;
+  EXPECT_EQ(Manager->RemoveDocument(&Doc(1)), S_OK);
+  EXPECT_EQ(top->DocBarControl, second);
+  EXPECT_EQ(second->GetItemCount(), 1);
 }
 
 TEST_F(BinderDocs, BulkCloseHoldsOneUpdateUntilItFinishes) {
@@ -297,4 +355,98 @@ TEST_F(BinderDocs, ArrangementRoundTripsThroughTheFormLayout) {
   EXPECT_EQ(Doc(1).Views[0]->State, "line=7");
 }
 
-}  // namespace
+}  // namespace binderview_test
+
+namespace binderview_test {
+
+TEST_F(BinderDocs, DraggedButtonsMoveDocumentsBetweenGroups) {
+  GetSystemPreferences().GroupingInDocumentsBar = dbgNone;
+  TDocumentForm& form = FormWithDocuments(3);
+  TBinderView& binder = *form.BinderView;
+  binder.MayOpenMoreWindows = [] { return false; };
+  TGUIDocBarControl* bar = binder.ActiveNode()->DocBarControl;
+  ASSERT_EQ(bar->GetButtonCount(), 3);
+  // Onto the gap right before or after itself: refused, and no drop line shows.
+  struct TGapCase {
+    int dropIndex;
+    bool accepted;
+  } gaps[] = {{0, true}, {1, false}, {2, false}, {3, true}};
+  for (const TGapCase& c : gaps)
+    EXPECT_EQ(binder.AcceptsDocBarDrop(bar, bar->GetButton(1), c.dropIndex), c.accepted) << c.dropIndex;
+  TXPDocBarControl* over = nullptr;
+  const TPoint middle = bar->GetButton(1)->ClientToScreen(TPoint{10, 10});
+  if (TXPDocBarControl::DocBarAt(middle) == bar) {
+    EXPECT_FALSE(bar->DragMoveTo(bar->GetButton(1), middle, over));
+    EXPECT_EQ(bar->DropLineIndex(), -1);
+    const TPoint first = bar->GetButton(0)->ClientToScreen(TPoint{2, 10});
+    EXPECT_TRUE(bar->DragMoveTo(bar->GetButton(1), first, over));
+    EXPECT_EQ(bar->DropLineIndex(), 0);
+    bar->SetDropLineIndex(-1);
+  }
+
+  // Within the bar: the second document goes first.
+  binder.DropDocBarButton(bar, bar->GetButton(1), 0);
+  EXPECT_EQ(binder.ActiveNode()->GetDocumentView(0), ViewOf(Doc(2)));
+  EXPECT_EQ(form.CurrentDocument(), &Doc(2));
+  EXPECT_EQ(bar->GetItem(0)->FData, ViewOf(Doc(2)));
+
+  // Onto another group's bar: the document moves there at the drop index and is active.
+  binder.ActivateDocumentView(ViewOf(Doc(3)));
+  binder.SplitVertical();  // [2, 1] [3]
+  TFractalTabNode* top = binder.TopNode();
+  TXPDocBarControl* right = top->Node2->DocBarControl;
+  binder.DropDocBarButton(right, bar->GetButton(0), 0);
+  EXPECT_EQ(top->Node2->GetDocumentView(0), ViewOf(Doc(2)));
+  EXPECT_EQ(top->Node2->GetDocumentView(1), ViewOf(Doc(3)));
+  EXPECT_EQ(form.CurrentDocument(), &Doc(2));
+  EXPECT_EQ(top->Node1->DocumentViewCount(), 1);
+  // The last document of a group leaving collapses it; the documents stay in the window.
+  binder.DropDocBarButton(right, bar->GetButton(0), 2);
+  EXPECT_TRUE(top->IsLeaf());
+  EXPECT_EQ(top->DocumentViewCount(), 3);
+  EXPECT_EQ(top->GetDocumentView(2), ViewOf(Doc(1)));
+  EXPECT_EQ(form.DocumentCount(), 3);
+
+  // No bar: refused while one window is all there may be.
+  TXPDocBarControl* only = top->DocBarControl;
+  EXPECT_FALSE(binder.DropDocBarButtonNowhere(only->GetButton(0), TPoint{300, 300}));
+  EXPECT_EQ(form.DocumentCount(), 3);
+}
+
+TEST_F(BinderDocs, ButtonsGoToOtherWindowsOnlyWhenMoreWindowsAreAllowed) {
+  GetSystemPreferences().GroupingInDocumentsBar = dbgNone;
+  TDocumentForm& source = FormWithDocuments(2);
+  TDocumentForm& target = NewShownForm(false);
+  bool allowed = false;
+  for (TDocumentForm* form : {&source, &target}) form->BinderView->MayOpenMoreWindows = [&] { return allowed; };
+  TGUIDocBarControl* from = source.BinderView->ActiveNode()->DocBarControl;
+  TGUIDocBarControl* to = target.BinderView->ActiveNode()->DocBarControl;
+  EXPECT_FALSE(target.BinderView->AcceptsDocBarDrop(to, from->GetButton(0), 0));
+  allowed = true;
+  ASSERT_TRUE(target.BinderView->AcceptsDocBarDrop(to, from->GetButton(0), 0));
+  target.BinderView->DropDocBarButton(to, from->GetButton(0), 0);
+  EXPECT_FALSE(source.ContainsDocument(&Doc(1)));
+  EXPECT_TRUE(target.ContainsDocument(&Doc(1)));
+  EXPECT_EQ(target.CurrentDocument(), &Doc(1));
+  EXPECT_TRUE(target.WorkspacePanel->Visible() == false);
+  EXPECT_EQ(CurrentWorkspaceLayout().LayoutWhichHandles("TEXT"), target.ToolsLayout());
+
+  // Out of every window: a new window from a copy of the source's layout takes the document.
+  int32_t before = 0;
+  Manager->GetDocumentFormCount(before);
+  ASSERT_TRUE(source.BinderView->DropDocBarButtonNowhere(from->GetButton(0), TPoint{200, 150}));
+  int32_t after = 0;
+  Manager->GetDocumentFormCount(after);
+  ASSERT_EQ(after, before + 1);
+  IDocumentWindow* made = nullptr;
+  Manager->GetDocumentForm(after - 1, made);
+  auto* window = static_cast<TDocumentForm*>(made);
+  FForms.push_back(window);
+  EXPECT_TRUE(window->ContainsDocument(&Doc(2)));
+  EXPECT_FALSE(source.ContainsDocument(&Doc(2)));
+  EXPECT_NE(window->ToolsLayout(), source.ToolsLayout());
+  EXPECT_EQ(window->ToolsLayout()->FormLayout.NormalRect.TopLeft(), (TPoint{200, 150}));
+  EXPECT_TRUE(source.WorkspacePanel->Visible());
+}
+
+}  // namespace binderview_test

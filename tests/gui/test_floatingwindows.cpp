@@ -1,8 +1,11 @@
-// Servers' floating windows on real top-level windows: the transparency levels by the cursor's
-// distance, automatic and command transparency, following the floating bars on activation and
-// the hide-floating toggle.
+// Servers' floating windows and the host's floating bars on real top-level windows: the
+// transparency levels by the cursor's distance, automatic and command transparency, following the
+// floating bars on activation and the hide-floating toggle.
 #include <gtest/gtest.h>
 
+#include "bars/commands/GUIPanelControls.h"
+#include "bars/manager/XPBarManager.h"
+#include "bars/manager/XPBars.h"
 #include "bars/manager/XPBarsModule.h"
 #include "common/RT_ErrorInfo.h"
 #include "platform/gui/Forms.h"
@@ -29,7 +32,10 @@ class TFloatingDouble : public IFloatingWindow {
   HRESULT InitTransparent() override { return Log.push_back("Init"), S_OK; }
   HRESULT DoneTransparent() override { return Log.push_back("Done"), S_OK; }
   HRESULT SetTransparencyLevel(int32_t level) override { return Log.push_back("Level " + std::to_string(level)), S_OK; }
-  HRESULT GetVisible(bool& visible) override { return visible = WantsToBeSeen, S_OK; }
+  HRESULT GetVisible(bool& visible) override {
+    visible = WantsToBeSeen;
+    return VisibleStatus;
+  }
 
   bool Shown() { return gui::IsWindowVisible(Form.Handle()) != 0; }
   TRect Place() {
@@ -41,6 +47,7 @@ class TFloatingDouble : public IFloatingWindow {
 
   gui::TForm Form{nullptr};
   bool WantsToBeSeen = true;
+  HRESULT VisibleStatus = S_OK;
   std::vector<std::string> Log;
 };
 
@@ -69,7 +76,7 @@ class FloatingWindows : public TGUIManagerTest {
   TFloatingDouble& MakeWindow(const TRect& bounds, bool shown = true) {
     Windows.push_back(std::make_unique<TFloatingDouble>(bounds, shown));
     EXPECT_EQ(Object->RegisterFloatingWindow(Windows.back().get()), S_OK);
-    test::PumpPending();
+    gui::test::PumpPending();
     return *Windows.back();
   }
   bool TransparentByUser() {
@@ -171,16 +178,22 @@ TEST_F(FloatingWindows, WindowsFollowTheFloatingBarsWithoutMovingOrActivating) {
   gui::TForm main(nullptr);
   main.SetBounds(0, 0, 400, 300);
   main.Show();
-  test::PumpPending();
-  const HWND active = gui::GetActiveWindow();
+  gui::test::PumpPending();
+  TFloatingDouble& failing = MakeWindow(TRect{300, 400, 400, 500});
+  failing.VisibleStatus = E_FAIL;  // left as it is; the others still follow
   TFloatingDouble& palette = MakeWindow(TRect{500, 100, 650, 300});
   TFloatingDouble& closed = MakeWindow(TRect{500, 400, 650, 500}, false);
   closed.WantsToBeSeen = false;
   const TRect place = palette.Place();
+  main.SetFocus();
+  gui::test::PumpPending();
+  const HWND active = gui::GetActiveWindow();
+  EXPECT_EQ(active, main.Handle());
 
   ASSERT_TRUE(xpbars::OnFloatingBarsShown);
   xpbars::OnFloatingBarsShown(false);  // the bar manager hid its floating bars: deactivation
   EXPECT_FALSE(palette.Shown());
+  EXPECT_TRUE(failing.Shown());
   EXPECT_EQ(palette.Place(), place);
   xpbars::OnFloatingBarsShown(true);
   EXPECT_TRUE(palette.Shown());
@@ -223,6 +236,109 @@ TEST_F(FloatingWindows, TheToggleRestoresExactlyWhatItHid) {
     EXPECT_NE(message.find(std::to_string(bad)), std::string::npos) << message;
   }
   EXPECT_TRUE(Failed(Object->RegisterFloatingWindow(nullptr)));
+}
+
+// The host's own floating bars beside the servers' windows: toolbars and panel bars of one bar
+// manager on a form.
+class FloatingBars : public FloatingWindows {
+ protected:
+  FloatingBars() {
+    Form = new gui::TForm(nullptr);
+    Form->SetBounds(0, 0, 300, 200);
+    Form->HandleNeeded();
+    BarManager = new xpbars::TxpBarManager(Form);
+  }
+  ~FloatingBars() override {
+    xpbars::ResetBarsModuleForTests();
+    delete Form;
+  }
+  xpbars::TxpDxBar* AddFloating(bool panelBar, const TRect& place, bool visible = true) {
+    auto* bar = new xpbars::TxpDxBar();
+    bar->SetCollection(BarManager->Bars());
+    bar->SetIsNewBar(panelBar);
+    bar->SetFloatLeft(place.Left);
+    bar->SetFloatTop(place.Top);
+    bar->SetFloatClientWidth(place.Width());
+    bar->SetFloatClientHeight(place.Height());
+    bar->SetDockingStyle(dsNone);
+    bar->SetVisible(visible);
+    gui::test::PumpPending();
+    return bar;
+  }
+  static bool Layered(xpbars::TxpDxBar* bar) {
+    return (gui::GetWindowLong(bar->BarControl()->Handle(), gui::GWL_EXSTYLE) & gui::WS_EX_LAYERED) != 0;
+  }
+  static TRect PlaceOf(xpbars::TxpDxBar* bar) {
+    TRect rect;
+    gui::GetWindowRect(bar->BarControl()->Handle(), rect);
+    return rect;
+  }
+
+  gui::TForm* Form = nullptr;
+  xpbars::TxpBarManager* BarManager = nullptr;
+};
+
+TEST_F(FloatingBars, AutomaticTransparencyFadesTheBarWindowsItMeetsAndRepaintsThemAtTheEnd) {
+  GetSystemPreferences().DynamicAutoTransparency = false;
+  xpbars::TxpDxBar* under = AddFloating(false, TRect{400, 100, 520, 140});
+  xpbars::TxpDxBar* elsewhere = AddFloating(false, TRect{700, 500, 800, 540});
+  ASSERT_TRUE(under->BarControl() && elsewhere->BarControl());
+  TFloatingDouble& palette = MakeWindow(TRect{420, 130, 560, 260});
+  const TRect work{380, 80, 600, 200};
+
+  ASSERT_EQ(Object->BeginTransparency(work), S_OK);
+  EXPECT_TRUE(Layered(under));
+  EXPECT_EQ(under->BarControl()->TransparentValue(), 51);
+  EXPECT_FALSE(Layered(elsewhere));
+  EXPECT_EQ(palette.TakeLog(), (TLines{"Init", "Level 51"}));
+
+  ASSERT_EQ(Object->EndTransparency(), S_OK);
+  EXPECT_FALSE(Layered(under));
+  EXPECT_EQ(palette.TakeLog().front(), "Done");
+  TRect pending;
+  EXPECT_FALSE(gui::GetUpdateRect(under->BarControl()->Handle(), &pending, false));  // repainted already
+}
+
+TEST_F(FloatingBars, CommandTransparencyFadesEveryBarWindowAndOutlastsEndTransparency) {
+  xpbars::TxpDxBar* toolbar = AddFloating(false, TRect{400, 100, 520, 140});
+  xpbars::TxpDxBar* panel = AddFloating(true, TRect{600, 300, 760, 460});
+  ASSERT_EQ(Manager->SetTransparentByUser(-1), S_OK);
+  for (xpbars::TxpDxBar* bar : {toolbar, panel}) {
+    EXPECT_TRUE(Layered(bar));
+    EXPECT_EQ(bar->BarControl()->TransparentValue(), 204);  // the least transparent alpha
+  }
+  ASSERT_EQ(Object->EndTransparency(), S_OK);
+  EXPECT_TRUE(Layered(toolbar) && Layered(panel));
+  ASSERT_EQ(Manager->SetTransparentByUser(0), S_OK);
+  EXPECT_FALSE(Layered(toolbar) || Layered(panel));
+}
+
+TEST_F(FloatingBars, TheToggleHidesBySelectorAndRestoresOnlyWhatItHidAndIsStillFloating) {
+  xpbars::TxpDxBar* panel = AddFloating(true, TRect{400, 300, 560, 460});
+  xpbars::TxpDxBar* toolbar = AddFloating(false, TRect{400, 100, 520, 140});
+  xpbars::TxpDxBar* closed = AddFloating(false, TRect{600, 100, 720, 140}, false);
+  TFloatingDouble& palette = MakeWindow(TRect{700, 300, 800, 400});
+  struct TCase {
+    int32_t Selector;
+    bool PanelHidden, ToolbarHidden;
+  } const cases[] = {{0, true, false}, {1, false, true}, {2, true, true}};
+  for (const TCase& c : cases) {
+    ASSERT_EQ(Manager->ToggleHideFloating(c.Selector), S_OK);
+    EXPECT_EQ(panel->Visible(), !c.PanelHidden) << c.Selector;
+    EXPECT_EQ(toolbar->Visible(), !c.ToolbarHidden) << c.Selector;
+    EXPECT_FALSE(closed->Visible()) << c.Selector;
+    EXPECT_FALSE(palette.Shown()) << c.Selector;
+    ASSERT_EQ(Manager->ToggleHideFloating(c.Selector), S_OK);
+    EXPECT_TRUE(panel->Visible() && toolbar->Visible()) << c.Selector;
+    EXPECT_FALSE(closed->Visible()) << c.Selector;  // closed before the toggle: stays closed
+    EXPECT_TRUE(palette.Shown()) << c.Selector;
+  }
+  // A remembered bar docked in the meantime is left docked and hidden.
+  ASSERT_EQ(Manager->ToggleHideFloating(0), S_OK);
+  panel->SetDockingStyle(dsLeft);
+  ASSERT_EQ(Manager->ToggleHideFloating(0), S_OK);
+  EXPECT_FALSE(panel->Visible());
+  EXPECT_TRUE(palette.Shown());
 }
 
 }  // namespace

@@ -99,4 +99,35 @@ TEST_F(GUINotifications, ShowNotificationExRejectsBadCornersDirectionsAndAnchors
   EXPECT_EQ(TAnimatedNotificationRunner::Runners().size(), 1u);
 }
 
+using GUIManagerOnRealWindows = GUINotifications;
+
+TEST_F(GUIManagerOnRealWindows, NestedComplexOperationsAndTheTitleBarMessage) {
+  ASSERT_EQ(Client.Manager->SetStatusBarText(-8, "x"), S_OK);
+  ASSERT_EQ(Client.Manager->SetStatusBarText(-8, "y"), S_OK);  // nested: the window began once
+  EXPECT_EQ(Form->GetStatusBarText(2), "x");
+  int32_t running = 0;
+  ASSERT_EQ(Client.Manager->SetStatusBarText(-9, ""), S_OK);
+  ASSERT_EQ(Manager->IsComplexOperationRunning(running), S_OK);
+  EXPECT_EQ(running, -1);
+  ASSERT_EQ(Client.Manager->SetStatusBarText(-9, ""), S_OK);
+  ASSERT_EQ(Manager->IsComplexOperationRunning(running), S_OK);
+  EXPECT_EQ(running, 0);
+
+  IDocumentWindow* second = nullptr;
+  ASSERT_EQ(Manager->CreateDocumentFormForLayout(CurrentWorkspaceLayout().GetToolsLayout(0), 0, second), S_OK);
+  auto* other = static_cast<TDocumentForm*>(second);
+  ASSERT_EQ(Client.Manager->SetTitleBarErrorMessage("a\r\nb"), S_OK);
+  std::string stored;
+  ASSERT_EQ(Manager->GetTitleBarErrorMessage(stored), S_OK);
+  EXPECT_EQ(stored, "a b");
+  for (TDocumentForm* form : {Form, other}) EXPECT_TRUE(form->Caption().ends_with(") - a b")) << form->Caption();
+  // The same text in other letters updates no caption.
+  for (TDocumentForm* form : {Form, other}) form->SetCaption("unchanged");
+  ASSERT_EQ(Client.Manager->SetTitleBarErrorMessage("A B"), S_OK);
+  ASSERT_EQ(Manager->GetTitleBarErrorMessage(stored), S_OK);
+  EXPECT_EQ(stored, "a b");
+  for (TDocumentForm* form : {Form, other}) EXPECT_EQ(form->Caption(), "unchanged");
+  delete other;
+}
+
 }  // namespace

@@ -11,10 +11,10 @@
 #include "platform/gui/Graphics.h"
 #include "platform/gui/ImgList.h"
 
+namespace iconlibrary_test {
+
 using namespace gui;
 namespace fs = std::filesystem;
-
-namespace {
 
 TEST(IconLibrary, DuplicateIDsAreRefused) {
   TIconLibrary icons;
@@ -186,4 +186,4 @@ TEST(ClientCapabilities, MultipleDocumentWindowsSwitch) {
   fs::remove_all(folder);
 }
 
-}  // namespace
+}  // namespace iconlibrary_test

@@ -3,10 +3,17 @@
 // launcher; user commands added and removed by servers.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
+#include "api/HelpTopics.h"
 #include "client/FormActions.h"
+#include "common/RT_ApiImports.h"
 #include "common/RT_ErrorInfo.h"
+#include "common/Rt_Locations.h"
 #include "platform/gui/Messages.h"
 #include "tests/gui/GUIManagerTestSupport.h"
+#include "xp/forms/FormServices.h"
 
 namespace {
 
@@ -317,6 +324,35 @@ TEST_F(KeyLookup, TheExecutingLauncherIsSeenOnlyWhileItsCommandRuns) {
   EXPECT_EQ(Object->GetExecutingResourceFlag(shown), S_OK);
   EXPECT_EQ(executing, 0);
   EXPECT_EQ(shown, 0);
+}
+
+TEST_F(KeyLookup, TheExecutingLaunchersHelpTopicOpensWhenItsKeywordHasOne) {
+  const std::string help = SpecialFolder_KorvanHelp();
+  std::filesystem::create_directories(help);
+  std::ofstream(help + "Sch.HelpID") << "HelpRootURL=https://help.example/\nSch.Cmd.PlaceWire.PlaceWire=place-wire\n";
+  ResetHelpTopics();
+  const bool wasBound = IsClientAPIBound();
+  BindClientAPI();  // the launcher asks the program's help lookup through its export
+  std::vector<std::string> opened;
+  TShellOpenRoutine previous = SetShellOpenRoutine([&](const std::string& target) { opened.push_back(target); });
+  std::vector<int32_t> shown;
+  Client.OnSend = [&] {
+    int32_t flag = 7;
+    Object->GetExecutingResourceFlag(flag);
+    shown.push_back(flag);
+  };
+  TProcessLauncher* launcher = TProcessLauncher::ProcessLauncherFromID("PlaceWire");
+  launcher->Launch(nullptr, {});  // made at run time, not read from a resource file: no help
+  launcher->SourceFile = "Sch.RCS";
+  ResetHelpTopics();  // a fresh lookup, not inside the guard against repeated calls
+  launcher->Launch(nullptr, {});
+  Client.OnSend = nullptr;
+  SetShellOpenRoutine(std::move(previous));
+  ResetHelpTopics();
+  if (!wasBound) UnbindClientAPI();
+  EXPECT_EQ(shown, (std::vector<int32_t>{0, -1}));
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_TRUE(opened[0].starts_with("https://help.example/place-wire")) << opened[0];
 }
 
 }  // namespace

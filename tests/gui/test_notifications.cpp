@@ -13,6 +13,7 @@
 #include "gui/notifications/AnimatedNotificationRunner.h"
 #include "platform/gui/Forms.h"
 #include "platform/gui/Messages.h"
+#include "platform/gui/ProcessCursor.h"
 #include "platform/gui/testing/GuiTesting.h"
 #include "xp/XPImageLists.h"
 
@@ -125,6 +126,29 @@ TEST_F(Notifications, ColoursFollowTheSaturationAndTheCloseButtonTheLuminance) {
     EXPECT_EQ(w.FrameColor(), lit(1 - 2 * c.factor)) << std::hex << c.back;
     EXPECT_EQ(w.CloseButton()->ImageName(), c.image);
     EXPECT_GT(w.CloseButton()->Width(), 0);
+  }
+}
+
+TEST_F(Notifications, TheCloseButtonShowsTheHandWhileTheMouseIsOverIt) {
+  TWindowParams wp;
+  wp.Message = "Saved";
+  TAnimatedNotificationControl w(wp, true, {}, 0, dirDown, nullptr);
+  const TRect button = w.CloseButton()->Bounds;
+  struct TStep {
+    UINT Message;
+    TPoint At;
+    int32_t Cursor;
+  } const steps[] = {
+      {WM_MOUSEMOVE, {2, 2}, IDC_ARROW},
+      {WM_MOUSEMOVE, {(button.Left + button.Right) / 2, (button.Top + button.Bottom) / 2}, IDC_HANDPOINT},
+      {WM_MOUSEMOVE, {2, 2}, IDC_ARROW},
+      {WM_MOUSEMOVE, {button.Left + 1, button.Top + 1}, IDC_HANDPOINT},
+      {WM_MOUSELEAVE, {0, 0}, IDC_ARROW},
+  };
+  for (const TStep& step : steps) {
+    SendMessage(w.Handle(), step.Message, 0, MAKELPARAM(step.At.X, step.At.Y));
+    EXPECT_EQ(ProcessCursor(), step.Cursor) << step.At.X << "," << step.At.Y;
+    EXPECT_EQ(w.CloseButton()->Hot(), step.Cursor == IDC_HANDPOINT);
   }
 }
 

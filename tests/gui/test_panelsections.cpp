@@ -1,101 +1,13 @@
 // Panel sections and their node tree, offscreen: sizing a split, the splitter, showing and hiding
 // views, collapsing a split, following a document change and the header buttons; the panel frame
-// that holds them: its menus, the deferred free of collapsed nodes and hiding when empty.
-#include <gtest/gtest.h>
+// that holds them: its menus, the deferred free of collapsed nodes, hiding when empty and the
+// unpinned strip.
+#include "tests/gui/PanelTestSupport.h"
 
-#include <memory>
-
-#include "gui/layout/PanelFrameLayout.h"
-#include "gui/panels/GUIPanel.h"
-#include "gui/panels/GUIPanelSection.h"
-#include "gui/panels/GUIViewComponent.h"
-#include "platform/gui/Forms.h"
-#include "platform/gui/Messages.h"
-#include "platform/gui/testing/GuiTesting.h"
-#include "tests/gui/GUIManagerTestSupport.h"
-#include "tests/support/FakeLayoutViewQueries.h"
-#include "tests/support/NullClient.h"
-#include "tests/support/RecordingSectionOwner.h"
-#include "xp/XPExtPanels.h"
-#include "xp/controls/XPButton.h"
-#include "xp/controls/XPTabSet.h"
+namespace panelsections {
 
 using namespace gui;
-
-namespace {
-
-// The client: whether the "DesktopLayout" preference set of "WorkspaceManager" is loaded.
-class TSectionTestClient : public TNullClient {
- public:
-  HRESULT IsPreferenceSetLoaded(const std::string& group, const std::string& name, int32_t& loaded) override {
-    loaded = DesktopLayoutLoaded && group == "WorkspaceManager" && name == "DesktopLayout" ? -1 : 0;
-    return S_OK;
-  }
-  bool DesktopLayoutLoaded = false;
-};
-
-class PanelSections : public ::testing::Test {
- protected:
-  PanelSections() : FScoped(&Client) {
-    Application->Initialize();
-    Form = std::make_unique<TForm>(nullptr);
-    Form->SetBounds(0, 0, 320, 420);
-    Parent = new TXPExtPanel(Form.get());
-    Parent->SetParent(Form.get());
-    Parent->SetKind(epkSimple);
-    Parent->SetBounds(0, 0, 300, 404);
-    Owner = std::make_unique<TRecordingSectionOwner>(Form.get());
-    Form->Show();
-    test::PumpPending();
-  }
-  ~PanelSections() override {
-    Root.reset();
-    Owner->FreePending();
-    Form.reset();
-  }
-
-  // A view of that name with that caption, suiting no document.
-  TViewComponent* View(const std::string& name, const std::string& caption = {}) {
-    FServerViews.push_back(std::make_unique<TGuiTestPanel>(name, true, caption.empty() ? name : caption));
-    auto* view = new TViewComponent(Form.get());
-    view->SetExternalForm(FServerViews.back().get());
-    Views.Suit(nullptr, nullptr, name, view);
-    return view;
-  }
-  // A leaf holding the named panels.
-  static void AddPanels(TPanelFrameSectionLayout& section, std::initializer_list<const char*> names) {
-    for (const char* name : names) {
-      auto panel = std::make_unique<TPanelLayout>();
-      panel->ViewName = name;
-      section.InsertLocalPanelLayout(std::move(panel));
-    }
-  }
-  // The top section split in two leaves holding the given panels.
-  void MakeSplit(TSplitType type, int ratio, std::initializer_list<const char*> first,
-                 std::initializer_list<const char*> second) {
-    TPanelFrameSectionLayout& top = *Layout.TopSection;
-    top.Split(true);
-    top.FSplitType = type;
-    top.SplitRatio = ratio;
-    AddPanels(*top.SubNode1, first);
-    AddPanels(*top.SubNode2, second);
-  }
-  void Build() { Root = std::make_unique<TSectionNode>(Owner.get(), nullptr, nullptr, Layout.TopSection.get(), Parent); }
-
-  TSectionTestClient Client;
-  TFakeLayoutViewQueries Views;
-  std::unique_ptr<TForm> Form;
-  TXPExtPanel* Parent = nullptr;
-  std::unique_ptr<TRecordingSectionOwner> Owner;
-  TPanelFrameLayout Layout{nullptr};
-  std::unique_ptr<TSectionNode> Root;
-
-  // The server views behind the views; they outlive the form that frees the views.
-  std::vector<std::unique_ptr<TGuiTestPanel>> FServerViews;
-
- private:
-  TScopedClient FScoped;
-};
+using namespace paneltest;
 
 TEST_F(PanelSections, SizingASplitGivesEachHalfItsShareAroundAFourPixelSplitter) {
   struct TCase {
@@ -367,15 +279,6 @@ TEST_F(PanelSections, ThePanelListTicksTheCurrentPageAndShowsTheChosenView) {
   EXPECT_EQ(section->CurrentPageName(), "B");
 }
 
-// A frame over the fixture's layout, inside the form.
-TPanelFrame* MakeFrame(TForm& form, TPanelFrameLayout& layout) {
-  auto* frame = new TPanelFrame(&form);
-  frame->SetParent(&form);
-  frame->Hide();
-  frame->Initialize(&layout);
-  return frame;
-}
-
 TEST_F(PanelSections, TheCloseMenuOffersRemoveOnlyForADuplicateAndAllowDockByTheDockSite) {
   TViewComponent* files = View("A", "Files");
   TViewComponent* copy = View("A 1", "Files");
@@ -445,4 +348,259 @@ TEST_F(PanelSections, AFrameFreesCollapsedNodesWhenItsMessageArrivesAndHidesWhen
   EXPECT_EQ(height, 100 + frame->GetFirstSection()->pnlHeader->Height());
 }
 
-}  // namespace
+TEST_F(PanelSections, UnpinningADockedFrameReplacesItsSectionsByPopupButtons) {
+  for (const char* name : {"A", "B", "C"}) View(name);
+  AddPanels(*Layout.TopSection, {"A", "B"});
+  std::vector<std::string> hidden;
+  {
+    // Without popup buttons nothing unpins, and an unpinned layout shows docked, kept as it is.
+    TPanelFrame* frame = MakeFrame(*Form, Layout);
+    frame->SetUnpinned(true);
+    EXPECT_FALSE(frame->Unpinned());
+    EXPECT_EQ(Layout.State, ePSDocked);
+    Layout.State = ePSUnpinned;
+    frame->UpdateFromLayout();
+    EXPECT_FALSE(frame->Unpinned());
+    EXPECT_TRUE(frame->ExplorerFramePanel->Visible());
+    EXPECT_EQ(Layout.State, ePSUnpinned);
+    Layout.State = ePSDocked;
+    delete frame;
+  }
+  TRecordingPopupButtonFactory buttons;
+  TPanelFrame* frame = MakeFrame(*Form, Layout);
+  frame->OnFrameHidden = [&](::TObject*, TPanelFrame*) { hidden.push_back("hidden"); };
+  // A floating frame cannot be unpinned.
+  Layout.State = ePSFloating;
+  frame->SetUnpinned(true);
+  EXPECT_FALSE(frame->Unpinned());
+  EXPECT_EQ(Layout.State, ePSFloating);
+  EXPECT_TRUE(hidden.empty());
+
+  Layout.State = ePSDocked;
+  Layout.DockSite = eDSLeft;
+  frame->SetUnpinned(true);
+  EXPECT_TRUE(frame->Unpinned());
+  EXPECT_EQ(Layout.State, ePSUnpinned);
+  EXPECT_EQ(hidden, std::vector<std::string>{"hidden"});
+  EXPECT_FALSE(frame->ExplorerFramePanel->Visible());
+  EXPECT_TRUE(frame->UnpinnedPanel->Visible());
+  ASSERT_EQ(frame->PopupButtonCount(), 2);
+  EXPECT_TRUE(frame->PopupButtons(0)->ShowsExactly(frame->GetFirstSection()->GetPages(0)));
+  EXPECT_EQ(frame->Width(), TPanelFrame::UnpinnedThickness());
+  EXPECT_EQ(TPanelFrame::UnpinnedThickness(), 28);
+
+  // A second section: one button for the whole tree.
+  frame->SetUnpinned(false);
+  EXPECT_FALSE(frame->Unpinned());
+  EXPECT_EQ(Layout.State, ePSDocked);
+  EXPECT_TRUE(frame->ExplorerFramePanel->Visible());
+  Layout.TopSection->Split(true);
+  AddPanels(*Layout.TopSection->SubNode2, {"C"});
+  frame->SynchronizeWithLayout();
+  frame->SectionNode()->Clear();
+  frame->SectionNode()->Initialize(nullptr);
+  ASSERT_EQ(frame->SectionNode()->GetSectionCount(), 2);
+  buttons.Log.clear();
+  frame->SetUnpinned(true);
+  ASSERT_EQ(frame->PopupButtonCount(), 1);
+  EXPECT_EQ(buttons.Log, std::vector<std::string>{"CreateSection 3"});
+}
+
+TEST_F(PanelSections, TheUnpinnedStripGrowsWithTheMainFormsFont) {
+  TForm main(nullptr);
+  main.Font().SetHeight(-22);
+  int current = 0, stored = 0;
+  SetFormTextHeight(&main, 1);
+  ASSERT_TRUE(GetFormTextHeights(&main, current, stored));
+  // The design-time height is that of a font half as high.
+  SetFormTextHeight(&main, current / 2);
+  TCustomForm* previous = Application->MainForm();
+  Application->SetMainForm(&main);
+  const int thickness = TPanelFrame::UnpinnedThickness();
+  Application->SetMainForm(previous);
+  EXPECT_EQ(thickness, (28 * current + (current / 2) / 2) / (current / 2));
+  EXPECT_GT(thickness, 28);
+}
+
+TEST_F(PanelSections, TheDropIndexAndTabInsertionOfAnUnpinnedLeftStrip) {
+  TRecordingPopupButtonFactory buttons;
+  View("A");
+  View("B");
+  AddPanels(*Layout.TopSection, {"A", "B"});
+  Layout.DockSite = eDSLeft;
+  TPanelFrame* frame = MakeFrame(*Form, Layout);
+  frame->SetUnpinned(true);
+  ASSERT_EQ(frame->PopupButtonCount(), 2);
+  EXPECT_EQ(frame->PopupButtons(0)->Control()->BoundsRect(), Bounds(2, 0, 24, 40));
+  EXPECT_EQ(frame->PopupButtons(1)->Control()->BoundsRect(), Bounds(2, 40, 24, 40));
+  const TPoint origin = frame->UnpinnedPanel->ClientToScreen({0, 0});
+  const struct {
+    int X, Y, Index;
+  } cases[] = {{10, 10, 0}, {10, 50, 1}, {10, 90, 2}, {2, 10, 0}, {26, 10, 0}, {1, 10, -1}, {27, 50, -1}};
+  for (const auto& c : cases)
+    EXPECT_EQ(frame->GetDropIndex({origin.X + c.X, origin.Y + c.Y}), c.Index) << c.X << "," << c.Y;
+  EXPECT_EQ(frame->GetTabInsertion(0), (TPoint{origin.X + 26, origin.Y}));
+  EXPECT_EQ(frame->GetTabInsertion(2), (TPoint{origin.X + 26, origin.Y + 80}));
+}
+
+TEST_F(PanelSections, ClosingAPopupsLastViewHidesItFiftyMillisecondsLaterAndThenTheFrame) {
+  test::TFakeClock clock;
+  TRecordingPopupButtonFactory buttons;
+  View("A");
+  AddPanels(*Layout.TopSection, {"A"});
+  TPanelFrame* frame = MakeFrame(*Form, Layout);
+  frame->SetUnpinned(true);
+  std::vector<TPanelFrame*> hidden;
+  frame->OnFrameHidden = [&](::TObject*, TPanelFrame* f) { hidden.push_back(f); };
+  ASSERT_EQ(frame->PopupButtonCount(), 1);
+  auto* button = static_cast<TRecordingPopupButton*>(frame->PopupButtons(0));
+  button->ShowPopup(false);
+  button->Events.OnPopupClose(button);
+  EXPECT_TRUE(button->Shown);
+  // Another identifier changes nothing.
+  frame->HandleTimerEvent(12345);
+  EXPECT_TRUE(button->Shown);
+  clock.Advance(49);
+  EXPECT_TRUE(button->Shown);
+  clock.Advance(1);
+  EXPECT_FALSE(frame->Visible());
+  EXPECT_EQ(hidden, std::vector<TPanelFrame*>{frame});
+  EXPECT_EQ(frame->PopupButtonCount(), 0);
+  EXPECT_FALSE(Layout.TopSection->IsPanelLayoutVisible("A"));
+}
+
+// A hosted form's window that records the activation message it gets.
+class TRecordingForm : public TPanel {
+ public:
+  using TPanel::TPanel;
+  std::vector<std::pair<WPARAM, LPARAM>> Activations;
+
+ protected:
+  void WndProc(TMessage& msg) override {
+    if (msg.Msg == WM_PANEL_SECTION_ACTIVATED) Activations.emplace_back(msg.WParam, msg.LParam);
+    TPanel::WndProc(msg);
+  }
+};
+
+TEST_F(PanelSections, AMousePressIntoAnUnfocusedSectionsFormFocusesItAndTellsTheForm) {
+  View("A");
+  TViewComponent* b = View("B");
+  auto* form = new TRecordingForm(Form.get());
+  form->SetParent(b);
+  form->SetAlign(TAlign::alClient);
+  MakeSplit(eSTHorizontal, 50, {"A"}, {"B"});
+  Build();
+  TPanelFrameSection* upper = Root->Node1()->Frame();
+  TPanelFrameSection* lower = Root->Node2()->Frame();
+  upper->SetFocus();
+  ASSERT_TRUE(upper->IsFocused());
+  ASSERT_TRUE(form->HandleAllocated());
+  SendMessage(form->Handle(), WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(Form->Handle()),
+              MAKELPARAM(HTCLIENT, WM_LBUTTONDOWN));
+  EXPECT_TRUE(lower->IsFocused());
+  EXPECT_FALSE(upper->IsFocused());
+  EXPECT_EQ(form->Activations, (std::vector<std::pair<WPARAM, LPARAM>>{{0, 0}}));
+}
+
+TEST_F(PanelSections, SplittingALeafForADropAtASideGivesTheNewPanelItsShare) {
+  View("A");
+  View("B");
+  const struct {
+    TDropType Drop;
+    TSplitType Type;
+    int Ratio;
+    bool OldFirst;
+  } cases[] = {
+      {eDTLeft, eSTVertical, 30, false},
+      {eDTRight, eSTVertical, 70, true},
+      {eDTTop, eSTHorizontal, 30, false},
+      {eDTBottom, eSTHorizontal, 70, true},
+  };
+  for (const auto& c : cases) {
+    Root.reset();
+    Owner->FreePending();
+    Layout.TopSection = std::make_unique<TPanelFrameSectionLayout>(&Layout, nullptr);
+    AddPanels(*Layout.TopSection, {"A"});
+    Build();
+    auto dropped = std::make_unique<TPanelFrameSectionLayout>(&Layout, nullptr);
+    AddPanels(*dropped, {"B"});
+    TPanelFrameSection *newFrame = nullptr, *oldFrame = nullptr;
+    Root->SplitSection(c.Drop, std::move(dropped), 30, newFrame, oldFrame);
+    ASSERT_TRUE(Root->IsSplit()) << c.Drop;
+    EXPECT_EQ(Layout.TopSection->FSplitType, c.Type) << c.Drop;
+    EXPECT_EQ(Layout.TopSection->SplitRatio, c.Ratio) << c.Drop;
+    ASSERT_TRUE(newFrame && oldFrame) << c.Drop;
+    EXPECT_EQ(oldFrame, (c.OldFirst ? Root->Node1() : Root->Node2())->Frame()) << c.Drop;
+    EXPECT_EQ(oldFrame->CurrentPageName(), "A") << c.Drop;
+    EXPECT_EQ(newFrame->CurrentPageName(), "B") << c.Drop;
+  }
+  // Adding as tabs changes nothing.
+  TPanelFrameSection *newFrame = nullptr, *oldFrame = nullptr;
+  Root->Node1()->SplitSection(eDTAddTabs, nullptr, 30, newFrame, oldFrame);
+  EXPECT_FALSE(newFrame || oldFrame);
+}
+
+TEST_F(PanelSections, TheTabInsertionPointAndTheDropIndexFollowTheTabs) {
+  View("A", "First");
+  View("B", "Second");
+  AddPanels(*Layout.TopSection, {"A", "B"});
+  Build();
+  TPanelFrameSection* section = Root->Frame();
+  test::PumpPending();
+  TXpNiceTabSet* tabs = section->PageTabs;
+  ASSERT_TRUE(tabs->Visible());
+  const TRect first = tabs->TabRect(0), second = tabs->TabRect(1);
+  EXPECT_EQ(section->GetTabInsertion(0), tabs->ClientToScreen({first.Left + 4, 12}));
+  EXPECT_EQ(section->GetTabInsertion(1), tabs->ClientToScreen({second.Left + 4, 12}));
+  EXPECT_EQ(section->GetTabInsertion(2), tabs->ClientToScreen({second.Right - 2, 12}));
+  TDropType type = eDTLeft;
+  int index = -1;
+  section->GetDropType(tabs->ClientToScreen({second.Left + 3, 5}), type, index);
+  EXPECT_EQ(type, eDTAddTabs);
+  EXPECT_EQ(index, 1);
+  // Over the scroll box, outside the strip: after the last tab.
+  section->GetDropType(section->ScrollBox->ClientToScreen({20, 20}), type, index);
+  EXPECT_EQ(index, 2);
+  // Unpinned, the owner's strip answers.
+  Owner->Unpinned = true;
+  Owner->DropIndex = 7;
+  section->GetDropType({0, 0}, type, index);
+  EXPECT_EQ(index, 7);
+}
+
+TEST_F(PanelSections, PaintingASectionIntoADcDrawsItsHeaderFormAndTabsAtTheirPlaces) {
+  TViewComponent* a = View("A");
+  View("B");
+  auto* form = new TPanel(Form.get());
+  form->SetParent(a);
+  form->SetAlign(TAlign::alClient);
+  form->SetBevelOuter(TPanelBevel::bvNone);
+  auto* child = new TPanel(Form.get());
+  child->SetParent(form);
+  child->SetBounds(0, 0, 500, 40);
+  child->SetBevelOuter(TPanelBevel::bvNone);
+  child->SetColor(static_cast<TColor>(0x2040E0));
+  AddPanels(*Layout.TopSection, {"A", "B"});
+  Build();
+  TPanelFrameSection* section = Root->Frame();
+  test::PumpPending();
+  TBitmap picture;
+  picture.SetSize(Parent->Width(), Parent->Height());
+  picture.Canvas().Brush().SetColor(clFuchsia);
+  picture.Canvas().FillRect(Rect(0, 0, Parent->Width(), Parent->Height()));
+  section->PaintToDC(picture.Canvas().Handle(), Parent);
+  // The hosted form's child, inside the scroll box.
+  const TPoint inForm = Parent->ScreenToClient(section->ScrollBox->ClientToScreen({10, 10}));
+  EXPECT_EQ(test::PixelAt(picture, inForm.X, inForm.Y), static_cast<TColor>(0x2040E0));
+  // The caption's place in the header: no longer the background.
+  const TPoint inCaption = Parent->ScreenToClient(section->pnlCaption->ClientToScreen({section->pnlCaption->Width() - 2, 2}));
+  EXPECT_NE(test::PixelAt(picture, inCaption.X, inCaption.Y), clFuchsia);
+  // The tab strip.
+  const TPoint inTabs = Parent->ScreenToClient(section->PageTabs->ClientToScreen({section->PageTabs->Width() - 2, 10}));
+  EXPECT_NE(test::PixelAt(picture, inTabs.X, inTabs.Y), clFuchsia);
+  // Nothing outside the section's controls is drawn: the scroll box's own face is left out.
+  const TPoint belowForm = Parent->ScreenToClient(section->ScrollBox->ClientToScreen({10, 100}));
+  EXPECT_EQ(test::PixelAt(picture, belowForm.X, belowForm.Y), clFuchsia);
+}
+
+}  // namespace panelsections

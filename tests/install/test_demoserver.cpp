@@ -11,6 +11,7 @@
 #include "common/RT_ApiImports.h"
 #include "common/Rt_Param.h"
 #include "platform/MessageBox.h"
+#include "platform/gui/Forms.h"
 #include "tests/install/InstallationTestSupport.h"
 
 namespace {
@@ -135,6 +136,52 @@ TEST_F(DemoServer, ADocumentRecordsItsFileDateAndAsksBeforeReadingAChangedFileAg
   EXPECT_EQ(answer, "Reload1=True|Reload2=False");
   ASSERT_EQ(asked.size(), 2u);
   EXPECT_EQ(asked[0], "The file " + path + " was changed by another program. Read it again?");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DemoServer, EachDocumentHasOneReadOnlyTextViewKeepingItsFirstLine) {
+  gui::Application->Initialize();  // the view's form lives in the shared windowing layer
+  std::string text;
+  for (int i = 0; i < 200; ++i) text += "line " + std::to_string(i) + "\n";
+  const std::string path = WriteText("lines.txt", text);
+  OpenFile(path);
+  ComPtr<IServerDocument> document = Find(path);
+  ASSERT_TRUE(document);
+  int32_t count = 0;
+  ASSERT_EQ(document->GetCount(count), S_OK);
+  EXPECT_EQ(count, 1);
+  ComPtr<IServerDocumentView> view;
+  ASSERT_EQ(document->GetView(0, view.Put()), S_OK);
+  ASSERT_TRUE(view);
+  ComPtr<IServerDocumentView> byName;
+  document->GetViewByName("textview", byName.Put());
+  EXPECT_EQ(byName.Get(), view.Get());
+  int32_t panel = -1;
+  view->GetIsPanel(panel);
+  EXPECT_EQ(panel, 0);
+  ComPtr<IServerDocument> owner;
+  view->GetOwnerDocument(owner.Put());
+  EXPECT_EQ(owner.Get(), document.Get());
+
+  struct TStateCase {
+    std::string given, expected;
+  } cases[] = {{"TopLine=37", "TopLine=37"}, {"TopLine=x", "TopLine=37"}, {"Other=3", "TopLine=37"},
+               {"TopLine=0", "TopLine=0"}, {"TopLine=-4", "TopLine=0"}};
+  for (const TStateCase& c : cases) {
+    EXPECT_EQ(view->SetViewState(c.given), S_OK) << c.given;
+    std::string state;
+    EXPECT_EQ(view->GetViewState(state), S_OK);
+    EXPECT_EQ(state, c.expected) << c.given;
+  }
+  view.Reset();
+  byName.Reset();
+  owner.Reset();
+  document.Reset();
+  std::string answer;
+  Send("%Workfield%:CloseObject", "ObjectKind=All|Quit=True", answer);
 }
 
 }  // namespace

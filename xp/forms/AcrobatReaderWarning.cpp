@@ -16,11 +16,6 @@ constexpr const char* kLabel1Template =
 constexpr const char* kLabel2Text =
     "To open the documentation at its pages, install Evince, Okular or Zathura from your system's packages.";
 
-std::string WithProductName(const std::string& text) {
-  const size_t at = text.find("%s");
-  return at == std::string::npos ? text : text.substr(0, at) + GetProductName() + text.substr(at + 2);
-}
-
 // The warning sign: a yellow triangle with a dark mark.
 void PaintWarningSign(TPaintBox& box) {
   TCanvas& canvas = box.Canvas();
@@ -59,7 +54,7 @@ TAcrobatReaderWarning::TAcrobatReaderWarning(TComponent* owner) : TServerDialog(
   Label1->SetWordWrap(true);
   Label1->SetBounds(56, 8, 338, 42);
   Label1->Anchors = akLeft | akTop | akRight;
-  Label1->SetCaption(WithProductName(kLabel1Template));
+  Label1->SetCaption(FormatWithProductName(kLabel1Template));
 
   Label2 = new TXPLabel(this);
   Label2->SetParent(this);

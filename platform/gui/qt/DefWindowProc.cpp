@@ -1,6 +1,7 @@
 // The default window procedure: the frame, the non-client hit test and painting, the system commands.
 #include "platform/gui/qt/WindowSystem.h"
 
+#include "platform/gui/DeliveredMessages.h"
 #include "platform/gui/qt/LayerWindow.h"
 
 namespace gui {
@@ -8,6 +9,10 @@ namespace gui {
 using namespace detail;
 
 // ---- Default window procedure ----
+
+static int gWindowMenuRequests = 0;
+
+int WindowMenuRequests() { return gWindowMenuRequests; }
 
 static int BorderInset(const Window& w) {
   if (w.ownFrame) return 0;  // the window's own WM_NCCALCSIZE gives its frame
@@ -145,6 +150,9 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_SETTEXT:
       w->text = lParam ? std::string(reinterpret_cast<const char*>(lParam)) : std::string();
       if (w->native && w->native->window) w->native->window->setTitle(QString::fromStdString(w->text));
+      // A frame of its own shows the caption: it is painted again.
+      if (w->client != Rect(0, 0, w->rect.Width(), w->rect.Height()))
+        RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME);
       return 1;
     case WM_GETTEXT:
       return CopyToBuffer(w->text, reinterpret_cast<char*>(lParam), static_cast<int>(wParam));
@@ -163,9 +171,20 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         case SC_MINIMIZE:
         case SC_MAXIMIZE:
         case SC_RESTORE: ApplyWindowManagerCommand(hwnd, wParam & 0xFFF0); break;
+        case SC_KEYMENU:
+          // Alt+Space and Alt+"-" ask for the window menu; Qt offers no call to open the window
+          // manager's own, so the request is only counted.
+          if (lParam == ' ' || lParam == '-') ++gWindowMenuRequests;
+          break;
         default: break;
       }
       return 0;
+    case WM_SYSCHAR: {
+      // An Alt+character nobody handled opens the keyboard's window menu of the top-level window.
+      HWND root = GetAncestorRoot(hwnd);
+      SendMessage(root ? root : hwnd, WM_SYSCOMMAND, SC_KEYMENU, static_cast<LPARAM>(wParam));
+      return 0;
+    }
     case WM_CLOSE:
       DestroyWindow(hwnd);
       return 0;

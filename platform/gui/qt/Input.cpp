@@ -162,7 +162,16 @@ bool ResolveMouse(TMsg& m) {
   }
   LRESULT hit = HTNOWHERE;
   HWND target = HitWindow(m, hit);
-  if (!target) return false;
+  if (!target) {
+    // Input over a disabled window is dropped; the mouse hooks still see it, aimed at the
+    // top-level window with the hit code of a disabled window.
+    const QPoint sp(GET_X_LPARAM(m.lParam), GET_Y_LPARAM(m.lParam));
+    if (Window* under = Win(DeepestChildAt(m.hwnd, sp)); under && !IsEnabledChain(under)) {
+      TMouseHookStruct mh{m.pt, m.hwnd, static_cast<UINT>(HTERROR)};
+      CallHooks(WH_MOUSE, HC_ACTION, m.message, reinterpret_cast<LPARAM>(&mh));
+    }
+    return false;
+  }
   const bool press = m.message == WM_LBUTTONDOWN || m.message == WM_RBUTTONDOWN || m.message == WM_MBUTTONDOWN;
   if (press && (top = Win(m.hwnd)) && gActive != m.hwnd && !top->messageOnly && !(top->exStyle & WS_EX_NOACTIVATE)) {
     const LRESULT answer = SendMessage(target, WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(m.hwnd), MAKELPARAM(hit, m.message));

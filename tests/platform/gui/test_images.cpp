@@ -118,6 +118,47 @@ TEST(Icons, StockIconsRoundTripThroughIcoFiles) {
   EXPECT_EQ(a.Canvas().Pixel(0, 0), clWhite);  // transparent corner
 }
 
+TEST(Cursors, CursorFilesGiveTheirImageWithItsHotSpotAndOtherDataIsRefused) {
+  TIcon icon;
+  icon.SetHandle(CreateStockIcon(TStockIcon::Warning, 32));
+  TMemoryStream s;
+  icon.SaveToStream(s);
+  std::vector<uint8_t> ico(static_cast<std::size_t>(s.GetSize()));
+  s.SetPosition(0);
+  s.ReadBuffer(ico.data(), static_cast<int64_t>(ico.size()));
+  std::vector<uint8_t> cur = ico;
+  cur[2] = 2;                      // a cursor file
+  cur[6 + 4] = 5, cur[6 + 5] = 0;  // hot spot (5, 7) where an icon keeps planes and bits
+  cur[6 + 6] = 7, cur[6 + 7] = 0;
+  HCURSOR cursor = CreateCursorFromFile(cur.data(), cur.size());
+  ASSERT_NE(cursor, nullptr);
+  TIconInfo info;
+  ASSERT_TRUE(GetIconInfo(cursor, info));
+  EXPECT_EQ(info.xHotspot, 5u);
+  EXPECT_EQ(info.yHotspot, 7u);
+  TBitmap a(32, 32, TPixelFormat::pf32bit), b(32, 32, TPixelFormat::pf32bit);
+  for (TBitmap* t : {&a, &b}) {
+    t->Canvas().Brush().SetColor(clWhite);
+    t->Canvas().FillRect(Rect(0, 0, 32, 32));
+  }
+  a.Canvas().Draw(0, 0, &icon);
+  DrawIconEx(b.Canvas().Handle(), 0, 0, cursor, 32, 32, 0, nullptr, DI_NORMAL);
+  EXPECT_EQ(a.Canvas().Pixel(16, 20), b.Canvas().Pixel(16, 20)) << "the same picture";
+  DeleteObject(info.hbmColor);
+  if (info.hbmMask) DeleteObject(info.hbmMask);
+  DestroyIcon(cursor);
+  const struct {
+    const char* What;
+    std::vector<uint8_t> Data;
+  } refused[] = {{"an icon file", ico},
+                 {"cut short", std::vector<uint8_t>(cur.begin(), cur.begin() + 30)},
+                 {"no images", {0, 0, 2, 0, 0, 0, 32, 32, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+                 {"text", std::vector<uint8_t>(40, 'x')}};
+  for (const auto& r : refused) EXPECT_THROW(CreateCursorFromFile(r.Data.data(), r.Data.size()), EInvalidGraphic) << r.What;
+  EXPECT_THROW(LoadCursorResource(GetProgramInstance(), "MISSING"), EResNotFound);
+  EXPECT_THROW(LoadCursorResource(nullptr, "sampletext"), EInvalidGraphic) << "found, but no cursor file";
+}
+
 TEST(Pictures, RegistriesFindFormatsByExtensionAndClassesByName) {
   EXPECT_NE(TPicture::FindGraphicClassForExtension(".BMP"), nullptr);
   EXPECT_EQ(TPicture::DescriptionForExtension("png"), "Portable Network Graphics");

@@ -270,7 +270,17 @@ class WindowPaint : public ::testing::Test {
     form->SetColor(clWhite);
   }
   void TearDown() override { delete form; }
+  // A button at (10, 10) counting its clicks, on the shown form.
+  void ShowCountingButton(int& clicks) {
+    button = new TButton(form);
+    button->SetBounds(10, 10, 60, 25);
+    button->SetParent(form);
+    button->OnClick = [&clicks](::TObject*) { ++clicks; };
+    form->Show();
+    test::PumpPending();
+  }
   TForm* form = nullptr;
+  TButton* button = nullptr;
 };
 
 TEST_F(WindowPaint, ChildOutsideItsParentPaintsOnlyInsideIt) {
@@ -342,12 +352,7 @@ TEST_F(WindowPaint, ClicksReachTheControlUnderThePointerInItsCoordinates) {
 
 TEST_F(WindowPaint, MouseHooksSeeInputAndMaySwallowIt) {
   int clicks = 0;
-  auto* button = new TButton(form);
-  button->SetBounds(10, 10, 60, 25);
-  button->SetParent(form);
-  button->OnClick = [&](::TObject*) { ++clicks; };
-  form->Show();
-  test::PumpPending();
+  ShowCountingButton(clicks);
   std::vector<UINT> seen;
   HHOOK hook = SetWindowsHookEx(WH_MOUSE, [&](int, WPARAM msg, LPARAM l) -> LRESULT {
     seen.push_back(static_cast<UINT>(msg));
@@ -363,6 +368,25 @@ TEST_F(WindowPaint, MouseHooksSeeInputAndMaySwallowIt) {
   test::MouseClick(form->Handle(), {20, 20});
   test::PumpPending();
   EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(WindowPaint, InputOverADisabledWindowReachesOnlyTheMouseHooksWithTheDisabledHitCode) {
+  int clicks = 0;
+  ShowCountingButton(clicks);
+  EnableWindow(form->Handle(), false);
+  std::vector<TMouseHookStruct> seen;
+  HHOOK hook = SetWindowsHookEx(WH_MOUSE, [&](int, WPARAM msg, LPARAM l) -> LRESULT {
+    if (msg == WM_LBUTTONDOWN) seen.push_back(*reinterpret_cast<TMouseHookStruct*>(l));
+    return 0;
+  });
+  test::MouseClick(form->Handle(), {20, 20});
+  test::PumpPending();
+  UnhookWindowsHookEx(hook);
+  EnableWindow(form->Handle(), true);
+  EXPECT_EQ(clicks, 0) << "the disabled window gets nothing";
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].hwnd, form->Handle()) << "aimed at the top-level window";
+  EXPECT_EQ(seen[0].wHitTestCode, static_cast<UINT>(HTERROR));
 }
 
 TEST_F(WindowPaint, GraphicControlsArePaintedByTheirParent) {
