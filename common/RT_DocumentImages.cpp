@@ -19,9 +19,11 @@ struct TMainImages {
   std::unique_ptr<gui::TCustomImageList> List;
   std::map<std::string, int> Indexes;  // by FoldCase of the name
 };
+// Emptied by FreeMainImageList; what is still held at process exit is left to the system, since
+// the windowing layer its pictures belong to has ended by then.
 TMainImages& MainImages() {
-  static TMainImages images;
-  return images;
+  static auto* images = new TMainImages();
+  return *images;
 }
 
 // Adds the picture of the image file (all five folders searched) at the list's size; -1 when the
@@ -86,15 +88,15 @@ gui::TCustomImageList* GetMainImageList() {
   TMainImages& images = MainImages();
   if (images.List) return images.List.get();
   ComPtr<IClient> client = GetClient();
+  if (!client) return nullptr;
   ComPtr<IProductInfo> info;
-  if (!client || Failed(client->GetProductInfo(info.Put())) || !info) return nullptr;
   HANDLE handle = 0;
-  info->MainImageListHandle(handle);
+  if (Succeeded(client->GetProductInfo(info.Put())) && info) info->MainImageListHandle(handle);
   auto list = std::make_unique<gui::TCustomImageList>(nullptr);
   if (handle)
     list->SetHandle(reinterpret_cast<gui::HIMAGELIST>(handle));
   else
-    list->SetSize(16, 16);  // the product hands out none: the host keeps its own
+    list->SetSize(16, 16);  // no product list handed out: the host keeps its own
   images.List = std::move(list);
   return images.List.get();
 }
@@ -148,7 +150,16 @@ int GetDocumentImageIndex(const std::string& pathOrAddress, const std::string& k
 }
 
 void GetDocumentImageBitmap(const std::string& fileName, const std::string& kind, gui::TBitmap& bitmap) {
-  const int index = GetDocumentImageIndex(fileName, kind);
+  int index = GetDocumentImageIndex(fileName, kind);
+  ComPtr<IZebWorkSpace> workspace;
+  // Without a design workspace (the data links of tools without projects) the kind's own image
+  // still serves; the kind of a file without one is read from its contents.
+  if (index < 0 && (Failed(GetWorkspace(workspace.Put())) || !workspace)) {
+    ComPtr<IClient> client = GetClient();
+    std::string documentKind = kind;
+    if (client && documentKind.empty()) client->GetDocumentKind(fileName, true, documentKind);
+    if (!documentKind.empty()) index = GetImageIndexByName(documentKind);
+  }
   if (index >= 0) GetMainImageListBitmap(index, bitmap);
 }
 

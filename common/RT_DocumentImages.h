@@ -13,7 +13,8 @@ class TBitmap;
 class TCustomImageList;
 }
 
-// The main image list; nil without an application object or product information.
+// The main image list: the product's (its descriptor's MainImageListHandle), or the host's own
+// 16 x 16 list when the product hands out none; nil without an application object.
 gui::TCustomImageList* GetMainImageList();
 // Copies the image into the bitmap over fuchsia, which becomes the bitmap's transparent colour;
 // nothing without a main image list or for an index outside it.
@@ -26,7 +27,8 @@ int GetImageIndexByName(const std::string& name);
 // their protocol or file type: "home", "html", "pdf", "htmlhelp", "XML", or their own scene image.
 int GetDocumentImageIndex(const std::string& pathOrAddress, const std::string& kind);
 // The document's image from the main image list (GetDocumentImageIndex, GetMainImageListBitmap);
-// nothing happens when there is none.
+// without a design workspace the image of the document's kind (read from the file when not
+// given); nothing happens when there is none.
 void GetDocumentImageBitmap(const std::string& fileName, const std::string& kind, gui::TBitmap& bitmap);
 // The image of the document kind the application object reports for the file (content sniffed
 // unless told otherwise).

@@ -18,9 +18,11 @@ constexpr int kImageSize = 11;
 constexpr const char* kResourceName = "PANELHEADERIMAGES";
 constexpr const char* kDocumentationFile = "PanelHeaderImages_black.png";
 
+// Freed by FreePanelHeaderImageList; a list still held at process exit is left to the system,
+// since the windowing layer its pictures belong to has ended by then.
 std::unique_ptr<gui::TCustomImageList>& HeaderImages() {
-  static std::unique_ptr<gui::TCustomImageList> list;
-  return list;
+  static auto* list = new std::unique_ptr<gui::TCustomImageList>();
+  return *list;
 }
 
 // The strip of the program resource.

@@ -96,6 +96,11 @@ TEST_F(CommonImagesTest, AddressesGetTheImageOfTheirProtocolOrFile) {
   EXPECT_EQ(GetDocumentImageIndex("/work/a.txt", ""), GetImageIndexByName("TEXT"));
   Client.HasWorkspace = false;
   EXPECT_EQ(GetDocumentImageIndex("/work/a.txt", "TEXT"), -1);
+  // The document's bitmap still shows its kind's image, the kind read from the file.
+  gui::TBitmap bitmap;
+  GetDocumentImageBitmap("/work/a.txt", "", bitmap);
+  EXPECT_EQ(bitmap.Width(), 16);
+  EXPECT_EQ(bitmap.Height(), 16);
 }
 
 TEST_F(CommonImagesTest, FindImageFileFallsBackToThePngOfTheSameName) {
