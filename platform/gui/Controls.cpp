@@ -142,7 +142,8 @@ void TControl::SetClientSize(int w, int h) {
   SetBounds(FLeft, FTop, FWidth - c.Width() + w, FHeight - c.Height() + h);
 }
 TPoint TControl::ClientOrigin() {
-  if (auto* w = dynamic_cast<TWinControl*>(this); w && w->FHandle && IsWindowDetached(w)) {
+  // A top-level or detached window asks the window system: its client area lies inside its frame.
+  if (auto* w = dynamic_cast<TWinControl*>(this); w && w->FHandle && (!FParent || IsWindowDetached(w))) {
     TPoint p{0, 0};
     gui::ClientToScreen(w->FHandle, p);
     return p;

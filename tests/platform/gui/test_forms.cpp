@@ -21,6 +21,22 @@ TEST(Forms, ScreenCentreUsesTheWorkArea) {
   EXPECT_EQ(r, Bounds(412, 354, 200, 100));
 }
 
+// Under a frame the window system draws, a form's client area starts inside the frame: a form's
+// client origin is what the window system answers, not the window's corner.
+TEST(Forms, AFormsControlsMapToTheScreenThroughItsClientArea) {
+  TForm form(nullptr);
+  form.SetBounds(100, 80, 300, 200);
+  auto* panel = new TPanel(&form);
+  panel->SetParent(&form);
+  panel->SetBounds(10, 20, 50, 40);
+  form.Show();
+  test::PumpPending();
+  TPoint client{0, 0};
+  ClientToScreen(form.Handle(), client);
+  EXPECT_EQ(form.ClientOrigin(), client);
+  EXPECT_EQ(panel->ClientToScreen(TPoint{0, 0}), (TPoint{client.X + 10, client.Y + 20}));
+}
+
 TEST(Forms, CloseAsksAndActsAsTheHandlersSay) {
   bool destroyed = false;
   auto* form = new TForm(nullptr);
