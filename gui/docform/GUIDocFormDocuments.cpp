@@ -221,7 +221,12 @@ void SendToApplication(const std::string& command, const std::string& parameters
 
 void TDocumentForm::CloseViewComponent(TViewComponent* view) {
   if (!view || !view->Document()) return;
-  SendToApplication(kCloseObjectCommand, std::string(kCloseFromDocBar) + "Document1=" + DocumentFileName(view), 255);
+  // The name is escaped as in the list of a button, and the buffer always holds the whole text.
+  std::string parameters = kCloseFromDocBar;
+  parameters += "Document1=";
+  parameters += EscapeParameterValue(DocumentFileName(view));
+  const int32_t capacity = std::max<int32_t>(255, static_cast<int32_t>(parameters.size()) + 1);
+  SendToApplication(kCloseObjectCommand, parameters, capacity);
 }
 
 void TDocumentForm::CloseDocumentsFromDocBar(gui::TComponent* component) {

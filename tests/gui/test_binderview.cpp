@@ -654,10 +654,11 @@ TEST_F(BinderDocs, AMiddleClickOnAButtonClosesItsDocumentsWhenThePreferenceSaysS
     EXPECT_FALSE(form.BulkDocumentClose());
   }
 
-  // For the bar itself its current view is closed, the file name as it is.
+  // For the bar itself its current view is closed, its file name escaped the same way (as it
+  // stands, a "|" in it would split the parameter).
   Client.Sent.clear();
   form.CloseDocumentsFromDocBar(bar);
-  EXPECT_EQ(Client.Sent, std::vector<std::string>{close + "Document1=/work/a|b=c.txt"});
+  EXPECT_EQ(Client.Sent, std::vector<std::string>{close + "Document1=/work/a[]b{}c.txt"});
 }
 
 }  // namespace binderview_test
