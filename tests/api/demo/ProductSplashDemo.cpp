@@ -35,7 +35,12 @@ int main(int argc, char** argv) {
   form->SetBounds(work.Left, work.Top, work.Width(), work.Height());
   Application->CreateForm(form);
   form->Show();
-  Application->ProcessMessages();
+  // Without a compositor the picture is blended over the screen as it is when the picture shows:
+  // the form must be on the screen by then (on a loaded machine the first pass is not enough).
+  for (int i = 0; i < 100; ++i) {
+    Application->ProcessMessages();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
   client_api::ShowProductStartupForm(file);
   // The fade runs on the layer's timers: about a second.
   for (int i = 0; i < 400 && client_api::ProductStartupAlpha() < 250; ++i) {
