@@ -19,7 +19,12 @@
 class TToolsLayout;
 class TServerWindowKind;
 class TPLTree;
-class TPanelSection;
+class TSectionNode;
+class TPanelFrameSection;
+class TPanelFrame;
+namespace gui {
+class TControl;
+}
 class TViewComponent;
 struct IServerDocument;
 struct IServerDocumentView;
@@ -119,8 +124,37 @@ class IDocumentWindow {
   virtual void UpdateHideBinderViewTabs() = 0;
   virtual void UpdatePanelsForProject() = 0;
   virtual void UpdateActions() = 0;
-  virtual void BeginPanelDrag(TPanelSection* dragged) = 0;
+  // Every panel frame learns that the section is being dragged, and that the drag ended.
+  virtual void BeginPanelDrag(TSectionNode* dragged) = 0;
   virtual void EndPanelDrag() = 0;
+
+  // ---- Docking drops of dragged panel sections ----
+  // Dock sites are 0 left, 1 top, 2 right, 3 bottom, 4 none (floating); dock styles are the bars'
+  // (bars/manager/BarDockingStyle.h); rectangles and points are in screen coordinates.
+  // The section of this window's panel frames under the control (walked out through parents and
+  // owners); nil when there is none or it belongs to another window.
+  virtual TPanelFrameSection* AnalysePanelViewDropControl(gui::TControl* control, TSectionNode* source) = 0;
+  // Whether the point lies on the dock zone of an edge of this window; dockStyle and dockRect tell
+  // which and where.
+  virtual bool AnalysePanelViewDropPoint(gui::TControl* control, TSectionNode* source, int32_t& dockStyle,
+                                         TRect& dockRect, TPoint point) = 0;
+  // Whether the current page's view of the section may dock at that site.
+  virtual bool CanDropSection(TSectionNode* frameSection, int32_t dockSite) = 0;
+  // One of this window's frames owns the section.
+  virtual bool FrameIsMine(TSectionNode* node) = 0;
+  // The first frame docked at that side (dock style) whose bar is visible (any with includeInvisible),
+  // also unpinned ones with includeUnpinned; nil when none.
+  virtual TPanelFrame* DockedFrame(int32_t dockStyle, bool includeUnpinned, bool includeInvisible) = 0;
+  // Moves the dragged section (or only its current page) to the dock site; for floating, rect is the
+  // new bar window's bounds.
+  virtual void DropNodeIntoDockSite(TSectionNode* node, int32_t dockSite, bool onlyCurrentPage, const TRect& rect) = 0;
+  // Moves the dragged section (or only its current page) into the section: as tabs before the page at
+  // index (dropType eDTAddTabs, 4), or splitting it at that side with splitRatio.
+  virtual void DropNodeIntoSection(TSectionNode* node, TPanelFrameSection* section, int32_t splitRatio, int32_t index,
+                                   int32_t dropType, bool onlyCurrentPage) = 0;
+  // For a document view dragged between windows: whether it may be dropped on the control, and
+  // whether the control belongs to this window.
+  virtual void AnalyseEditorViewDrop(gui::TControl* dropTarget, bool& canDrop, bool& isThisDocForm) = 0;
   // The document bars take the document-bar preferences (withPreferences), then recompute their
   // items' categories.
   virtual void UpdateDocumentBars(bool withPreferences) = 0;

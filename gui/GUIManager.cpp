@@ -348,8 +348,8 @@ HRESULT TGUIManager::FindEditorViewDropForm(int32_t, int32_t, int32_t& outside, 
   return NotBuiltYet("FindEditorViewDropForm");
 }
 
-HRESULT TGUIManager::FindPanelDropForm(int32_t, int32_t, TPanelSection*, int32_t& dockStyle, TRect& rect,
-                                       TPanelSection*& section, IDocumentWindow*& window) {
+HRESULT TGUIManager::FindPanelDropForm(int32_t, int32_t, TSectionNode*, int32_t& dockStyle, TRect& rect,
+                                       TPanelFrameSection*& section, IDocumentWindow*& window) {
   dockStyle = 4;
   rect = TRect{};
   section = nullptr;
@@ -867,7 +867,7 @@ ZEB_EVERY_WINDOW(ResourcesModified(const std::string& windowKind), ResourcesModi
 ZEB_EVERY_WINDOW(SetUseShadow(int32_t on), SetUseShadow(on != 0))
 ZEB_EVERY_WINDOW(UpdateHideBinderViewTabs(), UpdateHideBinderViewTabs())
 ZEB_EVERY_WINDOW(UpdateActions(), UpdateActions())
-ZEB_EVERY_WINDOW(BeginPanelDrag(TPanelSection* dragged), BeginPanelDrag(dragged))
+ZEB_EVERY_WINDOW(BeginPanelDrag(TSectionNode* dragged), BeginPanelDrag(dragged))
 ZEB_EVERY_WINDOW(EndPanelDrag(), EndPanelDrag())
 ZEB_CURRENT_WINDOW(ShowHideBar(const std::string& barName, int32_t show), ShowHideBar(barName, show != 0))
 ZEB_CURRENT_WINDOW(Customize(), Customize())

@@ -40,7 +40,8 @@ class TToolsLayout;
 class TWorkspaceLayout;
 class TViewComponent;
 class TAbstractPanelFrame;
-class TPanelSection;
+class TSectionNode;
+class TPanelFrameSection;
 class TPLTree;
 class TProcessLauncher;
 class TServerResource;
@@ -67,8 +68,8 @@ struct IClientGUIManager : IInterface {
   virtual HRESULT RemoveDocumentForm(IDocumentWindow* window) = 0;                              // 11
   // Screen point.
   virtual HRESULT FindEditorViewDropForm(int32_t x, int32_t y, int32_t& outside, IDocumentWindow*& window) = 0;  // 12
-  virtual HRESULT FindPanelDropForm(int32_t x, int32_t y, TPanelSection* dragged, int32_t& dockStyle, TRect& rect,
-                                    TPanelSection*& section, IDocumentWindow*& window) = 0;     // 13
+  virtual HRESULT FindPanelDropForm(int32_t x, int32_t y, TSectionNode* dragged, int32_t& dockStyle, TRect& rect,
+                                    TPanelFrameSection*& section, IDocumentWindow*& window) = 0;     // 13
   virtual HRESULT GetDocumentFormCount(int32_t& count) = 0;                                     // 14
   virtual HRESULT GetDocumentForm(int32_t index, IDocumentWindow*& window) = 0;                 // 15
   virtual HRESULT SetCurrentDocumentForm(IDocumentWindow* window) = 0;                          // 16
@@ -109,7 +110,7 @@ struct IClientGUIManager : IInterface {
   virtual HRESULT SetTransparentByUser(int32_t on) = 0;                                         // 42
   virtual HRESULT GetTransparentByUser(int32_t& on) = 0;                                        // 43
   virtual HRESULT FocusChanged() = 0;                                                           // 44
-  virtual HRESULT BeginPanelDrag(TPanelSection* dragged) = 0;                                   // 45
+  virtual HRESULT BeginPanelDrag(TSectionNode* dragged) = 0;                                   // 45
   virtual HRESULT EndPanelDrag() = 0;                                                           // 46
   virtual HRESULT DisableInterface() = 0;                                                       // 47
   virtual HRESULT EnableInterface() = 0;                                                        // 48
@@ -342,8 +343,8 @@ class TGUIManager : public TDispatchObject,
                                       IDocumentWindow*& window) override;
   HRESULT RemoveDocumentForm(IDocumentWindow* window) override;
   HRESULT FindEditorViewDropForm(int32_t x, int32_t y, int32_t& outside, IDocumentWindow*& window) override;
-  HRESULT FindPanelDropForm(int32_t x, int32_t y, TPanelSection* dragged, int32_t& dockStyle, TRect& rect,
-                            TPanelSection*& section, IDocumentWindow*& window) override;
+  HRESULT FindPanelDropForm(int32_t x, int32_t y, TSectionNode* dragged, int32_t& dockStyle, TRect& rect,
+                            TPanelFrameSection*& section, IDocumentWindow*& window) override;
   HRESULT GetDocumentFormCount(int32_t& count) override;
   HRESULT GetDocumentForm(int32_t index, IDocumentWindow*& window) override;
   HRESULT SetCurrentDocumentForm(IDocumentWindow* window) override;
@@ -375,7 +376,7 @@ class TGUIManager : public TDispatchObject,
   HRESULT SetTransparentByUser(int32_t on) override;
   HRESULT GetTransparentByUser(int32_t& on) override;
   HRESULT FocusChanged() override;
-  HRESULT BeginPanelDrag(TPanelSection* dragged) override;
+  HRESULT BeginPanelDrag(TSectionNode* dragged) override;
   HRESULT EndPanelDrag() override;
   HRESULT DisableInterface() override;
   HRESULT EnableInterface() override;

@@ -354,8 +354,19 @@ class TDocumentForm : public TTaskBarForm,
   void UpdateHideBinderViewTabs() override;
   void UpdatePanelsForProject() override {}
   void UpdateActions() override { UpdateActionsCore(); }
-  void BeginPanelDrag(TPanelSection*) override {}
+  void BeginPanelDrag(TSectionNode*) override {}
   void EndPanelDrag() override {}
+  // ---- Docking drops (GUIDocFormDrops.cpp) ----
+  TPanelFrameSection* AnalysePanelViewDropControl(gui::TControl* control, TSectionNode* source) override;
+  bool AnalysePanelViewDropPoint(gui::TControl* control, TSectionNode* source, int32_t& dockStyle, TRect& dockRect,
+                                 TPoint point) override;
+  bool CanDropSection(TSectionNode* frameSection, int32_t dockSite) override;
+  bool FrameIsMine(TSectionNode* node) override;
+  TPanelFrame* DockedFrame(int32_t dockStyle, bool includeUnpinned, bool includeInvisible) override;
+  void DropNodeIntoDockSite(TSectionNode* node, int32_t dockSite, bool onlyCurrentPage, const TRect& rect) override;
+  void DropNodeIntoSection(TSectionNode* node, TPanelFrameSection* section, int32_t splitRatio, int32_t index,
+                           int32_t dropType, bool onlyCurrentPage) override;
+  void AnalyseEditorViewDrop(gui::TControl* dropTarget, bool& canDrop, bool& isThisDocForm) override;
   void UpdateDocumentBars(bool withPreferences) override;
   void UpdateDocumentGlyph(IServerDocument*) override {}
   // No search box in classic mode.

@@ -155,8 +155,25 @@ class TFakeDocumentWindow : public IDocumentWindow {
   void UpdateHideBinderViewTabs() override { Record("UpdateHideBinderViewTabs"); }
   void UpdatePanelsForProject() override { Record("UpdatePanelsForProject"); }
   void UpdateActions() override { Record("UpdateActions"); }
-  void BeginPanelDrag(TPanelSection*) override { Record("BeginPanelDrag"); }
+  void BeginPanelDrag(TSectionNode*) override { Record("BeginPanelDrag"); }
   void EndPanelDrag() override { Record("EndPanelDrag"); }
+  TPanelFrameSection* AnalysePanelViewDropControl(gui::TControl*, TSectionNode*) override { return nullptr; }
+  bool AnalysePanelViewDropPoint(gui::TControl*, TSectionNode*, int32_t& dockStyle, TRect& dockRect, TPoint) override {
+    dockStyle = 0;
+    dockRect = TRect{};
+    return false;
+  }
+  bool CanDropSection(TSectionNode*, int32_t) override { return false; }
+  bool FrameIsMine(TSectionNode*) override { return false; }
+  TPanelFrame* DockedFrame(int32_t, bool, bool) override { return nullptr; }
+  void DropNodeIntoDockSite(TSectionNode*, int32_t, bool, const TRect&) override { Record("DropNodeIntoDockSite"); }
+  void DropNodeIntoSection(TSectionNode*, TPanelFrameSection*, int32_t, int32_t, int32_t, bool) override {
+    Record("DropNodeIntoSection");
+  }
+  void AnalyseEditorViewDrop(gui::TControl*, bool& canDrop, bool& isThisDocForm) override {
+    canDrop = false;
+    isThisDocForm = false;
+  }
   void UpdateDocumentBars(bool withPreferences) override {
     Record(withPreferences ? "UpdateDocumentBars preferences" : "UpdateDocumentBars");
   }
