@@ -971,7 +971,6 @@ struct IDocumentPreviewHint : IInterface {
 ZEB_DECLARE_INTERFACE_IDENTITY(IDynamicHelpManager, "{3B983949-2AD2-44A5-A81B-A0A6EF3C7A6F}");
 ZEB_DECLARE_INTERFACE_IDENTITY(IDocumentPreviewManager, "{570D3183-874E-407F-8264-0E987F49D9D6}");
 ZEB_DECLARE_INTERFACE_IDENTITY(ISaveLoadLayout, "{D972E64D-4CB9-4FD8-9434-F8317635941E}");
-ZEB_DECLARE_INTERFACE_IDENTITY(IZebProject, "{0A4E7942-5470-40D2-B007-DBCF7439B6BC}");
 ZEB_DECLARE_INTERFACE_IDENTITY(IZebDocument, "{58C12737-93B9-4373-B84A-96DA91B47130}");
 
 #undef ZEB_DECLARE_INTERFACE_IDENTITY
@@ -1039,8 +1038,9 @@ struct IDCompWrapper : IInterface {
 };
 
 // The product server's design workspace. The host calls slots 12, 13 and 15 during its start-up and
-// relies on nothing but their status; the GUI manager asks slots 16 to 19; the other operations are
-// the product server's own. Every slot answers E_NOTIMPL unless the implementer overrides it.
+// relies on nothing but their status; the GUI manager asks slots 16 to 19, the window caption slot
+// 20; the other operations are the product server's own. Every slot answers E_NOTIMPL unless the
+// implementer overrides it.
 struct IZebWorkSpaceStartupItem;
 struct IZebWorkSpace : IInterface {
   static constexpr GUID IID = MakeGUID("{3A674CCC-268A-48D5-A896-B7C140324242}");
@@ -1085,9 +1085,28 @@ struct IZebWorkSpace : IInterface {
     entryFileName.clear();
     return E_NOTIMPL;
   }
+  // The name of the workgroup the workspace belongs to; empty when none.
+  virtual HRESULT GetWorkgroupName(std::string& name) {                                         // 20
+    name.clear();
+    return E_NOTIMPL;
+  }
 
  protected:
   ~IZebWorkSpace() = default;
+};
+
+// A project of the design workspace, implemented by the product server. The host asks only these
+// operations; every slot answers E_NOTIMPL unless the implementer overrides it.
+struct IZebProject : IInterface {
+  static constexpr GUID IID = MakeGUID("{0A4E7942-5470-40D2-B007-DBCF7439B6BC}");
+  // The project's name as the user sees it (the caption shows it).
+  virtual HRESULT GetProjectName(std::string& name) {                                           // 3
+    name.clear();
+    return E_NOTIMPL;
+  }
+
+ protected:
+  ~IZebProject() = default;
 };
 
 // What the workspace's slot 15 answers; the host asks only its slot 5.

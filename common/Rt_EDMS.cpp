@@ -121,6 +121,17 @@ bool TEDMSLibrary::IsPanelLayoutChangeAllowed(bool checkApplied) {
   return allowed;
 }
 
+bool TEDMSLibrary::SignedInUser(std::string& userName) {
+  userName.clear();
+  ComPtr<IEDMS_ZebServerManager> manager;
+  if (Failed(GetZebServerManager(manager.Put())) || !manager) return false;
+  ComPtr<IInterface> login;
+  if (Failed(manager->Slot8(login.Put())) || !login) return false;
+  ComPtr<IEDMS_ZebLogin> named = login.As<IEDMS_ZebLogin>();
+  if (!named || Failed(named->GetUserName(userName))) userName.clear();
+  return !userName.empty();
+}
+
 TEDMSLibrary& GetEDMSLibrary() {
   static TEDMSLibrary* const library = new TEDMSLibrary([] { return SpecialFolder_KorvanSystem(); });
   return *library;
@@ -139,6 +150,8 @@ ComPtr<IEDMS_Vault> GetEDMSVault(const std::string& vaultId) { return GetEDMSLib
 bool FindEDMSVault(const std::string& vaultId) { return GetEDMSLibrary().FindVault(vaultId); }
 
 bool IsPanelLayoutChangeAllowed(bool checkApplied) { return GetEDMSLibrary().IsPanelLayoutChangeAllowed(checkApplied); }
+
+bool EDMSSignedInUser(std::string& userName) { return GetEDMSLibrary().SignedInUser(userName); }
 
 bool SameGUIDText(const std::string& a, const std::string& b) {
   if (a.empty() || b.empty()) return a.empty() && b.empty();

@@ -119,6 +119,9 @@ class TEDMSLibrary {
   // configuration or configuration part, and (checkApplied) when no configuration is applied;
   // otherwise the current server's slot 6 decides, and without a current server the answer is false.
   bool IsPanelLayoutChangeAllowed(bool checkApplied);
+  // Whether the server manager has a signed-in session whose login names its user (the name in
+  // userName); false without a manager, without a session or without a name.
+  bool SignedInUser(std::string& userName);
 
  private:
   struct TState;
@@ -135,6 +138,7 @@ HRESULT GetEDMSZebServerManager(IEDMS_ZebServerManager** manager);
 ComPtr<IEDMS_Vault> GetEDMSVault(const std::string& vaultId);
 bool FindEDMSVault(const std::string& vaultId);
 bool IsPanelLayoutChangeAllowed(bool checkApplied);
+bool EDMSSignedInUser(std::string& userName);
 
 // True when both texts are empty, or both are not empty and equal without regard to case.
 bool SameGUIDText(const std::string& a, const std::string& b);

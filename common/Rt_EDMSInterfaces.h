@@ -245,6 +245,16 @@ struct IEDMS_ZebServer : IInterface {
   ~IEDMS_ZebServer() = default;
 };
 
+// The login object of a signed-in session (what the server manager's slot 8 gives).
+struct IEDMS_ZebLogin : IInterface {
+  static constexpr GUID IID = MakeGUID("{6C1F2A9E-0B7D-4E35-A4C8-93E51D7B2F60}");
+  // The signed-in user's name.
+  virtual HRESULT GetUserName(std::string& name) = 0;  // 3
+
+ protected:
+  ~IEDMS_ZebLogin() = default;
+};
+
 struct IEDMS_ZebServerManager : IInterface {
   static constexpr GUID IID = MakeGUID("{DD83E9E5-B42B-4349-87F5-39540B0D1F2E}");
   virtual HRESULT Slot3() = 0;

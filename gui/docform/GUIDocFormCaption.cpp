@@ -3,6 +3,7 @@
 #include "base/RT_Text.h"
 #include "client/ProductInfo.h"
 #include "client/ServerRecords.h"
+#include "common/Rt_EDMS.h"
 #include "common/Rt_Locations.h"
 #include "common/Rt_RuntimeUtils.h"
 #include "gui/GUIManager.h"
@@ -45,6 +46,14 @@ std::string FileNamePart(const std::string& path) {
 
 bool EndsWith(const std::string& text, const std::string& tail) {
   return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// The design workspace's workgroup name; empty without a workspace or a name.
+std::string WorkspaceWorkgroupName() {
+  std::string name;
+  ComPtr<IZebWorkSpace> workspace;
+  if (Succeeded(GetWorkspace(workspace.Put())) && workspace && Failed(workspace->GetWorkgroupName(name))) name.clear();
+  return name;
 }
 
 }  // namespace
@@ -108,6 +117,7 @@ void TDocumentForm::UpdateCaption() {
       document->GetKind(kindName);
       if (TServerWindowKind* kind = InstalledServers().GetState_WindowKind_ByName(kindName))
         in.WorkgroupKind = kind->IsOfWindowKindClass("ControlPanel") || kind->IsOfWindowKindClass("WebApp");
+      if (in.WorkgroupKind) in.WorkgroupName = WorkspaceWorkgroupName();
       platform_files::TFileInfo file;
       in.ReadOnly = platform_files::GetFileInfo(in.FileName, file) && !file.IsFolder && !file.OwnerWritable;
       document->GetModified(in.Modified);
@@ -125,6 +135,8 @@ void TDocumentForm::UpdateCaption() {
           }
         }
       }
+    if (IZebProject* project = CurrentProject()) project->GetProjectName(in.ProjectName);
+    in.DesignDataSignedIn = EDMSSignedInUser(in.DesignDataUserName);
     in.VaultName = GetProductVaultName();
   }
   SetCaption(BuildDocumentFormCaption(in));

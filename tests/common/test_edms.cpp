@@ -181,7 +181,16 @@ TEST(EDMSBindingTest, TheFakeLibraryFindsVaultsAndItsServerDecidesTheLayout) {
     EXPECT_EQ(library.IsPanelLayoutChangeAllowed(c.CheckApplied), c.Expected)
         << c.Configuration << c.Part << c.Applied << c.Server << c.Allowed << c.CheckApplied;
   }
+
+  // The signed-in session's user, as the window caption shows it.
+  std::string user = "stale";
+  EXPECT_FALSE(library.SignedInUser(user));
+  EXPECT_EQ(user, "");
+  control->SetSignedInUser("Ann Lee");
+  EXPECT_TRUE(library.SignedInUser(user));
+  EXPECT_EQ(user, "Ann Lee");
   control->Reset();
+  EXPECT_FALSE(library.SignedInUser(user));
 }
 
 TEST(EDMSBindingTest, SameGUIDText) {

@@ -28,6 +28,8 @@ struct IFakeEDMSControl : IInterface {
   virtual HRESULT SetConnection(const std::string& vaultId) = 0;
   // How a release ends: its status's success flag and message.
   virtual HRESULT SetReleaseOutcome(bool succeeded, const std::string& message) = 0;
+  // The server manager's slot 8 gives a login naming this user (empty: nobody is signed in).
+  virtual HRESULT SetSignedInUser(const std::string& userName) = 0;
   // The calls recorded since the last Reset, one line each:
   //   "TakeVault <vault GUID>", "TakeConnection <vault id>" (the vault manager's slots 9 and 4),
   //   "Fetch <vault GUID> <revision> <a> <b> <c>" (the file cache's slot 6),

@@ -175,6 +175,7 @@ struct TState {
   TConnection* Connection = nullptr;
   bool ReleaseSucceeds = true;
   std::string ReleaseMessage;
+  std::string SignedInUser;  // empty: nobody signed in
   std::string Calls;
 
   void Record(const std::string& line) { Calls += line + "\n"; }
@@ -336,6 +337,14 @@ class TServer : public IEDMS_ZebServer {
 };
 TServer gServer;
 
+class TLogin : public IEDMS_ZebLogin {
+ public:
+  HRESULT QueryInterface(const GUID& iid, void** obj) override { return Answer<TLogin, IEDMS_ZebLogin>(this, iid, obj); }
+  FAKE_COUNTING
+  HRESULT GetUserName(std::string& name) override { return Text(State().SignedInUser, name); }
+};
+TLogin gLogin;
+
 class TServerManager : public IEDMS_ZebServerManager, public IFakeEDMSControl {
  public:
   HRESULT QueryInterface(const GUID& iid, void** obj) override {
@@ -347,7 +356,9 @@ class TServerManager : public IEDMS_ZebServerManager, public IFakeEDMSControl {
   HRESULT Slot5() override { return S_OK; }
   HRESULT Slot6(int32_t, IInterface** result) override { return Hand<IInterface>(nullptr, result); }
   HRESULT Slot7() override { return S_OK; }
-  HRESULT Slot8(IInterface** login) override { return *login = nullptr, S_OK; }  // nobody signed in
+  HRESULT Slot8(IInterface** login) override {
+    return Hand<IInterface>(State().SignedInUser.empty() ? nullptr : static_cast<IInterface*>(&gLogin), login);
+  }
   HRESULT Slot9(std::string& sessionText) override { return sessionText.clear(), S_OK; }
   HRESULT Slot10() override { return S_OK; }
   HRESULT Slot11(IEDMS_EnvironmentConfiguration** configuration) override {
@@ -399,6 +410,10 @@ class TServerManager : public IEDMS_ZebServerManager, public IFakeEDMSControl {
   HRESULT SetReleaseOutcome(bool succeeded, const std::string& message) override {
     State().ReleaseSucceeds = succeeded;
     State().ReleaseMessage = message;
+    return S_OK;
+  }
+  HRESULT SetSignedInUser(const std::string& userName) override {
+    State().SignedInUser = userName;
     return S_OK;
   }
   HRESULT GetCalls(std::string& calls) override { return Text(State().Calls, calls); }
