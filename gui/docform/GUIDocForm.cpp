@@ -17,6 +17,7 @@
 #include "client/PLControls.h"
 #include "client/ProductInfo.h"
 #include "client/ServerRecords.h"
+#include "common/RT_DocumentImages.h"
 #include "common/RT_ErrorInfo.h"
 #include "common/RT_TextBuffer.h"
 #include "common/Rt_Locations.h"
@@ -170,6 +171,8 @@ void TDocumentForm::FormCreate() {
     SetNavigationFrame(document, parent);
   };
   BinderView->DropdownMenu = HiddenDocsPopup;
+  HiddenDocsPopup->SetImages(GetMainImageList());
+  HiddenDocsPopup->OnPopup = [this](::TObject*) { BinderView->FillHiddenDocumentsMenu(HiddenDocsPopup->Items()); };
   BinderView->TabPopupMenu = BinderViewPopup;
   BinderView->OnDocumentLeaves = [this](IServerDocument* document) { DoRemoveDocument(document); };
   BinderView->OnDocumentArrives = [this](IServerDocument* document) {

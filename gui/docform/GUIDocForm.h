@@ -311,7 +311,8 @@ class TDocumentForm : public TTaskBarForm,
   void AddDocument(IServerDocument* document) override;
   void ActivateDocument(IServerDocument* document) override;
   void RemoveDocument(IServerDocument* document) override;
-  void UpdateHiddenDocumentsButton() override {}
+  // Every group's drop-down button of hidden documents follows the running servers' documents.
+  void UpdateHiddenDocumentsButton() override;
   void ShowEditorView(IServerDocumentView* view) override;
   void UpdateViewTabCaption(TViewComponent* view) override;
   void RememberOpenDocuments() override {}

@@ -154,6 +154,8 @@ void TDocumentForm::UpdateViewTabCaption(TViewComponent* view) { BinderView->Upd
 
 void TDocumentForm::UpdateHideBinderViewTabs() { BinderView->UpdateHideButtons(); }
 
+void TDocumentForm::UpdateHiddenDocumentsButton() { BinderView->UpdateHiddenDocsButtons(); }
+
 bool TDocumentForm::BinderViewTabsVisible(bool left) { return BinderView->Visible() && BinderView->DocBarVisible(left); }
 
 void TDocumentForm::UpdateDocumentBars(bool withPreferences) { BinderView->UpdateDocBars(withPreferences); }

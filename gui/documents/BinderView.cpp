@@ -58,10 +58,12 @@ TBinderView::TBinderView(TComponent* owner) : TXPExtPanel(owner) {
   SetShowBorder(false);
   FTopNode = std::make_unique<TFractalTabNode>(nullptr, this);
   FActiveNode = FTopNode.get();
+  FHiddenDocsWatcher = std::make_unique<THiddenDocsWatcher>(*this);
 }
 
 TBinderView::~TBinderView() {
   FDestroying = true;
+  FHiddenDocsWatcher.reset();
   FTabResizer.reset();
   FActiveNode = nullptr;
   FTopNode.reset();

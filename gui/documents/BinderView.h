@@ -122,6 +122,9 @@ class TFractalTabNode : public TDispatchObjectNoRef {
   TViewComponent* GetDocumentView(int index) const {
     return BinderViewControl ? BinderViewControl->GetDocumentView(index) : nullptr;
   }
+  // The bar's drop-down button shows while a document of a running server other than openingDoc
+  // is hidden and belongs to the design workspace (BinderViewHiddenDocs.cpp).
+  void UpdateHiddenDocsButton(IServerDocument* openingDoc);
   // -1 in an inner node; setting an index in range aligns its view, then selects the page.
   int ActivePageIndex() const { return BinderViewControl ? BinderViewControl->ActivePageIndex() : -1; }
   void SetActivePageIndex(int index);
@@ -143,6 +146,24 @@ class TFractalTabNode : public TDispatchObjectNoRef {
   void InsertBarItem(TViewComponent* view, int index);
   // Algorithm of a group whose child became empty: this node takes the other child's place.
   void Collapse(TFractalTabNode* emptyChild);
+};
+
+// Tells the binder view's groups when a document is being shown (document notification 1, that
+// document excluded) or was hidden (12). Registered with the application object while it lives.
+class THiddenDocsWatcher : public INotificationHandler {
+ public:
+  explicit THiddenDocsWatcher(TBinderView& binderView);
+  ~THiddenDocsWatcher();
+  THiddenDocsWatcher(const THiddenDocsWatcher&) = delete;
+  THiddenDocsWatcher& operator=(const THiddenDocsWatcher&) = delete;
+  HRESULT QueryInterface(const GUID& iid, void** obj) override;
+  int32_t AddRef() override { return 1; }
+  int32_t Release() override { return 1; }
+  HRESULT HandleNotification(INotification* notification) override;
+
+ private:
+  TBinderView& FBinderView;
+  bool FRegistered = false;
 };
 
 class TBinderView : public TXPExtPanel {
@@ -268,6 +289,17 @@ class TBinderView : public TXPExtPanel {
   static int LimitedSplitPos(const TFractalTabNode& parent, bool verticalDivider, int delta);
   TFractalTabResizer* TabResizer() const { return FTabResizer.get(); }
 
+  // ---- Hidden documents (BinderViewHiddenDocs.cpp) ----
+  // The documents of every running server, in module and document order, that are not shown,
+  // belong to the design workspace and are not openingDoc.
+  static std::vector<ComPtr<IServerDocument>> HiddenDocuments(IServerDocument* openingDoc);
+  // Every group's drop-down button follows HiddenDocuments.
+  void UpdateHiddenDocsButtons(IServerDocument* openingDoc = nullptr);
+  // The drop-down menu's items, rebuilt: "<no hidden documents>", or "Show All Hidden Documents"
+  // and "-" when that command is available, then one item per hidden document, or one sub-menu per
+  // kind for 11 or more documents of several kinds.
+  void FillHiddenDocumentsMenu(gui::TMenuItem* root);
+
   // The views a document-bar button shows, in its order.
   static std::vector<TViewComponent*> ViewsOf(const TXPDocBarButton* button);
 
@@ -315,4 +347,6 @@ class TBinderView : public TXPExtPanel {
   int FLastControlPressedCount = -1;
   std::unique_ptr<TFractalTabResizer> FTabResizer;
   bool FDestroying = false;
+  // Registered with the application object: shown and hidden documents update the buttons.
+  std::unique_ptr<THiddenDocsWatcher> FHiddenDocsWatcher;
 };

@@ -95,6 +95,7 @@ TFractalTabNode::TFractalTabNode(TFractalTabNode* parent, TBinderView* binderVie
   control->SetParent(binderView);
   control->DoubleBuffered = true;
   UpdateWithBinderViewControl(parent, binderView, NewGroupDocBar(binderView, control), control);
+  UpdateHiddenDocsButton(nullptr);
 }
 
 TFractalTabNode::~TFractalTabNode() { FreeControl(); }

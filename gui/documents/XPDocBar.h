@@ -206,6 +206,7 @@ class TXPDocBarControl : public TXPCustomControl {
   void SetGrouping(bool value);
   void SetMultiline(bool value);
   void SetShowDropdownButton(bool value);
+  bool ShowDropdownButton() const { return FShowDropdownButton; }
   void SetAutoHide(bool value);
   bool AutoHide() const { return FAutoHide; }
   void SetAutoHideHeight(int value);

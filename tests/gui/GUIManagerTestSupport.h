@@ -99,6 +99,8 @@ class TGuiTestClient : public TNullClient, public IProcessLauncher {
   std::function<void()> OnSend;
   std::map<std::string, IServerModule*> Modules;
   IZebWorkSpace* Workspace = nullptr;
+  std::vector<IServerModule*> RunningModules;  // what GetServerModuleCount and GetServerModule answer
+  bool CommandsAvailable = true;               // what QueryCommandState answers for enabled and visible
   std::vector<std::string> Opened;  // "Open <kind> <file>", "Show <file>"
   IServerDocument* OpenAnswer = nullptr;  // what OpenAndShowDocument answers
 
@@ -125,6 +127,14 @@ class TGuiTestClient : public TNullClient, public IProcessLauncher {
     *workspace = Workspace;
     return S_OK;
   }
+  HRESULT GetServerModuleCount(int32_t& count) override {
+    count = static_cast<int32_t>(RunningModules.size());
+    return S_OK;
+  }
+  HRESULT GetServerModule(int32_t index, IServerModule** module) override {
+    *module = index >= 0 && index < static_cast<int32_t>(RunningModules.size()) ? RunningModules[static_cast<size_t>(index)] : nullptr;
+    return S_OK;
+  }
   HRESULT OpenAndShowDocument(const std::string& kind, const std::string& fileName,
                               IServerDocument** document) override {
     Opened.push_back("Open " + kind + " " + fileName);
@@ -145,9 +155,9 @@ class TGuiTestClient : public TNullClient, public IProcessLauncher {
   }
   HRESULT QueryCommandState(const std::string&, TTextBuffer&, IServerDocumentView*, int32_t& enabled,
                             int32_t& checked, int32_t& visible, TTextBuffer&, TTextBuffer&) override {
-    enabled = -1;
+    enabled = CommandsAvailable ? -1 : 0;
     checked = 0;
-    visible = -1;
+    visible = CommandsAvailable ? -1 : 0;
     return S_OK;
   }
 };
