@@ -161,6 +161,7 @@ TXPDocBarControl::TXPDocBarControl(TComponent* owner) : TXPCustomControl(owner) 
 }
 
 TXPDocBarControl::~TXPDocBarControl() {
+  CloseAutoPopup();
   std::erase(Bars(), this);
   for (TXPDocBarButton* button : FButtons) delete button;
   for (TXPDocBarButton* button : FDelayedReleaseList) delete button;
@@ -613,6 +614,10 @@ void TXPDocBarControl::Release() {
 void TXPDocBarControl::Dispatch(TMessage& msg) {
   if (msg.Msg == CM_RELEASE) {
     delete this;
+    return;
+  }
+  if (msg.Msg == kCloseAutoPopupMessage) {
+    CloseAutoPopup();
     return;
   }
   if (msg.Msg == kForcedShownMessage) {

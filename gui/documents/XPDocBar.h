@@ -17,7 +17,10 @@
 
 #include "platform/ComBase.h"
 #include "platform/gui/DragDrop.h"
+#include "platform/gui/ExtCtrls.h"
 #include "platform/gui/Menus.h"
+#include "platform/gui/StayOnTopPopup.h"
+#include "platform/gui/Winapi.h"
 #include "xp/XPControlBases.h"
 #include "xp/controls/XPSpeedButtons.h"
 
@@ -262,9 +265,21 @@ class TXPDocBarControl : public TXPCustomControl {
   // is released (drop) or Escape, cancel mode or the loss of the capture cancels it.
   void DragButton(TXPDocBarButton* button, TPoint start);
 
+  // ---- Auto-hide (XPDocBarAutoHide.cpp) ----
+  // Resting the mouse on an auto-hidden bar for the auto-hide interval pops its buttons out in a
+  // stay-on-top popup at the bar's top-left corner; they come back the interval after the last
+  // movement outside the popup, at a click outside it or a double click inside it.
+  gui::TNotifyEvent OnBeforeAutoPopup;
+  gui::TNotifyEvent OnAfterAutoPopup;
+  bool AutoPoppedUp() const;
+  gui::TStayOnTopPopup* AutoPopupWindow() const { return FAutoPopup.get(); }
+  int AutoHideInterval() const { return FAutoHideInterval; }
+
   void Dispatch(gui::TMessage& msg) override;
 
  protected:
+  void MouseEnter(gui::TMessage& msg) override;
+  void MouseLeave(gui::TMessage& msg) override;
   // The button class of the bar.
   virtual TXPDocBarButton* CreateButton();
   virtual std::unique_ptr<TXPDocBarItem> CreateItem();
@@ -303,6 +318,20 @@ class TXPDocBarControl : public TXPCustomControl {
   TXPDocBarPopupPanel* FBtnPanel = nullptr;
   TXPSpeedButton* FDropdownBtn = nullptr;
   TXPUpDown* FUpDown = nullptr;
+  // Auto-hide: the wait on the bar, the wait outside the popup, the popup and what the panel had.
+  void AutoPopup();
+  void CloseAutoPopup();
+  void AutoPopupMouse(gui::UINT message, TPoint screen);
+  static gui::LRESULT AutoPopupMouseHook(int code, gui::WPARAM wParam, gui::LPARAM lParam);
+  std::unique_ptr<gui::TTimer> FPopupTimer;
+  std::unique_ptr<gui::TTimer> FCloseTimer;
+  std::unique_ptr<gui::TStayOnTopPopup> FAutoPopup;
+  gui::HHOOK FAutoPopupHook = nullptr;
+  static constexpr gui::UINT kCloseAutoPopupMessage = gui::WM_USER + 4;  // posted after a double click
+  gui::TWinControl* FPanelParent = nullptr;
+  TRect FPanelBounds;
+  gui::TAlign FPanelAlign = gui::TAlign::alClient;
+  bool FPanelVisible = false;
 };
 
 // A button of a binder-view bar: resting on it shows the hover preview of its current document
