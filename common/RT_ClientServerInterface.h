@@ -1039,7 +1039,7 @@ struct IDCompWrapper : IInterface {
 
 // The product server's design workspace. The host calls slots 12, 13 and 15 during its start-up and
 // relies on nothing but their status; the GUI manager asks slots 16 to 19, the window caption slot
-// 20; the other operations are the product server's own. Every slot answers E_NOTIMPL unless the
+// 20, the document bars slot 21; the other operations are the product server's own. Every slot answers E_NOTIMPL unless the
 // implementer overrides it.
 struct IZebWorkSpaceStartupItem;
 struct IZebWorkSpace : IInterface {
@@ -1090,6 +1090,11 @@ struct IZebWorkSpace : IInterface {
     name.clear();
     return E_NOTIMPL;
   }
+  // The project that holds the documents of no other project; nil when none.
+  virtual HRESULT GetFreeDocumentsProject(IZebProject** project) {                              // 21
+    if (project) *project = nullptr;
+    return E_NOTIMPL;
+  }
 
  protected:
   ~IZebWorkSpace() = default;
@@ -1102,6 +1107,11 @@ struct IZebProject : IInterface {
   // The project's name as the user sees it (the caption shows it).
   virtual HRESULT GetProjectName(std::string& name) {                                           // 3
     name.clear();
+    return E_NOTIMPL;
+  }
+  // The full path of the project file.
+  virtual HRESULT GetProjectFullPath(std::string& path) {                                       // 4
+    path.clear();
     return E_NOTIMPL;
   }
 

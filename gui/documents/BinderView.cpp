@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <functional>
 
+#include "base/RT_Text.h"
 #include "client/ServerRecords.h"
+#include "common/RT_DocumentImages.h"
+#include "common/rt_FileUtil.h"
 #include "gui/GUIManager.h"
 #include "gui/documents/XPDocBar.h"
 #include "gui/panels/GUIViewComponent.h"
@@ -218,11 +221,27 @@ void TBinderView::DocumentCategory(IServerDocument* document, std::string& key, 
       fullName = caption;
       return;
     }
-    case dbgByProject:
-      // The design workspace offers no lookup of a document's project yet: every document counts
-      // as unknown to it.
+    case dbgByProject: {
+      // The document's project, or the project of loose documents; none without a workspace.
       glyph = 6;
+      ComPtr<IZebWorkSpace> workspace;
+      if (Failed(GetWorkspace(workspace.Put())) || !workspace) return;
+      std::string fileName;
+      document->GetFileName(fileName);
+      ComPtr<IZebProject> project, loose;
+      if (Failed(workspace->GetProjectOfFile(fileName, project.Put()))) project = nullptr;
+      if (Failed(workspace->GetFreeDocumentsProject(loose.Put()))) loose = nullptr;
+      if (!project) project = loose;
+      if (!project || Failed(project->GetProjectFullPath(key))) key.clear();
+      if (key.empty()) return;
+      caption = ExtractFileName(key);
+      fullName = key;
+      std::string loosePath;
+      if (loose && Succeeded(loose->GetProjectFullPath(loosePath)) && SameText(loosePath, key)) return;
+      glyph = GetDocumentImageIndex(key, "");
+      if (glyph < 0) glyph = 6;
       return;
+    }
   }
 }
 
