@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <mutex>
 
 #include "base/RT_Exceptions.h"
 #include "base/RT_Text.h"
@@ -83,13 +82,14 @@ std::atomic<bool> gSearchManagerCreated{false};
 }  // namespace
 
 TSearchManager& GlobalSearchManager() {
-  static std::mutex lock;
-  static ComPtr<TSearchManager> manager;
-  std::lock_guard<std::mutex> guard(lock);
-  if (!manager) {
-    manager = NewInstance<TSearchManager>();
+  // Made once under the initialisation guard and never released: providers of plug-in libraries
+  // may still be registered when the process ends, after their code is gone.
+  static TSearchManager* const manager = [] {
+    TSearchManager* made = NewInstance<TSearchManager>();
+    made->AddRef();
     gSearchManagerCreated.store(true, std::memory_order_release);
-  }
+    return made;
+  }();
   return *manager;
 }
 

@@ -90,7 +90,7 @@ class TSearchManager final : public TDispatchObject, public ISearchManager {
   TSearchResultsEvent FOnSearchResults;
 };
 
-// The one search manager of the process, made on first use under a lock and kept.
+// The one search manager of the process, made on first use (thread-safely) and kept to the end.
 TSearchManager& GlobalSearchManager();
 // Whether it has been made (closing a search box need not make it to cancel).
 bool SearchManagerCreated();
