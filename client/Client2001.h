@@ -323,6 +323,10 @@ class TClient2001 : private TClientSingletonGuard, public TClient, public IInter
   HRESULT GetDocumentPreviewManager(IDocumentPreviewManager** manager) override;                   // 67
   HRESULT GetDocumentPreviewHint(IDocumentPreviewHint** hint) override;                            // 68
   HRESULT GetLabsManager(IInterface** manager) override;                                           // 74
+  // The process-wide search manager (made on first request) as ISearchManager.
+  HRESULT GetSearchManager(IInterface** manager) override;                                         // 85
+  // The process-wide ribbon manager as IRibbonManager.
+  HRESULT GetRibbonManager(IInterface** manager) override;                                         // 87
   HRESULT GetLayoutSaveLoadManager(ISaveLoadLayout** manager) override;                            // 78
   // The registry's export of the user's command customisations; its path.
   HRESULT SaveUserResourcesForExport(std::string& filePath) override;                              // 79

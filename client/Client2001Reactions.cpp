@@ -4,6 +4,8 @@
 // that hand a request to the GUI manager, the document-kind service or the client registry.
 #include <algorithm>
 
+#include "bars/RibbonManager.h"
+#include "bars/search/SearchMgr.h"
 #include "base/RT_Text.h"
 #include "client/Client2001.h"
 #include "client/ClientRegistry.h"
@@ -393,6 +395,16 @@ HRESULT TClient2001::GetLabsManager(IInterface** manager) {
   return SafeCallInterface(manager, [&] {
     return ComPtr<IInterface>(FLabsManager ? static_cast<ILabsManager*>(FLabsManager.get()) : nullptr);
   });
+}
+
+HRESULT TClient2001::GetSearchManager(IInterface** manager) {
+  return SafeCallInterface(manager, [] {
+    return ComPtr<IInterface>(static_cast<ISearchManager*>(&GlobalSearchManager()));
+  });
+}
+
+HRESULT TClient2001::GetRibbonManager(IInterface** manager) {
+  return SafeCallInterface(manager, [] { return ComPtr<IInterface>(::GetRibbonManager().Get()); });
 }
 
 HRESULT TClient2001::GetLayoutSaveLoadManager(ISaveLoadLayout** manager) {

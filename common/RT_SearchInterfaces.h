@@ -34,3 +34,16 @@ struct ISearchProvider : IInterface {
  protected:
   ~ISearchProvider() = default;
 };
+
+// The process-wide search manager as plug-ins reach it: a registered provider takes part in every
+// later query, after the providers registered before it.
+struct ISearchManager : IInterface {
+  static constexpr GUID IID = MakeGUID("{EE455A93-4BA1-46B7-9579-8AEF4312E0C2}");
+  // Appended without a check: a provider registered twice is asked twice.
+  virtual HRESULT RegisterProvider(ISearchProvider* provider) = 0;    // 3
+  // Removes the first registration; nothing when the provider is not registered.
+  virtual HRESULT UnregisterProvider(ISearchProvider* provider) = 0;  // 4
+
+ protected:
+  ~ISearchManager() = default;
+};

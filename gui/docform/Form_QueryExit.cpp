@@ -7,6 +7,7 @@
 #include "gui/panels/VistaControls.h"
 #include "platform/gui/Bevel.h"
 #include "platform/gui/ExtCtrls.h"
+#include "platform/gui/Graphics.h"
 #include "xp/XPExtPanels.h"
 #include "xp/XPLabels.h"
 #include "xp/controls/WinXPButtons.h"
@@ -19,6 +20,50 @@ void SetSegoeFont(TFont& font, int height, TColor color) {
   font.SetName("Segoe UI");
   font.SetHeight(height);
   font.SetColor(color);
+}
+
+// The two choices' 32 x 32 glyphs: a coloured tile with a white mark, like the start menu's large
+// images; the corners take the bottom-left pixel's colour, which the glyph treats as transparent.
+enum class TQueryExitGlyph { CloseApplication, CloseWindow };
+
+void SetQueryExitGlyph(TVistaSpeedButton& button, TQueryExitGlyph kind) {
+  constexpr TColor mask = 0xFF00FF;
+  const TColor tile = kind == TQueryExitGlyph::CloseApplication ? TColor(0x3040C8) : TColor(0xB07830);
+  TBitmap bitmap(32, 32);
+  TCanvas& canvas = bitmap.Canvas();
+  canvas.Brush().SetColor(mask);
+  canvas.Pen().SetColor(mask);
+  canvas.Rectangle(0, 0, 32, 32);
+  canvas.Brush().SetColor(tile);
+  canvas.Pen().SetColor(tile);
+  canvas.RoundRect(1, 1, 31, 31, 8, 8);
+  canvas.Brush().SetColor(clWhite);
+  canvas.Pen().SetColor(clWhite);
+  if (kind == TQueryExitGlyph::CloseApplication) {
+    // A switch-off mark: a ring open at the top with a bar through the gap.
+    canvas.Ellipse(7, 8, 25, 26);
+    canvas.Brush().SetColor(tile);
+    canvas.Pen().SetColor(tile);
+    canvas.Ellipse(10, 11, 22, 23);
+    canvas.Rectangle(12, 5, 20, 15);
+    canvas.Brush().SetColor(clWhite);
+    canvas.Pen().SetColor(clWhite);
+    canvas.Rectangle(14, 5, 18, 17);
+  } else {
+    // A window with its title bar and a cross over its client area.
+    canvas.Rectangle(5, 6, 27, 26);
+    canvas.Brush().SetColor(tile);
+    canvas.Pen().SetColor(tile);
+    canvas.Rectangle(7, 11, 25, 24);
+    canvas.Pen().SetColor(clWhite);
+    for (int d = -1; d <= 1; ++d) {
+      canvas.MoveTo(12 + d, 13);
+      canvas.LineTo(21 + d, 22);
+      canvas.MoveTo(20 + d, 13);
+      canvas.LineTo(11 + d, 22);
+    }
+  }
+  button.SetGlyph(&bitmap);
 }
 
 TVistaSpeedButton* NewChoiceButton(TQueryExitForm* form, int top, const char* caption, const char* hint) {
@@ -59,8 +104,10 @@ TQueryExitForm::TQueryExitForm(TComponent* owner) : TServerDialog(owner) {
 
   btnCloseNQ = NewChoiceButton(this, 56, "Close %s", "This will exit the application");
   btnCloseNQ->OnClick = [this](::TObject* sender) { btnCloseNQClick(sender); };
+  SetQueryExitGlyph(*btnCloseNQ, TQueryExitGlyph::CloseApplication);
   btnCloseWnd = NewChoiceButton(this, 112, "Close this window only", "Current window will be closed");
   btnCloseWnd->OnClick = [this](::TObject* sender) { btnCloseWndClick(sender); };
+  SetQueryExitGlyph(*btnCloseWnd, TQueryExitGlyph::CloseWindow);
 
   pnlBottom = new TXPExtPanel(this);
   pnlBottom->SetParent(this);

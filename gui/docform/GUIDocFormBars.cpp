@@ -8,6 +8,7 @@
 #include "bars/commands/BarBuilder.h"
 #include "bars/manager/XPBarManager.h"
 #include "bars/manager/XPBars.h"
+#include "bars/search/ZebMenu.h"
 #include "base/RT_Text.h"
 #include "client/Client2001.h"
 #include "client/ServerRecords.h"
@@ -58,8 +59,8 @@ void TDocumentForm::UpdateBars() {
   if (!FxpBarManager) return;
   TBarsUpdate update(*this, true);
   plbars::HideTreeBars(FxpBarManager);
-  // The classic start menu comes with its own module: until then the main menu has no leading item.
-  plbars::BuildBarsForWindowKind(FxpBarManager, CurrentWindowKind(), FToolsLayout, false, FCustomizing, nullptr,
+  // Every main-menu bar begins with the classic start menu (ribbon mode has none).
+  plbars::BuildBarsForWindowKind(FxpBarManager, CurrentWindowKind(), FToolsLayout, false, FCustomizing, FStartMenu,
                                  FNeedRibbon);
 }
 

@@ -1,5 +1,6 @@
 #include "gui/docform/GUIDragDrop.h"
 
+#include "bars/commands/GUIPanelControls.h"
 #include "common/RT_ClientServerInterface.h"
 #include "common/RT_ErrorInfo.h"
 #include "gui/GUIManager.h"
@@ -160,6 +161,10 @@ ComPtr<IDragDropTarget> TDragDrop::FindTarget(TPoint screenPoint) {
       return DropTargetOf(view->ServerView());
     }
     if (auto* target = dynamic_cast<IDragDropTarget*>(control)) return ComPtr<IDragDropTarget>(target);
+    // The host's bar and sub-menu windows take drops through their drag handlers.
+    if (auto* window = dynamic_cast<TWinControl*>(control); window && window->HandleAllocated())
+      if (IDragDropTarget* target = xpbars::BarDragDropTargetOfWindow(window->Handle()))
+        return ComPtr<IDragDropTarget>(target);
   }
   return {};
 }

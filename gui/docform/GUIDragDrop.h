@@ -1,8 +1,9 @@
 // The drag loop of server objects: a drag started through the GUI manager follows the mouse
 // without a modal loop of its own. It watches the messages the main thread takes from its queue,
-// finds the view or control under the mouse that takes drops (IDragDropTarget), tells targets when
-// the drag enters, moves over, leaves or drops on them, shows the object's drag image over the
-// screen and brings the document of a view under the mouse to the front.
+// finds the view, control or host bar window under the mouse that takes drops (IDragDropTarget; a
+// bar or sub-menu window through its drag handler), tells targets when the drag enters, moves over,
+// leaves or drops on them, shows the object's drag image over the screen and brings the document of
+// a view under the mouse to the front.
 //
 // The drag ends on the first release of the left button (a drop), on Escape, when the object sets
 // its cancel flag, or at once when the primary button is not down at the start. One drag runs at a

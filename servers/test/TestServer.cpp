@@ -16,7 +16,9 @@
 //     "ZEB_TEST_ANSWER_" + name + "_" + command when it is set.
 //   "AskExecuting": the buffer becomes (and "Client:Trace" gets) "Executing=" + what the GUI
 //     manager's IsProcessLauncherExecuting answers (-1 or 0); "Notify": the GUI manager's ShowNotification
-//     with the parameter "Text", the buffer "Result=" + its status.
+//     with the parameter "Text", the buffer "Result=" + its status; "DragFavorite": the GUI
+//     manager's DoDragDrop with a favourites item of the parameter "Address" (named "Favourite " +
+//     the address), the buffer "Result=" + its status.
 //   "FindControl", "CreatePanel", "StartTimer": windows of the shared runtime (TestServerWindows.h;
 //     the timer reports "Timer=" + name).
 //   "InstallExtension": adds an extension to the host's extensions registry ("Folder", "HRID",
@@ -52,6 +54,7 @@
 #include "common/RT_AbstractObject.h"
 #include "common/RT_ApiImports.h"
 #include "common/RT_ClientServerInterface.h"
+#include "common/RT_DragDrop.h"
 #include "common/RT_ErrorInfo.h"
 #include "base/RT_Text.h"
 #include "common/RT_ServerImplementation.h"
@@ -69,6 +72,20 @@ std::string LibraryName() {
 }
 
 #ifndef ZEB_TEST_SERVER_NO_FACTORY
+
+// A favourites item being dragged: the drag's state and the item's address and name.
+class TFavouriteDragItem : public TDragDropInfo, public IDocDataItemDragDropInfo {
+  ZEB_CLASS(TFavouriteDragItem, TDragDropInfo, IDocDataItemDragDropInfo)
+
+ public:
+  explicit TFavouriteDragItem(std::string address) : FAddress(std::move(address)) {}
+  HRESULT GetDataAddress(std::string& address) override { return address = FAddress, S_OK; }
+  HRESULT GetItemName(std::string& name) override { return name = "Favourite " + FAddress, S_OK; }
+  HRESULT GetItemHandle(HANDLE& item) override { return item = 0, S_OK; }
+
+ private:
+  std::string FAddress;
+};
 
 // Sends "Client:Trace" with the parameters to the host; failures are the test's to see in its trace.
 void Trace(IClient* client, const std::string& parameters) {
@@ -310,6 +327,13 @@ class TTestServerModule : public TDispatchObject, public IServerModule {
       if (!gui) throw Exception("No GUI manager");
       const HRESULT status = gui->ShowNotification(Parameter(p.Text(), "Text"), 0, 0, nullptr, nullptr);
       p.SetText("Result=" + std::to_string(status));
+    }, {});
+    FLauncher.RegisterCommand("DragFavorite", [this](IServerDocumentView*, TTextBuffer& p) {
+      ComPtr<IGUIManager> gui;
+      OleCheck(FClient->GetGUIManager(gui.Put()));
+      if (!gui) throw Exception("No GUI manager");
+      ComPtr<IDragDropObject> item(NewInstance<TFavouriteDragItem>(Parameter(p.Text(), "Address")));
+      p.SetText("Result=" + std::to_string(gui->DoDragDrop(item.Get())));
     }, {});
     FLauncher.RegisterCommand("FactoryStart", [this](IServerDocumentView*, TTextBuffer& p) {
       p.SetText(std::string("Started=") + FFactoryStart);

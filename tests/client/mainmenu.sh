@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
-# Runs zeb on a copy of the demonstration installation under Xvfb, opens the main menu's "&File"
-# with Alt+F, keeps a screenshot with the menu open, then presses X ("E&xit"): zeb must end through
-# its shut-down with exit code 0.
+# Runs zeb on a copy of the demonstration installation under Xvfb, opens the application menu
+# "Z&eb" with Alt+E and keeps a screenshot with it open (a new window must show beside the main
+# window), closes it with Escape, opens the main menu's "&File" with Alt+F, keeps a screenshot with
+# that menu open, then presses X ("E&xit"): zeb must end through its shut-down with exit code 0.
 # Usage: mainmenu.sh <zeb> <System folder> <output folder>
-# Exit code 77 (skipped) without xvfb-run, ImageMagick or xdotool.
+# Exit code 77 (skipped) without xvfb-run, ImageMagick, xwininfo or xdotool.
 set -euo pipefail
 zeb=$1
 system=$2
 out=$3
-for tool in xvfb-run import xdotool; do
+for tool in xvfb-run import xwininfo xdotool; do
   if ! command -v "$tool" > /dev/null; then
     echo "$tool is not installed: main menu check skipped"
     exit 77
@@ -28,7 +29,7 @@ unset QT_QPA_PLATFORM
 
 xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
   set -u
-  tmp=$1 shot=$2
+  tmp=$1 shot=$2 zebshot=$3
   "$tmp/inst/zeb" > "$tmp/zeb.txt" 2>&1 &
   pid=$!
   for _ in $(seq 1 300); do
@@ -42,6 +43,16 @@ xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
   window=$(xdotool search --name "Zeb Demonstration" | head -n 1)
   if [ -z "$window" ]; then echo "no main window"; kill "$pid"; exit 1; fi
   xdotool windowactivate --sync "$window" 2> /dev/null || xdotool windowfocus --sync "$window"
+  xwininfo -root -children > "$tmp/before.txt"
+  xdotool key --window "$window" alt+e
+  sleep 1
+  xwininfo -root -children > "$tmp/zebmenu.txt"
+  import -window root "$zebshot"
+  if [ "$(grep -c "^ *0x" "$tmp/zebmenu.txt")" -le "$(grep -c "^ *0x" "$tmp/before.txt")" ]; then
+    echo "Alt+E opened no menu window:"; cat "$tmp/zebmenu.txt"; kill -TERM "$pid"; wait "$pid"; exit 1
+  fi
+  xdotool key Escape
+  sleep 0.5
   xdotool key --window "$window" alt+f
   sleep 1
   import -window root "$shot"
@@ -56,4 +67,4 @@ xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
   code=0
   wait "$pid" || code=$?
   if [ "$code" != 0 ]; then echo "zeb ended with $code:"; cat "$tmp/zeb.txt"; exit 1; fi
-' bash "$tmp" "$out/mainmenu.png"
+' bash "$tmp" "$out/mainmenu.png" "$out/mainmenu_zeb.png"

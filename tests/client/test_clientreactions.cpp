@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "api/Api.h"
+#include "bars/RibbonManager.h"
+#include "bars/search/SearchMgr.h"
 #include "client/SmallClientServices.h"
 #include "common/RT_ApiImports.h"
 #include "common/RT_ServerNotifications.h"
@@ -295,6 +297,24 @@ TEST_F(ClientServices, TheDynamicHelpSectionsAnnounceEachChange) {
   operations->GetSectionCount(count);
   EXPECT_EQ(count, 0);
   Client().UnregisterNotificationHandler(&handler);
+}
+
+TEST_F(ClientServices, TheSearchAndRibbonManagersHandedOutAreTheProcessWideOnes) {
+  IClient& client = Client();
+  ComPtr<IInterface> search;
+  ASSERT_EQ(client.GetSearchManager(search.Put()), S_OK);
+  ComPtr<ISearchManager> searchManager = search.As<ISearchManager>();
+  ASSERT_TRUE(searchManager);
+  EXPECT_EQ(searchManager.Get(), static_cast<ISearchManager*>(&GlobalSearchManager()));
+
+  ComPtr<IInterface> ribbon;
+  ASSERT_EQ(client.GetRibbonManager(ribbon.Put()), S_OK);
+  ComPtr<IRibbonManager> ribbonManager = ribbon.As<IRibbonManager>();
+  ASSERT_TRUE(ribbonManager);
+  EXPECT_EQ(ribbonManager.Get(), GetRibbonManager().Get());
+  ComPtr<IInterface> again;
+  client.GetRibbonManager(again.Put());
+  EXPECT_EQ(again.Get(), ribbon.Get());
 }
 
 }  // namespace client_reactions_tests

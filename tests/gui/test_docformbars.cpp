@@ -9,6 +9,7 @@
 #include "bars/manager/XPBarItems.h"
 #include "bars/manager/XPBarManager.h"
 #include "bars/manager/XPBars.h"
+#include "bars/search/ZebMenu.h"
 #include "client/CommandTrees.h"
 #include "client/PLProcessLaunchers.h"
 #include "client/ServerRecords.h"
@@ -26,18 +27,21 @@ class DocFormBars : public DocForm {
       EXPECT_TRUE(launcher->SetFieldValue("Command", "Echo:Run"));
       EXPECT_TRUE(launcher->SetFieldValue("Caption", id));
     }
-    auto* tree = new TPLTree("Tools", true);
-    tree->Caption = "Tools";
-    for (const char* id : {"A", "B"}) {
-      auto* link = new TPLLink("", true);
-      link->ProcessLauncherID = id;
-      tree->Container.push_back(link);
+    for (const char* name : {"Tools", "Menu"}) {
+      auto* tree = new TPLTree(name, true);
+      tree->Caption = name;
+      for (const char* id : {"A", "B"}) {
+        auto* link = new TPLLink("", true);
+        link->ProcessLauncherID = id;
+        tree->Container.push_back(link);
+      }
     }
     auto record = std::make_unique<TServerRecord>();
     record->Name = "Editors";
     auto kind = std::make_unique<TServerWindowKind>();
     kind->Name = "DefaultEditor";
     kind->SetBarType("Tools", btToolbar);
+    kind->SetBarType("Menu", btMenu);
     record->AddWindowKind(std::move(kind));
     InstalledServers().AddServer(std::move(record));
   }
@@ -82,6 +86,28 @@ TEST_F(DocFormBars, ChangedResourcesRebuildTheCurrentKindsBars) {
   EXPECT_FALSE(form.BarManager()->LockUpdate()) << "the lock is restored";
   form.ResourcesModified("OtherKind");
   EXPECT_EQ(bar->ItemLinks()->Count(), 2);
+}
+
+TEST_F(DocFormBars, TheMainMenuBeginsWithTheStartMenuAlsoAfterARebuild) {
+  TDocumentForm& form = NewShownForm();
+  xpbars::TxpBar* menu = form.BarManager()->BarByName("Menu");
+  ASSERT_NE(menu, nullptr);
+  ASSERT_NE(form.StartMenu(), nullptr);
+  auto linkCaptions = [&] {
+    std::vector<std::string> captions;
+    for (int i = 0; i < menu->ItemLinks()->Count(); ++i) captions.push_back(menu->ItemLinks()->GetItem(i)->Item()->Caption());
+    return captions;
+  };
+  const std::vector<std::string> expected{"Z&eb", "A", "B"};
+  EXPECT_EQ(linkCaptions(), expected);
+  EXPECT_EQ(menu->ItemLinks()->GetItem(0)->Item(), form.StartMenu());
+  EXPECT_EQ(Tools(form)->ItemLinks()->Count(), 2) << "toolbars have no leading item";
+  // Rebuilding the kind's bars frees the built items but keeps the window's own menu.
+  form.ResourcesModified("DefaultEditor");
+  EXPECT_EQ(linkCaptions(), expected);
+  form.UpdateAllBars();
+  EXPECT_EQ(linkCaptions(), expected);
+  EXPECT_EQ(form.StartMenu()->Caption(), "Z&eb");
 }
 
 TEST_F(DocFormBars, UpdatingTheLayoutStoresTheBarPositions) {

@@ -7,6 +7,7 @@
 #include "platform/gui/Bevel.h"
 #include "platform/gui/DeliveredMessages.h"
 #include "tests/gui/DocFormTestSupport.h"
+#include "xp/XPAlphaImages.h"
 #include "xp/XPExtPanels.h"
 #include "xp/XPLabels.h"
 #include "xp/controls/WinXPButtons.h"
@@ -145,6 +146,18 @@ TEST_F(DocFormClose, TheDialogAsDesigned) {
   EXPECT_EQ(dialog->pnlBottom->Top(), 209 - 41);
   EXPECT_EQ(dialog->bvlSeparator->Height(), 9);
   EXPECT_EQ(dialog->btnCancel->BoundsRect(), (TRect{264, 8, 337, 33}));
+  // Each choice has its own 32 x 32 glyph: the corners carry the key colour (its bottom-left pixel)
+  // that drawing leaves out, the tile does not.
+  auto* closeApplication = dynamic_cast<TAlphaBitmap*>(dialog->btnCloseNQ->Glyph());
+  auto* closeWindow = dynamic_cast<TAlphaBitmap*>(dialog->btnCloseWnd->Glyph());
+  for (TAlphaBitmap* glyph : {closeApplication, closeWindow}) {
+    ASSERT_NE(glyph, nullptr);
+    EXPECT_EQ(glyph->Width(), 32);
+    EXPECT_EQ(glyph->Height(), 32);
+    EXPECT_EQ(glyph->GetScanLine(31)[31] & 0xFFFFFF, glyph->GetScanLine(0)[0] & 0xFFFFFF) << "corners";
+    EXPECT_NE(glyph->GetScanLine(16)[3] & 0xFFFFFF, glyph->GetScanLine(0)[0] & 0xFFFFFF) << "tile";
+  }
+  EXPECT_NE(closeApplication->GetScanLine(16)[16], closeWindow->GetScanLine(16)[16]) << "two different marks";
   for (const auto& [result, answer] : {std::pair{mrYes, 2}, {mrYesToAll, 1}, {mrCancel, 0}, {mrNone, 0}, {mrNo, 0}})
     EXPECT_EQ(QueryExitAnswerOf(result), answer) << result;
 }
