@@ -215,8 +215,8 @@ class TDocumentForm : public TTaskBarForm,
   // should have a button, in the order the GUI manager gives the views; a view without category is
   // under "Other". Each entry's object is a new TPanelCategoryList (the panels' captions with their
   // view components) that the caller frees, e.g. with FreePanelsList.
-  void GetPanelsList(TStringList& panels);
-  static void FreePanelsList(TStringList& panels);
+  void GetPanelsList(::TStringList& panels);
+  static void FreePanelsList(::TStringList& panels);
   // Rebuilds the strip: one button per category (reusing the buttons there), placed from the left,
   // the strip 4 pixels left of the collapse button. While a button's menu is open the rebuild waits
   // for the next action update.

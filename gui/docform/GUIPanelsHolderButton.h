@@ -19,7 +19,7 @@ class TdxBarPopupMenu;
 // with its view component as object.
 class TPanelCategoryList : public TObject {
  public:
-  TStringList Panels;
+  ::TStringList Panels;
 };
 
 class TPanelsHolderXPButton : public TXPButton {
@@ -29,16 +29,16 @@ class TPanelsHolderXPButton : public TXPButton {
 
   // Takes the panels in list order: each string is a panel's caption, its object the panel's view
   // component (an object that is no view component gives an empty sub-category and view name).
-  void SetViews(const TStringList& panels);
+  void SetViews(const ::TStringList& panels);
   int PanelCount() const { return FNames.Count(); }
-  const TStringList& Captions() const { return FCaptions; }
-  const TStringList& SubCategories() const { return FSubCategories; }
-  const TStringList& Names() const { return FNames; }
+  const ::TStringList& Captions() const { return FCaptions; }
+  const ::TStringList& SubCategories() const { return FSubCategories; }
+  const ::TStringList& Names() const { return FNames; }
 
  private:
-  TStringList FSubCategories;  // empty entries for panels without one
-  TStringList FCaptions;
-  TStringList FNames;
+  ::TStringList FSubCategories;  // empty entries for panels without one
+  ::TStringList FCaptions;
+  ::TStringList FNames;
 };
 
 // How the menu of a button with several panels is shown (default: the menu's own Popup at the
