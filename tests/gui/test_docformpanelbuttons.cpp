@@ -4,6 +4,7 @@
 // toggles its panel through the GUI manager, a button of several panels opens the category's menu.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <set>
 #include <string>
@@ -16,6 +17,8 @@
 #include "client/ServerRecords.h"
 #include "gui/docform/GUIPanelsHolderButton.h"
 #include "gui/panels/GUIViewComponent.h"
+#include "common/Rt_EDMS.h"
+#include "tests/fakes/FakeEDMSControl.h"
 #include "tests/gui/DocFormTestSupport.h"
 #include "tests/support/NullServerView.h"
 #include "xp/XPExtPanels.h"
@@ -181,6 +184,14 @@ TEST_F(PanelButtons, RebuildingReusesTheButtonsInOrderAndFreesTheRest) {
 }
 
 TEST_F(PanelButtons, AOnePanelButtonTogglesItsPanelThroughTheGUIManagerWithoutAMenu) {
+  // The vault library decides whether the panel layout may change.
+  std::error_code ec;
+  std::filesystem::create_directories(Path("inst/System"), ec);
+  std::filesystem::create_symlink(ZEB_FAKE_EDMS_FILE, Path("inst/System/EDMSInterface.so"), ec);
+  ComPtr<IEDMS_ZebServerManager> servers;
+  ASSERT_EQ(GetEDMSZebServerManager(servers.Put()), S_OK);
+  ComPtr<IFakeEDMSControl> vault = servers ? servers.As<IFakeEDMSControl>() : nullptr;
+  ASSERT_TRUE(vault);
   AddPanel("Files", "Files", "Project");
   TDocumentForm& form = NewShownForm();
   form.UpdatePanelButtonsList();
@@ -189,18 +200,28 @@ TEST_F(PanelButtons, AOnePanelButtonTogglesItsPanelThroughTheGUIManagerWithoutAM
   ASSERT_EQ(Buttons(form).size(), 1u);
   struct TCase {
     bool Shown;
+    bool LayoutLocked;
     std::vector<std::string> Calls;
   } cases[] = {
-      {false, {"Visible? Files", "Show Files", "Focus Files"}},
-      {true, {"Visible? Files", "Hide Files", "Focus Files"}},
+      {false, false, {"Visible? Files", "Show Files", "Focus Files"}},
+      {true, false, {"Visible? Files", "Hide Files", "Focus Files"}},
+      // While the layout may not change a click shows but does not hide.
+      {false, true, {"Visible? Files", "Show Files", "Focus Files"}},
+      {true, true, {"Visible? Files", "Focus Files"}},
   };
   for (const TCase& c : cases) {
+    vault->Reset();
+    if (c.LayoutLocked) {
+      vault->SetConfiguration(true, true, true);
+      vault->SetServer(true, false);
+    }
     Recorder->Calls.clear();
     Recorder->Shown.clear();
     if (c.Shown) Recorder->Shown.insert("Files");
     Buttons(form)[0]->Click();
-    EXPECT_EQ(Recorder->Calls, c.Calls) << c.Shown;
+    EXPECT_EQ(Recorder->Calls, c.Calls) << c.Shown << c.LayoutLocked;
   }
+  vault->Reset();
   EXPECT_FALSE(menuShown);
 }
 
