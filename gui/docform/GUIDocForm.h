@@ -395,7 +395,11 @@ class TDocumentForm : public TTaskBarForm,
   void Customize() override;
   void SetUseShadow(bool on) override;
   void UpdateHideBinderViewTabs() override;
-  void UpdatePanelsForProject() override {}
+  // Skipped during a bulk close; the panels-holder buttons follow the project (the panel frames'
+  // refresh comes with the frames).
+  void UpdatePanelsForProject() override {
+    if (!FBulkDocumentClose) UpdatePanelButtonsList();
+  }
   void UpdateActions() override { UpdateActionsCore(); }
   void BeginPanelDrag(TSectionNode*) override {}
   void EndPanelDrag() override {}

@@ -181,6 +181,10 @@ TEST_F(PanelButtons, RebuildingReusesTheButtonsInOrderAndFreesTheRest) {
   EXPECT_EQ(after[0]->Caption(), "B");
   EXPECT_EQ(form.Panel_Buttons->ControlCount(), 1);
   EXPECT_EQ(form.ComponentCount(), components - 1) << "the button left over is freed";
+  // A project change rebuilds the strip too.
+  FRecord->GetState_PanelInfoByName("A")->SetButtonVisible(true);
+  ASSERT_EQ(Manager->UpdatePanelsForProject(), S_OK);
+  EXPECT_EQ(Buttons(form).size(), 2u);
 }
 
 TEST_F(PanelButtons, AOnePanelButtonTogglesItsPanelThroughTheGUIManagerWithoutAMenu) {
