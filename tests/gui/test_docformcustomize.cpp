@@ -18,6 +18,8 @@
 #include "client/ServerRecords.h"
 #include "gui/documents/BinderView.h"
 #include "gui/layout/BarLayout.h"
+#include "gui/panels/GUIViewComponent.h"
+#include "xp/XPExtPanels.h"
 #include "tests/gui/DocFormTestSupport.h"
 
 namespace docformcustomize {
@@ -211,6 +213,31 @@ TEST_F(Customization, NoRunStartsWithCustomizationsLoadedOrWithoutADialog) {
   form.BarManager()->OnDoCustomize(form.BarManager());
   EXPECT_TRUE(form.Customizing()) << "the bar manager's request starts it";
   Dialogs.at(0)->CloseDialog();
+}
+
+TEST_F(Customization, TheViewThatHadTheFocusGetsItBackWhenTheDialogCloses) {
+  TDocumentForm& form = NewShownForm(false);
+  auto* view = new TViewComponent(&form);
+  view->SetParent(form.WorkspacePanel);
+  form.WorkspacePanel->SetVisible(true);
+  auto* other = new TViewComponent(&form);
+  other->SetParent(form.WorkspacePanel);
+  gui::test::PumpPending();
+  view->SetFocus();
+  ASSERT_TRUE(view->Focused());
+  form.Customize();
+  ASSERT_EQ(Dialogs.size(), 1u);
+  other->SetFocus();  // the dialog's lists would take it
+  ASSERT_TRUE(other->Focused());
+  Dialogs[0]->CloseDialog();
+  EXPECT_TRUE(view->Focused());
+
+  // A remembered view that goes meanwhile is forgotten.
+  form.Customize();
+  ASSERT_EQ(Dialogs.size(), 2u);
+  delete view;
+  Dialogs[1]->CloseDialog();
+  EXPECT_FALSE(form.Customizing());
 }
 
 }  // namespace docformcustomize
