@@ -145,6 +145,8 @@ void TDocumentForm::CreateBars() {
     if (FBarUpdateCount == 0) PlaceSplitters();
   };
   FxpBarManager->OnBarVisibleChange = [this](xpbars::TxpBarManager*, xpbars::TxpBar* bar) { BarVisibleChanged(bar); };
+  // The toolbar list and the customise request (GUIDocFormCustomize.cpp).
+  ConnectToolbarList();
   plbars::RegisterPLBarItems();
 }
 
@@ -385,14 +387,19 @@ void TDocumentForm::Activated(bool active, HWND other) {
 }
 
 void TDocumentForm::UpdateActionsCore() {
-  if (!Active() && !FFirstActionsUpdate) return;
   const DWORD now = GetTickCount();
-  if (!FFirstActionsUpdate && now >= FLastUpdateActions && now - FLastUpdateActions < kActionUpdateInterval) return;
-  FLastUpdateActions = now;
-  FFirstActionsUpdate = false;
-  ++FActionUpdates;
-  FxpBarManager->InitiateAction();
-  FNeedToUpdateButtons = false;
+  const bool due = FFirstActionsUpdate || now < FLastUpdateActions || now - FLastUpdateActions >= kActionUpdateInterval;
+  if ((Active() || FFirstActionsUpdate) && due) {
+    FLastUpdateActions = now;
+    FFirstActionsUpdate = false;
+    ++FActionUpdates;
+    FxpBarManager->InitiateAction();
+  }
+  // Always afterwards: the panels-holder buttons asked for are rebuilt.
+  if (FNeedToUpdateButtons) {
+    FNeedToUpdateButtons = false;
+    UpdatePanelButtonsList();
+  }
 }
 
 HRESULT TDocumentForm::HandleNotification(INotification* notification) {

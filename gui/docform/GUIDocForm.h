@@ -34,12 +34,15 @@ class TfrmNavigation;
 class TServerWindowKind;
 class TFormLayout;
 class TBinderView;
+class TStringList;
+class TPanelsHolderXPButton;
 namespace gui {
 struct IDataObject;
 }
 namespace xpbars {
 class TxpBarManager;
 class TdxBarItemLink;
+class TdxBarItemLinks;
 class TdxBarItemControl;
 class TxpBar;
 class TxpZebMenu;
@@ -207,6 +210,43 @@ class TDocumentForm : public TTaskBarForm,
   void ArrangeDocumentArea();
   void SetBackgroundPanelVisibility();
 
+  // ---- Panels-holder buttons (GUIDocFormPanelButtons.cpp) ----
+  // One entry per category of the panels available for the current document and project that
+  // should have a button, in the order the GUI manager gives the views; a view without category is
+  // under "Other". Each entry's object is a new TPanelCategoryList (the panels' captions with their
+  // view components) that the caller frees, e.g. with FreePanelsList.
+  void GetPanelsList(::TStringList& panels);
+  static void FreePanelsList(::TStringList& panels);
+  // Rebuilds the strip: one button per category (reusing the buttons there), placed from the left,
+  // the strip 4 pixels left of the collapse button. While a button's menu is open the rebuild waits
+  // for the next action update.
+  void UpdatePanelButtonsList();
+  // False for the help panel; else the view's button-visible property.
+  bool ShouldShowPanelButton(TViewComponent* view);
+  // One panel: toggled and focused through the GUI manager; several: the category's menu.
+  void PanelsHolderButtonClick(::TObject* sender);
+  // The button whose menu is open; nil when none is.
+  TPanelsHolderXPButton* PanelsButton() const { return FPanelsButton; }
+  // Whether this window shows the panel (its frame's bar visible and the frame showing it).
+  bool IsPanelVisible(const std::string& viewName);
+  // Every panel frame's bar disabled, or enabled again.
+  void DisableAllPanelFrames();
+  void EnableAllPanelFrames();
+
+  // ---- Toolbar list and customisation (GUIDocFormCustomize.cpp) ----
+  // The bar manager's toolbar popup: the links are replaced by the current window kind's toolbars
+  // and "Customize...", unless the "WorkspaceManager" : "Customizations" set is loaded.
+  void ToolbarsPopup(xpbars::TdxBarItemLinks* links);
+  // A checked button per toolbar of the kind whose command tree exists (down when its bar layout
+  // is active; the layout is made when missing), carrying its tree.
+  void FillMenuWithToolbars(xpbars::TdxBarItemLinks* links, TServerWindowKind* windowKind);
+  void ToolbarMenuItemClick(::TObject* sender);
+  void CustomizeClick(::TObject* sender);
+  // Ends the customisation that Customize began (the dialog calls it when it closes): the bars
+  // leave customising mode, controls and windows come back, the bars are rebuilt and the view that
+  // had the focus gets it back.
+  void FinishCustomization();
+
   // ---- Start menu (GUIDocFormStartMenu.cpp) ----
   // The start-menu actions and the application menu "Z&eb" on the own bar manager.
   void CreateStartMenu();
@@ -337,7 +377,7 @@ class TDocumentForm : public TTaskBarForm,
   void BeginUndeterminedOperation(const std::string& text) override { UndeterminedOpBegin(text); }
   void EndUndeterminedOperation() override { UndeterminedOpEnd(); }
   void SetStatusBarVisible(bool clientBar, bool visible) override { SetStatusBarVisibleCore(clientBar, visible); }
-  void RebuildPanelButtons() override {}
+  void RebuildPanelButtons() override { UpdatePanelButtonsList(); }
   void FlagPanelButtonUpdate() override { FNeedToUpdateButtons = true; }
   void SetPanelFramesEnabled(bool enabled) override;
   // Without panels, without hiding floating bars.
@@ -350,10 +390,17 @@ class TDocumentForm : public TTaskBarForm,
   // With the bar manager's update lock set: the bars of that kind lose their links, and are rebuilt
   // when it is the current kind.
   void ResourcesModified(const std::string& windowKind) override;
-  void Customize() override {}
+  // Nothing while the program's customisation dialog exists, without a dialog factory, or with the
+  // "WorkspaceManager" : "Customizations" set loaded; else frame bars and binder views are disabled,
+  // other windows hidden, and the bars customised under the dialog (GUIDocFormCustomize.cpp).
+  void Customize() override;
   void SetUseShadow(bool on) override;
   void UpdateHideBinderViewTabs() override;
-  void UpdatePanelsForProject() override {}
+  // Skipped during a bulk close; the panels-holder buttons follow the project (the panel frames'
+  // refresh comes with the frames).
+  void UpdatePanelsForProject() override {
+    if (!FBulkDocumentClose) UpdatePanelButtonsList();
+  }
   void UpdateActions() override { UpdateActionsCore(); }
   void BeginPanelDrag(TSectionNode*) override {}
   void EndPanelDrag() override {}
@@ -386,6 +433,8 @@ class TDocumentForm : public TTaskBarForm,
  protected:
   void DoShow() override;
   void Resize() override;
+  // The view remembered for refocusing is forgotten when it goes.
+  void Notification(gui::TComponent* component, gui::TOperation operation) override;
 
  private:
   void CreateStartMenuActions();
@@ -424,6 +473,10 @@ class TDocumentForm : public TTaskBarForm,
   void ShowProgressPanel(bool show);
   TXPLabel* StatusPanel(int32_t index);
   TFormLayout* OwnFormLayout();
+  // Panels-holder buttons and customisation.
+  void ShowPanelsMenu(TPanelsHolderXPButton& button);
+  void PanelsMenuItemClick(::TObject* sender);
+  void ConnectToolbarList();
 
   std::vector<IServerDocument*> FDocuments;  // not counted
   TToolsLayout* FToolsLayout = nullptr;
@@ -453,6 +506,11 @@ class TDocumentForm : public TTaskBarForm,
   bool FInQueryEndSession = false;
   xpbars::TxpZebMenu* FStartMenu = nullptr;
   HWND FLastHandle = nullptr;  // the handle registered for dropped files
+  // Panels-holder buttons and customisation.
+  TPanelsHolderXPButton* FPanelsButton = nullptr;  // the button whose menu is open
+  TViewComponent* FFocusedView = nullptr;          // refocused when customisation ends
+  std::vector<IDocumentWindow*> FHiddenForms;      // hidden while customising
+  std::vector<gui::TControl*> FDisabledControls;   // disabled while customising
 };
 
 // The names of a CF_HDROP block (UTF-16 or Windows-1252 names by its header, as UTF-8), read no
@@ -492,6 +550,14 @@ TStartMenuSessionSource SetStartMenuSessionSource(TStartMenuSessionSource source
 void FillStartMenuLargeImages(gui::TCustomImageList& images);
 // Puts the window's application menu first in its main-menu bar (once).
 void PlaceStartMenuFirst(TDocumentForm& form, xpbars::TxpBar* mainMenuBar);
+
+// The program's one customisation dialog, made for the window that customises; it is shown
+// modeless and calls the window's FinishCustomization when it closes. Without a factory no
+// customisation starts. Answers the factory installed before.
+using TCustomizeDialogFactory = std::function<gui::TCustomForm*(TDocumentForm& form)>;
+TCustomizeDialogFactory SetCustomizeDialogFactory(TCustomizeDialogFactory factory);
+// The open customisation dialog; nil when none is open.
+gui::TCustomForm* CustomizeDialog();
 
 // Installs the GUI manager's window factory: each call makes a TDocumentForm owned by the
 // application object. A product whose UI feature "RequiresRibbon" is on gets the fatal start-up

@@ -163,6 +163,8 @@ TAction* TDocumentForm::WindowActionFor(const std::string& commandId) {
 void TDocumentForm::CreateStartMenu() {
   using namespace xpbars;
   CreateStartMenuActions();
+  // The menu's item kinds are registered again when the bar module's register was emptied.
+  RegisterZebMenuItems();
   FStartMenu = new TxpZebMenu(FxpBarManager);
   FStartMenu->SetCaption("Z&eb");
   const std::string glyph = FindImageFile("ZebSmall", 31);

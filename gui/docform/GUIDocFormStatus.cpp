@@ -325,9 +325,9 @@ void TDocumentForm::SetCollapsed(bool collapsed) {
 void TDocumentForm::Button_CollapseClick(::TObject*) { SetCollapsed(Button_Collapse->Tag == 0); }
 
 void TDocumentForm::ArrangeIndicators() {
-  // The collapse button stands 4 pixels from the right edge, the buttons strip left of it.
+  // The collapse button stands 4 pixels from the right edge, the buttons strip 4 pixels left of it.
   Button_Collapse->SetLeft(StatusBar1->ClientWidth() - Button_Collapse->Width() - 4);
-  Panel_Buttons->SetLeft(Button_Collapse->Left() - Panel_Buttons->Width());
+  Panel_Buttons->SetLeft(Button_Collapse->Left() - 4 - Panel_Buttons->Width());
   const int x = Panel_Buttons->Visible() ? Panel_Buttons->Left() : Button_Collapse->Left();
   Image_PortalBusy->SetLeft(x - Image_PortalBusy->Width() - 4);
   Panel_Memory->SetLeft(Image_PortalBusy->Visible() ? Image_PortalBusy->Left() - Panel_Memory->Width() - 4

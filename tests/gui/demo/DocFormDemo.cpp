@@ -1,5 +1,6 @@
 // The document window's demonstration: two document windows with the close question over them,
-// or (--scene=menu) one window with its application menu open. It prints the colours of fixed
+// or (--scene=menu) one window with its application menu open and three panel categories in its
+// panels-holder strip. It prints the colours of fixed
 // points of the screen as the layer composed them ("check <name> <x> <y> <RRGGBB>"), then "ready",
 // and runs until it is ended. With --once it exits after the checks.
 #include <cstring>
@@ -7,10 +8,14 @@
 
 #include "bars/manager/XPBarItemLinks.h"
 #include "bars/search/ZebMenu.h"
+#include "client/ServerRecords.h"
+#include "gui/GUIManager.h"
+#include "gui/docform/GUIPanelsHolderButton.h"
 #include "gui/docform/Form_QueryExit.h"
 #include "gui/docform/GUIDocForm.h"
 #include "gui/panels/VistaControls.h"
 #include "tests/support/NullClient.h"
+#include "tests/support/NullServerView.h"
 #include "xp/XPExtPanels.h"
 #include "tests/xp/demo/DemoSupport.h"
 
@@ -20,7 +25,22 @@ namespace {
 
 class TDemoClient : public TNullClient {
  public:
+  ComPtr<IGUIManager> Manager;  // only in the menu scene
   HRESULT GetProductName(std::string& name) override { return name = "Zeb", S_OK; }
+  HRESULT GetGUIManager(IGUIManager** manager) override {
+    Manager.CopyTo(manager);
+    return S_OK;
+  }
+};
+
+// A panel of a server, named and captioned.
+class TDemoPanel : public TNullServerView {
+ public:
+  TDemoPanel(std::string name, std::string caption) : Name(std::move(name)), Caption(std::move(caption)) {}
+  HRESULT GetIsPanel(int32_t& isPanel) override { return isPanel = -1, S_OK; }
+  HRESULT GetViewName(std::string& name) override { return name = Name, S_OK; }
+  HRESULT GetCaption(std::string& caption) override { return caption = Caption, S_OK; }
+  std::string Name, Caption;
 };
 
 TDocumentForm* NewWindow(const TRect& bounds) {
@@ -42,12 +62,37 @@ int main(int argc, char** argv) {
     if (std::strcmp(argv[i], "--scene=menu") == 0) menuScene = true;
   TDemoClient client;
   SetClient(&client);
+  // The menu scene's panels: "Files" alone in "Project", two in "Design", one without category.
+  std::vector<std::unique_ptr<TDemoPanel>> panels;
+  if (menuScene) {
+    client.Manager = CreateGUIManager();
+    auto record = std::make_unique<TServerRecord>();
+    record->Name = "DemoPanels";
+    const char* const described[][3] = {
+        {"Files", "Files", "Project"}, {"Layers", "Layers", "Design"}, {"Rules", "Rules", "Design"},
+        {"Messages", "Messages", ""}};
+    for (const auto& [name, caption, category] : described) {
+      record->AddPanelInfo(std::make_unique<TServerPanelInfo>(name, category, "", "", true, true, true, "", ""));
+      panels.push_back(std::make_unique<TDemoPanel>(name, caption));
+    }
+    InstalledServers().AddServer(std::move(record));
+    ComPtr<IClientGUIManager> manager = client.Manager.As<IClientGUIManager>();
+    for (const auto& panel : panels) manager->AddServerView(panel.get());
+  }
 
   std::unique_ptr<TDocumentForm> first(NewWindow(TRect{20, 20, 620, 470}));
   std::unique_ptr<TDocumentForm> second(menuScene ? nullptr : NewWindow(TRect{380, 260, 1000, 740}));
   std::unique_ptr<TQueryExitForm> dialog;
   HDC screen = GetDC(nullptr);
   if (menuScene) {
+    // The client status bar at the window's bottom with the panels-holder strip, shown here whatever
+    // the product says.
+    first->SetStatusBarVisibleCore(true, true);
+    first->Panel_Buttons->SetVisible(true);
+    first->UpdatePanelButtonsList();
+    Application->ProcessMessages();
+    UpdateWindow(first->Handle());
+    Application->ProcessMessages();
     xpbars::TxpZebMenu* menu = first->StartMenu();
     auto* control = new xpbars::TZebMenuControl(first->BarManager(), menu->ItemLinks());
     menu->ItemLinks()->AdoptBarControl(control);
@@ -61,6 +106,10 @@ int main(int argc, char** argv) {
     GetWindowRect(control->Handle(), window);
     // The window beside the menu (the menu itself is looked at in the kept picture).
     PrintCheck(screen, "window-beside-menu", {window.Right + 40, window.Bottom - 20});
+    if (first->Panel_Buttons->ControlCount() > 0) {
+      TControl* button = first->Panel_Buttons->Controls(0);
+      PrintCheck(screen, "panels-strip", button->ClientToScreen({3, button->Height() / 2}));
+    }
   } else {
     dialog.reset(TServerDialog::Create<TQueryExitForm>(nullptr));
     dialog->Show();
@@ -74,6 +123,9 @@ int main(int argc, char** argv) {
   dialog.reset();
   second.reset();
   first.reset();
+  // The manager's view components let go of the panels before these go.
+  client.Manager = nullptr;
+  panels.clear();
   SetClient(nullptr);
   return result;
 }
