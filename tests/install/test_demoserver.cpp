@@ -23,6 +23,8 @@
 #include "platform/MessageBox.h"
 #include "platform/gui/Forms.h"
 #include "platform/gui/ListBox.h"
+#include "platform/gui/testing/GuiTesting.h"
+#include "xp/forms/ExternalFormHost.h"
 #include "tests/install/DemoServerTestSupport.h"
 
 namespace {
@@ -240,18 +242,21 @@ class DemoPanel : public TDemoServerTest {
       list += "|Document" + std::to_string(i + 1) + "=" + EscapeParameterValue(paths[i]);
     return list;
   }
-  // The rows of the panel's list, read from its form in the shared windowing layer.
-  static std::vector<std::string> PanelRows(IServerView* view) {
+  // The list of the panel's form in the shared windowing layer; nil without one.
+  static gui::TCustomListBox* PanelList(IServerView* view) {
     auto* external = dynamic_cast<TExternalForm*>(view);
-    if (!external || !external->Form()) return {"(no form)"};
+    if (!external || !external->Form()) return nullptr;
     gui::TCustomForm* form = external->Form();
     for (int i = 0; i < form->ControlCount(); ++i)
-      if (auto* list = dynamic_cast<gui::TCustomListBox*>(form->Controls(i))) {
-        std::vector<std::string> rows;
-        for (int r = 0; r < list->Count(); ++r) rows.push_back(list->Items().Strings(r));
-        return rows;
-      }
-    return {"(no list)"};
+      if (auto* list = dynamic_cast<gui::TCustomListBox*>(form->Controls(i))) return list;
+    return nullptr;
+  }
+  static std::vector<std::string> PanelRows(IServerView* view) {
+    gui::TCustomListBox* list = PanelList(view);
+    if (!list) return {"(no list)"};
+    std::vector<std::string> rows;
+    for (int r = 0; r < list->Count(); ++r) rows.push_back(list->Items().Strings(r));
+    return rows;
   }
   ComPtr<IServerView> RegisteredPanel() {
     ComPtr<IServerView> view;
@@ -382,6 +387,47 @@ TEST_F(DemoPanel, AListedDocumentWithUnsavedChangesKeepsTheWholeListOpen) {
   ASSERT_EQ(Send("%Workfield%:CloseObject", DocumentList({a, b}), answer), S_OK);
   EXPECT_EQ(answer, "Result=True");
   EXPECT_EQ(DocumentCount(), 0);
+}
+
+TEST_F(DemoPanel, HostedInAFrameThePanelPaintsOneRowPerDocument) {
+  Open(WriteText("first.txt"));
+  Open(WriteText("second.txt"));
+  ComPtr<IServerView> view = RegisteredPanel();
+  ASSERT_TRUE(view);
+  auto* host = new gui::TForm(nullptr);
+  host->SetBounds(0, 0, 240, 300);
+  auto* frame = new TExternalFormComponent(host);
+  frame->SetParent(host);
+  frame->SetAlign(gui::TAlign::alClient);
+  host->Show();
+  frame->SetExternalForm(view.Get());
+  gui::test::PumpPending();
+  gui::TCustomListBox* list = PanelList(view.Get());
+  ASSERT_NE(list, nullptr);
+  EXPECT_TRUE(list->Visible());
+  EXPECT_GT(list->Width(), 200) << "the list fills the frame";
+
+  auto image = gui::test::GetWindowImage(list->Handle());
+  gui::TRect window;
+  gui::GetWindowRect(list->Handle(), window);
+  const gui::TPoint origin = list->ClientToScreen({0, 0});
+  // Whether a row's rectangle holds text: pixels much darker than the list's white.
+  const auto holdsText = [&](const gui::TRect& row) {
+    for (int y = row.Top; y < row.Bottom; ++y)
+      for (int x = row.Left; x < std::min(row.Right, 120); ++x) {
+        const gui::TColor c = gui::test::PixelAt(*image, x + origin.X - window.Left, y + origin.Y - window.Top);
+        if ((c & 0xFF) + ((c >> 8) & 0xFF) + ((c >> 16) & 0xFF) < 3 * 0x60) return true;
+      }
+    return false;
+  };
+  const gui::TRect first = list->ItemRect(0), second = list->ItemRect(1);
+  ASSERT_GT(first.Bottom - first.Top, 0);
+  EXPECT_TRUE(holdsText(first));
+  EXPECT_TRUE(holdsText(second));
+  const int height = second.Bottom - second.Top;
+  EXPECT_FALSE(holdsText({second.Left, second.Bottom, second.Right, second.Bottom + height})) << "no third row";
+  frame->SetExternalForm(nullptr);
+  delete host;
 }
 
 }  // namespace
