@@ -353,8 +353,12 @@ class TDemoTextModule : public TDispatchObject, public IServerModule {
     std::string escaped;
     for (int n = 1; GetParameterValueFromString(parameters, "Document" + std::to_string(n), escaped); ++n) {
       const std::string path = UnescapeParameterValue(escaped);
+      // A document of this server under exactly that name first (Linux names differ by case),
+      // else whichever open document the host finds under it.
       ComPtr<IServerDocument> document;
-      OleCheck(FClient->FindOpenDocument(path, document.Put()));
+      for (const ComPtr<TTextDocument>& own : FDocuments)
+        if (own->FileName() == path) document = ComPtr<IServerDocument>(own.Get());
+      if (!document) OleCheck(FClient->FindOpenDocument(path, document.Put()));
       if (!document) throw Exception(command + " was given " + path + ", which is not an open document");
       documents.push_back(document);
     }

@@ -389,6 +389,22 @@ TEST_F(DemoPanel, AListedDocumentWithUnsavedChangesKeepsTheWholeListOpen) {
   EXPECT_EQ(DocumentCount(), 0);
 }
 
+TEST_F(DemoPanel, AListedNameClosesTheDocumentOfExactlyThatName) {
+  IServerModule* module = FClient->RunningServerByName("DemoText");
+  ASSERT_NE(module, nullptr);
+  const std::string upper = SystemFolder() + "../Case.txt", lower = SystemFolder() + "../case.txt";
+  ComPtr<IServerDocument> first, second;
+  ASSERT_EQ(module->CreateDocument("TEXT", upper, first.Put()), S_OK);
+  ASSERT_EQ(module->CreateDocument("TEXT", lower, second.Put()), S_OK);
+  std::string answer;
+  ASSERT_EQ(Send("%Workfield%:CloseObject", DocumentList({lower}), answer), S_OK);
+  EXPECT_EQ(answer, "Result=True");
+  ASSERT_EQ(DocumentCount(), 1);
+  ComPtr<IServerDocument> left;
+  module->GetDocuments(0, left.Put());
+  EXPECT_EQ(left.Get(), first.Get()) << "the name differing by case stays open";
+}
+
 TEST_F(DemoPanel, HostedInAFrameThePanelPaintsOneRowPerDocument) {
   Open(WriteText("first.txt"));
   Open(WriteText("second.txt"));
