@@ -115,16 +115,22 @@ xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
   snapshot before
   read -r w h x y <<< "$(geometry "$tmp/before.tree" "\"$caption")"
   read -r top left <<< "$(document_area "$tmp/before.png" "$w" "$h" "$x" "$y")"
-  # The splitter lies just left of the document area, when a panel stands there.
+  # The splitter lies just left of the document area, when a panel stands there: it is grabbed a few
+  # pixels left of that edge (the next offset is tried while a drag moved nothing).
   if [ -n "${left:-}" ] && [ $((left - x)) -gt 50 ]; then
-    sx=$((left - 3)) sy=$((y + h / 2))
-    echo "splitter_grab=$sx $sy" >> "$tmp/$run.env"
-    xdotool mousemove "$sx" "$sy"; sleep 0.3
-    xdotool mousedown 1; sleep 0.3
-    xdotool mousemove $((sx + drag / 2)) "$sy"; sleep 0.3
-    xdotool mousemove $((sx + drag)) "$sy"; sleep 0.3
-    xdotool mouseup 1; sleep 1
-    snapshot dragged
+    sy=$((y + h / 2))
+    for offset in 3 2 1 4 5 6; do
+      sx=$((left - offset))
+      echo "splitter_grab=$sx $sy" >> "$tmp/$run.env"
+      xdotool mousemove "$sx" "$sy"; sleep 0.3
+      xdotool mousedown 1; sleep 0.3
+      xdotool mousemove $((sx + drag / 2)) "$sy"; sleep 0.3
+      xdotool mousemove $((sx + drag)) "$sy"; sleep 0.3
+      xdotool mouseup 1; sleep 1
+      snapshot dragged
+      read -r _ moved <<< "$(document_area "$tmp/dragged.png" "$w" "$h" "$x" "$y")"
+      [ "${moved:-$left}" = "$left" ] || break
+    done
   fi
   window=$(xdotool search --name "^Zeb Demonstration " | head -n 1)
   xdotool windowactivate --sync "$window" 2> /dev/null || xdotool windowfocus --sync "$window"
@@ -280,7 +286,11 @@ else
   else
     cp "$layout" "$out/UserTools_run2.TLT"
     if [ -n "$first_inode" ] && [ "$(stat -c %i "$layout")" = "$first_inode" ]; then
-      fail "UserTools.TLT was written in place, not replaced"
+      if cmp -s "$layout" "$out/UserTools_run1.TLT"; then
+        fail "UserTools.TLT was not written again"
+      else
+        fail "UserTools.TLT was written in place, not replaced"
+      fi
     else
       pass "UserTools.TLT was replaced by a new file"
     fi
