@@ -342,7 +342,8 @@ TEST_F(DemoPanel, ListCommandsCloseOrHideExactlyTheNamedDocuments) {
     std::string answer;
     std::vector<bool> open, shown;  // of a, b, c afterwards
   } cases[] = {
-      {"close two", "CloseObject", DocumentList({a, c}), true, "Result=True", {false, true, false}, {false, true, false}},
+      {"close two", "CloseObject", "FromDocBar=True|" + DocumentList({a, c}), true, "Result=True", {false, true, false},
+       {false, true, false}},
       {"hide two", "HideObject", DocumentList({b, a}), true, "Result=True", {true, true, true}, {false, false, true}},
       {"hide all", "HideObject", "ObjectKind=All", true, "Result=True", {true, true, true}, {false, false, false}},
       {"an empty list", "CloseObject", "ObjectKind=DocumentList", true, "Result=True", {true, true, true}, {true, true, true}},
