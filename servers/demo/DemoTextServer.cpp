@@ -340,7 +340,7 @@ class TDemoTextModule : public TDispatchObject, public IServerModule {
   }
 
   // The documents a command names: every document of the server for "ObjectKind=All", the listed
-  // ones for "ObjectKind=DocumentList"; false for any other object kind.
+  // ones for "ObjectKind=DocumentList" (each once); false for any other object kind.
   bool CommandDocuments(const std::string& command, const std::string& parameters,
                         std::vector<ComPtr<IServerDocument>>& documents) {
     std::string kind;
@@ -360,7 +360,8 @@ class TDemoTextModule : public TDispatchObject, public IServerModule {
         if (own->FileName() == path) document = ComPtr<IServerDocument>(own.Get());
       if (!document) OleCheck(FClient->FindOpenDocument(path, document.Put()));
       if (!document) throw Exception(command + " was given " + path + ", which is not an open document");
-      documents.push_back(document);
+      // A document listed twice is acted on once.
+      if (std::find(documents.begin(), documents.end(), document) == documents.end()) documents.push_back(document);
     }
     return true;
   }

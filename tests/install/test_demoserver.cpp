@@ -345,6 +345,8 @@ TEST_F(DemoPanel, ListCommandsCloseOrHideExactlyTheNamedDocuments) {
       {"close two", "CloseObject", "FromDocBar=True|" + DocumentList({a, c}), true, "Result=True", {false, true, false},
        {false, true, false}},
       {"hide two", "HideObject", DocumentList({b, a}), true, "Result=True", {true, true, true}, {false, false, true}},
+      {"close one listed twice", "CloseObject", DocumentList({b, b}), true, "Result=True", {true, false, true},
+       {true, false, true}},
       {"hide all", "HideObject", "ObjectKind=All", true, "Result=True", {true, true, true}, {false, false, false}},
       {"an empty list", "CloseObject", "ObjectKind=DocumentList", true, "Result=True", {true, true, true}, {true, true, true}},
       {"a name not open", "CloseObject", DocumentList({a, missing}), false, "", {true, true, true}, {true, true, true}},
