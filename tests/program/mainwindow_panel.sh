@@ -3,7 +3,8 @@
 # copy of the demonstration installation and one set of user folders:
 #  1. "zeb file1.txt file2.txt": one main window captioned with the second file (the active one),
 #     its main menu and toolbars, the panel "Text Files" docked at the left listing the documents,
-#     the two documents in tabs to the right of it (screenshot "before"). The panel's splitter is
+#     the two documents in tabs to the right of it (screenshot "before"); a click on the first tab
+#     shows the first document, one on the second the second again. The panel's splitter is
 #     dragged 100 pixels to the right, which widens the panel by 100; then "&File", "E&xit" (Alt+F,
 #     X) ends zeb through its shut-down with exit code 0. The user layout UserTools.TLT is then
 #     there, holding the menu and toolbar layouts, a frame docked at the left 300 wide (the default
@@ -115,6 +116,21 @@ xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
   snapshot before
   read -r w h x y <<< "$(geometry "$tmp/before.tree" "\"$caption")"
   read -r top left <<< "$(document_area "$tmp/before.png" "$w" "$h" "$x" "$y")"
+  # Both documents in tabs: the first tab (3 pixels in from the document bar'"'"'s left and top) shows
+  # the first document, the active tab (the lighter one) the second again.
+  if [ -n "${left:-}" ]; then
+    mapfile -t tabs < <(row_colours "$tmp/before.png" "$left" $((top + 3)) 400)
+    a0="" a1=""
+    for ((i = 0; i < ${#tabs[@]}; i++)); do
+      if [ "${tabs[$i]}" = "#DEDEDE" ]; then [ -n "$a0" ] || a0=$i; a1=$i; elif [ -n "$a0" ]; then break; fi
+    done
+    xdotool mousemove $((left + 35)) $((top + 14)) click 1; sleep 1
+    xwininfo -root -tree > "$tmp/first_tab.tree"
+    if [ -n "$a0" ]; then
+      xdotool mousemove $((left + (a0 + a1) / 2)) $((top + 14)) click 1; sleep 1
+      xwininfo -root -tree > "$tmp/second_tab.tree"
+    fi
+  fi
   # The splitter lies just left of the document area, when a panel stands there: it is grabbed a few
   # pixels left of that edge (the next offset is tried while a drag moved nothing).
   if [ -n "${left:-}" ] && [ $((left - x)) -gt 50 ]; then
@@ -216,6 +232,9 @@ else
     fail "no panel docked at the left: the document area begins $((left1 - x)) pixels from the window's left"
   fi
 fi
+tab_caption() { if [ -f "$tmp/$1.tree" ]; then grep -cF "\"$caption - $tmp/$2\"" "$tmp/$1.tree" || true; else echo "no tab clicked"; fi; }
+check "the first tab shows the first document" "$(tab_caption first_tab file1.txt)" 1
+check "the active tab shows the second document again" "$(tab_caption second_tab file2.txt)" 1
 if [ -n "$(value run1 splitter_grab)" ]; then
   read -r top2 left2 <<< "$(value run1 dragged_area)"
   check "the document area after the drag moved by" "$(( ${left2:-0} - left1 ))" "$drag"
