@@ -28,7 +28,7 @@ for tool in xvfb-run xdotool import convert xwininfo; do
   fi
 done
 mkdir -p "$out"
-rm -f "$out"/*.png "$out"/*.txt
+rm -f "$out"/*.png "$out"/*.txt "$out"/*.tree "$out"/*.env "$out"/*.TLT
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 mkdir -p "$tmp/inst" "$tmp/home" "$tmp/config" "$tmp/data" "$tmp/cache"
