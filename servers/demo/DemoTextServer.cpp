@@ -13,10 +13,21 @@
 //   "CloseObject" "ObjectKind=All" (with or without "Quit=True"): closes every document of the
 //                 server through the host and answers "Result=True"; while a document holds changes
 //                 not saved, nothing is closed and the answer is "Result=False".
+//                 "ObjectKind=DocumentList|Document1=<path>|Document2=..." (each path escaped as a
+//                 parameter value): closes the listed documents through the host, with the same
+//                 answers; a path that names no open document fails the command with a message
+//                 naming it, and nothing is closed.
+//   "HideObject"  "ObjectKind=DocumentList" with the same list: hides the listed documents through
+//                 the host (they stay open) and answers "Result=True"; a path that names no open
+//                 document fails as above. "ObjectKind=All" hides every document of the server.
 //   "ConfirmReloadDocuments" "Document1=<path>|Document2=..." (each path escaped as a parameter
 //                 value): asks for each document whether it is to be read again, and answers
 //                 "Reload1=True" or "Reload1=False" and so on.
 // Any other command or object kind does nothing (the host's own "Result" rules then apply).
+//
+// The panel "Text Files" (TDemoTextPanel) lists the open documents. CreateServerView makes it (one
+// per server; asked again, it gives the same one), and when the host has windows the server hands
+// it to the host as soon as it starts, so that the windows can show it where their layout puts it.
 //
 // A document records its file's date when it reads or writes the file, so that the host can tell
 // when another program changed it. A document keeps the file's bytes; saving writes them back through a temporary file that
@@ -37,6 +48,7 @@
 #include "common/RT_DateTime.h"
 #include "common/Rt_RuntimeUtils.h"
 #include "platform/gui/Memo.h"
+#include "servers/demo/DemoTextPanel.h"
 #include "servers/demo/DemoTextView.h"
 
 namespace {
@@ -77,6 +89,7 @@ class TTextDocument : public TReferencedObject, public IServerDocument {
   TTextDocument(TDemoTextModule* module, std::string fileName) : FModule(module), FFileName(std::move(fileName)) {}
 
   const std::string& Text() const { return FText; }
+  const std::string& FileName() const { return FFileName; }
   bool Modified() const { return FModified; }
   void Detach() {
     FModule = nullptr;
@@ -122,11 +135,7 @@ class TTextDocument : public TReferencedObject, public IServerDocument {
   // One view: the text, read-only.
   HRESULT GetCount(int32_t& viewCount) override { return Answer(viewCount, 1); }
   HRESULT GetFileName(std::string& fileName) override { return Answer(fileName, FFileName); }
-  HRESULT SetFileName(const std::string& fileName, std::string& answer) override {
-    FFileName = fileName;
-    answer = fileName;
-    return S_OK;
-  }
+  HRESULT SetFileName(const std::string& fileName, std::string& answer) override;
   HRESULT GetKind(std::string& kind) override { return Answer(kind, std::string(kDocumentKind)); }
   HRESULT GetModified(bool& modified) override { return Answer(modified, FModified); }
   HRESULT GetIsShown(bool& shown) override { return Answer(shown, FShown); }
@@ -195,6 +204,7 @@ class TDemoTextModule : public TDispatchObject, public IServerModule {
   explicit TDemoTextModule(IClient* client) : FClient(client), FLauncher(kServerName) {
     FLauncher.RegisterCommand("OpenObject", [this](IServerDocumentView*, TTextBuffer& p) { OpenObject(p); }, {});
     FLauncher.RegisterCommand("CloseObject", [this](IServerDocumentView*, TTextBuffer& p) { CloseObject(p); }, {});
+    FLauncher.RegisterCommand("HideObject", [this](IServerDocumentView*, TTextBuffer& p) { HideObject(p); }, {});
     FLauncher.RegisterCommand("ConfirmReloadDocuments",
                               [](IServerDocumentView*, TTextBuffer& p) { ConfirmReloadDocuments(p); }, {});
   }
@@ -208,12 +218,14 @@ class TDemoTextModule : public TDispatchObject, public IServerModule {
     return CreateDocumentShowOrHide(kind, fileName, true, document);
   }
   HRESULT DestroyDocument(IServerDocument* document) override {
-    std::erase_if(FDocuments, [&](const ComPtr<TTextDocument>& d) {
-      if (static_cast<IServerDocument*>(d.Get()) != document) return false;
-      d->Detach();
-      return true;
+    return SafeCall([&] {
+      std::erase_if(FDocuments, [&](const ComPtr<TTextDocument>& d) {
+        if (static_cast<IServerDocument*>(d.Get()) != document) return false;
+        d->Detach();
+        return true;
+      });
+      DocumentsChanged();
     });
-    return S_OK;
   }
   HRESULT GetClient(IClient** client) override {
     FClient.CopyTo(client);
@@ -239,28 +251,68 @@ class TDemoTextModule : public TDispatchObject, public IServerModule {
     *control = &FControl;
     return S_OK;
   }
-  HRESULT GetViewCount(int32_t& count) override { return Answer(count, 0); }
-  HRESULT GetViews(int32_t, IServerView** view) override {
-    NilOut(view);
-    return E_INVALIDARG;
+  // The panel, once it is made.
+  HRESULT GetViewCount(int32_t& count) override { return Answer(count, FPanel ? 1 : 0); }
+  HRESULT GetViews(int32_t index, IServerView** view) override {
+    if (NilOut(view) != S_OK) return E_POINTER;
+    if (!FPanel || index != 0) return E_INVALIDARG;
+    *view = FPanel.Get();
+    (*view)->AddRef();
+    return S_OK;
   }
   HRESULT CreateOptionsView(const std::string&, IDocumentOptionsView** view) override { return NilOut(view); }
-  HRESULT CreateServerView(const std::string&, IServerView** view) override { return NilOut(view); }
+  // The panel "Text Files" (any case); any other name gives none.
+  HRESULT CreateServerView(const std::string& name, IServerView** view) override {
+    if (NilOut(view) != S_OK) return E_POINTER;
+    if (!SameText(name, kDemoTextPanelName)) return S_OK;
+    return SafeCall([&] {
+      if (!FPanel) {
+        FPanel = ComPtr<TDemoTextPanel>(NewInstance<TDemoTextPanel>());
+        DocumentsChanged();
+      }
+      *view = FPanel.Get();
+      (*view)->AddRef();
+    });
+  }
   HRESULT CreateServerDocView(const std::string&, IServerDocument*, IServerDocumentView** view) override {
     return NilOut(view);
   }
-  HRESULT RemoveServerView(IServerView*) override { return S_OK; }
+  // The host lets the panel go: a later CreateServerView makes a new one.
+  HRESULT RemoveServerView(IServerView* view) override {
+    if (FPanel && view == static_cast<IServerView*>(FPanel.Get())) FPanel.Reset();
+    return S_OK;
+  }
   HRESULT AddServerView(IServerView*) override { return S_OK; }
   // Documents of the kind "TEXT" only; any other kind gives none.
   HRESULT CreateDocumentShowOrHide(const std::string& kind, const std::string& fileName, bool,
                                    IServerDocument** document) override {
     if (NilOut(document) != S_OK) return E_POINTER;
     if (!AsciiSameText(kind, kDocumentKind)) return S_OK;
-    ComPtr<TTextDocument> created(NewInstance<TTextDocument>(this, fileName));
-    FDocuments.push_back(created);
-    *document = created.Get();
-    (*document)->AddRef();
-    return S_OK;
+    return SafeCall([&] {
+      ComPtr<TTextDocument> created(NewInstance<TTextDocument>(this, fileName));
+      FDocuments.push_back(created);
+      *document = created.Get();
+      (*document)->AddRef();
+      DocumentsChanged();
+    });
+  }
+
+  // With a host that has windows, the panel is made and handed to the host.
+  void RegisterPanel() {
+    ComPtr<IGUIManager> gui;
+    OleCheck(FClient->GetGUIManager(gui.Put()));
+    if (!gui) return;
+    ComPtr<IServerView> panel;
+    OleCheck(CreateServerView(kDemoTextPanelName, panel.Put()));
+    OleCheck(FClient->AddServerView(panel.Get()));
+  }
+
+  // The panel follows the documents: their paths in the order they were opened.
+  void DocumentsChanged() {
+    if (!FPanel) return;
+    std::vector<std::string> paths;
+    for (const ComPtr<TTextDocument>& document : FDocuments) paths.push_back(document->FileName());
+    FPanel->ShowDocuments(paths);
   }
 
  private:
@@ -287,18 +339,52 @@ class TDemoTextModule : public TDispatchObject, public IServerModule {
     parameters.SetText(answer);
   }
 
-  void CloseObject(TTextBuffer& parameters) {
+  // The documents a command names: every document of the server for "ObjectKind=All", the listed
+  // ones for "ObjectKind=DocumentList" (each once); false for any other object kind.
+  bool CommandDocuments(const std::string& command, const std::string& parameters,
+                        std::vector<ComPtr<IServerDocument>>& documents) {
     std::string kind;
-    GetParameterValueFromString(parameters.Text(), "ObjectKind", kind);
-    if (!AsciiSameText(kind, "All")) return;
-    const bool unsaved = std::any_of(FDocuments.begin(), FDocuments.end(),
-                                     [](const ComPtr<TTextDocument>& d) { return d->Modified(); });
-    if (unsaved) {
-      parameters.SetText("Result=False");
-      return;
+    GetParameterValueFromString(parameters, "ObjectKind", kind);
+    if (AsciiSameText(kind, "All")) {
+      for (const ComPtr<TTextDocument>& document : FDocuments) documents.emplace_back(document.Get());
+      return true;
     }
-    const std::vector<ComPtr<TTextDocument>> documents = FDocuments;
-    for (const ComPtr<TTextDocument>& document : documents) OleCheck(FClient->CloseDocument(document.Get()));
+    if (!AsciiSameText(kind, "DocumentList")) return false;
+    std::string escaped;
+    for (int n = 1; GetParameterValueFromString(parameters, "Document" + std::to_string(n), escaped); ++n) {
+      const std::string path = UnescapeParameterValue(escaped);
+      // A document of this server under exactly that name first (Linux names differ by case),
+      // else whichever open document the host finds under it.
+      ComPtr<IServerDocument> document;
+      for (const ComPtr<TTextDocument>& own : FDocuments)
+        if (own->FileName() == path) document = ComPtr<IServerDocument>(own.Get());
+      if (!document) OleCheck(FClient->FindOpenDocument(path, document.Put()));
+      if (!document) throw Exception(command + " was given " + path + ", which is not an open document");
+      // A document listed twice is acted on once.
+      if (std::find(documents.begin(), documents.end(), document) == documents.end()) documents.push_back(document);
+    }
+    return true;
+  }
+
+  void CloseObject(TTextBuffer& parameters) {
+    std::vector<ComPtr<IServerDocument>> documents;
+    if (!CommandDocuments("CloseObject", parameters.Text(), documents)) return;
+    for (const ComPtr<IServerDocument>& document : documents) {
+      bool modified = false;
+      OleCheck(document->GetModified(modified));
+      if (modified) {
+        parameters.SetText("Result=False");
+        return;
+      }
+    }
+    for (const ComPtr<IServerDocument>& document : documents) OleCheck(FClient->CloseDocument(document.Get()));
+    parameters.SetText("Result=True");
+  }
+
+  void HideObject(TTextBuffer& parameters) {
+    std::vector<ComPtr<IServerDocument>> documents;
+    if (!CommandDocuments("HideObject", parameters.Text(), documents)) return;
+    for (const ComPtr<IServerDocument>& document : documents) OleCheck(FClient->HideDocument(document.Get()));
     parameters.SetText("Result=True");
   }
 
@@ -306,7 +392,16 @@ class TDemoTextModule : public TDispatchObject, public IServerModule {
   TCommandLauncher FLauncher;
   TProcessControl FControl;
   std::vector<ComPtr<TTextDocument>> FDocuments;
+  ComPtr<TDemoTextPanel> FPanel;
 };
+
+HRESULT TTextDocument::SetFileName(const std::string& fileName, std::string& answer) {
+  return SafeCall([&] {
+    FFileName = fileName;
+    answer = fileName;
+    if (FModule) FModule->DocumentsChanged();
+  });
+}
 
 HRESULT TTextDocument::GetServerModule(IServerModule** module) {
   if (NilOut(module) != S_OK) return E_POINTER;
@@ -322,5 +417,6 @@ extern "C" ZEB_EXPORT IServerModule* ServerFactory(IClient* client) {
   // This library's copy of the runtime reaches the host through the client it was given.
   SetClient(client);
   ComPtr<TDemoTextModule> module(NewInstance<TDemoTextModule>(client));
+  if (Failed(SafeCall([&] { module->RegisterPanel(); }))) return nullptr;
   return static_cast<IServerModule*>(module.Detach());
 }
