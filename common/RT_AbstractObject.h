@@ -185,6 +185,7 @@ class TDispatchObjectNoRef : public TDispatchObject {
   int32_t Release() override { return 0; }
 
   static void* operator new(std::size_t size) { return ::operator new(size); }
+  static void operator delete(void* p) { ::operator delete(p); }
 
  protected:
   void AfterConstruction() override {}

@@ -549,9 +549,10 @@ TEST_F(PopupsTest, UnderTheOpenCustomizeDialogAPressOnABarOfTheDisabledFormReach
   AddButton(bar->ItemLinks(), "Aa");
   TxpBarButton* b = AddButton(bar->ItemLinks(), "Bb");
   TCustomdxBarControl* window = bar->GetControl();
+  // The hooks outlive the dialog: its destruction still asks them for the customising form.
+  TRecordingCustomizingHooks hooks;
   gui::TForm dialog(nullptr);
   dialog.SetBounds(600, 400, 200, 150);
-  TRecordingCustomizingHooks hooks;
   hooks.Dialog = &dialog;
   BarCustomizingHooks = &hooks;
   Manager->Customizing(true, false);

@@ -51,6 +51,9 @@ TEST_F(RibbonManager, AServerRibbonManagerRegistersOnceUntilTheManagerIsFinalise
   EXPECT_EQ(first.References, 0);
   EXPECT_EQ(second.References, 0);
   EXPECT_EQ(Manager->RegisterServerRibbonManager(&first), S_OK) << "a finalised manager starts empty";
+  // Let go while the double lives.
+  GetRibbonManagerClient()->FinalizeAll();
+  EXPECT_EQ(first.References, 0);
 }
 
 TEST_F(RibbonManager, ContextReceiversAreKeptAsOftenAsTheyComeAndTheTabsAnswerNothingWithoutARibbon) {

@@ -2,6 +2,8 @@
 // case, what a failing provider leaves, and registering and unregistering.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <string>
 #include <vector>
 
@@ -70,13 +72,19 @@ class SearchManager : public ::testing::Test {
     EXPECT_EQ(calls, 1) << "the callback runs once, before Search returns";
     return described;
   }
+  // Providers live as long as the fixture: the manager and its matches hold references to them.
+  TListedSearchProvider& Provider(THits hits, int failAfter = -1) {
+    FProviders.push_back(std::make_unique<TListedSearchProvider>(std::move(hits), failAfter));
+    return *FProviders.back();
+  }
+  std::vector<std::unique_ptr<TListedSearchProvider>> FProviders;
   ComPtr<TSearchManager> Manager{NewInstance<TSearchManager>()};
 };
 
 TEST_F(SearchManager, HitsAreGroupedByNameInAnyCaseInTheOrderReported) {
-  TListedSearchProvider first(THits{{"Panels", "a"}, {"Commands", "b"}, {"Panels", "c"}});
-  TListedSearchProvider silent(THits{});
-  TListedSearchProvider second(THits{{"panels", "d"}, {"Designs", "e"}});
+  TListedSearchProvider& first = Provider(THits{{"Panels", "a"}, {"Commands", "b"}, {"Panels", "c"}});
+  TListedSearchProvider& silent = Provider(THits{});
+  TListedSearchProvider& second = Provider(THits{{"panels", "d"}, {"Designs", "e"}});
   for (ISearchProvider* p : std::vector<ISearchProvider*>{&first, &silent, &second})
     ASSERT_EQ(Manager->RegisterProvider(p), S_OK);
   EXPECT_EQ(Run("res", {&first, &silent, &second}),
@@ -89,15 +97,15 @@ TEST_F(SearchManager, HitsAreGroupedByNameInAnyCaseInTheOrderReported) {
 }
 
 TEST_F(SearchManager, AFailingProviderKeepsItsEarlierHitsAndTheNextIsStillAsked) {
-  TListedSearchProvider failing(THits{{"A", "1"}, {"A", "2"}, {"B", "3"}}, 2);
-  TListedSearchProvider next(THits{{"B", "4"}});
+  TListedSearchProvider& failing = Provider(THits{{"A", "1"}, {"A", "2"}, {"B", "3"}}, 2);
+  TListedSearchProvider& next = Provider(THits{{"B", "4"}});
   Manager->RegisterProvider(&failing);
   Manager->RegisterProvider(&next);
   EXPECT_EQ(Run("q", {&failing, &next}), (Strings{"A: 1@0 2@0", "B: 4@1"}));
 }
 
 TEST_F(SearchManager, NothingFoundGivesNoMatchesAndDropsTheLastSearchsMatches) {
-  TListedSearchProvider provider(THits{{"A", "1"}});
+  TListedSearchProvider& provider = Provider(THits{{"A", "1"}});
   Manager->RegisterProvider(&provider);
   EXPECT_EQ(Run("q", {&provider}), Strings{"A: 1@0"});
   Manager->UnregisterProvider(&provider);
@@ -106,15 +114,15 @@ TEST_F(SearchManager, NothingFoundGivesNoMatchesAndDropsTheLastSearchsMatches) {
 }
 
 TEST_F(SearchManager, ATwiceRegisteredProviderIsAskedTwiceUntilUnregisteredOnce) {
-  TListedSearchProvider twice(THits{{"A", "x"}});
-  TListedSearchProvider other(THits{{"A", "y"}});
+  TListedSearchProvider& twice = Provider(THits{{"A", "x"}});
+  TListedSearchProvider& other = Provider(THits{{"A", "y"}});
   Manager->RegisterProvider(&twice);
   Manager->RegisterProvider(&other);
   Manager->RegisterProvider(&twice);
   EXPECT_EQ(Run("q", {&twice, &other}), Strings{"A: x@0 y@1 x@0"});
   Manager->UnregisterProvider(&twice);
   EXPECT_EQ(Run("q", {&twice, &other}), Strings{"A: y@1 x@0"}) << "the first registration went";
-  TListedSearchProvider unknown(THits{});
+  TListedSearchProvider& unknown = Provider(THits{});
   EXPECT_EQ(Manager->UnregisterProvider(&unknown), S_OK);
   EXPECT_EQ(Manager->ProviderCount(), 2);
 

@@ -150,10 +150,19 @@ DWORD DropUrls(HWND hwnd, TPoint p, const std::vector<std::string>& urls) {
   }
 }
 
-static QFileDialog* ShowingFileDialog() {
+static QFileDialog* VisibleFileDialog() {
   for (QWidget* w : QApplication::topLevelWidgets())
     if (auto* d = qobject_cast<QFileDialog*>(w); d && d->isVisible()) return d;
   return nullptr;
+}
+
+// The file dialog on the screen; on a loaded machine the call that answers it may run before the
+// dialog shows, so it is waited for (10 seconds at most) rather than missed, which would leave the
+// dialog open and the test hanging.
+static QFileDialog* ShowingFileDialog() {
+  QFileDialog* dialog = VisibleFileDialog();
+  if (!dialog && QTest::qWaitFor([] { return VisibleFileDialog() != nullptr; }, 10000)) dialog = VisibleFileDialog();
+  return dialog;
 }
 
 bool TypeInFileDialog(std::string_view text) {
