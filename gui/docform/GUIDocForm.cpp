@@ -171,6 +171,13 @@ void TDocumentForm::FormCreate() {
   };
   BinderView->DropdownMenu = HiddenDocsPopup;
   BinderView->TabPopupMenu = BinderViewPopup;
+  // The document-tab menu, and document-bar buttons dragged onto the window.
+  CreateTabMenu();
+  BinderView->OnGetDragTarget = [this](::TObject* sender, TControl*& target) { DocFormGetDragTarget(sender, target); };
+  OnDragOver = [this](::TObject* sender, ::TObject* source, int x, int y, TDragState state, bool& accept) {
+    DocFormDragOver(sender, source, x, y, state, accept);
+  };
+  OnDragDrop = [this](::TObject* sender, ::TObject* source, int x, int y) { DocFormDragDrop(sender, source, x, y); };
   BinderView->OnDocumentLeaves = [this](IServerDocument* document) { DoRemoveDocument(document); };
   BinderView->OnDocumentArrives = [this](IServerDocument* document) {
     DoAddDocument(document);
@@ -251,8 +258,10 @@ HRESULT TDocumentForm::QueryInterface(const GUID& iid, void** obj) {
 
 // ---- Binding to a layout and showing ----------------------------------------------------------------
 
-void TDocumentForm::Initialize(TToolsLayout* layout, bool, bool) {
+void TDocumentForm::Initialize(TToolsLayout* layout, bool canOpenDocuments, bool) {
   FToolsLayout = layout;
+  // The documents the layout recorded, and the one it names as active.
+  RestoreLayoutDocuments(canOpenDocuments);
   // Documents, panel frames and bars come with their own modules.
   SetWindowStyleForFullScreen();
   UpdateBars();

@@ -177,6 +177,9 @@ void TFractalTabNode::WireControl() {
     };
     DocBarControl->OnButtonDropNowhere = [view](TXPDocBarControl*, TXPDocBarButton* button, TPoint screen,
                                                 bool& accept) { accept = view->DropDocBarButtonNowhere(button, screen); };
+    DocBarControl->OnGetDragTarget = [view](TXPDocBarControl* bar, TControl*& target) {
+      if (view->OnGetDragTarget) view->OnGetDragTarget(bar, target);
+    };
   }
   BinderViewControl->FOnActivate = [view](::TObject* sender) {
     TFractalTabNode* node = view->FindNodeByTabControl(static_cast<TBinderViewControl*>(sender));

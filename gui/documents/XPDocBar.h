@@ -247,6 +247,9 @@ class TXPDocBarControl : public TXPCustomControl {
   std::function<void(TXPDocBarControl* sender, TXPDocBarButton* button, TPoint screen, bool& accept)> OnButtonDropNowhere;
   // Data from another program dropped on a button.
   std::function<void(TXPDocBarControl* sender, TXPDocBarButton* button, gui::IDataObject* data)> OnButtonOleDragDrop;
+  // Where a dragged button over a control that is no bar lands: the handler may replace the control
+  // by a document bar or by a window, whose OnDragOver and OnDragDrop then take the button.
+  std::function<void(TXPDocBarControl* sender, gui::TControl*& target)> OnGetDragTarget;
 
   // ---- Dragging a button ----
   // The bar under the screen point: the control there, the bar of a button or of a button panel;
@@ -299,6 +302,7 @@ class TXPDocBarControl : public TXPCustomControl {
   std::vector<int> FBtnWidths;
   gui::TCustomImageList* FImageList = nullptr;
   gui::TPopupMenu* FGroupPopupMenu = nullptr;
+  gui::TControl* FDragOverControl = nullptr;  // the window a drag is over (OnGetDragTarget)
   TXPDocBarPopupPanel* FBtnPanel = nullptr;
   TXPSpeedButton* FDropdownBtn = nullptr;
   TXPUpDown* FUpDown = nullptr;

@@ -634,7 +634,7 @@ TEST_F(BinderDocs, AMiddleClickOnAButtonClosesItsDocumentsWhenThePreferenceSaysS
   Show(Document("/work/a|b=c.txt"));
   TGUIDocBarControl* bar = form.BinderView->ActiveNode()->DocBarControl;
   ASSERT_EQ(bar->GetButtonCount(), 2);
-  const std::string close = "Workfield:CloseObject|FromDocBar=True|ObjectKind=DocumentList|";
+  const std::string close = "%Workfield%:CloseObject|FromDocBar=True|ObjectKind=DocumentList|";
   const HWND button = bar->GetButton(1)->Handle();
 
   struct TCase {
