@@ -361,9 +361,11 @@ TEST_F(DocTabMenu, OpenInNewWindowMovesAGroupsDocumentsIntoACascadedCopyOfTheLay
   EXPECT_EQ(created->DocumentCount(), 3);
   for (const auto& document : Documents) EXPECT_TRUE(created->ContainsDocument(document.get()));
   EXPECT_TRUE(created->Visible());
-  const TRect copy = created->ToolsLayout()->FormLayout.NormalRect;
-  EXPECT_EQ(copy.Width(), before.Width());
-  EXPECT_NE(copy.TopLeft(), before.TopLeft());
+  // The copy's placement is this window's, cascaded.
+  TFormLayout cascaded;
+  cascaded.NormalRect = before;
+  cascaded.Cascade();
+  EXPECT_EQ(created->ToolsLayout()->FormLayout.NormalRect, cascaded.NormalRect);
 }
 
 TEST_F(DocTabMenu, DroppedFilesAreOneBatchAlsoWhenOneFails) {
