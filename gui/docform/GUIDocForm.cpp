@@ -171,6 +171,12 @@ void TDocumentForm::FormCreate() {
   };
   BinderView->DropdownMenu = HiddenDocsPopup;
   BinderView->TabPopupMenu = BinderViewPopup;
+  if (TGUIDocBarControl* bar = BinderView->TopNode()->DocBarControl) {
+    // The first group's bar was made with the binder view, before it had the menus.
+    bar->FBtnPopupMenu = BinderViewPopup;
+    bar->PopupMenu = BinderViewPopup;
+    bar->DropdownMenu = HiddenDocsPopup;
+  }
   // The document-tab menu, and document-bar buttons dragged onto the window.
   CreateTabMenu();
   BinderView->OnGetDragTarget = [this](::TObject* sender, TControl*& target) { DocFormGetDragTarget(sender, target); };

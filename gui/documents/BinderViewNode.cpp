@@ -39,6 +39,7 @@ TGUIDocBarControl* NewGroupDocBar(TBinderView* binderView, TBinderViewControl* c
   bar->Font().SetStyle({});
   bar->Font().SetColor(clWindowText);
   bar->FBtnPopupMenu = binderView->TabPopupMenu;
+  bar->PopupMenu = binderView->TabPopupMenu;
   bar->DropdownHint = "Unhide documents";
   bar->DropdownMenu = binderView->DropdownMenu;
   bar->OnDblClick = [binderView](::TObject*) {

@@ -134,6 +134,7 @@ class TXPDocBarPopupPanel : public TXPCustomControl {
  protected:
   void Paint() override;
   void DblClick() override;
+  void MouseUp(gui::TMouseButton button, gui::TShiftState shift, int x, int y) override;
 
  private:
   TXPDocBarControl* FBar;
@@ -218,6 +219,11 @@ class TXPDocBarControl : public TXPCustomControl {
   TXPDocBarColors& BtnColors() { return FBtnColors; }
   void SetBtnColors(const TXPDocBarColors& colors);
   gui::TPopupMenu* FBtnPopupMenu = nullptr;
+  // The bar's own menu (a right click on the bar outside its buttons).
+  gui::TPopupMenu* PopupMenu = nullptr;
+  // A right click on a button (its FBtnPopupMenu) or on the bar (PopupMenu): the menu pops up at the
+  // screen point for that component, when it exists and does not pop up by itself.
+  void ContextPopup(gui::TComponent* component, TPoint screen);
   int FDragOptions = 0;
 
   // The height the bar asks for (auto-hide: the auto-hide height).

@@ -444,3 +444,40 @@ TEST_F(DocTabMenu, AButtonOfAnotherWindowDroppedHereJoinsTheEndOfTheTopGroup) {
 }
 
 }  // namespace docformtabmenu_test
+
+namespace docformtabmenu_test {
+
+TEST_F(DocTabMenu, ARightClickOpensTheMenuForTheButtonOrTheBar) {
+  TDocumentForm& form = FormWith({"/w/a.txt", "/w/b.txt"});
+  TXPDocBarButton* button = ButtonOf(form, Documents[0].get());
+  TXPDocBarControl* bar = button->Bar();
+  TPopupMenu* menu = form.BinderViewPopup;
+  struct TCase {
+    const char* Name;
+    HWND Clicked;
+    TPoint At;
+    TComponent* For;
+    std::string Close;
+  } cases[] = {
+      {"a button", button->Handle(), {3, 3}, button, "Close a.txt"},
+      // Beside the buttons.
+      {"the bar", bar->BtnPanel()->Handle(), {bar->BtnPanel()->Width() - 5, 3}, bar, "Close Current"},
+  };
+  for (const TCase& c : cases) {
+    menu->PopupComponent = nullptr;
+    bool shown = false;
+    PostCall([&] {
+      shown = menu->IsTracking();
+      if (HWND window = menu->MenuWindow()) gui::test::KeyClick(window, VK_ESCAPE);
+    });
+    SendMessage(c.Clicked, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(c.At.X, c.At.Y));
+    SendMessage(c.Clicked, WM_RBUTTONUP, 0, MAKELPARAM(c.At.X, c.At.Y));
+    gui::test::PumpPending();
+    EXPECT_TRUE(shown) << c.Name;
+    EXPECT_FALSE(menu->IsTracking()) << c.Name;
+    EXPECT_EQ(menu->PopupComponent, c.For) << c.Name;
+    EXPECT_EQ(form.MenuItemClose->Caption(), c.Close) << c.Name;
+  }
+}
+
+}  // namespace docformtabmenu_test
