@@ -272,6 +272,7 @@ void TDocumentForm::Initialize(TToolsLayout* layout, bool canOpenDocuments, bool
   SetWindowStyleForFullScreen();
   UpdateBars();
   PlaceSplitters();
+  UpdateHideBinderViewTabs();
   SetStatusBarVisibleCore(true, GetSystemPreferences().StatusBarVisible);
   SetStatusBarVisibleCore(false, GetSystemPreferences().CommandStatusBarVisible);
 }

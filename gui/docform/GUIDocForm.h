@@ -443,6 +443,9 @@ class TDocumentForm : public TTaskBarForm,
   void Resize() override;
 
  private:
+  // Documents of the window: the panel that has the focus is kept before the current document
+  // changes, for the panel frames' refresh that follows (their module keeps it).
+  void RememberFocusedPanel();
   void CreateStartMenuActions();
   gui::TAction* NewStartMenuAction(const char* name, const std::string& caption, int imageIndex,
                                    std::function<void()> execute);

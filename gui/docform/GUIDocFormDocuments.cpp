@@ -128,7 +128,13 @@ void TDocumentForm::FinishBulkClose() {
 void TDocumentForm::ActivateDocument(IServerDocument* document) {
   if (!ContainsDocument(document) || document == CurrentDocument()) return;
   std::vector<TViewComponent*> views = EditorViewsOf(document);
-  if (!views.empty()) BinderView->ActivateDocumentView(views.front());
+  if (views.empty()) return;
+  RememberFocusedPanel();
+  BinderView->ActivateDocumentView(views.front());
+}
+
+void TDocumentForm::RememberFocusedPanel() {
+  // Panel frames come with their own module: no panel has the focus to keep yet.
 }
 
 void TDocumentForm::ShowEditorView(IServerDocumentView* view) {
