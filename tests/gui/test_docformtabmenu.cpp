@@ -481,3 +481,26 @@ TEST_F(DocTabMenu, ARightClickOpensTheMenuForTheButtonOrTheBar) {
 }
 
 }  // namespace docformtabmenu_test
+
+namespace docformtabmenu_test {
+
+TEST_F(DocTabMenu, AButtonDraggedOverAnotherWindowIsDroppedThere) {
+  TDocumentForm& source = FormWith({"/w/1.txt", "/w/2.txt"});
+  TDocumentForm& target = FormWith({"/w/3.txt"});
+  TXPDocBarButton* theirs = ButtonOf(source, Documents[0].get());
+  TXPDocBarButton* mine = ButtonOf(target, Documents[2].get());
+  const TPoint point = target.StatusBar1->ClientToScreen(TPoint{40, 5});
+  TControl* under = FindDragTarget(point, false);
+  if (!under || GetParentForm(under) != &target) GTEST_SKIP() << "no window under the point here";
+  TXPDocBarControl* over = nullptr;
+  // This window's own button finds no place there; the other window's does.
+  EXPECT_FALSE(mine->Bar()->DragMoveTo(mine, point, over));
+  EXPECT_TRUE(theirs->Bar()->DragMoveTo(theirs, point, over));
+  EXPECT_EQ(over, nullptr);
+  theirs->Bar()->DropAt(theirs, point, over);
+  EXPECT_TRUE(target.ContainsDocument(Documents[0].get()));
+  EXPECT_EQ(target.BinderView->TopNode()->DocBarControl->GetItem(1)->FData, ViewOf(Documents[0].get()));
+  EXPECT_EQ(source.DocumentCount(), 1);
+}
+
+}  // namespace docformtabmenu_test
