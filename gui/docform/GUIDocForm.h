@@ -355,7 +355,8 @@ class TDocumentForm : public TTaskBarForm,
   void UpdateLayout() override;
   using TTaskBarForm::SetBounds;
   void SetBounds(const TRect& bounds) override { SetBoundsRect(bounds); }
-  void RestoreDocumentsState() override {}
+  // Which document of each tab group is current, and the views' states, from the form layout.
+  void RestoreDocumentsState() override;
   void Show() override;
   void Hide() override { gui::TControl::Hide(); }
   void SetFocus() override;
@@ -370,7 +371,8 @@ class TDocumentForm : public TTaskBarForm,
   void UpdateHiddenDocumentsButton() override {}
   void ShowEditorView(IServerDocumentView* view) override;
   void UpdateViewTabCaption(TViewComponent* view) override;
-  void RememberOpenDocuments() override {}
+  // The open documents, the tab groups and the active document into the form layout.
+  void RememberOpenDocuments() override;
   void ChangeActiveDocument(bool next) override;
   void ClearViews() override {}
   // Arranging the documents (GUIDocFormArrange.cpp).

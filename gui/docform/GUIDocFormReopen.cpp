@@ -1,6 +1,7 @@
-// Reopening the documents a document window's form layout recorded: each tab group's project
-// documents first, then the others, each pass from the group's last recorded document to its
-// first; what does not open leaves the layout, and the binder view then rebuilds the tab groups.
+// The documents a document window's form layout records: written from the binder view, and reopened
+// at start, each tab group's project documents first, then the others, each pass from the group's
+// last recorded document to its first; what does not open leaves the layout, and the binder view
+// then rebuilds the tab groups.
 #include <array>
 #include <functional>
 #include <string>
@@ -57,6 +58,14 @@ TViewComponent* EditorViewFor(IClientGUIManager& manager, IServerDocument* docum
 }
 
 }  // namespace
+
+void TDocumentForm::RememberOpenDocuments() {
+  if (FToolsLayout) BinderView->RememberOpenDocuments(FToolsLayout->FormLayout);
+}
+
+void TDocumentForm::RestoreDocumentsState() {
+  if (FToolsLayout) BinderView->RestoreOpenDocumentsState(FToolsLayout->FormLayout);
+}
 
 void TDocumentForm::RestoreLayoutDocuments(bool canOpenDocuments) {
   const TSystemPreferences& preferences = GetSystemPreferences();

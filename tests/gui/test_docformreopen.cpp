@@ -183,4 +183,33 @@ TEST_F(DocReopen, NothingIsReopenedWhenThePreferenceIsOffOrTheWindowMayNotOpenDo
   EXPECT_TRUE(Client.Opened.empty());
 }
 
+TEST_F(DocReopen, WhatAWindowRemembersIsReopenedTheSameWay) {
+  Install("TEXT");
+  const std::string a = Recorded(Top(), "a.txt", "TEXT");
+  const std::string b = Recorded(Top(), "b.txt", "TEXT");
+  TDocumentForm& first = OpenWindow();
+  first.ActivateDocument(Documents[0].get());
+  Documents[0]->Views[0]->State = "line=3";
+  first.RememberOpenDocuments();
+  EXPECT_EQ(Layout->FormLayout.ActiveDocument, a);
+  ASSERT_EQ(Top().OpenDocumentCount(), 2);
+  EXPECT_EQ(Top().GetOpenDocument(1), b);
+  TFractalOpenDocsLayout saved;
+  Top().CopyTo(saved);
+  for (const auto& document : Documents) Manager->RemoveDocument(document.get());
+  delete &first;
+  FForms.clear();
+
+  // The next start.
+  saved.CopyTo(Top());
+  Documents[0]->Views[0]->State.clear();
+  Client.Opened.clear();
+  TDocumentForm& again = OpenWindow();
+  again.RestoreDocumentsState();
+  EXPECT_EQ(Client.Opened.size(), 2u);
+  EXPECT_EQ(again.DocumentCount(), 2);
+  EXPECT_EQ(again.CurrentDocument(), Documents[0].get());
+  EXPECT_EQ(Documents[0]->Views[0]->State, "line=3");
+}
+
 }  // namespace docformreopen_test
