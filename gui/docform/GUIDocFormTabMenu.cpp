@@ -1,6 +1,9 @@
 // The document-tab menu of a document window: its entries, their states for the document-bar button
 // or document bar the menu opens on, opening a button's documents in a new window, and splitting and
 // merging the tab groups. What the closing, hiding and saving entries send: GUIDocFormCommands.cpp.
+#include <algorithm>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 

@@ -443,9 +443,6 @@ TEST_F(DocTabMenu, AButtonOfAnotherWindowDroppedHereJoinsTheEndOfTheTopGroup) {
   EXPECT_EQ(target.CurrentDocument(), Documents[0].get());
 }
 
-}  // namespace docformtabmenu_test
-
-namespace docformtabmenu_test {
 
 TEST_F(DocTabMenu, ARightClickOpensTheMenuForTheButtonOrTheBar) {
   TDocumentForm& form = FormWith({"/w/a.txt", "/w/b.txt"});
@@ -480,9 +477,6 @@ TEST_F(DocTabMenu, ARightClickOpensTheMenuForTheButtonOrTheBar) {
   }
 }
 
-}  // namespace docformtabmenu_test
-
-namespace docformtabmenu_test {
 
 TEST_F(DocTabMenu, AButtonDraggedOverAnotherWindowIsDroppedThere) {
   TDocumentForm& source = FormWith({"/w/1.txt", "/w/2.txt"});
