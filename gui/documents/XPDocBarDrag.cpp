@@ -48,7 +48,9 @@ bool TXPDocBarControl::DragMoveTo(TXPDocBarButton* button, TPoint screen, TXPDoc
     const TPoint local = FDragOverControl->ScreenToClient(screen);
     bool accept = false;
     FDragOverControl->OnDragOver(FDragOverControl, button, local.X, local.Y, TDragState::dsDragMove, accept);
-    return accept;
+    if (accept) return true;
+    // A window that does not take the button is no place for it: the drop goes nowhere.
+    FDragOverControl = nullptr;
   }
   if (!bar) return (FDragOptions & doAllowDropNowhere) != 0;
   const TPoint local = bar->ScreenToClient(screen);

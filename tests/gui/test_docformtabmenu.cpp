@@ -487,8 +487,16 @@ TEST_F(DocTabMenu, AButtonDraggedOverAnotherWindowIsDroppedThere) {
   TControl* under = FindDragTarget(point, false);
   if (!under || GetParentForm(under) != &target) GTEST_SKIP() << "no window under the point here";
   TXPDocBarControl* over = nullptr;
-  // This window's own button finds no place there; the other window's does.
-  EXPECT_FALSE(mine->Bar()->DragMoveTo(mine, point, over));
+  // This window's own button finds no place there: it would go nowhere (a window of its own).
+  bool windowCreated = false;
+  target.BinderView->OnNewWindowForViews = [&](const std::vector<TViewComponent*>&, TPoint) {
+    return windowCreated = true;
+  };
+  EXPECT_TRUE(mine->Bar()->DragMoveTo(mine, point, over));
+  mine->Bar()->DropAt(mine, point, over);
+  EXPECT_TRUE(windowCreated);
+  EXPECT_TRUE(target.ContainsDocument(Documents[2].get()));
+  // The other window's button goes into this window.
   EXPECT_TRUE(theirs->Bar()->DragMoveTo(theirs, point, over));
   EXPECT_EQ(over, nullptr);
   theirs->Bar()->DropAt(theirs, point, over);
