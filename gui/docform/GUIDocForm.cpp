@@ -176,6 +176,19 @@ void TDocumentForm::FormCreate() {
   HiddenDocsPopup->SetImages(GetMainImageList());
   HiddenDocsPopup->OnPopup = [this](::TObject*) { BinderView->FillHiddenDocumentsMenu(HiddenDocsPopup->Items()); };
   BinderView->TabPopupMenu = BinderViewPopup;
+  if (TGUIDocBarControl* bar = BinderView->TopNode()->DocBarControl) {
+    // The first group's bar was made with the binder view, before it had the menus.
+    bar->FBtnPopupMenu = BinderViewPopup;
+    bar->PopupMenu = BinderViewPopup;
+    bar->DropdownMenu = HiddenDocsPopup;
+  }
+  // The document-tab menu, and document-bar buttons dragged onto the window.
+  CreateTabMenu();
+  BinderView->OnGetDragTarget = [this](::TObject* sender, TControl*& target) { DocFormGetDragTarget(sender, target); };
+  OnDragOver = [this](::TObject* sender, ::TObject* source, int x, int y, TDragState state, bool& accept) {
+    DocFormDragOver(sender, source, x, y, state, accept);
+  };
+  OnDragDrop = [this](::TObject* sender, ::TObject* source, int x, int y) { DocFormDragDrop(sender, source, x, y); };
   BinderView->OnDocumentLeaves = [this](IServerDocument* document) { DoRemoveDocument(document); };
   BinderView->OnDocumentArrives = [this](IServerDocument* document) {
     DoAddDocument(document);
@@ -256,12 +269,15 @@ HRESULT TDocumentForm::QueryInterface(const GUID& iid, void** obj) {
 
 // ---- Binding to a layout and showing ----------------------------------------------------------------
 
-void TDocumentForm::Initialize(TToolsLayout* layout, bool, bool) {
+void TDocumentForm::Initialize(TToolsLayout* layout, bool canOpenDocuments, bool) {
   FToolsLayout = layout;
+  // The documents the layout recorded, and the one it names as active.
+  RestoreLayoutDocuments(canOpenDocuments);
   // Documents, panel frames and bars come with their own modules.
   SetWindowStyleForFullScreen();
   UpdateBars();
   PlaceSplitters();
+  UpdateHideBinderViewTabs();
   SetStatusBarVisibleCore(true, GetSystemPreferences().StatusBarVisible);
   SetStatusBarVisibleCore(false, GetSystemPreferences().CommandStatusBarVisible);
 }

@@ -204,6 +204,62 @@ class TDocumentForm : public TTaskBarForm,
   bool BinderViewTabsVisible(bool left);
   TBinderView* BinderView = nullptr;
 
+  // ---- Documents of the window: the document-tab menu and its commands (GUIDocFormTabMenu.cpp,
+  // GUIDocFormCommands.cpp), reopening the layout's documents (GUIDocFormReopen.cpp), document
+  // tabs dragged onto the window (GUIDocFormTabDrag.cpp) ----
+  // The entries of BinderViewPopup (made with the window).
+  void CreateTabMenu();
+  // The menu's states for the component it opens on (PopupComponent: a document-bar button or a
+  // document bar).
+  void PopupMenu1Popup(::TObject* sender);
+  // Asks the design space to hide the view's document (the view is the command's context).
+  void HideDocumentView(IServerDocumentView* view);
+  // The handlers of the document-tab menu.
+  void MenuItemCloseOneClick(::TObject* sender);
+  void HideOneInGroup1Click(::TObject* sender);
+  void MenuItemCloseClick(::TObject* sender);
+  void MenuItemHideClick(::TObject* sender);
+  void MenuItemCloseAllClick(::TObject* sender);
+  void MenuItemHideAllClick(::TObject* sender);
+  void MenuItemSaveDocClick(::TObject* sender);
+  // verb: "CloseObject" or "HideObject".
+  void CloseOrHideAllOther(const std::string& verb);
+  void CloseOrHideOthersInGroup(const std::string& verb);
+  void CloseOrHideDocKind(const std::string& verb);
+  void MenuItemNewWindowClick(::TObject* sender);
+  // Opens the documents recorded in the form layout into the window, then activates the one the
+  // layout names as active (else the first); run by Initialize when documents may be opened, the
+  // preference asks for it, Ctrl is up and the program started normally.
+  void RestoreLayoutDocuments(bool canOpenDocuments);
+  void ReopenLayoutDocuments();
+  // The drop target for a document-bar button dragged over `target`: a document bar, or the
+  // document window the control belongs to.
+  void DocFormGetDragTarget(::TObject* sender, gui::TControl*& target);
+  // A document-bar button of another window over this one; dropped here it joins the top group.
+  void DocFormDragOver(::TObject* sender, ::TObject* source, int x, int y, gui::TDragState state, bool& accept);
+  void DocFormDragDrop(::TObject* sender, ::TObject* source, int x, int y);
+  gui::TMenuItem* MenuItemCloseOne = nullptr;  // "&Close"
+  gui::TMenuItem* HideOneInGroup1 = nullptr;   // "Hi&de"
+  gui::TMenuItem* MenuItemClose = nullptr;
+  gui::TMenuItem* MenuItemHide = nullptr;
+  gui::TMenuItem* MenuItemCloseOthersInGroup = nullptr;
+  gui::TMenuItem* MenuItemHideOthersInGroup = nullptr;
+  gui::TMenuItem* MenuItemCloseAllOther = nullptr;
+  gui::TMenuItem* MenuItemHideAllOther = nullptr;
+  gui::TMenuItem* MenuItemCloseDocKind = nullptr;
+  gui::TMenuItem* MenuItemHideDocKind = nullptr;
+  gui::TMenuItem* MenuItemSaveDoc = nullptr;
+  gui::TMenuItem* MenuItemCloseAll = nullptr;
+  gui::TMenuItem* MenuItemHideAll = nullptr;
+  gui::TMenuItem* miSplitSeparator = nullptr;
+  gui::TMenuItem* MenuItemSplitVertical = nullptr;
+  gui::TMenuItem* MenuItemSplitHorizontal = nullptr;
+  gui::TMenuItem* miTileSeparator = nullptr;
+  gui::TMenuItem* MenuItemTileTabs = nullptr;
+  gui::TMenuItem* MenuItemMergeTabs = nullptr;
+  gui::TMenuItem* miOpenInNewWindowSeparator = nullptr;
+  gui::TMenuItem* MenuItemNewWindow = nullptr;
+
   // The splitters and the document area (GUIDocFormLayout.cpp).
   void PlaceSplitters();
   TRect DocumentAreaRect();
@@ -339,7 +395,8 @@ class TDocumentForm : public TTaskBarForm,
   void UpdateLayout() override;
   using TTaskBarForm::SetBounds;
   void SetBounds(const TRect& bounds) override { SetBoundsRect(bounds); }
-  void RestoreDocumentsState() override {}
+  // Which document of each tab group is current, and the views' states, from the form layout.
+  void RestoreDocumentsState() override;
   void Show() override;
   void Hide() override { gui::TControl::Hide(); }
   void SetFocus() override;
@@ -355,7 +412,8 @@ class TDocumentForm : public TTaskBarForm,
   void UpdateHiddenDocumentsButton() override;
   void ShowEditorView(IServerDocumentView* view) override;
   void UpdateViewTabCaption(TViewComponent* view) override;
-  void RememberOpenDocuments() override {}
+  // The open documents, the tab groups and the active document into the form layout.
+  void RememberOpenDocuments() override;
   void ChangeActiveDocument(bool next) override;
   void ClearViews() override {}
   // Arranging the documents (GUIDocFormArrange.cpp).
@@ -437,6 +495,9 @@ class TDocumentForm : public TTaskBarForm,
   void Notification(gui::TComponent* component, gui::TOperation operation) override;
 
  private:
+  // Documents of the window: the panel that has the focus is kept before the current document
+  // changes, for the panel frames' refresh that follows (their module keeps it).
+  void RememberFocusedPanel();
   void CreateStartMenuActions();
   gui::TAction* NewStartMenuAction(const char* name, const std::string& caption, int imageIndex,
                                    std::function<void()> execute);
@@ -516,6 +577,10 @@ class TDocumentForm : public TTaskBarForm,
 // The names of a CF_HDROP block (UTF-16 or Windows-1252 names by its header, as UTF-8), read no
 // further than the block's size; an empty name ends the list.
 std::vector<std::string> ReadDroppedFileNames(const uint8_t* data, size_t size);
+
+// The installed window kind of a file's document kind (the content may be looked into); nil when
+// no installed kind has that name.
+TServerWindowKind* InstalledWindowKindOfFile(const std::string& fileName);
 
 // The document window a bar manager serves (its owner form), nil when it serves none.
 TDocumentForm* DocumentFormOfBarManager(xpbars::TxpBarManager* manager);

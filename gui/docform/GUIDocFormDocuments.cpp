@@ -128,7 +128,13 @@ void TDocumentForm::FinishBulkClose() {
 void TDocumentForm::ActivateDocument(IServerDocument* document) {
   if (!ContainsDocument(document) || document == CurrentDocument()) return;
   std::vector<TViewComponent*> views = EditorViewsOf(document);
-  if (!views.empty()) BinderView->ActivateDocumentView(views.front());
+  if (views.empty()) return;
+  RememberFocusedPanel();
+  BinderView->ActivateDocumentView(views.front());
+}
+
+void TDocumentForm::RememberFocusedPanel() {
+  // Panel frames come with their own module: no panel has the focus to keep yet.
 }
 
 void TDocumentForm::ShowEditorView(IServerDocumentView* view) {
@@ -196,58 +202,4 @@ bool TDocumentForm::NewWindowForViews(const std::vector<TViewComponent*>& views,
   }
   window->SetFocus();
   return true;
-}
-
-// ---- Closing from the document bar ---------------------------------------------------------------------
-
-namespace {
-
-constexpr char kCloseObjectCommand[] = "Workfield:CloseObject";
-constexpr char kCloseFromDocBar[] = "FromDocBar=True|ObjectKind=DocumentList|";
-
-std::string DocumentFileName(TViewComponent* view) {
-  std::string name;
-  if (IServerDocument* document = view ? view->Document() : nullptr) document->GetFileName(name);
-  return name;
-}
-
-void SendToApplication(const std::string& command, const std::string& parameters, int32_t capacity) {
-  if (ComPtr<IClient> client = GetClient())
-    if (ComPtr<IProcessLauncher> launcher = client.As<IProcessLauncher>()) {
-      TTextBuffer buffer(capacity, parameters);
-      launcher->SendCommand(command, buffer, nullptr);
-    }
-}
-
-}  // namespace
-
-void TDocumentForm::CloseViewComponent(TViewComponent* view) {
-  if (!view || !view->Document()) return;
-  // The name is escaped as in the list of a button, and the buffer always holds the whole text.
-  std::string parameters = kCloseFromDocBar;
-  parameters += "Document1=";
-  parameters += EscapeParameterValue(DocumentFileName(view));
-  const int32_t capacity = std::max<int32_t>(255, static_cast<int32_t>(parameters.size()) + 1);
-  SendToApplication(kCloseObjectCommand, parameters, capacity);
-}
-
-void TDocumentForm::CloseDocumentsFromDocBar(gui::TComponent* component) {
-  if (auto* button = dynamic_cast<TXPDocBarButton*>(component)) {
-    StartBulkClose();
-    std::string list;
-    int number = 0;
-    for (TViewComponent* view : TBinderView::ViewsOf(button)) {
-      if (!view->Document()) continue;
-      if (!list.empty()) list += "|";
-      list += "Document" + std::to_string(++number) + "=" + EscapeParameterValue(DocumentFileName(view));
-    }
-    if (!list.empty()) {
-      const std::string parameters = kCloseFromDocBar + list;
-      SendToApplication(kCloseObjectCommand, parameters, static_cast<int32_t>(parameters.size()) + 1);
-    }
-    FinishBulkClose();
-    return;
-  }
-  if (auto* bar = dynamic_cast<TXPDocBarControl*>(component))
-    if (TXPDocBarItem* item = bar->ActiveItem()) CloseViewComponent(static_cast<TViewComponent*>(item->FData));
 }

@@ -89,7 +89,8 @@ void TDocumentForm::OpenFilesFromList(const std::vector<std::string>& files) {
   // Several files are one batch of the design workspace, told before the first and after the last.
   ComPtr<IZebWorkSpaceOpenBatch> workspace;
   if (files.size() > 1)
-    if (ComPtr<IZebWorkSpace> space = GetProductServerWorkspace()) workspace = space.As<IZebWorkSpaceOpenBatch>();
+    if (ComPtr<IZebWorkSpace> space; Succeeded(GetWorkspace(space.Put())) && space)
+      workspace = space.As<IZebWorkSpaceOpenBatch>();
   if (workspace) workspace->BeginOpenDocumentsBatch();
   const TDocumentFileOpener opener = DocumentFileOpener();
   for (const std::string& file : files) {

@@ -254,6 +254,8 @@ class TBinderView : public TXPExtPanel {
   std::function<void(gui::IDataObject*)> OnFilesDropped;
   // A new window for the views' documents at the screen point; false when none was made.
   std::function<bool(const std::vector<TViewComponent*>&, TPoint)> OnNewWindowForViews;
+  // The groups' bars ask where a dragged button over a control that is no bar lands.
+  std::function<void(::TObject* sender, gui::TControl*& target)> OnGetDragTarget;
 
   // ---- Spacers ----
   void UpdateSpacers(const TDockedFramesExistEvent& onGetDockedFramesExist);

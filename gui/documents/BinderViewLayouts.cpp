@@ -47,7 +47,9 @@ void TBinderView::RememberOpenDocuments(TFormLayout& formLayout) {
   };
   mirror(*FTopNode, top);
   TViewComponent* current = CurrentDocumentView();
-  formLayout.TopDocumentNode->ActiveDocument = current ? FileNameOf(current->Document()) : std::string();
+  // The form layout's own entry is the one the layout file keeps.
+  formLayout.ActiveDocument = current ? FileNameOf(current->Document()) : std::string();
+  formLayout.TopDocumentNode->ActiveDocument = formLayout.ActiveDocument;
 }
 
 void TBinderView::RestoreOpenDocuments(TFormLayout& formLayout) {

@@ -39,6 +39,7 @@ TGUIDocBarControl* NewGroupDocBar(TBinderView* binderView, TBinderViewControl* c
   bar->Font().SetStyle({});
   bar->Font().SetColor(clWindowText);
   bar->FBtnPopupMenu = binderView->TabPopupMenu;
+  bar->PopupMenu = binderView->TabPopupMenu;
   bar->DropdownHint = "Unhide documents";
   bar->DropdownMenu = binderView->DropdownMenu;
   bar->OnDblClick = [binderView](::TObject*) {
@@ -178,6 +179,9 @@ void TFractalTabNode::WireControl() {
     };
     DocBarControl->OnButtonDropNowhere = [view](TXPDocBarControl*, TXPDocBarButton* button, TPoint screen,
                                                 bool& accept) { accept = view->DropDocBarButtonNowhere(button, screen); };
+    DocBarControl->OnGetDragTarget = [view](TXPDocBarControl* bar, TControl*& target) {
+      if (view->OnGetDragTarget) view->OnGetDragTarget(bar, target);
+    };
   }
   BinderViewControl->FOnActivate = [view](::TObject* sender) {
     TFractalTabNode* node = view->FindNodeByTabControl(static_cast<TBinderViewControl*>(sender));

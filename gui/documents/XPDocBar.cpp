@@ -124,6 +124,18 @@ void TXPDocBarPopupPanel::DblClick() {
   if (FBar->OnDblClick) FBar->OnDblClick(FBar);
 }
 
+void TXPDocBarPopupPanel::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
+  TXPCustomControl::MouseUp(button, shift, x, y);
+  if (button == TMouseButton::mbRight) FBar->ContextPopup(FBar, ClientToScreen(TPoint{x, y}));
+}
+
+void TXPDocBarControl::ContextPopup(TComponent* component, TPoint screen) {
+  TPopupMenu* menu = dynamic_cast<TXPDocBarButton*>(component) ? FBtnPopupMenu : PopupMenu;
+  if (!menu || menu->AutoPopup) return;
+  menu->PopupComponent = component;
+  menu->Popup(screen.X, screen.Y);
+}
+
 // ---- The bar --------------------------------------------------------------------------------------------
 
 TXPDocBarControl::TXPDocBarControl(TComponent* owner) : TXPCustomControl(owner) {

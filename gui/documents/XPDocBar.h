@@ -137,6 +137,7 @@ class TXPDocBarPopupPanel : public TXPCustomControl {
  protected:
   void Paint() override;
   void DblClick() override;
+  void MouseUp(gui::TMouseButton button, gui::TShiftState shift, int x, int y) override;
 
  private:
   TXPDocBarControl* FBar;
@@ -222,6 +223,11 @@ class TXPDocBarControl : public TXPCustomControl {
   TXPDocBarColors& BtnColors() { return FBtnColors; }
   void SetBtnColors(const TXPDocBarColors& colors);
   gui::TPopupMenu* FBtnPopupMenu = nullptr;
+  // The bar's own menu (a right click on the bar outside its buttons).
+  gui::TPopupMenu* PopupMenu = nullptr;
+  // A right click on a button (its FBtnPopupMenu) or on the bar (PopupMenu): the menu pops up at the
+  // screen point for that component, when it exists and does not pop up by itself.
+  void ContextPopup(gui::TComponent* component, TPoint screen);
   int FDragOptions = 0;
 
   // The height the bar asks for (auto-hide: the auto-hide height).
@@ -251,6 +257,9 @@ class TXPDocBarControl : public TXPCustomControl {
   std::function<void(TXPDocBarControl* sender, TXPDocBarButton* button, TPoint screen, bool& accept)> OnButtonDropNowhere;
   // Data from another program dropped on a button.
   std::function<void(TXPDocBarControl* sender, TXPDocBarButton* button, gui::IDataObject* data)> OnButtonOleDragDrop;
+  // Where a dragged button over a control that is no bar lands: the handler may replace the control
+  // by a document bar or by a window, whose OnDragOver and OnDragDrop then take the button.
+  std::function<void(TXPDocBarControl* sender, gui::TControl*& target)> OnGetDragTarget;
 
   // ---- Dragging a button ----
   // The bar under the screen point: the control there, the bar of a button or of a button panel;
@@ -315,6 +324,7 @@ class TXPDocBarControl : public TXPCustomControl {
   std::vector<int> FBtnWidths;
   gui::TCustomImageList* FImageList = nullptr;
   gui::TPopupMenu* FGroupPopupMenu = nullptr;
+  gui::TControl* FDragOverControl = nullptr;  // the window a drag is over (OnGetDragTarget)
   TXPDocBarPopupPanel* FBtnPanel = nullptr;
   TXPSpeedButton* FDropdownBtn = nullptr;
   TXPUpDown* FUpDown = nullptr;

@@ -172,6 +172,7 @@ void TXPDocBarButton::MouseUp(TMouseButton button, TShiftState shift, int x, int
   TXPCustomDocBarButton::MouseUp(button, shift, x, y);
   const bool inside = x >= 0 && x < Width() && y >= 0 && y < Height();
   if (button == TMouseButton::mbMiddle && inside && FBar && FBar->OnButtonMiddleClick) FBar->OnButtonMiddleClick(FBar, this);
+  if (button == TMouseButton::mbRight && inside && FBar) FBar->ContextPopup(this, ClientToScreen(TPoint{x, y}));
 }
 
 void TXPDocBarButton::Paint() {

@@ -1,8 +1,10 @@
 // Dragging a document-bar button: its own message loop, the bar under the cursor, the drop line,
 // and the drop on a bar or on no bar.
 #include <cstdlib>
+#include <utility>
 
 #include "gui/documents/XPDocBar.h"
+#include "platform/gui/DragDrop.h"
 #include "platform/gui/Forms.h"
 #include "platform/gui/Messages.h"
 #include "platform/gui/Winapi.h"
@@ -32,8 +34,24 @@ TXPDocBarControl* TXPDocBarControl::DocBarAt(TPoint screen) {
 
 bool TXPDocBarControl::DragMoveTo(TXPDocBarButton* button, TPoint screen, TXPDocBarControl*& over) {
   TXPDocBarControl* bar = DocBarAt(screen);
+  FDragOverControl = nullptr;
+  if (!bar && OnGetDragTarget) {
+    // A control of a window: the handler names the bar or the window it stands for.
+    TControl* target = FindDragTarget(screen, false);
+    if (target) OnGetDragTarget(this, target);
+    bar = dynamic_cast<TXPDocBarControl*>(target);
+    if (!bar && target && target->OnDragOver) FDragOverControl = target;
+  }
   if (over && over != bar) over->SetDropLineIndex(-1);
   over = bar;
+  if (FDragOverControl) {
+    const TPoint local = FDragOverControl->ScreenToClient(screen);
+    bool accept = false;
+    FDragOverControl->OnDragOver(FDragOverControl, button, local.X, local.Y, TDragState::dsDragMove, accept);
+    if (accept) return true;
+    // A window that does not take the button is no place for it: the drop goes nowhere.
+    FDragOverControl = nullptr;
+  }
   if (!bar) return (FDragOptions & doAllowDropNowhere) != 0;
   const TPoint local = bar->ScreenToClient(screen);
   const int dropIndex = bar->GetDropIndexAt(local.X, local.Y);
@@ -50,6 +68,11 @@ void TXPDocBarControl::DropAt(TXPDocBarButton* button, TPoint screen, TXPDocBarC
     const int dropIndex = over->GetDropIndexAt(local.X, local.Y);
     over->SetDropLineIndex(-1);
     if (over->OnButtonDragDrop) over->OnButtonDragDrop(over, button, dropIndex);
+    return;
+  }
+  if (TControl* window = std::exchange(FDragOverControl, nullptr)) {
+    const TPoint local = window->ScreenToClient(screen);
+    if (window->OnDragDrop) window->OnDragDrop(window, button, local.X, local.Y);
     return;
   }
   bool taken = false;

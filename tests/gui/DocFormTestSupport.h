@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -48,7 +49,52 @@ class TDocFormTestClient : public TGuiTestClient {
     if (PreviewHint) PreviewHint->AddRef();
     return S_OK;
   }
+  // ---- Documents of a window: kinds of paths, opened and found documents, closed documents,
+  // running modules and the document notifications broadcast ----
+  std::map<std::string, std::string> PathKinds;            // what GetDocumentKind answers
+  std::map<std::string, IServerDocument*> OpenAnswers;     // OpenAndShowDocument by file name
+  std::map<std::string, IServerDocument*> OpenDocuments;   // FindOpenDocument by file name
+  std::vector<IServerDocument*> ClosedDocuments;
+  std::vector<IServerModule*> RunningModules;
+  std::vector<std::pair<int32_t, IServerDocument*>> DocumentNotifications;
+  HRESULT GetDocumentKind(const std::string& path, bool, std::string& kind) override {
+    auto it = PathKinds.find(path);
+    kind = it == PathKinds.end() ? std::string() : it->second;
+    return S_OK;
+  }
+  HRESULT OpenAndShowDocument(const std::string& kind, const std::string& fileName,
+                              IServerDocument** document) override {
+    TGuiTestClient::OpenAndShowDocument(kind, fileName, document);
+    if (auto it = OpenAnswers.find(fileName); it != OpenAnswers.end()) *document = it->second;
+    return S_OK;
+  }
+  HRESULT FindOpenDocument(const std::string& fileName, IServerDocument** document) override {
+    auto it = OpenDocuments.find(fileName);
+    *document = it == OpenDocuments.end() ? nullptr : it->second;
+    return S_OK;
+  }
+  HRESULT CloseDocument(IServerDocument* document) override {
+    ClosedDocuments.push_back(document);
+    return S_OK;
+  }
+  HRESULT GetServerModuleCount(int32_t& count) override {
+    count = static_cast<int32_t>(RunningModules.size());
+    return S_OK;
+  }
+  HRESULT GetServerModule(int32_t index, IServerModule** module) override {
+    *module = RunningModules.at(static_cast<size_t>(index));
+    return S_OK;
+  }
+
   HRESULT BroadcastNotification(INotification* notification) override {
+    if (ComPtr<IDocumentNotification> document =
+            ComPtr<INotification>(notification).As<IDocumentNotification>()) {
+      int32_t code = -1;
+      ComPtr<IServerDocument> subject;
+      document->GetCode(code);
+      document->GetServerDocument(subject.Put());
+      DocumentNotifications.emplace_back(code, subject.Get());
+    }
     if (ComPtr<IDocumentFormNotification> form = ComPtr<INotification>(notification).As<IDocumentFormNotification>()) {
       int32_t code = -1;
       HWND handle = nullptr;

@@ -397,6 +397,7 @@ TEST_F(BinderDocs, ArrangementRoundTripsThroughTheFormLayout) {
   EXPECT_EQ(tree.SubNode1->GetOpenDocumentViewState(0), "line=7");
   EXPECT_EQ(tree.SubNode2->GetOpenDocument(0), "/work/file3.txt");
   EXPECT_EQ(tree.ActiveDocument, "/work/file3.txt");
+  EXPECT_EQ(layout.ActiveDocument, "/work/file3.txt");
 
   // Rebuilt from the layout into an emptied view, each view gets its state back.
   for (int i = 1; i <= 3; ++i) binder.RemoveDocumentView(ViewOf(Doc(i)));
@@ -634,7 +635,7 @@ TEST_F(BinderDocs, AMiddleClickOnAButtonClosesItsDocumentsWhenThePreferenceSaysS
   Show(Document("/work/a|b=c.txt"));
   TGUIDocBarControl* bar = form.BinderView->ActiveNode()->DocBarControl;
   ASSERT_EQ(bar->GetButtonCount(), 2);
-  const std::string close = "Workfield:CloseObject|FromDocBar=True|ObjectKind=DocumentList|";
+  const std::string close = "%Workfield%:CloseObject|FromDocBar=True|ObjectKind=DocumentList|";
   const HWND button = bar->GetButton(1)->Handle();
 
   struct TCase {
