@@ -55,7 +55,6 @@ class TDocFormTestClient : public TGuiTestClient {
   std::map<std::string, IServerDocument*> OpenAnswers;     // OpenAndShowDocument by file name
   std::map<std::string, IServerDocument*> OpenDocuments;   // FindOpenDocument by file name
   std::vector<IServerDocument*> ClosedDocuments;
-  std::vector<IServerModule*> RunningModules;
   std::vector<std::pair<int32_t, IServerDocument*>> DocumentNotifications;
   HRESULT GetDocumentKind(const std::string& path, bool, std::string& kind) override {
     auto it = PathKinds.find(path);
@@ -75,14 +74,6 @@ class TDocFormTestClient : public TGuiTestClient {
   }
   HRESULT CloseDocument(IServerDocument* document) override {
     ClosedDocuments.push_back(document);
-    return S_OK;
-  }
-  HRESULT GetServerModuleCount(int32_t& count) override {
-    count = static_cast<int32_t>(RunningModules.size());
-    return S_OK;
-  }
-  HRESULT GetServerModule(int32_t index, IServerModule** module) override {
-    *module = RunningModules.at(static_cast<size_t>(index));
     return S_OK;
   }
 

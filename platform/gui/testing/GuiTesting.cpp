@@ -4,6 +4,7 @@
 #include <QtCore/QEventLoop>
 #include <QtCore/QTimer>
 #include <QtCore/QMimeData>
+#include <QtCore/QPointer>
 #include <QtCore/QUrl>
 #include <QtGui/QDropEvent>
 #include <QtGui/QInputMethodEvent>
@@ -183,6 +184,24 @@ bool PressKeyInFileDialog(TDialogKey key) {
   QWidget* target = edit ? static_cast<QWidget*>(edit) : d;
   QTest::keyClick(target, key == TDialogKey::Enter ? Qt::Key_Return : Qt::Key_Escape);
   return true;
+}
+
+bool AnswerFileDialog(std::string_view text, TDialogKey key) {
+  QFileDialog* d = ShowingFileDialog();
+  if (!d) return false;
+  const QPointer<QFileDialog> dialog(d);
+  const QString typed = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    if (!dialog || !dialog->isVisible()) return true;
+    // The dialog may still be loading its folder and put a selection into the name field over what
+    // was typed: the name is typed again whenever the field holds something else.
+    auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    if (!text.empty() && (!edit || edit->text() != typed) && !TypeInFileDialog(text)) return false;
+    PressKeyInFileDialog(key);
+    if (QTest::qWaitFor([&] { return !dialog || !dialog->isVisible(); }, 3000)) return true;
+  }
+  if (dialog) dialog->reject();
+  return false;
 }
 
 static Qt::KeyboardModifiers Modifiers(TShiftState shift) {

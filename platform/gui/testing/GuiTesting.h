@@ -80,6 +80,11 @@ DWORD DropUrls(HWND hwnd, TPoint clientPoint, const std::vector<std::string>& ur
 enum class TDialogKey { Enter, Escape };
 bool TypeInFileDialog(std::string_view text);
 bool PressKeyInFileDialog(TDialogKey key);
+// Answers the file dialog (types the text when given, presses the key) and waits, in real time, for
+// it to close; a key the dialog did not act on (the name field's completion took it) is pressed
+// again. A dialog still open after that is cancelled, so a test fails instead of hanging. True when
+// the dialog closed on the answer.
+bool AnswerFileDialog(std::string_view text, TDialogKey key);
 
 // Replaces the monitors the layer reports; the destructor restores the screens'.
 class TMonitorOverride {

@@ -21,11 +21,10 @@ struct TDialogFixture : ::testing::Test {
     std::ofstream(dir / "board.BrdDoc") << "x";
   }
   void TearDown() override { std::filesystem::remove_all(dir); }
-  // Types the text (when given) and presses the key once the dialog shows.
+  // Types the text (when given) and presses the key once the dialog shows; the dialog closes on it
+  // (or is cancelled, failing the test, rather than left open).
   static void Answer(std::string text, test::TDialogKey key, bool* done) {
-    PostCall([=] {
-      *done = (text.empty() || test::TypeInFileDialog(text)) && test::PressKeyInFileDialog(key);
-    });
+    PostCall([=] { *done = test::AnswerFileDialog(text, key); });
   }
 };
 
