@@ -224,6 +224,7 @@ TDocumentForm::~TDocumentForm() {
   if (FRegisteredAsHandler)
     if (ComPtr<IClient> client = GetClient()) client->UnregisterNotificationHandler(this);
   FPortalBusyTimer.reset();
+  FreeAllFrames();
   StatusBarStack.clear();
   FDocuments.clear();
   if (FToolsLayout) {
@@ -251,10 +252,15 @@ HRESULT TDocumentForm::QueryInterface(const GUID& iid, void** obj) {
 
 // ---- Binding to a layout and showing ----------------------------------------------------------------
 
-void TDocumentForm::Initialize(TToolsLayout* layout, bool, bool) {
+void TDocumentForm::Initialize(TToolsLayout* layout, bool, bool recreateFrames) {
   FToolsLayout = layout;
-  // Documents, panel frames and bars come with their own modules.
   SetWindowStyleForFullScreen();
+  if (recreateFrames) {
+    RecreateFrames();
+    BinderView->UpdateSpacers([this](bool& left, bool& top, bool& right, bool& bottom) {
+      DockedFramesExist(left, top, right, bottom);
+    });
+  }
   UpdateBars();
   PlaceSplitters();
   SetStatusBarVisibleCore(true, GetSystemPreferences().StatusBarVisible);
@@ -264,6 +270,21 @@ void TDocumentForm::Initialize(TToolsLayout* layout, bool, bool) {
 void TDocumentForm::UpdateFromLayout(TToolsLayout* layout) {
   FToolsLayout = layout;
   ApplyPlacement();
+  {
+    // The frames are built again from the layout inside a bar and a bar-manager update.
+    BeginBarUpdate();
+    FxpBarManager->BeginUpdate();
+    try {
+      RecreateFrames();
+      RefreshFramesForCurrentDocument();
+    } catch (...) {
+      FxpBarManager->EndUpdate();
+      EndBarUpdate();
+      throw;
+    }
+    FxpBarManager->EndUpdate();
+    EndBarUpdate();
+  }
   SetWindowStyleForFullScreen();
   PlaceSplitters();
 }
@@ -342,11 +363,6 @@ void TDocumentForm::SetNavigationFrame(IServerDocument* document, TWinControl* p
   }
 }
 
-void TDocumentForm::SetPanelFramesEnabled(bool enabled) {
-  for (TXPcxSplitter* splitter : {LeftSplitter, TopSplitter, RightSplitter, BottomSplitter})
-    splitter->SetEnabled(enabled);
-}
-
 void TDocumentForm::SetUseShadow(bool on) { FxpBarManager->SetUseShadow(on); }
 
 // ---- Activation, actions and notifications ----------------------------------------------------------
@@ -371,7 +387,7 @@ void TDocumentForm::BroadcastFormNotification(int32_t code) {
 
 void TDocumentForm::Activated(bool active, HWND other) {
   if (FIgnoreActivated || FDestroying || FCustomizing) return;
-  const bool self = HandleAllocated() && other == Handle();
+  const bool self = (HandleAllocated() && other == Handle()) || IsDockedFrameWindow(other);
   if (active) {
     if (self) return;
     // The window holds no views yet: nothing to refocus, no current document to announce.
@@ -443,6 +459,8 @@ void TDocumentForm::TabChanged() {
     if (FxpBarManager && FToolsLayout) plbars::StoreBarPositionsInLayout(FxpBarManager, FToolsLayout, FLastWindowKind);
     FLastWindowKind = kindName;
     UpdateAllBars(true, true);
+  } else {
+    RefreshFramesForCurrentDocument();
   }
   UpdateCaption();
   PlaceSplitters();

@@ -34,6 +34,9 @@ class TfrmNavigation;
 class TServerWindowKind;
 class TFormLayout;
 class TBinderView;
+class TPanelFrame;
+class TPanelFrameLayout;
+class TPanelLayout;
 namespace gui {
 struct IDataObject;
 }
@@ -186,8 +189,6 @@ class TDocumentForm : public TTaskBarForm,
   void DoAddDocument(IServerDocument* document);
   void DoRemoveDocument(IServerDocument* document);
   IServerDocument* GetDocument(int index);
-  // Sides with docked panel frames (none while the window has no panel frames).
-  void DockedFramesExist(bool& left, bool& top, bool& right, bool& bottom);
   bool BulkDocumentClose() const { return FBulkDocumentClose; }
   // A new window from a copy of this window's tools layout, placed at the screen point, takes the
   // views' documents from this window; false when none could be made.
@@ -206,6 +207,53 @@ class TDocumentForm : public TTaskBarForm,
   TRect DocumentAreaRect();
   void ArrangeDocumentArea();
   void SetBackgroundPanelVisibility();
+
+  // ---- Panel frames (GUIDocFormPanels.cpp, GUIDocFormPanelSize.cpp) ----
+  // The window's panel frames in list order (owned by the window).
+  const std::vector<TPanelFrame*>& Frames() const { return FFrames; }
+  // A frame for the layout on the own bar manager, its events routed to this window, appended.
+  TPanelFrame* AddFrame(TPanelFrameLayout* layout);
+  // The frame of that frame layout; nil when none.
+  TPanelFrame* FrameOfLayout(const TPanelFrameLayout* layout) const;
+  // The frame of the frame layout holding a panel of that name; with canCreate the view gets a
+  // place (the default frame) when it has none. Nil when there is none.
+  TPanelFrame* GetFrame(const std::string& viewName, bool canCreate);
+  // Finalises the frame, takes it off the list and frees it (its layout stays).
+  void RemoveFrame(TPanelFrame* frame);
+  // The other frame's layout is combined into the frame's; the other frame goes with its layout.
+  void MergeFrameInto(TPanelFrame* frame, TPanelFrame* into);
+  // Sides with visible, docked (not unpinned, not floating) panel frames.
+  void DockedFramesExist(bool& left, bool& top, bool& right, bool& bottom);
+  // Whether the view may dock at the dock site (0 left, 1 top, 2 right, 3 bottom, 4 floating).
+  bool CanDockView(TViewComponent* view, int32_t dockSite);
+  // The document a frame's sections show: a floating frame's is the current window's.
+  IServerDocument* FrameActiveDocument(TPanelFrame* frame);
+  // Every frame follows the current document; hidden frames that would show at a side that already
+  // has a docked frame are merged into it first.
+  void RefreshFramesForCurrentDocument();
+  // Remembers the view of the panel frame holding the focus, for the next refresh.
+  void RememberFocusedPanel();
+  // The frames of every document window follow their current documents.
+  void RefreshFramesOfEveryWindow();
+  // The window is the bar window of one of this window's frames docked at a side.
+  bool IsDockedFrameWindow(HWND window) const;
+  // Whether any frame layout of the tools layout holds a visible panel layout of that name.
+  bool PanelLayoutVisibleInFrames(const std::string& viewName);
+  // Frees the view's panel layouts in every frame layout except the one given.
+  void RemovePanelLayoutsExcept(const std::string& viewName, const TPanelLayout* keep);
+  // This window's tools layout becomes the one home of the server view.
+  void SetFormToHandleServerView(const std::string& viewName) override;
+  // Every other document window's frame holding the view hides it.
+  void HideViewInOtherForms(const std::string& viewName);
+  // The frame holding the view hides it (this window only).
+  void HideView(const std::string& viewName) override;
+  void FocusPanel(const std::string& panelName) override;
+  bool IsPanelVisible(const std::string& viewName) override;
+  bool IsPanelBarVisible(const std::string& viewName) override;
+  void DisableAllPanelFrames();
+  void EnableAllPanelFrames();
+  bool CanResizePanel(const std::string& viewName) override;
+  void ResizePanel(const std::string& viewName, int32_t width, int32_t height) override;
 
   // ---- Start menu (GUIDocFormStartMenu.cpp) ----
   // The start-menu actions and the application menu "Z&eb" on the own bar manager.
@@ -316,7 +364,7 @@ class TDocumentForm : public TTaskBarForm,
   void UpdateViewTabCaption(TViewComponent* view) override;
   void RememberOpenDocuments() override {}
   void ChangeActiveDocument(bool next) override;
-  void ClearViews() override {}
+  void ClearViews() override;
   // Arranging the documents (GUIDocFormArrange.cpp).
   void TileDocuments(bool automatic, bool horizontally) override;
   void SplitDocsVertical() override;
@@ -338,24 +386,25 @@ class TDocumentForm : public TTaskBarForm,
   void SetStatusBarVisible(bool clientBar, bool visible) override { SetStatusBarVisibleCore(clientBar, visible); }
   void RebuildPanelButtons() override {}
   void FlagPanelButtonUpdate() override { FNeedToUpdateButtons = true; }
+  // Every panel frame's bar and the splitters are enabled or disabled.
   void SetPanelFramesEnabled(bool enabled) override;
   // Without panels, without hiding floating bars.
   void UpdateAllBars() override { UpdateAllBars(false, false); }
   // Inside a bar update: the bar's layout for the current window kind (made when missing) takes
   // Active = show, and the bar is shown or hidden by it.
   void ShowHideBar(const std::string& barName, bool show) override;
-  void ShowHidePanel(const std::string&, bool) override {}
-  void HideFloatingPanels() override {}
+  void ShowHidePanel(const std::string& panelName, bool show) override;
+  void HideFloatingPanels() override;
   // With the bar manager's update lock set: the bars of that kind lose their links, and are rebuilt
   // when it is the current kind.
   void ResourcesModified(const std::string& windowKind) override;
   void Customize() override {}
   void SetUseShadow(bool on) override;
   void UpdateHideBinderViewTabs() override;
-  void UpdatePanelsForProject() override {}
+  void UpdatePanelsForProject() override;
   void UpdateActions() override { UpdateActionsCore(); }
-  void BeginPanelDrag(TSectionNode*) override {}
-  void EndPanelDrag() override {}
+  void BeginPanelDrag(TSectionNode* source) override;
+  void EndPanelDrag() override;
   // ---- Docking drops (GUIDocFormDrops.cpp) ----
   TPanelFrameSection* AnalysePanelViewDropControl(gui::TControl* control, TSectionNode* source) override;
   bool AnalysePanelViewDropPoint(gui::TControl* control, TSectionNode* source, int32_t& dockStyle, TRect& dockRect,
@@ -424,6 +473,16 @@ class TDocumentForm : public TTaskBarForm,
   TXPLabel* StatusPanel(int32_t index);
   TFormLayout* OwnFormLayout();
 
+  // ---- Panel frames ----
+  void FrameHidden(TPanelFrame* frame);
+  // The frame of the view's frame layout; without one and showing, the view is added to the default
+  // frame (a new frame layout gets its frame). Nil when there is none.
+  TPanelFrame* FindOrCreateFrame(const std::string& viewName, bool showing);
+  // Rebuilds every frame from the tools layout.
+  void RecreateFrames();
+  void FreeAllFrames();
+  std::vector<TPanelFrame*> FFrames;
+  TViewComponent* FFocusedPanel = nullptr;
   std::vector<IServerDocument*> FDocuments;  // not counted
   TToolsLayout* FToolsLayout = nullptr;
   std::vector<std::unique_ptr<TStatusBarRecord>> StatusBarStack;

@@ -145,11 +145,6 @@ void TDocumentForm::ShowEditorView(IServerDocumentView* view) {
 
 void TDocumentForm::ChangeActiveDocument(bool next) { BinderView->ChangeActiveDocument(next); }
 
-void TDocumentForm::DockedFramesExist(bool& left, bool& top, bool& right, bool& bottom) {
-  // Panel frames come with their own module: no side has one yet.
-  left = top = right = bottom = false;
-}
-
 void TDocumentForm::UpdateViewTabCaption(TViewComponent* view) { BinderView->UpdateViewCaption(view); }
 
 void TDocumentForm::UpdateHideBinderViewTabs() { BinderView->UpdateHideButtons(); }

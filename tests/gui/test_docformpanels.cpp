@@ -1,0 +1,170 @@
+// The document window's panel frames: one frame per frame layout, found by side and by view,
+// showing and hiding panels (merging into the frame already docked at a side, the home window of a
+// server panel), following a new layout, the docking permission and the size of a floating panel.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bars/commands/GUIPanelControls.h"
+#include "client/ServerRecords.h"
+#include "gui/docform/GUIDocForm.h"
+#include "gui/layout/GUIToolsLayout.h"
+#include "gui/panels/GUIPanel.h"
+#include "gui/panels/GUIViewComponent.h"
+#include "gui/panels/XPcxSplitter.h"
+#include "platform/gui/Winapi.h"
+#include "tests/gui/DocFormTestSupport.h"
+#include "tests/support/RecordingPopupButtons.h"
+
+namespace {
+
+// A document window fixture with server panels registered in the GUI manager; the windows and the
+// manager go before the panels do.
+class DocFormPanels : public DocForm {
+ protected:
+  ~DocFormPanels() override {
+    for (TDocumentForm* form : FForms) delete form;
+    FForms.clear();
+    for (gui::TMsg quit; gui::PeekMessage(quit, nullptr, gui::WM_QUIT, gui::WM_QUIT, gui::PM_REMOVE);) {
+    }
+    Manager = nullptr;
+    Client.Manager = nullptr;
+    ResetInstalledServers();
+  }
+
+  // A registered server panel of that name, described by an installed server.
+  void Register(const std::string& name) {
+    if (!FServer) {
+      auto record = std::make_unique<TServerRecord>();
+      record->Name = "PanelServer";
+      FServer = InstalledServers().AddServer(std::move(record));
+    }
+    FServer->AddPanelInfo(std::make_unique<TServerPanelInfo>(name, "", "", "", true, true, true, "", ""));
+    Panels.push_back(std::make_unique<TGuiTestPanel>(name, true, name));
+    ASSERT_EQ(Manager->AddServerView(Panels.back().get()), S_OK);
+  }
+  TViewComponent* ViewNamed(const std::string& name) {
+    TViewComponent* view = nullptr;
+    Manager->FindViewInAnyForm(name, view);
+    return view;
+  }
+  // A frame layout of the tools layout at that site and state holding the panels (one leaf).
+  static TPanelFrameLayout* AddFrameLayout(TToolsLayout* tools, TDockSite site, TPanelState state,
+                                           std::initializer_list<const char*> panels, bool visible = true) {
+    auto frame = std::make_unique<TPanelFrameLayout>(tools);
+    frame->DockSite = site;
+    frame->State = state;
+    for (const char* name : panels) {
+      auto panel = std::make_unique<TPanelLayout>();
+      panel->ViewName = name;
+      panel->Visible = visible;
+      frame->TopSection->InsertLocalPanelLayout(std::move(panel));
+    }
+    return tools->AddPanelFrameLayout(std::move(frame));
+  }
+  static bool BarShows(TPanelFrame* frame) { return frame && frame->Bar() && frame->Bar()->Visible(); }
+
+  std::vector<std::unique_ptr<TGuiTestPanel>> Panels;
+  // Unpinned frames show their strip of popup buttons.
+  TRecordingPopupButtonFactory PopupButtons;
+
+ private:
+  TServerRecord* FServer = nullptr;
+};
+
+TEST_F(DocFormPanels, EveryFrameLayoutGetsAFrameFoundBySideAndByView) {
+  for (const char* name : {"Alpha", "Beta", "Gamma", "Delta"}) Register(name);
+  TPanelFrameLayout* left = AddFrameLayout(Layout, eDSLeft, ePSDocked, {"Alpha"});
+  TPanelFrameLayout* right = AddFrameLayout(Layout, eDSRight, ePSUnpinned, {"Beta"});
+  TPanelFrameLayout* floating = AddFrameLayout(Layout, eDSNone, ePSFloating, {"Gamma"});
+  TPanelFrameLayout* hidden = AddFrameLayout(Layout, eDSTop, ePSDocked, {"Delta"});
+  TDocumentForm& form = NewShownForm();
+  ASSERT_EQ(form.Frames().size(), 4u);
+  for (const char* name : {"Alpha", "Beta", "Gamma"}) form.ShowHidePanel(name, true);
+  gui::test::PumpPending();
+
+  EXPECT_EQ(form.FrameOfLayout(left), form.Frames()[0]);
+  EXPECT_EQ(form.GetFrame("gamma", false), form.FrameOfLayout(floating));
+  EXPECT_EQ(form.GetFrame("Nowhere", false), nullptr);
+  EXPECT_TRUE(BarShows(form.FrameOfLayout(left)));
+  EXPECT_FALSE(BarShows(form.FrameOfLayout(hidden)));
+
+  struct Case {
+    TxpBarDockingStyle style;
+    bool unpinned, invisible;
+    TPanelFrameLayout* expected;
+  };
+  const Case cases[] = {
+      {dsLeft, false, false, left},   {dsRight, false, false, nullptr}, {dsRight, true, false, right},
+      {dsTop, false, false, nullptr}, {dsTop, false, true, hidden},     {dsNone, true, true, nullptr},
+  };
+  for (const Case& c : cases) {
+    TPanelFrame* found = form.DockedFrame(c.style, c.unpinned, c.invisible);
+    EXPECT_EQ(found ? found->FrameLayout() : nullptr, c.expected)
+        << "style " << c.style << " unpinned " << c.unpinned << " invisible " << c.invisible;
+  }
+  bool l = false, t = true, r = true, b = true;
+  form.DockedFramesExist(l, t, r, b);
+  EXPECT_TRUE(l);
+  EXPECT_FALSE(t);  // the top frame is hidden
+  EXPECT_FALSE(r);  // unpinned frames do not count
+  EXPECT_FALSE(b);
+  EXPECT_TRUE(form.LeftSplitter->Visible());
+  EXPECT_FALSE(form.RightSplitter->Visible());
+  EXPECT_FALSE(form.TopSplitter->Visible());
+}
+
+TEST_F(DocFormPanels, ANewLayoutRebuildsTheFrames) {
+  Register("Alpha");
+  AddFrameLayout(Layout, eDSLeft, ePSDocked, {"Alpha"});
+  TDocumentForm& form = NewShownForm();
+  form.ShowHidePanel("Alpha", true);
+  ASSERT_TRUE(form.IsPanelVisible("Alpha"));
+
+  TToolsLayout* other = CurrentWorkspaceLayout().AddNewLayout(std::make_unique<TToolsLayout>());
+  other->FormLayout.NormalRect = Layout->FormLayout.NormalRect;
+  TPanelFrameLayout* bottom = AddFrameLayout(other, eDSBottom, ePSDocked, {"Alpha"});
+  TPanelFrameLayout* second = AddFrameLayout(other, eDSRight, ePSDocked, {"Other"});
+  form.UpdateFromLayout(other);
+  gui::test::PumpPending();
+  ASSERT_EQ(form.Frames().size(), 2u);
+  EXPECT_EQ(form.Frames()[0]->FrameLayout(), bottom);
+  EXPECT_EQ(form.Frames()[1]->FrameLayout(), second);
+  EXPECT_TRUE(form.IsPanelVisible("Alpha"));
+  EXPECT_EQ(form.DockedFrame(dsBottom, false, false), form.Frames()[0]);
+  EXPECT_TRUE(form.BottomSplitter->Visible());
+  EXPECT_FALSE(form.LeftSplitter->Visible());
+}
+
+TEST_F(DocFormPanels, DockingPermissionBySideLockAndViewSettings) {
+  Register("Alpha");
+  TDocumentForm& form = NewShownForm();
+  TViewComponent* view = ViewNamed("Alpha");
+  ASSERT_TRUE(view);
+  struct Case {
+    bool vertical, horizontal, locked;
+    int32_t site;
+    bool allowed;
+  };
+  const Case cases[] = {
+      {true, true, false, eDSLeft, true},    {true, true, false, eDSBottom, true},
+      {false, true, false, eDSLeft, false},  {false, true, false, eDSRight, false},
+      {false, true, false, eDSTop, true},    {true, false, false, eDSTop, false},
+      {true, false, false, eDSBottom, false}, {true, false, false, eDSRight, true},
+      {true, true, true, eDSLeft, false},    {true, true, true, eDSTop, false},
+      {false, false, true, eDSNone, true},   {true, true, false, 7, false},
+  };
+  for (const Case& c : cases) {
+    view->SetCanDockVertical(c.vertical);
+    view->SetCanDockHorizontal(c.horizontal);
+    Client.LoadedPreferenceSets.clear();
+    if (c.locked) Client.LoadedPreferenceSets.insert("WorkspaceManager:DesktopLayout");
+    EXPECT_EQ(form.CanDockView(view, c.site), c.allowed)
+        << "site " << c.site << " vertical " << c.vertical << " horizontal " << c.horizontal << " locked " << c.locked;
+  }
+  EXPECT_FALSE(form.CanDockView(nullptr, eDSNone));
+}
+
+}  // namespace
