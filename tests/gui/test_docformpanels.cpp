@@ -64,6 +64,14 @@ class DocFormPanels : public DocForm {
     }
     return tools->AddPanelFrameLayout(std::move(frame));
   }
+  // A shown window of the GUI manager built from another tools layout.
+  TDocumentForm& NewShownFormFor(TToolsLayout* layout) {
+    TToolsLayout* own = std::exchange(Layout, layout);
+    layout->FormLayout.NormalRect = own->FormLayout.NormalRect;
+    TDocumentForm& form = NewShownForm();
+    Layout = own;
+    return form;
+  }
   static bool BarShows(TPanelFrame* frame) { return frame && frame->Bar() && frame->Bar()->Visible(); }
 
   std::vector<std::unique_ptr<TGuiTestPanel>> Panels;
@@ -165,6 +173,108 @@ TEST_F(DocFormPanels, DockingPermissionBySideLockAndViewSettings) {
         << "site " << c.site << " vertical " << c.vertical << " horizontal " << c.horizontal << " locked " << c.locked;
   }
   EXPECT_FALSE(form.CanDockView(nullptr, eDSNone));
+}
+
+TEST_F(DocFormPanels, AHiddenFrameShownAtAnOccupiedSideJoinsTheFrameThere) {
+  Register("Alpha");
+  Register("Beta");
+  TPanelFrameLayout* first = AddFrameLayout(Layout, eDSLeft, ePSDocked, {"Alpha"});
+  AddFrameLayout(Layout, eDSLeft, ePSDocked, {"Beta"});
+  TDocumentForm& form = NewShownForm();
+  form.ShowHidePanel("Alpha", true);
+  ASSERT_EQ(form.Frames().size(), 2u);
+  TPanelFrame* shown = form.FrameOfLayout(first);
+  ASSERT_TRUE(BarShows(shown));
+
+  form.ShowHidePanel("Beta", true);
+  gui::test::PumpPending();
+  ASSERT_EQ(form.Frames().size(), 1u);
+  EXPECT_EQ(form.Frames()[0], shown);
+  ASSERT_EQ(Layout->NumPanelFrames(), 1);
+  EXPECT_EQ(Layout->GetPanelFrame(0), first);
+  EXPECT_TRUE(first->IsPanelLayoutVisible("Beta"));
+  EXPECT_TRUE(form.IsPanelVisible("Alpha"));
+  EXPECT_TRUE(form.IsPanelVisible("Beta"));
+  EXPECT_EQ(form.GetFrame("Beta", false), shown);
+
+  form.ShowHidePanel("Beta", false);
+  EXPECT_FALSE(form.IsPanelVisible("Beta"));
+  EXPECT_TRUE(form.IsPanelVisible("Alpha"));
+  EXPECT_TRUE(form.IsPanelBarVisible("Beta"));  // the frame still shows Alpha
+}
+
+TEST_F(DocFormPanels, AServerPanelHasOneHomeAndHidesEverywhere) {
+  Register("Alpha");
+  AddFrameLayout(Layout, eDSLeft, ePSDocked, {"Alpha"});
+  TToolsLayout* second = CurrentWorkspaceLayout().AddNewLayout(std::make_unique<TToolsLayout>());
+  AddFrameLayout(second, eDSRight, ePSDocked, {"Alpha"});
+  TDocumentForm& a = NewShownForm();
+  TDocumentForm& b = NewShownFormFor(second);
+
+  a.ShowHidePanel("Alpha", true);
+  EXPECT_TRUE(a.IsPanelVisible("Alpha"));
+  EXPECT_TRUE(Layout->HandlesServerView("Alpha"));
+  // Hidden from B, the panel goes from A, where it shows.
+  b.ShowHidePanel("Alpha", false);
+  EXPECT_FALSE(a.IsPanelVisible("Alpha"));
+  EXPECT_FALSE(Layout->GetPanelLayoutByViewName("Alpha")->Visible);
+
+  // Shown in B, it moves there (with its place in the layout) and B alone is its home.
+  a.ShowHidePanel("Alpha", true);
+  b.ShowHidePanel("Alpha", true);
+  EXPECT_TRUE(b.IsPanelVisible("Alpha"));
+  EXPECT_FALSE(a.IsPanelVisible("Alpha"));
+  EXPECT_TRUE(second->HandlesServerView("Alpha"));
+  EXPECT_FALSE(Layout->HandlesServerView("Alpha"));
+  EXPECT_EQ(Layout->GetPanelLayoutByViewName("Alpha"), nullptr);
+  b.ShowHidePanel("Alpha", false);
+  EXPECT_FALSE(b.IsPanelVisible("Alpha"));
+  EXPECT_FALSE(second->GetPanelLayoutByViewName("Alpha")->Visible);
+}
+
+TEST_F(DocFormPanels, OnlyAFloatingPanelAloneInItsFrameIsSized) {
+  Register("Alpha");
+  Register("Beta");
+  Register("Gamma");
+  TPanelFrameLayout* pair = AddFrameLayout(Layout, eDSNone, ePSFloating, {});
+  TPanelFrameSectionLayout& top = *pair->TopSection;
+  top.Split(true);
+  for (auto [section, name] : {std::pair{top.SubNode1.get(), "Alpha"}, std::pair{top.SubNode2.get(), "Beta"}}) {
+    auto panel = std::make_unique<TPanelLayout>();
+    panel->ViewName = name;
+    section->InsertLocalPanelLayout(std::move(panel));
+  }
+  AddFrameLayout(Layout, eDSNone, ePSFloating, {"Gamma"});
+  AddFrameLayout(Layout, eDSLeft, ePSDocked, {"Delta"});
+  Register("Delta");
+  TDocumentForm& form = NewShownForm();
+  for (const char* name : {"Alpha", "Beta", "Gamma", "Delta"}) form.ShowHidePanel(name, true);
+  gui::test::PumpPending();
+
+  EXPECT_FALSE(form.CanResizePanel("Alpha"));  // two sections show
+  EXPECT_FALSE(form.CanResizePanel("Delta"));  // docked
+  EXPECT_FALSE(form.CanResizePanel("Nowhere"));
+  ASSERT_TRUE(form.CanResizePanel("Gamma"));
+
+  TPanelFrame* pairFrame = form.GetFrame("Alpha", false);
+  ASSERT_TRUE(pairFrame && pairFrame->Bar() && pairFrame->Bar()->BarControl());
+  const TRect pairBefore = pairFrame->Bar()->BarControl()->BoundsRect();
+  form.ResizePanel("Alpha", 250, 150);
+  EXPECT_EQ(pairFrame->Bar()->BarControl()->BoundsRect(), pairBefore);
+
+  TPanelFrame* frame = form.GetFrame("Gamma", false);
+  ASSERT_TRUE(frame && frame->Bar() && frame->Bar()->BarControl());
+  xpbars::TxpBarControl* window = frame->Bar()->BarControl();
+  const TPoint place{window->Left(), window->Top()};
+  int width = 300, height = 200;
+  frame->GetFullBounds("Gamma", width, height);
+  ASSERT_GT(height, 200);  // the header at least
+  form.ResizePanel("Gamma", 300, 200);
+  const int border = 2 * gui::GetSystemMetrics(gui::SM_CXFRAME);
+  EXPECT_EQ(window->Width(), width + border);
+  EXPECT_EQ(window->Height(), height + border);
+  EXPECT_EQ(window->Left(), place.X);
+  EXPECT_EQ(window->Top(), place.Y);
 }
 
 }  // namespace
