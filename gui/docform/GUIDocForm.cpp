@@ -331,6 +331,7 @@ void TDocumentForm::SetFocus() {
 void TDocumentForm::Close() {
   FPortalBusyTimer.reset();
   FDocuments.clear();
+  HideFloatingPanels();
   FToolsLayout = nullptr;
   TControl::Hide();
 }

@@ -64,6 +64,7 @@ void TDocumentForm::DoRemoveDocument(IServerDocument* document) { std::erase(FDo
 
 void TDocumentForm::AddDocument(IServerDocument* document) {
   if (!document) return;
+  RememberFocusedPanel();
   DoAddDocument(document);
   if (!BinderView->Visible()) {
     BinderView->VisibleWidth = WorkspacePanel->Width();
@@ -80,6 +81,7 @@ void TDocumentForm::AddDocument(IServerDocument* document) {
 
 void TDocumentForm::RemoveDocument(IServerDocument* document) {
   if (!document) return;
+  RememberFocusedPanel();
   DoRemoveDocument(document);
   if (FBulkDocumentClose && !FClosedSomething) {
     BinderView->BeginUpdate();
@@ -127,6 +129,7 @@ void TDocumentForm::FinishBulkClose() {
 
 void TDocumentForm::ActivateDocument(IServerDocument* document) {
   if (!ContainsDocument(document) || document == CurrentDocument()) return;
+  RememberFocusedPanel();
   std::vector<TViewComponent*> views = EditorViewsOf(document);
   if (!views.empty()) BinderView->ActivateDocumentView(views.front());
 }

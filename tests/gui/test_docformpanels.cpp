@@ -10,6 +10,7 @@
 #include "bars/commands/GUIPanelControls.h"
 #include "client/ServerRecords.h"
 #include "gui/docform/GUIDocForm.h"
+#include "gui/documents/BinderView.h"
 #include "gui/layout/GUIToolsLayout.h"
 #include "gui/panels/GUIPanel.h"
 #include "gui/panels/GUIViewComponent.h"
@@ -275,6 +276,108 @@ TEST_F(DocFormPanels, OnlyAFloatingPanelAloneInItsFrameIsSized) {
   EXPECT_EQ(window->Height(), height + border);
   EXPECT_EQ(window->Left(), place.X);
   EXPECT_EQ(window->Top(), place.Y);
+}
+
+TEST_F(DocFormPanels, FramesFollowTheCurrentDocumentAndJoinAtTheirSide) {
+  Register("Alpha");
+  Register("Beta");
+  TPanelFrameLayout* first = AddFrameLayout(Layout, eDSLeft, ePSDocked, {"Alpha"});
+  TPanelFrameLayout* second = AddFrameLayout(Layout, eDSLeft, ePSDocked, {"Beta"});
+  TDocumentForm& form = NewShownForm();
+  form.ShowHidePanel("Alpha", true);
+  ASSERT_TRUE(BarShows(form.FrameOfLayout(first)));
+  ASSERT_FALSE(BarShows(form.FrameOfLayout(second)));
+
+  // Beta becomes shown for the current document while its frame is hidden: at the refresh its
+  // frame joins the one already docked left.
+  second->GetPanelLayoutByName("Beta")->Visible = true;
+  form.RefreshFramesForCurrentDocument();
+  gui::test::PumpPending();
+  ASSERT_EQ(form.Frames().size(), 1u);
+  EXPECT_EQ(Layout->NumPanelFrames(), 1);
+  EXPECT_TRUE(form.IsPanelVisible("Alpha"));
+  EXPECT_TRUE(form.IsPanelVisible("Beta"));
+
+  // The last panel hidden: the frame closes, and its splitter and binder view spacer go.
+  form.ShowHidePanel("Alpha", false);
+  form.ShowHidePanel("Beta", false);
+  gui::test::PumpPending();
+  EXPECT_FALSE(BarShows(form.Frames()[0]));
+  EXPECT_FALSE(form.LeftSplitter->Visible());
+  EXPECT_EQ(form.BinderView->SpacerStyles().count(bssLeft), 0u);
+  EXPECT_EQ(form.DockedFrame(dsLeft, true, false), nullptr);
+}
+
+TEST_F(DocFormPanels, WhatEveryFrameIsToldAtOnce) {
+  for (const char* name : {"Alpha", "Beta"}) Register(name);
+  TPanelFrameLayout* docked = AddFrameLayout(Layout, eDSLeft, ePSDocked, {"Alpha"});
+  TPanelFrameLayout* floating = AddFrameLayout(Layout, eDSNone, ePSFloating, {"Beta"});
+  TDocumentForm& form = NewShownForm();
+  form.ShowHidePanel("Alpha", true);
+  form.ShowHidePanel("Beta", true);
+  gui::test::PumpPending();
+  TPanelFrame* dockedFrame = form.FrameOfLayout(docked);
+  TPanelFrame* floatingFrame = form.FrameOfLayout(floating);
+  ASSERT_TRUE(BarShows(dockedFrame) && BarShows(floatingFrame));
+
+  form.SetPanelFramesEnabled(false);
+  EXPECT_FALSE(dockedFrame->Enabled());
+  EXPECT_FALSE(floatingFrame->Enabled());
+  EXPECT_FALSE(form.LeftSplitter->Enabled());
+  form.SetPanelFramesEnabled(true);
+  EXPECT_TRUE(dockedFrame->Enabled());
+  EXPECT_TRUE(form.LeftSplitter->Enabled());
+
+  form.HideFloatingPanels();
+  EXPECT_FALSE(BarShows(floatingFrame));
+  EXPECT_TRUE(BarShows(dockedFrame));
+
+  TViewComponent* alpha = ViewNamed("Alpha");
+  ASSERT_TRUE(alpha && alpha->Parent());
+  form.ClearViews();
+  EXPECT_EQ(alpha->Parent(), nullptr);
+}
+
+TEST_F(DocFormPanels, AClosingWindowHandsItsShownFloatingFramesOver) {
+  for (const char* name : {"Alpha", "Beta", "Gamma"}) Register(name);
+  AddFrameLayout(Layout, eDSNone, ePSFloating, {"Alpha"});
+  AddFrameLayout(Layout, eDSNone, ePSFloating, {"Beta"});
+  AddFrameLayout(Layout, eDSNone, ePSFloating, {"Gamma"});
+  AddFrameLayout(Layout, eDSLeft, ePSDocked, {"Delta"});
+  TDocumentForm& form = NewShownForm();
+  for (const char* name : {"Alpha", "Gamma"}) form.ShowHidePanel(name, true);
+  gui::test::PumpPending();
+
+  std::vector<std::string> log;
+  TFakeDocumentWindow other("Other", log);
+  TFloatingPanelHandOver handOver = SetFloatingPanelHandOver({});
+  SetFloatingPanelHandOver(handOver);
+  ASSERT_TRUE(handOver);
+  handOver(form, other);
+  EXPECT_EQ(log, (std::vector<std::string>{"Other:DropNodeIntoDockSite", "Other:DropNodeIntoDockSite"}));
+}
+
+TEST_F(DocFormPanels, TheFocusTogglesBetweenAPanelAndTheDocument) {
+  Register("Alpha");
+  AddFrameLayout(Layout, eDSLeft, ePSDocked, {"Alpha"});
+  TDocumentForm& form = NewShownForm();
+  form.ShowHidePanel("Alpha", true);
+  gui::test::PumpPending();
+  TViewComponent* alpha = ViewNamed("Alpha");
+  ASSERT_TRUE(alpha);
+  Manager->SetCurrentDocumentForm(&form);
+  form.SetFocus();
+  gui::test::PumpPending();
+  ASSERT_FALSE(alpha->Focused());
+
+  TGUIManager* object = nullptr;
+  Manager->GetGUIManagerObject(object);
+  ASSERT_EQ(object->ApplyPanelOperation("Alpha"), S_OK);
+  EXPECT_TRUE(alpha->Focused());
+  ASSERT_EQ(Manager->ToggleFocusPanelDocument(), S_OK);  // to the window
+  EXPECT_FALSE(alpha->Focused());
+  ASSERT_EQ(Manager->ToggleFocusPanelDocument(), S_OK);  // back to the panel remembered
+  EXPECT_TRUE(alpha->Focused());
 }
 
 }  // namespace
