@@ -380,4 +380,58 @@ TEST_F(DocFormPanels, TheFocusTogglesBetweenAPanelAndTheDocument) {
   EXPECT_TRUE(alpha->Focused());
 }
 
+TEST_F(DocFormPanels, AViewWithoutAPlaceGetsOneInTheDefaultFrame) {
+  Register("Alpha");
+  Register("Beta");
+  TDocumentForm& form = NewShownForm();
+  form.ShowHidePanel("Unknown", true);  // no such view: nothing is made
+  form.ShowHidePanel("Beta", false);    // hiding gives no place
+  EXPECT_EQ(Layout->NumPanelFrames(), 0);
+  EXPECT_EQ(form.GetFrame("Alpha", false), nullptr);
+
+  form.ShowHidePanel("Alpha", true);
+  gui::test::PumpPending();
+  ASSERT_EQ(Layout->NumPanelFrames(), 1);
+  ASSERT_EQ(form.Frames().size(), 1u);
+  EXPECT_EQ(form.Frames()[0]->FrameLayout(), Layout->GetPanelFrame(0));
+  EXPECT_TRUE(form.IsPanelVisible("Alpha"));
+  EXPECT_TRUE(form.IsPanelBarVisible("Alpha"));
+
+  TPanelFrame* beta = form.GetFrame("Beta", true);
+  ASSERT_TRUE(beta);
+  EXPECT_TRUE(beta->FrameLayout()->GetPanelLayoutByName("Beta"));
+  EXPECT_EQ(form.FrameOfLayout(beta->FrameLayout()), beta);
+  EXPECT_FALSE(form.IsPanelVisible("Beta"));  // placed, not shown
+}
+
+TEST_F(DocFormPanels, ShowingADockedPanelEndsFullScreen) {
+  Register("Alpha");
+  Register("Beta");
+  AddFrameLayout(Layout, eDSNone, ePSFloating, {"Alpha"});
+  AddFrameLayout(Layout, eDSRight, ePSDocked, {"Beta"});
+  TDocumentForm& form = NewShownForm();
+  form.SetFullScreenMode(true);
+  form.ShowHidePanel("Alpha", true);
+  EXPECT_TRUE(form.FullScreenMode());
+  form.ShowHidePanel("Beta", true);
+  EXPECT_FALSE(form.FullScreenMode());
+}
+
+TEST_F(DocFormPanels, PanelLayoutsOfAViewAcrossTheFrameLayouts) {
+  TPanelFrameLayout* first = AddFrameLayout(Layout, eDSLeft, ePSDocked, {"Alpha"}, false);
+  TPanelFrameLayout* second = AddFrameLayout(Layout, eDSTop, ePSDocked, {"Alpha", "Beta"}, false);
+  TDocumentForm& form = NewShownForm();
+  EXPECT_FALSE(form.PanelLayoutVisibleInFrames("Alpha"));
+  second->GetPanelLayoutByName("Alpha")->Visible = true;
+  EXPECT_TRUE(form.PanelLayoutVisibleInFrames("alpha"));
+  EXPECT_FALSE(form.PanelLayoutVisibleInFrames("Beta"));
+
+  const TPanelLayout* keep = first->GetPanelLayoutByName("Alpha");
+  form.RemovePanelLayoutsExcept("ALPHA", keep);
+  EXPECT_EQ(first->GetPanelLayoutByName("Alpha"), keep);
+  EXPECT_EQ(second->GetPanelLayoutByName("Alpha"), nullptr);
+  EXPECT_TRUE(second->GetPanelLayoutByName("Beta"));
+  EXPECT_FALSE(form.PanelLayoutVisibleInFrames("Alpha"));
+}
+
 }  // namespace
