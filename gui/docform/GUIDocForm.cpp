@@ -443,7 +443,10 @@ HRESULT TDocumentForm::HandleNotification(INotification* notification) {
       if (code == 22) {
         int32_t locked = 0;
         if (ComPtr<IClient> client = GetClient()) client->IsPreferenceSetLoaded("WorkspaceManager", "DesktopLayout", locked);
-        SetPanelFramesEnabled(locked == 0);
+        // The splitters follow the panel-layout lock; the frames follow the lock's buttons.
+        for (TXPcxSplitter* splitter : {LeftSplitter, TopSplitter, RightSplitter, BottomSplitter})
+          splitter->SetEnabled(locked == 0);
+        RefreshFramesForCurrentDocument();
       } else if (code == 24 || code == 25) {
         UpdateCaption();
       }

@@ -386,7 +386,7 @@ class TDocumentForm : public TTaskBarForm,
   void SetStatusBarVisible(bool clientBar, bool visible) override { SetStatusBarVisibleCore(clientBar, visible); }
   void RebuildPanelButtons() override {}
   void FlagPanelButtonUpdate() override { FNeedToUpdateButtons = true; }
-  // Every panel frame's bar and the splitters are enabled or disabled.
+  // Every panel frame's bar is enabled or disabled.
   void SetPanelFramesEnabled(bool enabled) override;
   // Without panels, without hiding floating bars.
   void UpdateAllBars() override { UpdateAllBars(false, false); }

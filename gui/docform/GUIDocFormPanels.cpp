@@ -371,8 +371,6 @@ void TDocumentForm::EnableAllPanelFrames() {
 void TDocumentForm::SetPanelFramesEnabled(bool enabled) {
   if (enabled) EnableAllPanelFrames();
   else DisableAllPanelFrames();
-  for (TXPcxSplitter* splitter : {LeftSplitter, TopSplitter, RightSplitter, BottomSplitter})
-    splitter->SetEnabled(enabled);
 }
 
 void TDocumentForm::ClearViews() {

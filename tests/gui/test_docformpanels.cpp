@@ -323,9 +323,18 @@ TEST_F(DocFormPanels, WhatEveryFrameIsToldAtOnce) {
   form.SetPanelFramesEnabled(false);
   EXPECT_FALSE(dockedFrame->Enabled());
   EXPECT_FALSE(floatingFrame->Enabled());
-  EXPECT_FALSE(form.LeftSplitter->Enabled());
   form.SetPanelFramesEnabled(true);
   EXPECT_TRUE(dockedFrame->Enabled());
+
+  // The panel layout locked: the splitters stop, the frames stay as they are.
+  Client.LoadedPreferenceSets.insert("WorkspaceManager:DesktopLayout");
+  ComPtr<INotification> locked(static_cast<ISystemNotification*>(NewInstance<TSystemNotification>(22)));
+  ASSERT_EQ(form.HandleNotification(locked.Get()), S_OK);
+  EXPECT_FALSE(form.LeftSplitter->Enabled());
+  EXPECT_TRUE(dockedFrame->Enabled());
+  EXPECT_TRUE(BarShows(dockedFrame));
+  Client.LoadedPreferenceSets.clear();
+  ASSERT_EQ(form.HandleNotification(locked.Get()), S_OK);
   EXPECT_TRUE(form.LeftSplitter->Enabled());
 
   form.HideFloatingPanels();
