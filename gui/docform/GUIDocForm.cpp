@@ -25,6 +25,7 @@
 #include "gui/GUIManager.h"
 #include "gui/documents/XPDocBar.h"
 #include "gui/layout/GUIToolsLayout.h"
+#include "gui/panels/GUIPanel.h"
 #include "gui/panels/XPcxSplitter.h"
 #include "platform/gui/DragDrop.h"
 #include "platform/gui/Messages.h"
@@ -290,6 +291,7 @@ void TDocumentForm::UpdateFromLayout(TToolsLayout* layout) {
 }
 
 void TDocumentForm::UpdateLayout() {
+  for (TPanelFrame* frame : FFrames) frame->UpdateLayout();
   StoreBarPositions();
   UpdateFormLayout(nullptr);
 }

@@ -335,7 +335,7 @@ bool TDocumentForm::IsDockedFrameWindow(HWND window) const {
 
 void TDocumentForm::UpdatePanelsForProject() {
   if (FBulkDocumentClose) return;
-  RefreshFramesForCurrentDocument();
+  RefreshFramesOfEveryWindow();
   RebuildPanelButtons();
 }
 

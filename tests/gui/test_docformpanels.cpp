@@ -443,4 +443,22 @@ TEST_F(DocFormPanels, PanelLayoutsOfAViewAcrossTheFrameLayouts) {
   EXPECT_FALSE(form.PanelLayoutVisibleInFrames("Alpha"));
 }
 
+TEST_F(DocFormPanels, TheToolsLayoutTakesTheFramesSizesWithThePlacement) {
+  Register("Alpha");
+  TPanelFrameLayout* floating = AddFrameLayout(Layout, eDSNone, ePSFloating, {"Alpha"});
+  TDocumentForm& form = NewShownForm();
+  form.ShowHidePanel("Alpha", true);
+  gui::test::PumpPending();
+  TPanelFrame* frame = form.FrameOfLayout(floating);
+  ASSERT_TRUE(frame && frame->Bar() && frame->Bar()->BarControl());
+  xpbars::TxpBarControl* window = frame->Bar()->BarControl();
+  window->SetBounds(window->Left() + 10, window->Top() + 20, 333, 222);
+  floating->FloatingWidth = floating->FloatingHeight = 0;
+  form.UpdateLayout();
+  EXPECT_EQ(floating->FloatingWidth, 333);
+  EXPECT_EQ(floating->FloatingHeight, 222);
+  EXPECT_EQ(floating->FloatLeft, window->Left());
+  EXPECT_EQ(floating->State, ePSFloating);
+}
+
 }  // namespace
