@@ -78,16 +78,9 @@ HRESULT TGUIManager::GetMultiplePanelInfos(IServerDocument* document, IZebProjec
   });
 }
 
-// Shows the panel in the current window; without one, its first panel layout in the workspace
-// layout is made visible. (The home window of a server view is not looked for yet: that comes with
-// the panel operations of the main window.)
-void TGUIManager::ShowPanelInstance(const std::string& viewName) {
-  if (LastActivatedDocForm) {
-    LastActivatedDocForm->ShowHidePanel(viewName, true);
-  } else if (TPanelLayout* panel = CurrentWorkspaceLayout().FindPanelLayoutByViewName(viewName)) {
-    panel->Visible = true;
-  }
-}
+// Shows the panel as ShowPanel does (in the current window or the server panel's home window; without
+// a window its first panel layout in the workspace layout is made visible).
+void TGUIManager::ShowPanelInstance(const std::string& viewName) { OleCheck(ShowPanel(viewName, -1)); }
 
 HRESULT TGUIManager::ShowNewPanelInstance(IServerDocument* document, IZebProject* project,
                                           const std::string& panelName) {
