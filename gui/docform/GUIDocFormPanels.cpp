@@ -9,7 +9,6 @@
 #include "bars/commands/GUIPanelControls.h"
 #include "bars/manager/XPBarManager.h"
 #include "bars/manager/XPDockControls.h"
-#include "common/Rt_EDMS.h"
 #include "gui/GUIManager.h"
 #include "gui/docform/GUIDocForm.h"
 #include "gui/documents/BinderView.h"
@@ -36,12 +35,6 @@ TxpBarDockingStyle StyleOfLayout(const TPanelFrameLayout* layout) {
 
 bool LayoutFloats(const TPanelFrameLayout* layout) {
   return !layout || layout->State == ePSFloating || layout->DockSite == eDSNone;
-}
-
-bool DesktopLayoutLoaded() {
-  int32_t loaded = 0;
-  if (ComPtr<IClient> client = GetClient()) client->IsPreferenceSetLoaded("WorkspaceManager", "DesktopLayout", loaded);
-  return loaded != 0;
 }
 
 bool ServerViewRegistered(IClientGUIManager* manager, const std::string& viewName) {
@@ -192,7 +185,7 @@ bool TDocumentForm::CanDockView(TViewComponent* view, int32_t dockSite) {
   // Floating is always allowed; a locked or forbidden panel layout allows no side.
   if (dockSite == eDSNone) return true;
   if (dockSite < eDSLeft || dockSite > eDSNone) return false;
-  if (DesktopLayoutLoaded() || !IsPanelLayoutChangeAllowed(true)) return false;
+  if (PanelLayoutLocked() || !PanelLayoutChangeAllowed()) return false;
   if ((dockSite == eDSLeft || dockSite == eDSRight) && !view->CanDockVertical()) return false;
   if ((dockSite == eDSTop || dockSite == eDSBottom) && !view->CanDockHorizontal()) return false;
   return true;

@@ -75,7 +75,18 @@ class DocFormPanels : public DocForm {
   }
   static bool BarShows(TPanelFrame* frame) { return frame && frame->Bar() && frame->Bar()->Visible(); }
 
+  // A registered document with an editor view.
+  TGuiTestDocument& Document(const std::string& fileName) {
+    Documents.push_back(std::make_unique<TGuiTestDocument>("Text", fileName));
+    Documents.back()->AddTestView("Editor", false);
+    IDocumentWindow* holder = nullptr;
+    TDocumentViewComponents* entry = nullptr;
+    EXPECT_EQ(Manager->RegisterDocument(Documents.back().get(), holder, entry), S_OK);
+    return *Documents.back();
+  }
+
   std::vector<std::unique_ptr<TGuiTestPanel>> Panels;
+  std::vector<std::unique_ptr<TGuiTestDocument>> Documents;
   // Unpinned frames show their strip of popup buttons.
   TRecordingPopupButtonFactory PopupButtons;
 
@@ -459,6 +470,27 @@ TEST_F(DocFormPanels, TheToolsLayoutTakesTheFramesSizesWithThePlacement) {
   EXPECT_EQ(floating->FloatingHeight, 222);
   EXPECT_EQ(floating->FloatLeft, window->Left());
   EXPECT_EQ(floating->State, ePSFloating);
+}
+
+TEST_F(DocFormPanels, AFloatingFrameShowsForTheCurrentWindowsDocument) {
+  Register("Alpha");
+  Register("Beta");
+  TToolsLayout* second = CurrentWorkspaceLayout().AddNewLayout(std::make_unique<TToolsLayout>());
+  TPanelFrameLayout* floating = AddFrameLayout(second, eDSNone, ePSFloating, {"Alpha"});
+  TPanelFrameLayout* docked = AddFrameLayout(second, eDSLeft, ePSDocked, {"Beta"});
+  TDocumentForm& a = NewShownForm();
+  TDocumentForm& b = NewShownFormFor(second);
+  TGuiTestDocument& text = Document("/w/a.txt");
+  a.AddDocument(&text);
+  ASSERT_EQ(a.CurrentDocument(), &text);
+  ASSERT_EQ(b.CurrentDocument(), nullptr);
+
+  Manager->SetCurrentDocumentForm(&a);
+  EXPECT_EQ(b.FrameActiveDocument(b.FrameOfLayout(floating)), &text);
+  EXPECT_EQ(b.FrameActiveDocument(b.FrameOfLayout(docked)), nullptr);
+  Manager->SetCurrentDocumentForm(&b);
+  EXPECT_EQ(b.FrameActiveDocument(b.FrameOfLayout(floating)), nullptr);
+  EXPECT_EQ(a.FrameActiveDocument(nullptr), &text);
 }
 
 }  // namespace
