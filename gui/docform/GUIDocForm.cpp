@@ -271,21 +271,19 @@ void TDocumentForm::Initialize(TToolsLayout* layout, bool, bool recreateFrames) 
 void TDocumentForm::UpdateFromLayout(TToolsLayout* layout) {
   FToolsLayout = layout;
   ApplyPlacement();
-  {
-    // The frames are built again from the layout inside a bar and a bar-manager update.
-    BeginBarUpdate();
-    FxpBarManager->BeginUpdate();
-    try {
-      RecreateFrames();
-      RefreshFramesForCurrentDocument();
-    } catch (...) {
-      FxpBarManager->EndUpdate();
-      EndBarUpdate();
-      throw;
-    }
+  // The frames are built again from the layout inside a bar and a bar-manager update.
+  BeginBarUpdate();
+  FxpBarManager->BeginUpdate();
+  try {
+    RecreateFrames();
+    RefreshFramesForCurrentDocument();
+  } catch (...) {
     FxpBarManager->EndUpdate();
     EndBarUpdate();
+    throw;
   }
+  FxpBarManager->EndUpdate();
+  EndBarUpdate();
   SetWindowStyleForFullScreen();
   PlaceSplitters();
 }
@@ -445,7 +443,8 @@ HRESULT TDocumentForm::HandleNotification(INotification* notification) {
       if (code == 22) {
         int32_t locked = 0;
         if (ComPtr<IClient> client = GetClient()) client->IsPreferenceSetLoaded("WorkspaceManager", "DesktopLayout", locked);
-        // The splitters follow the panel-layout lock; the frames follow the lock's buttons.
+        // The splitters stop while the panel layout is locked; the frames refresh (their section
+        // buttons follow the lock).
         for (TXPcxSplitter* splitter : {LeftSplitter, TopSplitter, RightSplitter, BottomSplitter})
           splitter->SetEnabled(locked == 0);
         RefreshFramesForCurrentDocument();

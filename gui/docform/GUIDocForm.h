@@ -254,6 +254,8 @@ class TDocumentForm : public TTaskBarForm,
   void EnableAllPanelFrames();
   bool CanResizePanel(const std::string& viewName) override;
   void ResizePanel(const std::string& viewName, int32_t width, int32_t height) override;
+  // The remembered focused panel is forgotten when its component goes.
+  void Notification(gui::TComponent* component, gui::TOperation operation) override;
 
   // ---- Start menu (GUIDocFormStartMenu.cpp) ----
   // The start-menu actions and the application menu "Z&eb" on the own bar manager.

@@ -276,16 +276,23 @@ void TDocumentForm::RemovePanelLayoutsExcept(const std::string& viewName, const 
 // ---- Following the current document ----------------------------------------------------------------
 
 void TDocumentForm::RememberFocusedPanel() {
-  FFocusedPanel = nullptr;
+  TViewComponent* view = nullptr;
   if (HWND focused = GetFocus()) {
-    if (TAbstractPanelFrame* frame = PanelFrameOfWindow(focused)) FFocusedPanel = frame->CurrentView();
-    return;
-  }
-  // No window has the focus: a panel bar's window in front stands for its frame.
-  if (TWinControl* control = FindControl(GetForegroundWindow()))
+    if (TAbstractPanelFrame* frame = PanelFrameOfWindow(focused)) view = frame->CurrentView();
+  } else if (TWinControl* control = FindControl(GetForegroundWindow())) {
+    // No window has the focus: a panel bar's window in front stands for its frame.
     if (auto* barWindow = dynamic_cast<xpbars::TxpBarControl*>(control))
       if (xpbars::TxpDxBar* bar = barWindow->xpBar())
-        if (auto* frame = dynamic_cast<TPanelFrame*>(bar->InPlaceControl())) FFocusedPanel = frame->CurrentView();
+        if (auto* frame = dynamic_cast<TPanelFrame*>(bar->InPlaceControl())) view = frame->CurrentView();
+  }
+  if (FFocusedPanel && FFocusedPanel != view) FFocusedPanel->RemoveFreeNotification(this);
+  FFocusedPanel = view;
+  if (FFocusedPanel) FFocusedPanel->FreeNotification(this);
+}
+
+void TDocumentForm::Notification(TComponent* component, TOperation operation) {
+  TTaskBarForm::Notification(component, operation);
+  if (operation == TOperation::opRemove && component && component == FFocusedPanel) FFocusedPanel = nullptr;
 }
 
 void TDocumentForm::RefreshFramesForCurrentDocument() {
