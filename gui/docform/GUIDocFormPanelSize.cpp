@@ -30,6 +30,7 @@ void HandFloatingFramesOver(TDocumentForm& closing, IDocumentWindow& other) {
   }
 }
 
+// Installed with the window module: closing windows hand their floating frames over.
 const bool gHandOverInstalled = [] {
   SetFloatingPanelHandOver(HandFloatingFramesOver);
   return true;
@@ -45,7 +46,6 @@ bool TDocumentForm::CanResizePanel(const std::string& viewName) {
 }
 
 void TDocumentForm::ResizePanel(const std::string& viewName, int32_t width, int32_t height) {
-  (void)gHandOverInstalled;
   if (!CanResizePanel(viewName)) return;
   TPanelFrame* frame = GetFrame(viewName, false);
   xpbars::TxpBarControl* window = FloatingWindowOf(frame);
