@@ -16,6 +16,7 @@
 #include "gui/panels/GUIViewComponent.h"
 #include "gui/panels/XPcxSplitter.h"
 #include "platform/gui/Winapi.h"
+#include "xp/XPExtPanels.h"
 #include "tests/gui/DocFormTestSupport.h"
 #include "tests/support/RecordingPopupButtons.h"
 
@@ -132,6 +133,11 @@ TEST_F(DocFormPanels, EveryFrameLayoutGetsAFrameFoundBySideAndByView) {
   EXPECT_FALSE(r);  // unpinned frames do not count
   EXPECT_FALSE(b);
   EXPECT_TRUE(form.LeftSplitter->Visible());
+  // The splitter stands at the document area's left edge; the documents start beyond it.
+  const TRect area = form.DocumentAreaRect();
+  EXPECT_EQ(form.LeftSplitter->Left(), area.Left);
+  EXPECT_GT(area.Left, 0);
+  EXPECT_EQ(form.WorkspacePanel->Left(), area.Left + 3);
   EXPECT_FALSE(form.RightSplitter->Visible());
   EXPECT_FALSE(form.TopSplitter->Visible());
 }
@@ -465,6 +471,14 @@ TEST_F(DocFormPanels, TheToolsLayoutTakesTheFramesSizesWithThePlacement) {
   xpbars::TxpBarControl* window = frame->Bar()->BarControl();
   window->SetBounds(window->Left() + 10, window->Top() + 20, 333, 222);
   floating->FloatingWidth = floating->FloatingHeight = 0;
+  // While the bars are updated the frames write no sizes.
+  form.BeginBarUpdate();
+  form.BeginBarUpdate();
+  frame->StoreSizesInLayout();
+  form.EndBarUpdate();
+  frame->StoreSizesInLayout();
+  EXPECT_EQ(floating->FloatingWidth, 0);
+  form.EndBarUpdate();
   form.UpdateLayout();
   EXPECT_EQ(floating->FloatingWidth, 333);
   EXPECT_EQ(floating->FloatingHeight, 222);
