@@ -192,11 +192,11 @@ void TDocumentForm::FormCreate() {
   // 3. Shadows from the preferences; the command images of the server actions.
   FxpBarManager->SetUseShadow(GetSystemPreferences().UseShadow);
   FxpBarManager->SetImages(&ClientImageList());
-  // 4. A resize of a dock site re-arranges the document area.
+  // 4. A resize of a dock site moves its splitter and re-arranges the document area.
   if (xpbars::TdxBars* bars = FxpBarManager->Bars())
     for (TxpBarDockingStyle side : {dsLeft, dsTop, dsRight, dsBottom})
       if (xpbars::TdxDockControl* dock = bars->GetDockControl(side))
-        dock->OnResize = [this](::TObject*) { ArrangeDocumentArea(); };
+        dock->OnResize = [this](::TObject*) { PlaceSplitters(); };
   // 5. The navigation bar.
   NavigationFrame = new TfrmNavigation(this);
   NavigationFrame->SetParent(this);

@@ -507,4 +507,29 @@ TEST_F(DocFormPanels, AFloatingFrameShowsForTheCurrentWindowsDocument) {
   EXPECT_EQ(a.FrameActiveDocument(nullptr), &text);
 }
 
+TEST_F(DocFormPanels, DraggingTheSplitterWidensTheDockedFrame) {
+  Register("Alpha");
+  TPanelFrameLayout* left = AddFrameLayout(Layout, eDSLeft, ePSDocked, {"Alpha"});
+  left->DockedWidth = 180;
+  TDocumentForm& form = NewShownForm();
+  form.ShowHidePanel("Alpha", true);
+  gui::test::PumpPending();
+  ASSERT_TRUE(form.LeftSplitter->Visible());
+  const int before = form.LeftSplitter->Left();
+  const int documentsBefore = form.WorkspacePanel->Left();
+  const TPoint grip{before + 1, form.LeftSplitter->Top() + form.LeftSplitter->Height() / 2};
+  gui::test::MousePress(form.Handle(), grip);
+  gui::test::PumpPending();
+  gui::test::MouseMove(form.Handle(), TPoint{grip.X + 100, grip.Y});
+  gui::test::PumpPending();
+  gui::test::MouseRelease(form.Handle(), TPoint{grip.X + 100, grip.Y});
+  gui::test::PumpPending();
+
+  EXPECT_EQ(form.LeftSplitter->Left(), before + 100);
+  EXPECT_EQ(form.WorkspacePanel->Left(), documentsBefore + 100);
+  form.UpdateLayout();
+  EXPECT_EQ(left->DockedWidth, form.LeftSplitter->Left());
+  EXPECT_GT(left->DockedWidth, 180 + 50);
+}
+
 }  // namespace
