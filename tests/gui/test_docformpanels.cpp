@@ -3,6 +3,7 @@
 // server panel), following a new layout, the docking permission and the size of a floating panel.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -507,29 +508,48 @@ TEST_F(DocFormPanels, AFloatingFrameShowsForTheCurrentWindowsDocument) {
   EXPECT_EQ(a.FrameActiveDocument(nullptr), &text);
 }
 
-TEST_F(DocFormPanels, DraggingTheSplitterWidensTheDockedFrame) {
+TEST_F(DocFormPanels, DraggingASplitterWidensTheFrameDockedBesideIt) {
   Register("Alpha");
-  TPanelFrameLayout* left = AddFrameLayout(Layout, eDSLeft, ePSDocked, {"Alpha"});
-  left->DockedWidth = 180;
-  TDocumentForm& form = NewShownForm();
-  form.ShowHidePanel("Alpha", true);
-  gui::test::PumpPending();
-  ASSERT_TRUE(form.LeftSplitter->Visible());
-  const int before = form.LeftSplitter->Left();
-  const int documentsBefore = form.WorkspacePanel->Left();
-  const TPoint grip{before + 1, form.LeftSplitter->Top() + form.LeftSplitter->Height() / 2};
-  gui::test::MousePress(form.Handle(), grip);
-  gui::test::PumpPending();
-  gui::test::MouseMove(form.Handle(), TPoint{grip.X + 100, grip.Y});
-  gui::test::PumpPending();
-  gui::test::MouseRelease(form.Handle(), TPoint{grip.X + 100, grip.Y});
-  gui::test::PumpPending();
+  struct Case {
+    TDockSite site;
+    TXPcxSplitter* TDocumentForm::*splitter;
+    TPoint away;  // 50 pixels away from the frame's side
+  };
+  const Case cases[] = {{eDSLeft, &TDocumentForm::LeftSplitter, {50, 0}},
+                        {eDSRight, &TDocumentForm::RightSplitter, {-50, 0}},
+                        {eDSTop, &TDocumentForm::TopSplitter, {0, 50}},
+                        {eDSBottom, &TDocumentForm::BottomSplitter, {0, -50}}};
+  for (const Case& c : cases) {
+    while (Layout->NumPanelFrames() > 0) Layout->RemovePanelFrame(Layout->GetPanelFrame(0));
+    TPanelFrameLayout* frameLayout = AddFrameLayout(Layout, c.site, ePSDocked, {"Alpha"});
+    frameLayout->DockedWidth = frameLayout->DockedHeight = 150;
+    TDocumentForm& form = NewShownForm();
+    form.ShowHidePanel("Alpha", true);
+    gui::test::PumpPending();
+    TXPcxSplitter* splitter = form.*c.splitter;
+    ASSERT_TRUE(splitter->Visible()) << c.site;
+    const TRect before = splitter->BoundsRect();
+    const TRect documentsBefore = form.WorkspacePanel->BoundsRect();
+    const TPoint grip{before.Left + 1 + (c.away.Y ? 100 : 0), before.Top + 1 + (c.away.X ? 100 : 0)};
+    const TPoint to{grip.X + c.away.X, grip.Y + c.away.Y};
+    gui::test::MousePress(form.Handle(), grip);
+    gui::test::PumpPending();
+    gui::test::MouseMove(form.Handle(), to);
+    gui::test::PumpPending();
+    gui::test::MouseRelease(form.Handle(), to);
+    gui::test::PumpPending();
 
-  EXPECT_EQ(form.LeftSplitter->Left(), before + 100);
-  EXPECT_EQ(form.WorkspacePanel->Left(), documentsBefore + 100);
-  form.UpdateLayout();
-  EXPECT_EQ(left->DockedWidth, form.LeftSplitter->Left());
-  EXPECT_GT(left->DockedWidth, 180 + 50);
+    EXPECT_EQ(splitter->Left(), before.Left + c.away.X) << c.site;
+    EXPECT_EQ(splitter->Top(), before.Top + c.away.Y) << c.site;
+    const TRect documents = form.WorkspacePanel->BoundsRect();
+    EXPECT_EQ(documents.Width() + std::abs(c.away.X), documentsBefore.Width()) << c.site;
+    EXPECT_EQ(documents.Height() + std::abs(c.away.Y), documentsBefore.Height()) << c.site;
+    form.UpdateLayout();
+    EXPECT_EQ(c.away.X ? frameLayout->DockedWidth : frameLayout->DockedHeight, 200) << c.site;
+    FForms.pop_back();
+    delete &form;
+    gui::test::PumpPending();
+  }
 }
 
 }  // namespace
