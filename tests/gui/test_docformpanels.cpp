@@ -309,7 +309,11 @@ TEST_F(DocFormPanels, FramesFollowTheCurrentDocumentAndJoinAtTheirSide) {
   // Beta becomes shown for the current document while its frame is hidden: at the refresh its
   // frame joins the one already docked left.
   second->GetPanelLayoutByName("Beta")->Visible = true;
-  form.RefreshFramesForCurrentDocument();
+  form.StartBulkClose();
+  form.UpdatePanelsForProject();  // skipped during a bulk close
+  EXPECT_EQ(form.Frames().size(), 2u);
+  form.FinishBulkClose();
+  ASSERT_EQ(Manager->UpdatePanelsForProject(), S_OK);
   gui::test::PumpPending();
   ASSERT_EQ(form.Frames().size(), 1u);
   EXPECT_EQ(Layout->NumPanelFrames(), 1);
