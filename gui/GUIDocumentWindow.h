@@ -128,6 +128,21 @@ class IDocumentWindow {
   virtual void BeginPanelDrag(TSectionNode* dragged) = 0;
   virtual void EndPanelDrag() = 0;
 
+  // ---- Panels asked for by the GUI manager's panel operations ----
+  // Whether a frame of this window shows the panel; whether the bar of the frame holding it shows.
+  virtual bool IsPanelVisible(const std::string& viewName) = 0;
+  virtual bool IsPanelBarVisible(const std::string& viewName) = 0;
+  // Pending messages processed first, then the panel's view takes the focus when it can.
+  virtual void FocusPanel(const std::string& viewName) = 0;
+  // Only a floating frame showing fewer than two sections can be resized: the panel's size
+  // (without header and tabs) becomes the floating window's client.
+  virtual bool CanResizePanel(const std::string& viewName) = 0;
+  virtual void ResizePanel(const std::string& viewName, int32_t width, int32_t height) = 0;
+  // This window's tools layout becomes the only one handling the server view.
+  virtual void SetFormToHandleServerView(const std::string& viewName) = 0;
+  // The frame holding the view hides it, in this window only.
+  virtual void HideView(const std::string& viewName) = 0;
+
   // ---- Docking drops of dragged panel sections ----
   // Dock sites are 0 left, 1 top, 2 right, 3 bottom, 4 none (floating); dock styles are the bars'
   // (bars/manager/BarDockingStyle.h); rectangles and points are in screen coordinates.

@@ -1012,42 +1012,6 @@ HRESULT TGUIManager::ShutdownGUI() {
   });
 }
 
-// ---- Not built yet --------------------------------------------------------------------------------
-
-HRESULT TGUIManager::IsPanelVisible(const std::string&, int32_t& visible) {
-  visible = 0;
-  return NotBuiltYet("IsPanelVisible");
-}
-HRESULT TGUIManager::QueryCurrentDocumentKind(const std::string&, int32_t& available) {
-  available = 0;
-  return NotBuiltYet("QueryCurrentDocumentKind");
-}
-HRESULT TGUIManager::ShowPanel(const std::string&, int32_t) { return NotBuiltYet("ShowPanel"); }
-HRESULT TGUIManager::ApplyPanelOperation(const std::string&) { return NotBuiltYet("ApplyPanelOperation"); }
-HRESULT TGUIManager::IsPanelInCurrentForm(const std::string&, int32_t& inForm) {
-  inForm = 0;
-  return NotBuiltYet("IsPanelInCurrentForm");
-}
-HRESULT TGUIManager::CanResizePanel(const std::string&, int32_t& canResize) {
-  canResize = 0;
-  return NotBuiltYet("CanResizePanel");
-}
-HRESULT TGUIManager::ResizePanel(const std::string&, int32_t, int32_t) { return NotBuiltYet("ResizePanel"); }
-HRESULT TGUIManager::IsPanelInAnyForm(const std::string&, int32_t& inForm) {
-  inForm = 0;
-  return NotBuiltYet("IsPanelInAnyForm");
-}
-HRESULT TGUIManager::DocumentFormExists(const std::string&, int32_t& exists) {
-  exists = 0;
-  return NotBuiltYet("DocumentFormExists");
-}
-HRESULT TGUIManager::HidePanelInOtherForms(const std::string&) { return NotBuiltYet("HidePanelInOtherForms"); }
-HRESULT TGUIManager::ShowHidePanelInForm(const std::string&, int32_t, IDocumentWindow*) {
-  return NotBuiltYet("ShowHidePanelInForm");
-}
-HRESULT TGUIManager::FocusPanel(const std::string&, IDocumentWindow*) { return NotBuiltYet("FocusPanel"); }
-HRESULT TGUIManager::ToggleFocusPanelDocument() { return NotBuiltYet("ToggleFocusPanelDocument"); }
-
 // ---- Accessors ------------------------------------------------------------------------------------
 
 ComPtr<IGUIManager> CreateGUIManager() { return ComPtr<IGUIManager>(NewInstance<TGUIManager>()); }

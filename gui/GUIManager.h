@@ -475,6 +475,8 @@ class TGUIManager : public TDispatchObject,
   void StatusCommand(int32_t index, const std::string& text);
   // GUIManagerPanels.cpp
   std::vector<std::string> MultiplePanelNames(IServerDocument* document, IZebProject* project) const;
+  // The window whose tools layout handles the server view; nil when none.
+  IDocumentWindow* HomeWindowOfServerView(const std::string& viewName) const;
   void ShowPanelInstance(const std::string& viewName);
   // GUIToolsLayouts.cpp
   void StartGUICore();
@@ -532,6 +534,11 @@ ComPtr<IGUIManager> CreateGUIManager();
 ComPtr<IClientGUIManager> GetGUIManager();
 // The process-wide GUI manager object (the last one made that still exists); nil when none.
 TGUIManager* GUIManagerObject();
+
+// Over the GUI manager's document windows in creation order: the first that shows the panel (false
+// and nil when none), and whether any shows the bar of the frame holding it.
+bool FindFormShowingPanel(const std::string& viewName, IDocumentWindow*& window);
+bool IsPanelBarVisibleInAnyForm(const std::string& viewName);
 // The user's tools layout: "UserTools.TLT" in the user's settings folder.
 std::string GetUserToolsLayoutFileName();
 // Loads the file (an empty name or a missing file gives one empty tools layout), merges the

@@ -1,6 +1,7 @@
 // The GUI manager's panel lists for servers and the host: the views filed by category, the panels
-// that may be created several times, a new instance of such a panel; and the step to the next
-// document of the current document's project.
+// that may be created several times, a new instance of such a panel; the step to the next
+// document of the current document's project; and the panel operations on the document windows
+// (visibility, showing and hiding, the home window of a server panel, focus and size).
 #include <algorithm>
 
 #include "base/RT_Classes.h"
@@ -10,7 +11,9 @@
 #include "common/RT_ErrorInfo.h"
 #include "gui/GUIManager.h"
 #include "gui/layout/GUIToolsLayout.h"
+#include "gui/panels/GUIAbstractPanelFrame.h"
 #include "gui/panels/GUIViewComponent.h"
+#include "platform/gui/Winapi.h"
 
 namespace {
 
@@ -75,16 +78,9 @@ HRESULT TGUIManager::GetMultiplePanelInfos(IServerDocument* document, IZebProjec
   });
 }
 
-// Shows the panel in the current window; without one, its first panel layout in the workspace
-// layout is made visible. (The home window of a server view is not looked for yet: that comes with
-// the panel operations of the main window.)
-void TGUIManager::ShowPanelInstance(const std::string& viewName) {
-  if (LastActivatedDocForm) {
-    LastActivatedDocForm->ShowHidePanel(viewName, true);
-  } else if (TPanelLayout* panel = CurrentWorkspaceLayout().FindPanelLayoutByViewName(viewName)) {
-    panel->Visible = true;
-  }
-}
+// Shows the panel as ShowPanel does (in the current window or the server panel's home window; without
+// a window its first panel layout in the workspace layout is made visible).
+void TGUIManager::ShowPanelInstance(const std::string& viewName) { OleCheck(ShowPanel(viewName, -1)); }
 
 HRESULT TGUIManager::ShowNewPanelInstance(IServerDocument* document, IZebProject* project,
                                           const std::string& panelName) {
@@ -145,6 +141,173 @@ HRESULT TGUIManager::ShowNextProjectDocument(int32_t backwards) {
       OleCheck(client->OpenAndShowDocument(KindOfDocument(current), file, opened.Put()));
       if (opened) OleCheck(client->ShowDocument(opened.Get()));
       return;
+    }
+  });
+}
+
+// ---- Panels of the document windows -----------------------------------------------------------------
+
+namespace {
+
+int32_t AsBool32(bool value) { return value ? -1 : 0; }
+
+// Whether a frame layout of the tools layout holds a visible panel layout of that name.
+bool HoldsVisiblePanelLayout(const TToolsLayout* layout, const std::string& viewName) {
+  if (!layout) return false;
+  for (int i = 0; i < layout->NumPanelFrames(); ++i)
+    if (layout->GetPanelFrame(i)->IsPanelLayoutVisible(viewName)) return true;
+  return false;
+}
+
+// The application comes to the front with the window.
+void BringToFront(IDocumentWindow* window) {
+  if (window && window->Handle()) gui::SetForegroundWindow(window->Handle());
+}
+
+}  // namespace
+
+bool FindFormShowingPanel(const std::string& viewName, IDocumentWindow*& window) {
+  window = nullptr;
+  TGUIManager* manager = GUIManagerObject();
+  if (!manager) return false;
+  for (int i = 0; i < manager->GetDocumentFormCount(); ++i)
+    if (IDocumentWindow* candidate = manager->GetDocumentForm(i); candidate && candidate->IsPanelVisible(viewName)) {
+      window = candidate;
+      return true;
+    }
+  return false;
+}
+
+bool IsPanelBarVisibleInAnyForm(const std::string& viewName) {
+  TGUIManager* manager = GUIManagerObject();
+  if (!manager) return false;
+  for (int i = 0; i < manager->GetDocumentFormCount(); ++i)
+    if (IDocumentWindow* window = manager->GetDocumentForm(i); window && window->IsPanelBarVisible(viewName)) return true;
+  return false;
+}
+
+IDocumentWindow* TGUIManager::HomeWindowOfServerView(const std::string& viewName) const {
+  for (IDocumentWindow* window : FDocumentForms)
+    if (window->ToolsLayout() && window->ToolsLayout()->HandlesServerView(viewName)) return window;
+  return nullptr;
+}
+
+HRESULT TGUIManager::IsPanelVisible(const std::string& viewName, int32_t& visible) {
+  visible = 0;
+  return SafeCall([&] { visible = AsBool32(LastActivatedDocForm && LastActivatedDocForm->IsPanelVisible(viewName)); });
+}
+
+HRESULT TGUIManager::QueryCurrentDocumentKind(const std::string& viewName, int32_t& available) {
+  available = 0;
+  return SafeCall([&] {
+    if (IDocumentWindow* window = LastActivatedDocForm)
+      available = AsBool32(FindViewCore(window->CurrentDocument(), window->CurrentProject(), viewName) != nullptr);
+  });
+}
+
+HRESULT TGUIManager::ShowPanel(const std::string& viewName, int32_t show) {
+  return ShowHidePanelInForm(viewName, show, LastActivatedDocForm);
+}
+
+HRESULT TGUIManager::ApplyPanelOperation(const std::string& viewName) {
+  return SafeCall([&] {
+    IDocumentWindow* window = LastActivatedDocForm;
+    BringToFront(window);
+    if (window && window->IsPanelVisible(viewName)) OleCheck(FocusPanel(viewName, window));
+  });
+}
+
+HRESULT TGUIManager::IsPanelInCurrentForm(const std::string& viewName, int32_t& inForm) {
+  inForm = 0;
+  return SafeCall([&] {
+    inForm = AsBool32(LastActivatedDocForm && HoldsVisiblePanelLayout(LastActivatedDocForm->ToolsLayout(), viewName));
+  });
+}
+
+HRESULT TGUIManager::CanResizePanel(const std::string& viewName, int32_t& canResize) {
+  canResize = 0;
+  return SafeCall([&] {
+    for (IDocumentWindow* window : FDocumentForms)
+      if (window->CanResizePanel(viewName)) {
+        canResize = -1;
+        return;
+      }
+  });
+}
+
+HRESULT TGUIManager::ResizePanel(const std::string& viewName, int32_t width, int32_t height) {
+  return SafeCall([&] { ForEachWindow([&](IDocumentWindow& window) { window.ResizePanel(viewName, width, height); }); });
+}
+
+HRESULT TGUIManager::IsPanelInAnyForm(const std::string& viewName, int32_t& inForm) {
+  inForm = 0;
+  return SafeCall([&] {
+    for (IDocumentWindow* window : FDocumentForms)
+      if (HoldsVisiblePanelLayout(window->ToolsLayout(), viewName)) {
+        inForm = -1;
+        return;
+      }
+  });
+}
+
+HRESULT TGUIManager::DocumentFormExists(const std::string& viewName, int32_t& exists) {
+  exists = 0;
+  return SafeCall([&] {
+    IDocumentWindow* window = nullptr;
+    exists = AsBool32(FindFormShowingPanel(viewName, window));
+  });
+}
+
+HRESULT TGUIManager::HidePanelInOtherForms(const std::string& viewName) {
+  return SafeCall([&] {
+    // A server panel is one view: shown in the current window, it leaves the others, and the
+    // current window becomes its home.
+    if (!FindServerViewComponent(viewName)) return;
+    IDocumentWindow* current = LastActivatedDocForm;
+    ForEachWindow([&](IDocumentWindow& window) {
+      if (&window == current) return;
+      if (current && window.IsPanelVisible(viewName)) current->SetFormToHandleServerView(viewName);
+      window.HideView(viewName);
+    });
+    if (current) current->SetFocus();
+  });
+}
+
+HRESULT TGUIManager::ShowHidePanelInForm(const std::string& viewName, int32_t show, IDocumentWindow* window) {
+  return SafeCall([&] {
+    if (!window) {
+      if (TPanelLayout* panel = CurrentWorkspaceLayout().FindPanelLayoutByViewName(viewName)) panel->Visible = show != 0;
+      return;
+    }
+    const bool serverView = FindServerViewComponent(viewName) != nullptr;
+    if (show && serverView && HomeWindowOfServerView(viewName) == window) {
+      window->ShowHidePanel(viewName, true);
+      return;
+    }
+    OleCheck(HidePanelInOtherForms(viewName));
+    IDocumentWindow* target = serverView ? HomeWindowOfServerView(viewName) : nullptr;
+    if (!target) target = window;
+    target->ShowHidePanel(viewName, show != 0);
+  });
+}
+
+HRESULT TGUIManager::FocusPanel(const std::string& viewName, IDocumentWindow* window) {
+  return SafeCall([&] {
+    BringToFront(window);
+    if (window && window->IsPanelVisible(viewName)) window->FocusPanel(viewName);
+  });
+}
+
+HRESULT TGUIManager::ToggleFocusPanelDocument() {
+  return SafeCall([&] {
+    IDocumentWindow* window = LastActivatedDocForm;
+    if (!window) return;
+    TAbstractPanelFrame* frame = PanelFrameOfWindow(gui::GetFocus());
+    if (TViewComponent* view = frame ? frame->CurrentView() : nullptr) {
+      FLastFocusedPanel = view->ViewName();
+      window->SetFocus();
+    } else if (!FLastFocusedPanel.empty()) {
+      OleCheck(ApplyPanelOperation(FLastFocusedPanel));
     }
   });
 }

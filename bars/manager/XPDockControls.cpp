@@ -424,8 +424,9 @@ void TdxDockControl::SetSize() {
   const int size = RowsSize();
   const int current = Vertical() ? Width() : Height();
   if (size == current) return;
+  // The dock fits its rows: its bars are the size already (OnSizeChanging is for changes from
+  // outside, SetBounds).
   FSizing = true;
-  if (OnSizeChanging) OnSizeChanging(this, size);
   if (Vertical()) {
     const int right = Left() + Width();
     SetBounds(GetDockingStyle() == dsRight ? right - size : Left(), Top(), size, Height());
@@ -437,6 +438,15 @@ void TdxDockControl::SetSize() {
   if (TCustomdxBarControl* active = ActiveBarControl(); active && active->HandleAllocated() &&
                                                           gui::GetCapture() != active->Handle())
     FBarManager->HideAll();
+}
+
+void TdxDockControl::SetBounds(int left, int top, int width, int height) {
+  const int size = Vertical() ? width : height;
+  const int current = Vertical() ? Width() : Height();
+  const TdxBars* bars = FBarManager ? FBarManager->Bars() : nullptr;
+  if (!FSizing && size != current && OnSizeChanging && bars && !bars->Loading() && !bars->Moving())
+    OnSizeChanging(this, size);
+  gui::TCustomControl::SetBounds(left, top, width, height);
 }
 
 void TdxDockControl::CreateParams(gui::TCreateParams& params) {

@@ -91,6 +91,10 @@ class TdxDockControl : public gui::TCustomControl {
   int ClientLength() const;
   int ClientAcross() const;
 
+  // A change of the thickness from outside (a splitter dragged beside the dock) is told to
+  // OnSizeChanging first: not while loading, while a bar moves, or from the dock's own sizing.
+  void SetBounds(int left, int top, int width, int height) override;
+
   TDockControlSizeChangingEvent OnSizeChanging;
   gui::TNotifyEvent OnDestroy;
 

@@ -26,6 +26,7 @@
 #include "gui/GUIManager.h"
 #include "gui/documents/XPDocBar.h"
 #include "gui/layout/GUIToolsLayout.h"
+#include "gui/panels/GUIPanel.h"
 #include "gui/panels/XPcxSplitter.h"
 #include "platform/gui/DragDrop.h"
 #include "platform/gui/Messages.h"
@@ -209,11 +210,11 @@ void TDocumentForm::FormCreate() {
   // 3. Shadows from the preferences; the command images of the server actions.
   FxpBarManager->SetUseShadow(GetSystemPreferences().UseShadow);
   FxpBarManager->SetImages(&ClientImageList());
-  // 4. A resize of a dock site re-arranges the document area.
+  // 4. A resize of a dock site moves its splitter and re-arranges the document area.
   if (xpbars::TdxBars* bars = FxpBarManager->Bars())
     for (TxpBarDockingStyle side : {dsLeft, dsTop, dsRight, dsBottom})
       if (xpbars::TdxDockControl* dock = bars->GetDockControl(side))
-        dock->OnResize = [this](::TObject*) { ArrangeDocumentArea(); };
+        dock->OnResize = [this](::TObject*) { PlaceSplitters(); };
   // 5. The navigation bar.
   NavigationFrame = new TfrmNavigation(this);
   NavigationFrame->SetParent(this);
@@ -242,6 +243,7 @@ TDocumentForm::~TDocumentForm() {
   if (FRegisteredAsHandler)
     if (ComPtr<IClient> client = GetClient()) client->UnregisterNotificationHandler(this);
   FPortalBusyTimer.reset();
+  FreeAllFrames();
   StatusBarStack.clear();
   FDocuments.clear();
   if (FToolsLayout) {
@@ -269,12 +271,17 @@ HRESULT TDocumentForm::QueryInterface(const GUID& iid, void** obj) {
 
 // ---- Binding to a layout and showing ----------------------------------------------------------------
 
-void TDocumentForm::Initialize(TToolsLayout* layout, bool canOpenDocuments, bool) {
+void TDocumentForm::Initialize(TToolsLayout* layout, bool canOpenDocuments, bool recreateFrames) {
   FToolsLayout = layout;
   // The documents the layout recorded, and the one it names as active.
   RestoreLayoutDocuments(canOpenDocuments);
-  // Documents, panel frames and bars come with their own modules.
   SetWindowStyleForFullScreen();
+  if (recreateFrames) {
+    RecreateFrames();
+    BinderView->UpdateSpacers([this](bool& left, bool& top, bool& right, bool& bottom) {
+      DockedFramesExist(left, top, right, bottom);
+    });
+  }
   UpdateBars();
   PlaceSplitters();
   UpdateHideBinderViewTabs();
@@ -285,11 +292,25 @@ void TDocumentForm::Initialize(TToolsLayout* layout, bool canOpenDocuments, bool
 void TDocumentForm::UpdateFromLayout(TToolsLayout* layout) {
   FToolsLayout = layout;
   ApplyPlacement();
+  // The frames are built again from the layout inside a bar and a bar-manager update.
+  BeginBarUpdate();
+  FxpBarManager->BeginUpdate();
+  try {
+    RecreateFrames();
+    RefreshFramesForCurrentDocument();
+  } catch (...) {
+    FxpBarManager->EndUpdate();
+    EndBarUpdate();
+    throw;
+  }
+  FxpBarManager->EndUpdate();
+  EndBarUpdate();
   SetWindowStyleForFullScreen();
   PlaceSplitters();
 }
 
 void TDocumentForm::UpdateLayout() {
+  for (TPanelFrame* frame : FFrames) frame->UpdateLayout();
   StoreBarPositions();
   UpdateFormLayout(nullptr);
 }
@@ -331,6 +352,7 @@ void TDocumentForm::SetFocus() {
 void TDocumentForm::Close() {
   FPortalBusyTimer.reset();
   FDocuments.clear();
+  HideFloatingPanels();
   FToolsLayout = nullptr;
   TControl::Hide();
 }
@@ -363,11 +385,6 @@ void TDocumentForm::SetNavigationFrame(IServerDocument* document, TWinControl* p
   }
 }
 
-void TDocumentForm::SetPanelFramesEnabled(bool enabled) {
-  for (TXPcxSplitter* splitter : {LeftSplitter, TopSplitter, RightSplitter, BottomSplitter})
-    splitter->SetEnabled(enabled);
-}
-
 void TDocumentForm::SetUseShadow(bool on) { FxpBarManager->SetUseShadow(on); }
 
 // ---- Activation, actions and notifications ----------------------------------------------------------
@@ -392,7 +409,7 @@ void TDocumentForm::BroadcastFormNotification(int32_t code) {
 
 void TDocumentForm::Activated(bool active, HWND other) {
   if (FIgnoreActivated || FDestroying || FCustomizing) return;
-  const bool self = HandleAllocated() && other == Handle();
+  const bool self = (HandleAllocated() && other == Handle()) || IsDockedFrameWindow(other);
   if (active) {
     if (self) return;
     // The window holds no views yet: nothing to refocus, no current document to announce.
@@ -452,7 +469,11 @@ HRESULT TDocumentForm::HandleNotification(INotification* notification) {
       if (code == 22) {
         int32_t locked = 0;
         if (ComPtr<IClient> client = GetClient()) client->IsPreferenceSetLoaded("WorkspaceManager", "DesktopLayout", locked);
-        SetPanelFramesEnabled(locked == 0);
+        // The splitters stop while the panel layout is locked; the frames refresh (their section
+        // buttons follow the lock).
+        for (TXPcxSplitter* splitter : {LeftSplitter, TopSplitter, RightSplitter, BottomSplitter})
+          splitter->SetEnabled(locked == 0);
+        RefreshFramesForCurrentDocument();
       } else if (code == 24 || code == 25) {
         UpdateCaption();
       }
@@ -469,6 +490,8 @@ void TDocumentForm::TabChanged() {
     if (FxpBarManager && FToolsLayout) plbars::StoreBarPositionsInLayout(FxpBarManager, FToolsLayout, FLastWindowKind);
     FLastWindowKind = kindName;
     UpdateAllBars(true, true);
+  } else {
+    RefreshFramesForCurrentDocument();
   }
   UpdateCaption();
   PlaceSplitters();

@@ -36,6 +36,9 @@ class TFormLayout;
 class TBinderView;
 class TStringList;
 class TPanelsHolderXPButton;
+class TPanelFrame;
+class TPanelFrameLayout;
+class TPanelLayout;
 namespace gui {
 struct IDataObject;
 }
@@ -189,8 +192,6 @@ class TDocumentForm : public TTaskBarForm,
   void DoAddDocument(IServerDocument* document);
   void DoRemoveDocument(IServerDocument* document);
   IServerDocument* GetDocument(int index);
-  // Sides with docked panel frames (none while the window has no panel frames).
-  void DockedFramesExist(bool& left, bool& top, bool& right, bool& bottom);
   bool BulkDocumentClose() const { return FBulkDocumentClose; }
   // A new window from a copy of this window's tools layout, placed at the screen point, takes the
   // views' documents from this window; false when none could be made.
@@ -283,11 +284,6 @@ class TDocumentForm : public TTaskBarForm,
   void PanelsHolderButtonClick(::TObject* sender);
   // The button whose menu is open; nil when none is.
   TPanelsHolderXPButton* PanelsButton() const { return FPanelsButton; }
-  // Whether this window shows the panel (its frame's bar visible and the frame showing it).
-  bool IsPanelVisible(const std::string& viewName);
-  // Every panel frame's bar disabled, or enabled again.
-  void DisableAllPanelFrames();
-  void EnableAllPanelFrames();
 
   // ---- Toolbar list and customisation (GUIDocFormCustomize.cpp) ----
   // The bar manager's toolbar popup: the links are replaced by the current window kind's toolbars
@@ -302,6 +298,56 @@ class TDocumentForm : public TTaskBarForm,
   // leave customising mode, controls and windows come back, the bars are rebuilt and the view that
   // had the focus gets it back.
   void FinishCustomization();
+
+  // ---- Panel frames (GUIDocFormPanels.cpp, GUIDocFormPanelSize.cpp) ----
+  // The window's panel frames in list order (owned by the window).
+  const std::vector<TPanelFrame*>& Frames() const { return FFrames; }
+  // A frame for the layout on the own bar manager, its events routed to this window, appended.
+  TPanelFrame* AddFrame(TPanelFrameLayout* layout);
+  // The frame of that frame layout; nil when none.
+  TPanelFrame* FrameOfLayout(const TPanelFrameLayout* layout) const;
+  // The frame of the frame layout holding a panel of that name; with canCreate the view gets a
+  // place (the default frame) when it has none. Nil when there is none.
+  TPanelFrame* GetFrame(const std::string& viewName, bool canCreate);
+  // Finalises the frame, takes it off the list and frees it (its layout stays).
+  void RemoveFrame(TPanelFrame* frame);
+  // The other frame's layout is combined into the frame's; the other frame goes with its layout.
+  void MergeFrameInto(TPanelFrame* frame, TPanelFrame* into);
+  // Sides with visible, docked (not unpinned, not floating) panel frames.
+  void DockedFramesExist(bool& left, bool& top, bool& right, bool& bottom);
+  // Whether the view may dock at the dock site (0 left, 1 top, 2 right, 3 bottom, 4 floating).
+  bool CanDockView(TViewComponent* view, int32_t dockSite);
+  // The document a frame's sections show: a floating frame's is the current window's.
+  IServerDocument* FrameActiveDocument(TPanelFrame* frame);
+  // Every frame follows the current document; hidden frames that would show at a side that already
+  // has a docked frame are merged into it first.
+  void RefreshFramesForCurrentDocument();
+  // Remembers the view of the panel frame holding the focus, for the next refresh.
+  void RememberFocusedPanel();
+  // The frames of every document window follow their current documents.
+  void RefreshFramesOfEveryWindow();
+  // The window is the bar window of one of this window's frames docked at a side.
+  bool IsDockedFrameWindow(HWND window) const;
+  // Whether any frame layout of the tools layout holds a visible panel layout of that name.
+  bool PanelLayoutVisibleInFrames(const std::string& viewName);
+  // Frees the view's panel layouts in every frame layout except the one given.
+  void RemovePanelLayoutsExcept(const std::string& viewName, const TPanelLayout* keep);
+  // This window's tools layout becomes the one home of the server view.
+  void SetFormToHandleServerView(const std::string& viewName) override;
+  // Every other document window's frame holding the view hides it.
+  void HideViewInOtherForms(const std::string& viewName);
+  // The frame holding the view hides it (this window only).
+  void HideView(const std::string& viewName) override;
+  void FocusPanel(const std::string& panelName) override;
+  bool IsPanelVisible(const std::string& viewName) override;
+  bool IsPanelBarVisible(const std::string& viewName) override;
+  void DisableAllPanelFrames();
+  void EnableAllPanelFrames();
+  bool CanResizePanel(const std::string& viewName) override;
+  void ResizePanel(const std::string& viewName, int32_t width, int32_t height) override;
+  // The remembered focused panel, and the view that had the focus before customising, are
+  // forgotten when their components go.
+  void Notification(gui::TComponent* component, gui::TOperation operation) override;
 
   // ---- Start menu (GUIDocFormStartMenu.cpp) ----
   // The start-menu actions and the application menu "Z&eb" on the own bar manager.
@@ -415,7 +461,7 @@ class TDocumentForm : public TTaskBarForm,
   // The open documents, the tab groups and the active document into the form layout.
   void RememberOpenDocuments() override;
   void ChangeActiveDocument(bool next) override;
-  void ClearViews() override {}
+  void ClearViews() override;
   // Arranging the documents (GUIDocFormArrange.cpp).
   void TileDocuments(bool automatic, bool horizontally) override;
   void SplitDocsVertical() override;
@@ -437,14 +483,15 @@ class TDocumentForm : public TTaskBarForm,
   void SetStatusBarVisible(bool clientBar, bool visible) override { SetStatusBarVisibleCore(clientBar, visible); }
   void RebuildPanelButtons() override { UpdatePanelButtonsList(); }
   void FlagPanelButtonUpdate() override { FNeedToUpdateButtons = true; }
+  // Every panel frame's bar is enabled or disabled.
   void SetPanelFramesEnabled(bool enabled) override;
   // Without panels, without hiding floating bars.
   void UpdateAllBars() override { UpdateAllBars(false, false); }
   // Inside a bar update: the bar's layout for the current window kind (made when missing) takes
   // Active = show, and the bar is shown or hidden by it.
   void ShowHideBar(const std::string& barName, bool show) override;
-  void ShowHidePanel(const std::string&, bool) override {}
-  void HideFloatingPanels() override {}
+  void ShowHidePanel(const std::string& panelName, bool show) override;
+  void HideFloatingPanels() override;
   // With the bar manager's update lock set: the bars of that kind lose their links, and are rebuilt
   // when it is the current kind.
   void ResourcesModified(const std::string& windowKind) override;
@@ -454,14 +501,10 @@ class TDocumentForm : public TTaskBarForm,
   void Customize() override;
   void SetUseShadow(bool on) override;
   void UpdateHideBinderViewTabs() override;
-  // Skipped during a bulk close; the panels-holder buttons follow the project (the panel frames'
-  // refresh comes with the frames).
-  void UpdatePanelsForProject() override {
-    if (!FBulkDocumentClose) UpdatePanelButtonsList();
-  }
+  void UpdatePanelsForProject() override;
   void UpdateActions() override { UpdateActionsCore(); }
-  void BeginPanelDrag(TSectionNode*) override {}
-  void EndPanelDrag() override {}
+  void BeginPanelDrag(TSectionNode* source) override;
+  void EndPanelDrag() override;
   // ---- Docking drops (GUIDocFormDrops.cpp) ----
   TPanelFrameSection* AnalysePanelViewDropControl(gui::TControl* control, TSectionNode* source) override;
   bool AnalysePanelViewDropPoint(gui::TControl* control, TSectionNode* source, int32_t& dockStyle, TRect& dockRect,
@@ -491,13 +534,8 @@ class TDocumentForm : public TTaskBarForm,
  protected:
   void DoShow() override;
   void Resize() override;
-  // The view remembered for refocusing is forgotten when it goes.
-  void Notification(gui::TComponent* component, gui::TOperation operation) override;
 
  private:
-  // Documents of the window: the panel that has the focus is kept before the current document
-  // changes, for the panel frames' refresh that follows (their module keeps it).
-  void RememberFocusedPanel();
   void CreateStartMenuActions();
   gui::TAction* NewStartMenuAction(const char* name, const std::string& caption, int imageIndex,
                                    std::function<void()> execute);
@@ -539,6 +577,16 @@ class TDocumentForm : public TTaskBarForm,
   void PanelsMenuItemClick(::TObject* sender);
   void ConnectToolbarList();
 
+  // ---- Panel frames ----
+  void FrameHidden(TPanelFrame* frame);
+  // The frame of the view's frame layout; without one and showing, the view is added to the default
+  // frame (a new frame layout gets its frame). Nil when there is none.
+  TPanelFrame* FindOrCreateFrame(const std::string& viewName, bool showing);
+  // Rebuilds every frame from the tools layout.
+  void RecreateFrames();
+  void FreeAllFrames();
+  std::vector<TPanelFrame*> FFrames;
+  TViewComponent* FFocusedPanel = nullptr;
   std::vector<IServerDocument*> FDocuments;  // not counted
   TToolsLayout* FToolsLayout = nullptr;
   std::vector<std::unique_ptr<TStatusBarRecord>> StatusBarStack;

@@ -15,16 +15,24 @@
 #include "common/RT_ApiImports.h"
 #include "common/RT_ClientServerInterface.h"
 #include "gui/docform/GUIDocForm.h"
+#include "gui/documents/BinderView.h"
+#include "gui/panels/GUIPanel.h"
 #include "gui/layout/BarLayout.h"
 #include "gui/layout/GUIToolsLayout.h"
 #include "platform/gui/DragDrop.h"
 
 // ---- Bar updates ----------------------------------------------------------------------------------
 
-void TDocumentForm::BeginBarUpdate() { ++FBarUpdateCount; }
+// The outermost bar update holds the panel frames' size updates (they write no sizes meanwhile).
+void TDocumentForm::BeginBarUpdate() {
+  if (++FBarUpdateCount == 1)
+    for (TPanelFrame* frame : FFrames) frame->BeginSizeUpdate();
+}
 
 void TDocumentForm::EndBarUpdate() {
-  if (FBarUpdateCount > 0) --FBarUpdateCount;
+  if (FBarUpdateCount == 0) return;
+  if (--FBarUpdateCount == 0)
+    for (TPanelFrame* frame : FFrames) frame->EndSizeUpdate();
 }
 
 namespace {
@@ -69,15 +77,18 @@ void TDocumentForm::UpdateAllBars(bool includePanels, bool hideFloatingBars) {
   TBarsUpdate update(*this, false);
   if (hideFloatingBars) plbars::HideFloatingTreeBars(FxpBarManager);
   FxpBarManager->BeginUpdate();
-  // The panel frames are refreshed here (includePanels) once the window has them.
-  (void)includePanels;
   try {
+    if (includePanels) RefreshFramesOfEveryWindow();
     UpdateBars();
   } catch (...) {
     FxpBarManager->EndUpdate();
     throw;
   }
   FxpBarManager->EndUpdate();
+  if (includePanels && BinderView)
+    BinderView->UpdateSpacers([this](bool& left, bool& top, bool& right, bool& bottom) {
+      DockedFramesExist(left, top, right, bottom);
+    });
 }
 
 void TDocumentForm::ResourcesModified(const std::string& windowKind) {

@@ -198,7 +198,3 @@ void TDocumentForm::FinishCustomization() {
   }
 }
 
-void TDocumentForm::Notification(gui::TComponent* component, gui::TOperation operation) {
-  TTaskBarForm::Notification(component, operation);
-  if (operation == gui::TOperation::opRemove && component == FFocusedView) FFocusedView = nullptr;
-}

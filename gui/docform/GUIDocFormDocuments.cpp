@@ -64,6 +64,7 @@ void TDocumentForm::DoRemoveDocument(IServerDocument* document) { std::erase(FDo
 
 void TDocumentForm::AddDocument(IServerDocument* document) {
   if (!document) return;
+  RememberFocusedPanel();
   DoAddDocument(document);
   if (!BinderView->Visible()) {
     BinderView->VisibleWidth = WorkspacePanel->Width();
@@ -80,6 +81,7 @@ void TDocumentForm::AddDocument(IServerDocument* document) {
 
 void TDocumentForm::RemoveDocument(IServerDocument* document) {
   if (!document) return;
+  RememberFocusedPanel();
   DoRemoveDocument(document);
   if (FBulkDocumentClose && !FClosedSomething) {
     BinderView->BeginUpdate();
@@ -133,10 +135,6 @@ void TDocumentForm::ActivateDocument(IServerDocument* document) {
   BinderView->ActivateDocumentView(views.front());
 }
 
-void TDocumentForm::RememberFocusedPanel() {
-  // Panel frames come with their own module: no panel has the focus to keep yet.
-}
-
 void TDocumentForm::ShowEditorView(IServerDocumentView* view) {
   if (!view) return;
   int32_t panel = 0;
@@ -150,11 +148,6 @@ void TDocumentForm::ShowEditorView(IServerDocumentView* view) {
 }
 
 void TDocumentForm::ChangeActiveDocument(bool next) { BinderView->ChangeActiveDocument(next); }
-
-void TDocumentForm::DockedFramesExist(bool& left, bool& top, bool& right, bool& bottom) {
-  // Panel frames come with their own module: no side has one yet.
-  left = top = right = bottom = false;
-}
 
 void TDocumentForm::UpdateViewTabCaption(TViewComponent* view) { BinderView->UpdateViewCaption(view); }
 

@@ -14,7 +14,6 @@ bool TDocumentForm::AnalysePanelViewDropPoint(gui::TControl*, TSectionNode*, int
 
 bool TDocumentForm::CanDropSection(TSectionNode*, int32_t) { return false; }
 bool TDocumentForm::FrameIsMine(TSectionNode*) { return false; }
-TPanelFrame* TDocumentForm::DockedFrame(int32_t, bool, bool) { return nullptr; }
 void TDocumentForm::DropNodeIntoDockSite(TSectionNode*, int32_t, bool, const TRect&) {}
 void TDocumentForm::DropNodeIntoSection(TSectionNode*, TPanelFrameSection*, int32_t, int32_t, int32_t, bool) {}
 void TDocumentForm::AnalyseEditorViewDrop(gui::TControl*, bool& canDrop, bool& isThisDocForm) {

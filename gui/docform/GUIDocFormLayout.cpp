@@ -1,5 +1,7 @@
 // The document window's placement (applied from and written into its form layout), full-screen
 // mode, the splitters beside the dock sites and the document area.
+#include <algorithm>
+
 #include "bars/manager/XPBarManager.h"
 #include "bars/manager/XPBars.h"
 #include "bars/manager/XPDockControls.h"
@@ -163,9 +165,23 @@ void TDocumentForm::SetWindowStyleForFullScreen() {
 void TDocumentForm::PlaceSplitters() {
   if (FDestroying || !LeftSplitter) return;
   DisableAlign();
-  // No panel frame is docked yet, so no splitter shows.
-  for (TXPcxSplitter* splitter : {LeftSplitter, TopSplitter, RightSplitter, BottomSplitter})
-    splitter->SetVisible(false);
+  // A splitter shows beside each side with a pinned, visible frame, at the document area's edge
+  // (which is where the frame's dock area ends).
+  const TRect area = DocumentAreaRect();
+  constexpr int kSplitter = 3;
+  auto frameAt = [this](TxpBarDockingStyle side) { return DockedFrame(side, false, false) != nullptr; };
+  const bool left = frameAt(dsLeft), top = frameAt(dsTop), right = frameAt(dsRight), bottom = frameAt(dsBottom);
+  // The vertical splitters span the document area less the horizontal ones.
+  const int innerTop = area.Top + (top ? kSplitter : 0);
+  const int innerBottom = area.Bottom - (bottom ? kSplitter : 0);
+  if (left) LeftSplitter->SetBounds(area.Left, innerTop, kSplitter, std::max(0, innerBottom - innerTop));
+  if (right) RightSplitter->SetBounds(area.Right - kSplitter, innerTop, kSplitter, std::max(0, innerBottom - innerTop));
+  if (top) TopSplitter->SetBounds(area.Left, area.Top, area.Width(), kSplitter);
+  if (bottom) BottomSplitter->SetBounds(area.Left, area.Bottom - kSplitter, area.Width(), kSplitter);
+  LeftSplitter->SetVisible(left);
+  TopSplitter->SetVisible(top);
+  RightSplitter->SetVisible(right);
+  BottomSplitter->SetVisible(bottom);
   EnableAlign();
   ArrangeDocumentArea();
 }

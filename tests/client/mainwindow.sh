@@ -88,16 +88,23 @@ xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
   xwininfo -root -tree > "$tmp/tree2.txt"; cp "$tmp/tree2.txt" "$(dirname "$shot")/tree2.txt"
   import -window root "$shot"
   if command -v xdotool > /dev/null; then
-    # The binder view starts at the first bar-coloured pixel below the window top (its spacer); the
-    # first button lies 3 pixels in from its left and top.
+    # The binder view starts at the first bar-coloured pixel below the window top (its spacer), seen
+    # near the window'"'"'s right edge (a docked panel may stand at the left); its left edge is the first
+    # bar-coloured pixel a few rows further down (below the spacer, which may run under a docked
+    # panel too). The first button lies 3 pixels in from its left and top.
     read -r w h x y <<< "$(grep -F "file2.txt" "$tmp/tree2.txt" | grep -oE "[0-9]+x[0-9]+\+-?[0-9]+\+-?[0-9]+" | head -n 1 | tr "x+" "  ")"
-    top=""
+    px() { convert "$shot" -crop "1x1+$1+$2" -depth 8 txt:- | grep -oE "#[0-9A-Fa-f]{6}" | head -n 1; }
+    top="" left=""
     for row in $(seq "$y" $((y + h / 2))); do
-      c=$(convert "$shot" -crop "1x1+$((x + 30))+$row" -depth 8 txt:- | grep -oE "#[0-9A-Fa-f]{6}" | head -n 1)
-      if [ "$c" = "#A9A9A9" ]; then top=$row; break; fi
+      if [ "$(px $((x + w - 30)) "$row")" = "#A9A9A9" ]; then top=$row; break; fi
     done
     if [ -n "$top" ]; then
-      xdotool mousemove $((x + 40)) $((top + 14)) click 1
+      for col in $(seq "$x" 8 $((x + w / 2))); do
+        if [ "$(px "$col" $((top + 6)))" = "#A9A9A9" ]; then left=$col; break; fi
+      done
+    fi
+    if [ -n "$top" ] && [ -n "$left" ]; then
+      xdotool mousemove $((left + 40)) $((top + 14)) click 1
       sleep 1
       xwininfo -root -tree > "$tmp/tree3.txt"
       import -window root "$clicked"

@@ -241,10 +241,13 @@ TEST_F(GUIManagerCore, WithoutAWindowEveryCurrentWindowRequestDoesNothing) {
 }
 
 TEST_F(GUIManagerCore, UnbuiltOperationsAnswerNotImplementedNamingThemselves) {
-  int32_t value = 0;
+  int32_t outside = 0, dockStyle = 0;
+  IDocumentWindow* window = nullptr;
+  TRect rect;
+  TPanelFrameSection* section = nullptr;
   const std::pair<const char*, std::function<HRESULT()>> calls[] = {
-      {"ShowPanel", [&] { return Object->ShowPanel("Files", -1); }},
-      {"IsPanelVisible", [&] { return Object->IsPanelVisible("Files", value); }},
+      {"FindEditorViewDropForm", [&] { return Manager->FindEditorViewDropForm(10, 10, outside, window); }},
+      {"FindPanelDropForm", [&] { return Manager->FindPanelDropForm(10, 10, nullptr, dockStyle, rect, section, window); }},
   };
   for (const auto& [name, call] : calls) {
     EXPECT_EQ(call(), E_NOTIMPL) << name;

@@ -150,19 +150,20 @@ TEST_F(GUIPanels, ANewInstanceIsMadeOnlyWhenNoHiddenOneCanBeShown) {
   ASSERT_TRUE(made);
   EXPECT_EQ(made->ServerView(), Module.Created[0].get());
   EXPECT_EQ(made->BaseName(), "P");
-  EXPECT_EQ(TakeLog(), TNames{"ShowPanel P (1)"});
+  // A server panel without a home window leaves the others first (the window takes the focus).
+  EXPECT_EQ(TakeLog(), (TNames{"SetFocus", "ShowPanel P (1)"}));
 
   // "P (1)" is laid out but hidden: it is shown again instead of making "P (2)".
   AddPanelLayout("P (1)", false);
   ASSERT_EQ(Manager->ShowNewPanelInstance(nullptr, nullptr, "p"), S_OK);
   EXPECT_EQ(Module.Created.size(), 1u);
-  EXPECT_EQ(TakeLog(), TNames{"ShowPanel P (1)"});
+  EXPECT_EQ(TakeLog(), (TNames{"SetFocus", "ShowPanel P (1)"}));
 
   Layout->GetPanelLayoutByViewName("P (1)")->Visible = true;
   ASSERT_EQ(Manager->ShowNewPanelInstance(nullptr, nullptr, "P"), S_OK);
   EXPECT_EQ(Module.Created.size(), 2u);
   EXPECT_TRUE(Object->FindServerViewComponent("P (2)"));
-  EXPECT_EQ(TakeLog(), TNames{"ShowPanel P (2)"});
+  EXPECT_EQ(TakeLog(), (TNames{"SetFocus", "ShowPanel P (2)"}));
 
   // Only panels that may be created several times.
   ASSERT_EQ(Manager->ShowNewPanelInstance(nullptr, nullptr, "Single"), S_OK);

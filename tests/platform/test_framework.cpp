@@ -90,6 +90,18 @@ TEST_F(Loop, PostedCallsRunOnALaterPassInOrder) {
   EXPECT_EQ(ran, (std::vector<int>{1, 2, 3}));
 }
 
+TEST_F(Loop, AHandlerPumpsTheQueueInsideItsOwnCall) {
+  std::vector<int> ran;
+  gui::PostCall([&] {
+    ran.push_back(1);
+    gui::Application->ProcessMessages();  // what is queued behind runs now, inside this call
+    ran.push_back(3);
+  });
+  gui::PostCall([&] { ran.push_back(2); });
+  gui::Application->HandleMessage();
+  EXPECT_EQ(ran, (std::vector<int>{1, 2, 3}));
+}
+
 TEST_F(Loop, IdleEventsRunWhenTheQueueIsEmptyAndOnRequest) {
   std::vector<std::string> idle;
   gui::Application->OnIdle = [&](::TObject*, bool&) { idle.push_back("application"); };

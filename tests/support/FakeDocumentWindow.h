@@ -157,6 +157,36 @@ class TFakeDocumentWindow : public IDocumentWindow {
   void UpdateActions() override { Record("UpdateActions"); }
   void BeginPanelDrag(TSectionNode*) override { Record("BeginPanelDrag"); }
   void EndPanelDrag() override { Record("EndPanelDrag"); }
+  // Panels: the views shown and those whose frame bar shows, and the resizable ones, as set.
+  std::vector<std::string> PanelsShown, PanelBarsShown, ResizablePanels;
+  static bool Holds(const std::vector<std::string>& names, const std::string& name) {
+    return std::find(names.begin(), names.end(), name) != names.end();
+  }
+  bool IsPanelVisible(const std::string& view) override { return Holds(PanelsShown, view); }
+  bool IsPanelBarVisible(const std::string& view) override { return Holds(PanelBarsShown, view); }
+  void FocusPanel(const std::string& view) override { Record("FocusPanel " + view); }
+  bool CanResizePanel(const std::string& view) override { return Holds(ResizablePanels, view); }
+  void ResizePanel(const std::string& view, int32_t width, int32_t height) override {
+    Record("ResizePanel " + view + " " + std::to_string(width) + "x" + std::to_string(height));
+  }
+  void SetFormToHandleServerView(const std::string& view) override {
+    Record("SetFormToHandleServerView " + view);
+    if (!Layout) return;
+    if (ComPtr<IClientGUIManager> manager = ManagerForClose()) {
+      int32_t count = 0;
+      manager->GetDocumentFormCount(count);
+      for (int32_t i = 0; i < count; ++i) {
+        IDocumentWindow* window = nullptr;
+        manager->GetDocumentForm(i, window);
+        if (window && window->ToolsLayout()) window->ToolsLayout()->DontHandleServerView(view);
+      }
+    }
+    Layout->HandleServerView(view);
+  }
+  void HideView(const std::string& view) override {
+    Record("HideView " + view);
+    std::erase(PanelsShown, view);
+  }
   TPanelFrameSection* AnalysePanelViewDropControl(gui::TControl*, TSectionNode*) override { return nullptr; }
   bool AnalysePanelViewDropPoint(gui::TControl*, TSectionNode*, int32_t& dockStyle, TRect& dockRect, TPoint) override {
     dockStyle = 0;
