@@ -16,6 +16,7 @@
 #include "platform/gui/ClipbrdPrivate.h"
 #include "platform/gui/DeliveredMessages.h"
 #include "platform/gui/DragDrop.h"
+#include "platform/gui/OwnFrame.h"
 #include "tests/gui/DocFormTestSupport.h"
 #include "tests/platform/ProcessTestSupport.h"
 
