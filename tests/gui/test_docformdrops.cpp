@@ -306,6 +306,32 @@ TEST_F(DocFormDrops, ASectionOfAnotherWindowBringsOnlyPanelsNotShownHere) {
   EXPECT_FALSE(source.IsPanelVisible("Alpha"));
 }
 
+TEST_F(DocFormDrops, ASectionOfAnotherWindowDroppedAsTabs) {
+  RegisterDropPanels({"Alpha", "Beta"});
+  TPanelFrameLayout* sourceLayout = AddDropFrame(Layout, eDSLeft, ePSDocked, {"Alpha"});
+  TDocumentForm& source = NewShownForm(false);
+  source.ShowHidePanel("Alpha", true);
+  TToolsLayout* tools = NewToolsLayout();
+  TPanelFrameLayout* right = AddDropFrame(tools, eDSRight, ePSDocked, {"Beta"});
+  TDocumentForm& form = NewSecondForm(tools);
+  form.ShowHidePanel("Beta", true);
+  gui::test::PumpPending();
+  TPanelFrame* sourceFrame = source.FrameOfLayout(sourceLayout);
+  TPanelFrame* frame = form.FrameOfLayout(right);
+
+  form.DropNodeIntoSection(sourceFrame->SectionNode(), frame->GetFirstSection(), 50, 0, eDTAddTabs, false);
+  gui::test::PumpPending();
+  EXPECT_EQ(PanelNames(*right->TopSection), (std::vector<std::string>{"Alpha", "Beta"}));
+  EXPECT_TRUE(form.IsPanelVisible("Alpha"));
+  ASSERT_EQ(frame->GetFirstSection()->PageCount(), 2);
+  EXPECT_EQ(frame->GetFirstSection()->GetPages(0)->ViewName(), "Alpha");
+  // The other window keeps its frame and the entry, no longer shown.
+  ASSERT_EQ(source.Frames().size(), 1u);
+  ASSERT_TRUE(sourceLayout->GetPanelLayoutByName("Alpha"));
+  EXPECT_FALSE(sourceLayout->GetPanelLayoutByName("Alpha")->Visible);
+  EXPECT_FALSE(source.IsPanelVisible("Alpha"));
+}
+
 TEST_F(DocFormDrops, TabDropsOntoTheSameSection) {
   RegisterDropPanels({"Alpha", "Beta"});
   TPanelFrameLayout* left = AddDropFrame(Layout, eDSLeft, ePSDocked, {"Alpha", "Beta"});
