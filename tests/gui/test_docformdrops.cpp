@@ -218,15 +218,19 @@ TEST_F(DocFormDrops, ControlsLeadToTheirSectionAndWindow) {
   EXPECT_FALSE(form.CanDropSection(nullptr, eDSNone));
 }
 
-TEST_F(DocFormDrops, AFloatingFrameDroppedWholeAsFloatingOnlyMoves) {
-  RegisterDropPanels({"Alpha"});
-  TPanelFrameLayout* floating = AddDropFrame(Layout, eDSNone, ePSFloating, {"Alpha"});
+TEST_F(DocFormDrops, DropsAsFloatingOfAFloatingFrame) {
+  RegisterDropPanels({"Alpha", "Gamma"});
+  TPanelFrameLayout* floating = AddDropFrame(Layout, eDSNone, ePSFloating, {"Alpha", "Gamma"});
+  floating->GetPanelLayoutByName("Gamma")->FloatingWidth = 320;
+  floating->GetPanelLayoutByName("Gamma")->FloatingHeight = 240;
   TDocumentForm& form = NewShownForm(false);
   form.ShowHidePanel("Alpha", true);
+  form.ShowHidePanel("Gamma", true);
   gui::test::PumpPending();
   TPanelFrame* frame = form.FrameOfLayout(floating);
   ASSERT_TRUE(frame && frame->Bar()->BarControl());
 
+  // The whole frame: it only moves and takes the new size.
   form.DropNodeIntoDockSite(frame->SectionNode(), eDSNone, false, TRect{300, 250, 650, 610});
   gui::test::PumpPending();
   ASSERT_EQ(form.Frames().size(), 1u);
@@ -238,7 +242,26 @@ TEST_F(DocFormDrops, AFloatingFrameDroppedWholeAsFloatingOnlyMoves) {
   EXPECT_EQ(floating->FloatTop, 250);
   EXPECT_EQ(floating->FloatingWidth, 350);
   EXPECT_EQ(floating->FloatingHeight, 360);
+  EXPECT_EQ(PanelNames(*floating->TopSection), (std::vector<std::string>{"Alpha", "Gamma"}));
+
+  // Only the current page: a floating frame of its own, of the panel's floating size.
+  frame->GetFirstSection()->SetCurrentPageName("Gamma");
+  form.DropNodeIntoDockSite(frame->SectionNode(), eDSNone, true, TRect{500, 400, 600, 500});
+  gui::test::PumpPending();
+  ASSERT_EQ(form.Frames().size(), 2u);
+  ASSERT_EQ(Layout->NumPanelFrames(), 2);
+  TPanelFrameLayout* added = Layout->GetPanelFrame(1);
+  EXPECT_EQ(form.Frames()[1]->FrameLayout(), added);
+  EXPECT_EQ(PanelNames(*floating->TopSection), (std::vector<std::string>{"Alpha"}));
+  EXPECT_EQ(PanelNames(*added->TopSection), (std::vector<std::string>{"Gamma"}));
+  EXPECT_EQ(added->State, ePSFloating);
+  EXPECT_EQ(added->DockSite, eDSNone);
+  EXPECT_EQ(added->FloatLeft, 500);
+  EXPECT_EQ(added->FloatTop, 400);
+  EXPECT_EQ(added->FloatingWidth, 320);
+  EXPECT_EQ(added->FloatingHeight, 240);
   EXPECT_TRUE(form.IsPanelVisible("Alpha"));
+  EXPECT_TRUE(form.IsPanelVisible("Gamma"));
 }
 
 TEST_F(DocFormDrops, TheLastSectionMovedToAnotherSideFreesItsFrameAndJoinsTheFrameThere) {
