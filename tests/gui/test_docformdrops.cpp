@@ -425,4 +425,32 @@ TEST_F(DocFormDrops, ASectionDroppedAtTheSideOfAnotherSplitsIt) {
   EXPECT_FALSE(form.LeftSplitter->Visible());
 }
 
+TEST_F(DocFormDrops, ADropFromTheDragOfASectionsOwnHeaderFreesItsFrameAfterwards) {
+  RegisterDropPanels({"Alpha"});
+  TPanelFrameLayout* left = AddDropFrame(Layout, eDSLeft, ePSDocked, {"Alpha"});
+  TDocumentForm& form = NewShownForm(false);
+  form.ShowHidePanel("Alpha", true);
+  gui::test::PumpPending();
+  TPanelFrame* frame = form.FrameOfLayout(left);
+  TPanelFrameSection* section = frame->GetFirstSection();
+  ASSERT_TRUE(section);
+  // The drag ends inside the press on the header, as the panel drag loop does.
+  int drops = 0;
+  const TPanelDragStarter previous = SetPanelDragStarter([&](TSectionNode* node, bool activeTabOnly, ISectionTreeOwner*) {
+    ++drops;
+    form.DropNodeIntoDockSite(node, eDSBottom, activeTabOnly, TRect{});
+  });
+  gui::test::MousePress(section->pnlCaption->Handle(), {40, 5});
+  gui::test::MouseRelease(section->pnlCaption->Handle(), {40, 5});
+  gui::test::PumpPending();
+  SetPanelDragStarter(previous);
+  ASSERT_EQ(drops, 1);
+  ASSERT_EQ(form.Frames().size(), 1u);
+  EXPECT_NE(form.Frames()[0], frame);
+  ASSERT_EQ(Layout->NumPanelFrames(), 1);
+  EXPECT_EQ(Layout->GetPanelFrame(0)->DockSite, eDSBottom);
+  EXPECT_TRUE(form.IsPanelVisible("Alpha"));
+  EXPECT_EQ(form.DockedFrame(dsBottom, false, false), form.Frames()[0]);
+}
+
 }  // namespace
