@@ -24,6 +24,17 @@
 
 namespace {
 
+// Records the components freed while it watches them.
+class TDropFreeWatcher : public gui::TComponent {
+ public:
+  TDropFreeWatcher() : gui::TComponent(nullptr) {}
+  void Notification(gui::TComponent* component, gui::TOperation operation) override {
+    gui::TComponent::Notification(component, operation);
+    if (operation == gui::TOperation::opRemove) Freed.push_back(component);
+  }
+  std::vector<gui::TComponent*> Freed;
+};
+
 class DocFormDrops : public DocForm {
  protected:
   ~DocFormDrops() override {
@@ -434,17 +445,24 @@ TEST_F(DocFormDrops, ADropFromTheDragOfASectionsOwnHeaderFreesItsFrameAfterwards
   TPanelFrame* frame = form.FrameOfLayout(left);
   TPanelFrameSection* section = frame->GetFirstSection();
   ASSERT_TRUE(section);
-  // The drag ends inside the press on the header, as the panel drag loop does.
+  TDropFreeWatcher watcher;
+  frame->FreeNotification(&watcher);
+  // The drag ends inside the press on the header, as the panel drag loop does; the frame holding
+  // the header is not freed before the press has been handled.
   int drops = 0;
+  size_t freedDuringDrop = 0;
   const TPanelDragStarter previous = SetPanelDragStarter([&](TSectionNode* node, bool activeTabOnly, ISectionTreeOwner*) {
     ++drops;
     form.DropNodeIntoDockSite(node, eDSBottom, activeTabOnly, TRect{});
+    freedDuringDrop = watcher.Freed.size();
   });
   gui::test::MousePress(section->pnlCaption->Handle(), {40, 5});
   gui::test::MouseRelease(section->pnlCaption->Handle(), {40, 5});
   gui::test::PumpPending();
   SetPanelDragStarter(previous);
   ASSERT_EQ(drops, 1);
+  EXPECT_EQ(freedDuringDrop, 0u);
+  EXPECT_EQ(watcher.Freed, (std::vector<gui::TComponent*>{frame}));
   ASSERT_EQ(form.Frames().size(), 1u);
   EXPECT_NE(form.Frames()[0], frame);
   ASSERT_EQ(Layout->NumPanelFrames(), 1);
