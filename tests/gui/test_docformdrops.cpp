@@ -341,8 +341,9 @@ TEST_F(DocFormDrops, ASectionOfAnotherWindowBringsOnlyPanelsNotShownHere) {
 }
 
 TEST_F(DocFormDrops, ASectionOfAnotherWindowDroppedAsTabs) {
-  RegisterDropPanels({"Alpha", "Beta"});
-  TPanelFrameLayout* sourceLayout = AddDropFrame(Layout, eDSLeft, ePSDocked, {"Alpha"});
+  RegisterDropPanels({"Alpha", "Beta", "Gamma"});
+  TPanelFrameLayout* sourceLayout = AddDropFrame(Layout, eDSLeft, ePSDocked, {"Alpha", "Gamma"});
+  sourceLayout->GetPanelLayoutByName("Gamma")->Visible = false;
   TDocumentForm& source = NewShownForm(false);
   source.ShowHidePanel("Alpha", true);
   TToolsLayout* tools = NewToolsLayout();
@@ -350,18 +351,22 @@ TEST_F(DocFormDrops, ASectionOfAnotherWindowDroppedAsTabs) {
   TDocumentForm& form = NewSecondForm(tools);
   form.ShowHidePanel("Beta", true);
   gui::test::PumpPending();
+  // Gamma is to be shown here (no frame has followed yet); the dragged entry is hidden.
+  TPanelFrameLayout* bottom = AddDropFrame(tools, eDSBottom, ePSDocked, {"Gamma"});
+  ASSERT_FALSE(form.IsPanelVisible("Gamma"));
   TPanelFrame* sourceFrame = source.FrameOfLayout(sourceLayout);
   TPanelFrame* frame = form.FrameOfLayout(right);
 
   form.DropNodeIntoSection(sourceFrame->SectionNode(), frame->GetFirstSection(), 50, 0, eDTAddTabs, false);
   gui::test::PumpPending();
   EXPECT_EQ(PanelNames(*right->TopSection), (std::vector<std::string>{"Alpha", "Beta"}));
+  EXPECT_EQ(PanelNames(*bottom->TopSection), (std::vector<std::string>{"Gamma"}));
   EXPECT_TRUE(form.IsPanelVisible("Alpha"));
   ASSERT_EQ(frame->GetFirstSection()->PageCount(), 2);
   EXPECT_EQ(frame->GetFirstSection()->GetPages(0)->ViewName(), "Alpha");
-  // The other window keeps its frame and the entry, no longer shown.
+  // The other window keeps its frame and Alpha's entry, no longer shown; its hidden Gamma goes.
   ASSERT_EQ(source.Frames().size(), 1u);
-  ASSERT_TRUE(sourceLayout->GetPanelLayoutByName("Alpha"));
+  EXPECT_EQ(PanelNames(*sourceLayout->TopSection), (std::vector<std::string>{"Alpha"}));
   EXPECT_FALSE(sourceLayout->GetPanelLayoutByName("Alpha")->Visible);
   EXPECT_FALSE(source.IsPanelVisible("Alpha"));
 }
