@@ -405,7 +405,7 @@ class TDocumentForm : public TTaskBarForm,
   void UpdateActions() override { UpdateActionsCore(); }
   void BeginPanelDrag(TSectionNode* source) override;
   void EndPanelDrag() override;
-  // ---- Docking drops (GUIDocFormDrops.cpp) ----
+  // ---- Docking drops (GUIDocFormDrops.cpp, GUIDocFormDropNodes.cpp) ----
   TPanelFrameSection* AnalysePanelViewDropControl(gui::TControl* control, TSectionNode* source) override;
   bool AnalysePanelViewDropPoint(gui::TControl* control, TSectionNode* source, int32_t& dockStyle, TRect& dockRect,
                                  TPoint point) override;
