@@ -149,8 +149,8 @@ class IDocumentWindow {
   // The section of this window's panel frames under the control (walked out through parents and
   // owners); nil when there is none or it belongs to another window.
   virtual TPanelFrameSection* AnalysePanelViewDropControl(gui::TControl* control, TSectionNode* source) = 0;
-  // Whether the point lies on the dock zone of an edge of this window; dockStyle and dockRect tell
-  // which and where.
+  // Whether the point lies on the dock zone of an edge of this window; dockStyle tells which as a
+  // dock site (4 when none) and dockRect where.
   virtual bool AnalysePanelViewDropPoint(gui::TControl* control, TSectionNode* source, int32_t& dockStyle,
                                          TRect& dockRect, TPoint point) = 0;
   // Whether the current page's view of the section may dock at that site.

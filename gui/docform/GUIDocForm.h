@@ -505,7 +505,7 @@ class TDocumentForm : public TTaskBarForm,
   void UpdateActions() override { UpdateActionsCore(); }
   void BeginPanelDrag(TSectionNode* source) override;
   void EndPanelDrag() override;
-  // ---- Docking drops (GUIDocFormDrops.cpp) ----
+  // ---- Docking drops (GUIDocFormDrops.cpp, GUIDocFormDropNodes.cpp) ----
   TPanelFrameSection* AnalysePanelViewDropControl(gui::TControl* control, TSectionNode* source) override;
   bool AnalysePanelViewDropPoint(gui::TControl* control, TSectionNode* source, int32_t& dockStyle, TRect& dockRect,
                                  TPoint point) override;
@@ -516,6 +516,10 @@ class TDocumentForm : public TTaskBarForm,
   void DropNodeIntoSection(TSectionNode* node, TPanelFrameSection* section, int32_t splitRatio, int32_t index,
                            int32_t dropType, bool onlyCurrentPage) override;
   void AnalyseEditorViewDrop(gui::TControl* dropTarget, bool& canDrop, bool& isThisDocForm) override;
+  // The frame leaves the window's list and hides; its layout leaves the tools layout. Both are
+  // freed once the messages already queued have been handled: a drop runs inside the panel drag
+  // started from one of the frame's own sections.
+  void ReleaseFrameLater(TPanelFrame* frame);
   void UpdateDocumentBars(bool withPreferences) override;
   void UpdateDocumentGlyph(IServerDocument*) override {}
   // No search box in classic mode.

@@ -28,6 +28,14 @@ void TToolsLayout::RemovePanelFrame(const TPanelFrameLayout* frame) {
   std::erase_if(FPanelFrames, [&](const auto& f) { return f.get() == frame; });
 }
 
+std::unique_ptr<TPanelFrameLayout> TToolsLayout::TakePanelFrame(const TPanelFrameLayout* frame) {
+  auto it = std::find_if(FPanelFrames.begin(), FPanelFrames.end(), [&](const auto& f) { return f.get() == frame; });
+  if (it == FPanelFrames.end()) return nullptr;
+  std::unique_ptr<TPanelFrameLayout> taken = std::move(*it);
+  FPanelFrames.erase(it);
+  return taken;
+}
+
 void TToolsLayout::RemoveBarLayout(const TBarLayout* bar) {
   std::erase_if(FBars, [&](const auto& b) { return b.get() == bar; });
 }

@@ -42,6 +42,8 @@ class TToolsLayout {
   int NumPanelFrames() const { return static_cast<int>(FPanelFrames.size()); }
   // Removes and frees the frame; nothing for a frame of another layout.
   void RemovePanelFrame(const TPanelFrameLayout* frame);
+  // Takes the frame out and hands it over; nil for a frame of another layout.
+  std::unique_ptr<TPanelFrameLayout> TakePanelFrame(const TPanelFrameLayout* frame);
   void RemoveBarLayout(const TBarLayout* bar);
 
   // Bar name and kind both compared without regard to case; nil when absent.
