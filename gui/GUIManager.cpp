@@ -342,21 +342,6 @@ HRESULT TGUIManager::RemoveDocumentForm(IDocumentWindow* window) {
   });
 }
 
-HRESULT TGUIManager::FindEditorViewDropForm(int32_t, int32_t, int32_t& outside, IDocumentWindow*& window) {
-  outside = -1;
-  window = nullptr;
-  return NotBuiltYet("FindEditorViewDropForm");
-}
-
-HRESULT TGUIManager::FindPanelDropForm(int32_t, int32_t, TSectionNode*, int32_t& dockStyle, TRect& rect,
-                                       TPanelFrameSection*& section, IDocumentWindow*& window) {
-  dockStyle = 4;
-  rect = TRect{};
-  section = nullptr;
-  window = nullptr;
-  return NotBuiltYet("FindPanelDropForm");
-}
-
 HRESULT TGUIManager::GetDocumentFormCount(int32_t& count) {
   count = GetDocumentFormCount();
   return S_OK;
