@@ -92,11 +92,16 @@ class TLetHitTestThrough {
 };
 
 // Paints what is pending without taking any input off the queue: the loop's own mouse and key
-// messages stay for the loop.
+// messages stay for the loop. A quit request (which no filter holds back) is left for the loop.
 void ProcessPendingPaints() {
   TMsg msg;
-  for (int guard = 0; guard < 1000 && PeekMessage(msg, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE); ++guard)
+  for (int guard = 0; guard < 1000 && PeekMessage(msg, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE); ++guard) {
+    if (msg.message == WM_QUIT) {
+      PostQuitMessage(static_cast<int>(msg.wParam));
+      return;
+    }
     DispatchMessage(msg);
+  }
 }
 
 }  // namespace
