@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "vfs/VFSClientFiles.h"
-#include "vfs/VFSRoutines.h"
 #include "xp/XPExtPanels.h"
 
 using namespace gui;
@@ -70,13 +69,12 @@ void TDropZoneWindow::PaintContent() {
   bitmap.Canvas().FillRect(Rect(0, 0, 32, 32));
   // The picture is looked up under exactly its name; without it the arrow is a plain square.
   const std::string path = GetSystemButtonsFolder() + PictureName(FDropType);
-  if (!VFS_FileExists(path)) return;
   try {
     TBitmap picture;
     picture.LoadFromFile(path);
     bitmap.Canvas().Draw(0, 0, &picture);
   } catch (const std::exception&) {
-    // An unreadable picture leaves the plain square.
+    // A missing or unreadable picture leaves the plain square.
   }
 }
 

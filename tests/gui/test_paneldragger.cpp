@@ -4,6 +4,7 @@
 // picture and windows, and the GUI manager's drop hit tests.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 
 #include "client/ProductInfo.h"
@@ -493,6 +494,12 @@ TEST_F(PanelDrags, TheFloatingOutlineStaysBelowTheMonitorsTop) {
   dragger.UpdateAt({560, 5}, true);
   EXPECT_EQ(dragger.DrawRect.Top, 0);
   EXPECT_EQ(dragger.DrawRect.Height(), 400);
+  // 10 pixels from the work area's left edge: it snaps there, except with Ctrl held.
+  dragger.UpdateAt({110, 500}, true);
+  EXPECT_EQ(dragger.DrawRect.Left, 10);
+  dragger.UpdateAt({110, 500}, false);
+  EXPECT_EQ(dragger.DrawRect.Left, 0);
+  dragger.UpdateAt({560, 5}, true);
   dragger.EndDrag(false);
   EXPECT_EQ(Log().back(), "DropNodeIntoDockSite 4 460,0");
 }
@@ -555,6 +562,27 @@ TEST(PanelDragWindows, TheTriangleIsPlacedByItsDirection) {
     EXPECT_EQ(TTabInsertionWindow::PlaceFor(apex, c.direction), c.place) << c.direction;
   EXPECT_STREQ(TDropZoneWindow::PictureName(eDTLeft), "PanelDragArrow_Left.Bmp");
   EXPECT_STREQ(TDropZoneWindow::PictureName(eDTBottom), "PanelDragArrow_Bottom.Bmp");
+}
+
+TEST_F(PanelDrags, AnArrowShowsItsPictureFromTheButtonFolder) {
+  std::filesystem::create_directories(Path("inst/System/Buttons"));
+  std::filesystem::copy_file(std::string(ZEB_SOURCE_BUTTONS_DIR) + "/PanelDragArrow_Left.Bmp",
+                             Path("inst/System/Buttons/PanelDragArrow_Left.Bmp"));
+  TDropZoneWindow left(nullptr, eDTLeft);
+  left.Setup();
+  ASSERT_EQ(left.Bitmap().Width(), 32);
+  ASSERT_EQ(left.Bitmap().Height(), 32);
+  auto pixel = [&](int x, int y) { return static_cast<const uint32_t*>(left.Bitmap().ScanLine(y))[x]; };
+  // Every pixel at alpha 200; the arrow's shaft is blue, the tile around it light.
+  const uint32_t shaft = pixel(20, 15), tile = pixel(4, 4);
+  EXPECT_EQ(shaft >> 24, 200u);
+  EXPECT_EQ(tile >> 24, 200u);
+  EXPECT_GT(shaft & 0xFF, (shaft >> 16) & 0xFF);
+  EXPECT_GT((tile >> 16) & 0xFF, 180u);
+  // Without the picture the arrow is a plain square in the dock zone colour.
+  TDropZoneWindow right(nullptr, eDTRight);
+  right.Setup();
+  EXPECT_EQ(static_cast<const uint32_t*>(right.Bitmap().ScanLine(4))[4] >> 24, 200u);
 }
 
 // ---- The GUI manager's hit tests ------------------------------------------------------------------------
