@@ -259,6 +259,9 @@ void TPanelDragCursor::PlaceDocked(const TRect& rect) {
     auto zone = std::make_unique<TDockZoneWindow>(nullptr);
     zone->SetBounds(rect.Left, rect.Top, rect.Width(), rect.Height());
     zone->Setup();
+    // The old preview hides first: a window system without a compositor blends the new one over
+    // what shows under it, which must not be the old one.
+    if (FDockZoneWindow) FDockZoneWindow->SetVisible(false);
     zone->ShowTopmost();
     FDockZoneWindow = std::move(zone);
   } else if (!FDocked) {
