@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "client/ProductInfo.h"
+#include "bars/commands/GUIPanelControls.h"
 #include "gui/panels/GUIPanelDragger.h"
 #include "tests/gui/PanelTestSupport.h"
 
@@ -75,7 +76,13 @@ class PanelDrags : public TGUIManagerTest {
     TargetOwner->FreePending();
     Form.reset();
     test::PumpPending();
+    if (FBarManager) xpbars::ResetBarsModuleForTests();
+    FreePanelHeaderImageList();
     ResetProductInfo();
+  }
+  xpbars::TxpBarManager* BarManager() {
+    if (!FBarManager) FBarManager = new xpbars::TxpBarManager(Form.get());
+    return FBarManager;
   }
 
   TXPExtPanel* NewPanel(int left, int top, int width, int height) {
@@ -154,6 +161,7 @@ class PanelDrags : public TGUIManagerTest {
   TFakeDocumentWindow* W1 = nullptr;
   TLoopScript Script;
   std::vector<std::unique_ptr<TGuiTestPanel>> FServerViews;
+  xpbars::TxpBarManager* FBarManager = nullptr;
 };
 
 // ---- The rules ----------------------------------------------------------------------------------
@@ -303,6 +311,55 @@ TEST_F(PanelDrags, ReleasingCtrlOverASectionUpdatesAtOnce) {
   EXPECT_EQ(floatingWithCtrl, Bounds(over.X - 100, over.Y - 100, 400, 400));
   // The key-up made the section the target before the release dropped there.
   EXPECT_EQ(W1->DroppedInto, Target->Frame());
+}
+
+TEST_F(PanelDrags, LosingTheCaptureEndsTheDragWithItsDrop) {
+  BuildSource({"A"});
+  const TPoint start = InSource(100, 100);
+  Press(start);
+  TPanelDragger dragger(Source.get(), false);
+  Script.Post([&] {
+    Move({560, 650});
+    Script.Post([&] { ReleaseCapture(); });
+  });
+  dragger.Run();
+  EXPECT_FALSE(dragger.Cancelled());
+  EXPECT_EQ(Log(), (std::vector<std::string>{"BeginPanelDrag", "EndPanelDrag", "DropNodeIntoDockSite 4 460,550"}));
+  Release({560, 650});
+  test::PumpPending();
+}
+
+TEST_F(PanelDrags, AFloatingOutlineSnapsToAnotherFloatingPanelBar) {
+  BuildSource({"A"});
+  View("F");
+  TPanelFrameLayout floating{nullptr};
+  floating.State = ePSFloating;
+  floating.DockSite = eDSNone;
+  floating.FloatLeft = 200;
+  floating.FloatTop = 150;
+  floating.FloatingWidth = 200;
+  floating.FloatingHeight = 250;
+  AddPanel(*floating.TopSection, "F");
+  TPanelFrame* frame = TPanelFrame::CreatePanelFrame(Form.get(), BarManager(), &floating);
+  test::PumpPending();
+  ASSERT_NE(frame->Bar()->BarControl(), nullptr);
+  TRect bar;
+  ASSERT_TRUE(GetWindowRect(frame->Bar()->BarControl()->Handle(), bar));
+  TPanelDragger dragger(Source.get(), false);
+  dragger.BeginDrag(InSource(100, 100));  // the pointer 100 pixels right of and below the corner
+  struct TCase {
+    int gap, left;
+  };
+  for (const TCase& c : {TCase{20, bar.Right + 20}, TCase{10, bar.Right}, TCase{-30, bar.Right - 30}}) {
+    dragger.UpdateAt({bar.Right + c.gap + 100, bar.Top + 150}, false);
+    EXPECT_EQ(dragger.TargetDockSite, eDSNone);
+    EXPECT_EQ(dragger.DrawRect.Left, c.left) << c.gap;
+    EXPECT_EQ(dragger.DrawRect.Top, bar.Top + 50) << c.gap;
+  }
+  // Ctrl held: no snapping.
+  dragger.UpdateAt({bar.Right + 10 + 100, bar.Top + 150}, true);
+  EXPECT_EQ(dragger.DrawRect.Left, bar.Right + 10);
+  dragger.EndDrag(true);
 }
 
 // ---- Landing places --------------------------------------------------------------------------------
