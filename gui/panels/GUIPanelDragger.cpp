@@ -310,6 +310,13 @@ void TPanelDragger::EndDrag(bool cancelled) {
   FCancelled = cancelled;
   if (FCaptureWindow && GetCapture() == FCaptureWindow) ReleaseCapture();
   FreeWindows();
+  // The screen cursor comes back however the end goes.
+  struct TCursorBack {
+    TCursor Cursor;
+    ~TCursorBack() {
+      if (Screen) Screen->SetCursor(Cursor);
+    }
+  } cursorBack{FSavedCursor};
   ComPtr<IClientGUIManager> gui = Gui();
   if (StartedDrag && gui) gui->EndPanelDrag();
   if (ValidDrop && StartedDrag && !cancelled) {
@@ -323,7 +330,6 @@ void TPanelDragger::EndDrag(bool cancelled) {
       if (Succeeded(gui->FindViewInAnyForm(FFocusViewName, view)) && view && view->CanFocus()) view->SetFocus();
     }
   }
-  if (Screen) Screen->SetCursor(FSavedCursor);
 }
 
 // ---- Update at a point --------------------------------------------------------------------------------
