@@ -290,22 +290,28 @@ TEST_F(PanelDrags, ReleasingCtrlOverASectionUpdatesAtOnce) {
   const TPoint over = CentreOnScreen(Target->Frame());
   Press(start);
   TPanelDragger dragger(Source.get(), false);
-  TRect overSection, floatingWithCtrl;
+  TRect overSection, afterRepeat, floatingWithCtrl;
   Script.Post([&] {
     Move(over);
     Script.Post([&] {
       overSection = dragger.DrawRect;
-      test::KeyPress(Form->Handle(), VK_CONTROL, {ssCtrl});
+      // A repeated key-down of a held Ctrl (previous state down) changes nothing.
+      PostMessage(Form->Handle(), WM_KEYDOWN, VK_CONTROL, LPARAM{1} | LPARAM{1} << 30);
       Script.Post([&] {
-        floatingWithCtrl = dragger.DrawRect;
-        test::KeyRelease(Form->Handle(), VK_CONTROL);
-        Release(over);
+        afterRepeat = dragger.DrawRect;
+        test::KeyPress(Form->Handle(), VK_CONTROL, {ssCtrl});
+        Script.Post([&] {
+          floatingWithCtrl = dragger.DrawRect;
+          test::KeyRelease(Form->Handle(), VK_CONTROL);
+          Release(over);
+        });
       });
     });
   });
   dragger.Run();
   test::PumpPending();
   EXPECT_EQ(overSection, ScreenRect(Target->Frame()));
+  EXPECT_EQ(afterRepeat, overSection);
   // The Ctrl key-down floated the outline at the pointer, where the offset from the bar put it,
   // without snapping.
   EXPECT_EQ(floatingWithCtrl, Bounds(over.X - 100, over.Y - 100, 400, 400));
