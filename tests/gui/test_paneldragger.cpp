@@ -319,6 +319,32 @@ TEST_F(PanelDrags, ReleasingCtrlOverASectionUpdatesAtOnce) {
   EXPECT_EQ(W1->DroppedInto, Target->Frame());
 }
 
+TEST_F(PanelDrags, AHeaderPressDragsThroughTheInstalledStarter) {
+  BuildSource({"A"});
+  const TPanelDragStarter previous = PanelDragStarter();
+  InstallPanelDragger();
+  TXPPanel* caption = Source->Frame()->pnlCaption;
+  const TPoint press = caption->ClientToScreen({caption->Width() - 40, caption->Height() / 2});
+  // The input comes once the press has started the drag's loop.
+  Script.Post([&] {
+    Script.Post([&] {
+      Move({press.X + 200, press.Y + 300});
+      Release({press.X + 200, press.Y + 300});
+    });
+  });
+  test::MousePress(Form->Handle(), Form->ScreenToClient(press));
+  test::PumpPending();
+  SetPanelDragStarter(previous);
+  // The whole tree floats where the pointer left it, 400 x 400, the pointer as far from the
+  // outline's right and top edges as it was from the bar's (the nearer ones).
+  const TPoint corner = SourcePanel->ClientToScreen({0, 0});
+  const TPoint expected{press.X + 200 + (corner.X + 500 - press.X) - 400, press.Y + 300 - (press.Y - corner.Y)};
+  EXPECT_EQ(Log(), (std::vector<std::string>{"BeginPanelDrag", "EndPanelDrag",
+                                             "DropNodeIntoDockSite 4 " + std::to_string(expected.X) + "," +
+                                                 std::to_string(expected.Y)}));
+  EXPECT_EQ(W1->DroppedNode, Source.get());
+}
+
 TEST_F(PanelDrags, LosingTheCaptureEndsTheDragWithItsDrop) {
   BuildSource({"A"});
   const TPoint start = InSource(100, 100);
