@@ -23,6 +23,7 @@
 #include "client/ResourceUpdates.h"
 #include "client/StartupLogs.h"
 #include "gui/docform/GUIDocForm.h"
+#include "gui/panels/GUIPanelDragger.h"
 #include "common/RT_ApiImports.h"
 #include "common/RT_FontReplacement.h"
 #include "common/RT_OpenLink.h"
@@ -196,6 +197,8 @@ void ProgramMain(const std::vector<std::string>& arguments) {
 
     // The GUI manager makes its windows as document windows.
     InstallDocumentFormFactory();
+    // Presses on panel headers, tabs and strips drag the panels.
+    InstallPanelDragger();
     AddStartupLogMessage("Before CreateClient");
     // The application's first form, released once the application object stands.
     auto placeholder = std::make_unique<gui::TForm>(nullptr);

@@ -32,11 +32,6 @@ TDocumentWindowFactory gWindowFactory;
 
 int32_t Bool32(bool value) { return value ? -1 : 0; }
 
-// An operation whose mechanism is not built yet: E_NOTIMPL with a text naming it.
-HRESULT NotBuiltYet(const char* operation) {
-  return SafeCall([&] { throw EOleError(E_NOTIMPL, std::string(operation) + " is not available yet"); });
-}
-
 // The text with every CR LF pair made one blank.
 std::string JoinLines(const std::string& text) {
   std::string joined;
@@ -340,21 +335,6 @@ HRESULT TGUIManager::RemoveDocumentForm(IDocumentWindow* window) {
     if (LastActivatedDocForm == window) LastActivatedDocForm = FDocumentForms.empty() ? nullptr : FDocumentForms[0];
     if (FDocumentForms.empty() && gui::Application) gui::Application->Terminate();
   });
-}
-
-HRESULT TGUIManager::FindEditorViewDropForm(int32_t, int32_t, int32_t& outside, IDocumentWindow*& window) {
-  outside = -1;
-  window = nullptr;
-  return NotBuiltYet("FindEditorViewDropForm");
-}
-
-HRESULT TGUIManager::FindPanelDropForm(int32_t, int32_t, TSectionNode*, int32_t& dockStyle, TRect& rect,
-                                       TPanelFrameSection*& section, IDocumentWindow*& window) {
-  dockStyle = 4;
-  rect = TRect{};
-  section = nullptr;
-  window = nullptr;
-  return NotBuiltYet("FindPanelDropForm");
 }
 
 HRESULT TGUIManager::GetDocumentFormCount(int32_t& count) {

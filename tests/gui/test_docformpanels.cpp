@@ -385,7 +385,7 @@ TEST_F(DocFormPanels, AClosingWindowHandsItsShownFloatingFramesOver) {
   SetFloatingPanelHandOver(handOver);
   ASSERT_TRUE(handOver);
   handOver(form, other);
-  EXPECT_EQ(log, (std::vector<std::string>{"Other:DropNodeIntoDockSite", "Other:DropNodeIntoDockSite"}));
+  EXPECT_EQ(log, (std::vector<std::string>{"Other:DropNodeIntoDockSite 4 100,200", "Other:DropNodeIntoDockSite 4 100,200"}));
 }
 
 TEST_F(DocFormPanels, TheFocusTogglesBetweenAPanelAndTheDocument) {

@@ -240,23 +240,6 @@ TEST_F(GUIManagerCore, WithoutAWindowEveryCurrentWindowRequestDoesNothing) {
   EXPECT_TRUE(Factory.Log.empty());
 }
 
-TEST_F(GUIManagerCore, UnbuiltOperationsAnswerNotImplementedNamingThemselves) {
-  int32_t outside = 0, dockStyle = 0;
-  IDocumentWindow* window = nullptr;
-  TRect rect;
-  TPanelFrameSection* section = nullptr;
-  const std::pair<const char*, std::function<HRESULT()>> calls[] = {
-      {"FindEditorViewDropForm", [&] { return Manager->FindEditorViewDropForm(10, 10, outside, window); }},
-      {"FindPanelDropForm", [&] { return Manager->FindPanelDropForm(10, 10, nullptr, dockStyle, rect, section, window); }},
-  };
-  for (const auto& [name, call] : calls) {
-    EXPECT_EQ(call(), E_NOTIMPL) << name;
-    std::string source, message;
-    ASSERT_TRUE(TakeThreadErrorInfo(source, message)) << name;
-    EXPECT_NE(message.find(name), std::string::npos) << message;
-  }
-}
-
 TEST_F(GUIManagerCore, BulkRequestsReachEveryWindowInCreationOrder) {
   TToolsLayout* layout = AddToolsLayout();
   NewCurrentWindow(layout);

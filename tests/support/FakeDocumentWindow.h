@@ -6,6 +6,7 @@
 #pragma once
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -45,7 +46,7 @@ class TFakeDocumentWindow : public IDocumentWindow {
   IServerDocumentView* ContextView() override { return Context; }
   TServerWindowKind* WindowKind() override { return Kind; }
   IZebProject* CurrentProject() override { return Project; }
-  HWND Handle() override { return reinterpret_cast<HWND>(this); }
+  HWND Handle() override { return FormHandle ? FormHandle : reinterpret_cast<HWND>(this); }
 
   void Initialize(TToolsLayout* layout, bool mayOpen) override {
     Layout = layout;
@@ -187,22 +188,50 @@ class TFakeDocumentWindow : public IDocumentWindow {
     Record("HideView " + view);
     std::erase(PanelsShown, view);
   }
-  TPanelFrameSection* AnalysePanelViewDropControl(gui::TControl*, TSectionNode*) override { return nullptr; }
-  bool AnalysePanelViewDropPoint(gui::TControl*, TSectionNode*, int32_t& dockStyle, TRect& dockRect, TPoint) override {
+  // ---- Docking drops, for the panel dragging tests: answers a test sets, drops recorded with
+  // their arguments ("DropNodeIntoSection <ratio> <index> <type>[ tab]",
+  // "DropNodeIntoDockSite <site> <left>,<top>[ tab]").
+  HWND FormHandle = nullptr;  // Handle() answers it when set
+  std::function<TPanelFrameSection*(gui::TControl*)> SectionUnder;              // nil: none
+  std::function<bool(TPoint, int32_t& dockStyle, TRect& dockRect)> DockZoneAt;  // nil: none
+  std::function<bool(int32_t dockSite)> CanDropAt;                              // nil: nowhere
+  bool OwnsDraggedNode = false;
+  std::map<int32_t, TPanelFrame*> DockedFrames;  // by docking style
+  std::function<void(gui::TControl*, bool& canDrop, bool& isThisDocForm)> EditorDropAnswer;
+  TPanelFrameSection* DroppedInto = nullptr;
+  TSectionNode* DroppedNode = nullptr;
+
+  TPanelFrameSection* AnalysePanelViewDropControl(gui::TControl* control, TSectionNode*) override {
+    return SectionUnder ? SectionUnder(control) : nullptr;
+  }
+  bool AnalysePanelViewDropPoint(gui::TControl*, TSectionNode*, int32_t& dockStyle, TRect& dockRect,
+                                 TPoint point) override {
     dockStyle = 0;
     dockRect = TRect{};
-    return false;
+    return DockZoneAt && DockZoneAt(point, dockStyle, dockRect);
   }
-  bool CanDropSection(TSectionNode*, int32_t) override { return false; }
-  bool FrameIsMine(TSectionNode*) override { return false; }
-  TPanelFrame* DockedFrame(int32_t, bool, bool) override { return nullptr; }
-  void DropNodeIntoDockSite(TSectionNode*, int32_t, bool, const TRect&) override { Record("DropNodeIntoDockSite"); }
-  void DropNodeIntoSection(TSectionNode*, TPanelFrameSection*, int32_t, int32_t, int32_t, bool) override {
-    Record("DropNodeIntoSection");
+  bool CanDropSection(TSectionNode*, int32_t dockSite) override { return CanDropAt && CanDropAt(dockSite); }
+  bool FrameIsMine(TSectionNode*) override { return OwnsDraggedNode; }
+  TPanelFrame* DockedFrame(int32_t dockStyle, bool, bool) override {
+    auto it = DockedFrames.find(dockStyle);
+    return it == DockedFrames.end() ? nullptr : it->second;
   }
-  void AnalyseEditorViewDrop(gui::TControl*, bool& canDrop, bool& isThisDocForm) override {
+  void DropNodeIntoDockSite(TSectionNode* node, int32_t dockSite, bool onlyCurrentPage, const TRect& rect) override {
+    DroppedNode = node;
+    Record("DropNodeIntoDockSite " + std::to_string(dockSite) + " " + std::to_string(rect.Left) + "," +
+           std::to_string(rect.Top) + (onlyCurrentPage ? " tab" : ""));
+  }
+  void DropNodeIntoSection(TSectionNode* node, TPanelFrameSection* section, int32_t ratio, int32_t index,
+                           int32_t dropType, bool onlyCurrentPage) override {
+    DroppedNode = node;
+    DroppedInto = section;
+    Record("DropNodeIntoSection " + std::to_string(ratio) + " " + std::to_string(index) + " " +
+           std::to_string(dropType) + (onlyCurrentPage ? " tab" : ""));
+  }
+  void AnalyseEditorViewDrop(gui::TControl* control, bool& canDrop, bool& isThisDocForm) override {
     canDrop = false;
     isThisDocForm = false;
+    if (EditorDropAnswer) EditorDropAnswer(control, canDrop, isThisDocForm);
   }
   void UpdateDocumentBars(bool withPreferences) override {
     Record(withPreferences ? "UpdateDocumentBars preferences" : "UpdateDocumentBars");

@@ -33,7 +33,7 @@ class TRecordingSectionOwner : public ISectionTreeOwner {
     Log.push_back("Menu " + std::to_string(menu.Items.size()));
   }
   int GetDropIndex(gui::TPoint) override { return DropIndex; }
-  gui::TPoint GetTabInsertion(int) override { return {}; }
+  gui::TPoint GetTabInsertion(int) override { return TabInsertion; }
   void FreePending() { Pending.clear(); }
 
   gui::TComponent* Owner;
@@ -43,6 +43,7 @@ class TRecordingSectionOwner : public ISectionTreeOwner {
   bool Docked = true;
   bool Unpinnable = true;
   int DropIndex = -1;
+  gui::TPoint TabInsertion;  // screen point answered for every index
   TPanelMenu LastMenu;
   std::vector<std::unique_ptr<TSectionNode>> Pending;
   std::vector<std::string> Log;

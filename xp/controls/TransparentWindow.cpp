@@ -42,6 +42,7 @@ int TTransparentWindow::GetPixelAlpha(int, int) { return 255; }
 TColor TTransparentWindow::GetTransparentColor() { return clWhite; }
 bool TTransparentWindow::ProcessesPixels() { return true; }
 bool TTransparentWindow::UsesTransparentColor() { return true; }
+bool TTransparentWindow::TakesMouse() { return false; }
 
 void TTransparentWindow::InitBlend() {
   Blend.BlendOp = AC_SRC_OVER;
@@ -66,7 +67,8 @@ void TTransparentWindow::CreateParams(TCreateParams& params) {
 void TTransparentWindow::CreateWnd() {
   TCustomForm::CreateWnd();
   if (!IsSetup || !HandleAllocated()) return;
-  SetWindowLong(Handle(), GWL_EXSTYLE, GetWindowLong(Handle(), GWL_EXSTYLE) | WS_EX_LAYERED | WS_EX_TRANSPARENT);
+  const DWORD input = TakesMouse() ? 0 : WS_EX_TRANSPARENT;
+  SetWindowLong(Handle(), GWL_EXSTYLE, GetWindowLong(Handle(), GWL_EXSTYLE) | WS_EX_LAYERED | input);
   ShowPicture();
 }
 

@@ -1,5 +1,5 @@
 // TTransparentWindow: a borderless pop-up whose whole appearance is a 32-bit picture with per-pixel
-// alpha, shown as a layered window and transparent to the mouse. Descendants paint the picture
+// alpha, shown as a layered window and transparent to the mouse unless a descendant takes it. Descendants paint the picture
 // (PaintContent) and may choose a key colour that becomes fully transparent and a per-pixel
 // opacity. The panel-drag feedback and the start-up screen's side shadows build on it.
 // MakeLayeredSnapshot freezes any window into a layered copy of what the screen shows under it.
@@ -47,11 +47,14 @@ class TTransparentWindow : public gui::TCustomForm {
   virtual void InitBlend();
   // Whether key-coloured pixels become fully transparent; true here.
   virtual bool UsesTransparentColor();
+  // Whether the window takes mouse input (is seen under the pointer); false here: the mouse goes
+  // through it.
+  virtual bool TakesMouse();
 
   // A pop-up and nothing else.
   void CreateParams(gui::TCreateParams& params) override;
-  // After the layer's: once set up, the window becomes layered and transparent for input and shows
-  // the picture.
+  // After the layer's: once set up, the window becomes layered (transparent for input unless it
+  // takes the mouse) and shows the picture.
   void CreateWnd() override;
   // The layered update with the window's place, the bitmap's size, the bitmap from (0, 0), no key
   // colour, Blend and per-pixel alpha.
