@@ -65,7 +65,9 @@ row_colours() { convert "$1" -crop "${4}x1+$2+$3" +repage -depth 8 txt:- | tail 
 column_colours() { convert "$1" -crop "1x${4}+$2+$3" +repage -depth 8 txt:- | tail -n +2 | grep -oE '#[0-9A-Fa-f]{6}' | head -n "$4"; }
 # The document area (binder view) in a screenshot of the window at W H X Y: its top is the first
 # row of the document bar's colour down the window's right part, its left edge where that colour
-# ends going left along that row. Prints "TOP LEFT" (empty when not found).
+# (or the active tab's light top edge) ends going left along the row of the tabs' top edges; the
+# rows above it run on over the dock site's margin above a docked panel. Prints "TOP LEFT" (empty
+# when not found).
 document_area() {
   local shot=$1 w=$2 h=$3 x=$4 y=$5 probe top="" left n
   probe=$((x + w - 30))
@@ -76,9 +78,9 @@ document_area() {
   done < <(column_colours "$shot" "$probe" "$y" $((h / 2)))
   [ -n "$top" ] || return 0
   left=$probe
-  mapfile -t row < <(row_colours "$shot" "$x" "$top" $((probe - x + 1)))
+  mapfile -t row < <(row_colours "$shot" "$x" $((top + 3)) $((probe - x + 1)))
   for ((i = probe - x; i >= 0; i--)); do
-    [ "${row[$i]}" = "#A9A9A9" ] || break
+    [ "${row[$i]}" = "#A9A9A9" ] || [ "${row[$i]}" = "#DEDEDE" ] || break
     left=$((x + i))
   done
   echo "$top $left"
@@ -131,11 +133,11 @@ xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
       xwininfo -root -tree > "$tmp/second_tab.tree"
     fi
   fi
-  # The splitter lies just left of the document area, when a panel stands there: it is grabbed a few
-  # pixels left of that edge (the next offset is tried while a drag moved nothing).
+  # The splitter lies at the left edge of the document area, when a panel stands there: it is grabbed
+  # one pixel inside that edge (the next offset is tried while a drag moved nothing).
   if [ -n "${left:-}" ] && [ $((left - x)) -gt 50 ]; then
     sy=$((y + h / 2))
-    for offset in 3 2 1 4 5 6; do
+    for offset in -1 0 -2 1 2 3; do
       sx=$((left - offset))
       echo "splitter_grab=$sx $sy" >> "$tmp/$run.env"
       xdotool mousemove "$sx" "$sy"; sleep 0.3
