@@ -6,10 +6,10 @@
 // placement, splitters, document area and full screen: GUIDocFormLayout.cpp.
 //
 // Only the classic bar mode is built: a product that requires the ribbon is refused at start-up
-// (InstallDocumentFormFactory's factory). The binder view, documents, panel frames, bar building,
-// window messages, the close query of several windows, the start menu and the resource monitor
-// come with their own modules; until then their operations do nothing, CurrentDocument is nil and
-// no splitter shows. The GUI manager creates every window through the factory. Main thread only.
+// (InstallDocumentFormFactory's factory). The other concerns live in their own GUIDocForm*.cpp
+// files: the documents and their reopening, the panel frames with their buttons, sizes and drops,
+// bar building, window messages, the close query, customising, the start menu. The GUI manager
+// creates every window through the factory. Main thread only.
 #pragma once
 
 #include <cstdint>
