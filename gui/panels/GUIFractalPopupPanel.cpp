@@ -82,13 +82,13 @@ bool TFractalPopupPanel::ContainsView(const std::string& viewName) {
 
 void TFractalPopupPanel::ShowBitmapPanel() {
   MainPanel->TControl::Hide();
-  FBitmapPanel->TControl::Show();
+  FBitmapPanel->SetVisible(true);
   FBitmapPanel->Invalidate();
 }
 
 void TFractalPopupPanel::ShowMainPanel() {
   FBitmapPanel->TControl::Hide();
-  MainPanel->TControl::Show();
+  MainPanel->SetVisible(true);
 }
 
 void TFractalPopupPanel::Show() {
@@ -96,7 +96,7 @@ void TFractalPopupPanel::Show() {
   BringToFront();
   UpdateLook();
   ShowMainPanel();
-  TControl::Show();
+  SetVisible(true);
 }
 
 void TFractalPopupPanel::ShowPanelWithAnimation() {

@@ -82,9 +82,14 @@ void TPopupPanelButton::Paint() {
     canvas.Draw(1, 1, &image);
     return;
   }
-  TBitmap turned;
-  turned.SetHandle(CreateQuarterTurnBitmap(image.Handle(), true));
-  canvas.Draw(1, 1, &turned);
+  HBITMAP turned = CreateQuarterTurnBitmap(image.Handle(), true);
+  if (!turned) return;
+  HDC source = CreateCompatibleDC(nullptr);
+  HGDIOBJ previous = SelectObject(source, turned);
+  BitBlt(canvas.Handle(), 1, 1, height, width, source, 0, 0, SRCCOPY);
+  SelectObject(source, previous);
+  DeleteDC(source);
+  DeleteObject(turned);
 }
 
 // ---- Mouse ------------------------------------------------------------------------------------------

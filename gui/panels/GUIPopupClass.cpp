@@ -141,6 +141,13 @@ void TPopupPanelButton::HidePanel() {
   if (TGUIManager* manager = GUIManagerObject()) manager->FocusChanged();
 }
 
+void TPopupPanelButton::ClearPanel() {
+  FPopupPanel = nullptr;
+  FPoppedUp = false;
+  SetTimerEnabled(FShowTimerID, false);
+  SetTimerEnabled(FHideTimerID, false);
+}
+
 void TPopupPanelButton::RecalculatePopupSize() {
   if (FPoppedUp && FPopupPanel) FPopupPanel->SetPopupBounds();
 }

@@ -50,8 +50,8 @@ class TPopupPanelButton : public gui::TCustomControl, public IPopupPanelButton, 
 
   void ShowPanel();
   void HidePanel();
-  // The popup went.
-  void ClearPanel() { FPopupPanel = nullptr; }
+  // The popup went: forgotten, nothing is out or sliding.
+  void ClearPanel();
   void RecalculatePopupSize() override;
   bool FormIsActive();
   void DisableAutoShow();

@@ -228,7 +228,7 @@ void TPopupPanel::HoldView() {
   if (!View) return;
   View->SetAlign(TAlign::alClient);
   if (View->Parent() != ScrollBox) View->SetParent(ScrollBox);
-  View->TControl::Show();
+  View->SetVisible(true);
 }
 
 void TPopupPanel::ViewCaptionChanged() {
@@ -261,13 +261,13 @@ bool TPopupPanel::ContainsView(const std::string& viewName) { return View && Sam
 
 void TPopupPanel::ShowBitmapPanel() {
   MainPanel->TControl::Hide();
-  FBitmapPanel->TControl::Show();
+  FBitmapPanel->SetVisible(true);
   FBitmapPanel->Invalidate();
 }
 
 void TPopupPanel::ShowMainPanel() {
   FBitmapPanel->TControl::Hide();
-  MainPanel->TControl::Show();
+  MainPanel->SetVisible(true);
 }
 
 void TPopupPanel::Show() {
@@ -276,7 +276,7 @@ void TPopupPanel::Show() {
   UpdateLook();
   HoldView();
   ShowMainPanel();
-  TControl::Show();
+  SetVisible(true);
 }
 
 void TPopupPanel::ShowPanelWithAnimation() {

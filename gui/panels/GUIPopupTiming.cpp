@@ -252,7 +252,7 @@ void TPopupPanelButton::BeginSlideOut() {
   }
   popup.SetBoundsRect(r);
   popup.ShowBitmapPanel();
-  popup.TControl::Show();
+  popup.SetVisible(true);
   FInitAnimation = false;
 }
 

@@ -1,0 +1,421 @@
+// Popup panels of unpinned frames, offscreen on the fake clock: the show and hide countdowns, the
+// slide, clicks, captions and the buttons' faces, the resizer's loop and unpinning from the header.
+#include "base/RT_Text.h"
+#include "common/Rt_Util.h"
+#include "common/rt_TimerManager.h"
+#include "gui/panels/GUIFractalPopupPanel.h"
+#include "gui/panels/GUIPopupClass.h"
+#include "gui/panels/GUIPopupPanel.h"
+#include "preferences/SystemPreferences.h"
+#include "tests/gui/PanelTestSupport.h"
+
+namespace popuppanels {
+
+using namespace gui;
+using namespace paneltest;
+
+class PopupPanels : public PanelSections {
+ protected:
+  PopupPanels() {
+    Form->SetBounds(0, 0, 760, 520);
+    InstallPopupButtons();
+    TSystemPreferences& p = GetSystemPreferences();
+    FSaved = {p.UseAnimatedPanels, p.AnimationSpeed, p.PopupDelay, p.HideDelay};
+    p.UseAnimatedPanels = true;
+    p.AnimationSpeed = p.PopupDelay = p.HideDelay = 25;
+    test::PumpPending();
+  }
+  ~PopupPanels() override {
+    TSystemPreferences& p = GetSystemPreferences();
+    p.UseAnimatedPanels = FSaved.Animated;
+    p.AnimationSpeed = FSaved.Speed;
+    p.PopupDelay = FSaved.Popup;
+    p.HideDelay = FSaved.Hide;
+    RemovePopupButtons();
+  }
+  // Panels in the fixture's layout, each popup 250 pixels deep.
+  void Panels(std::initializer_list<const char*> names) {
+    for (const char* name : names) View(name);
+    AddPanels(*Layout.TopSection, names);
+    for (const char* name : names) {
+      Layout.GetPanelLayoutByName(name)->FloatingWidth = 250;
+      Layout.GetPanelLayoutByName(name)->FloatingHeight = 250;
+    }
+  }
+  // A frame of the fixture's layout in its bar, docked at `site` and unpinned.
+  TPanelFrame* Unpinned(TDockSite site) {
+    Layout.DockSite = site;
+    Layout.DockedWidth = Layout.DockedHeight = 200;
+    TPanelFrame* frame = TPanelFrame::CreatePanelFrame(Form.get(), BarManager(), &Layout);
+    test::PumpPending();
+    frame->SetUnpinned(true);
+    test::PumpPending();
+    return frame;
+  }
+  static TPopupPanelButton* ButtonOf(TPanelFrame* frame, int index) {
+    return dynamic_cast<TPopupPanelButton*>(frame->PopupButtons(index)->Control());
+  }
+  void MouseAway() { test::MouseMove(Form->Handle(), {Form->ClientWidth() - 5, Form->ClientHeight() - 5}); }
+  static void MouseOn(TWinControl* control) { test::MouseMove(control->Handle(), {5, 5}); }
+  static void ClickOn(TWinControl* control) {
+    test::MouseClick(control->Handle(), {5, 5});
+    test::PumpPending();
+  }
+  // Every handler registered with the timer service.
+  int TimerHandlers() {
+    auto* timers = static_cast<TTimerManager*>(Client.Timers.Get());
+    int count = 0;
+    for (int32_t t = 1; t <= 0xFFFF; ++t)
+      if (TTimerObject* timer = timers->FindTimerObject(t << 16)) count += timer->HandlerCount();
+    return count;
+  }
+
+  test::TFakeClock Clock;
+
+ private:
+  struct {
+    bool Animated;
+    int32_t Speed, Popup, Hide;
+  } FSaved{};
+};
+
+TEST_F(PopupPanels, TheShowAndHideDelaysCountFromTheFirstCheckThatFindsTheMouse) {
+  GetSystemPreferences().UseAnimatedPanels = false;
+  Panels({"A"});
+  TPanelFrame* frame = Unpinned(eDSLeft);
+  ASSERT_EQ(frame->PopupButtonCount(), 1);
+  TPopupPanelButton* button = ButtonOf(frame, 0);
+  ASSERT_NE(button, nullptr);
+  ASSERT_TRUE(button->FormIsActive());
+  EXPECT_EQ(PopupShowDelay(25), 850);
+  EXPECT_EQ(PopupHideDelay(25), 850);
+  MouseOn(button);
+  // The first check comes 500 ms after the button was made; the popup opens 850 ms later.
+  Clock.Advance(500 + 849);
+  EXPECT_FALSE(button->PoppedUp());
+  Clock.Advance(1);
+  ASSERT_TRUE(button->PoppedUp());
+  EXPECT_TRUE(button->PopupVisible());
+  EXPECT_EQ(button->PopupPanel()->Width(), 250);
+
+  // Away from button and popup: the next check (every 50 ms now) starts the hide countdown.
+  MouseAway();
+  Clock.Advance(50 + 849);
+  EXPECT_TRUE(button->PoppedUp());
+  Clock.Advance(1);
+  EXPECT_FALSE(button->PoppedUp());
+  EXPECT_FALSE(button->PopupVisible());
+
+  // A changed delay takes effect at the next check: 100 + 50 x 3000 / 100.
+  GetSystemPreferences().PopupDelay = 50;
+  MouseOn(button);
+  Clock.Advance(50 + 1599);
+  EXPECT_FALSE(button->PoppedUp());
+  Clock.Advance(1);
+  EXPECT_TRUE(button->PoppedUp());
+}
+
+TEST_F(PopupPanels, APopupSlidesOutInStepsOfTheAnimationSpeedAndShowsItsContentAtTheEnd) {
+  Panels({"A"});
+  TPanelFrame* frame = Unpinned(eDSLeft);
+  TPopupPanelButton* button = ButtonOf(frame, 0);
+  auto* popup = dynamic_cast<TPopupPanel*>(button->PopupPanel());
+  ASSERT_NE(popup, nullptr);
+  EXPECT_EQ(TPopupPanelButton::AnimationStep(), 30);
+  const TRect target = frame->GetPopupRect();
+  button->ShowPopup(false);
+  EXPECT_TRUE(popup->Visible());
+  EXPECT_EQ(popup->Width(), 0);
+  EXPECT_EQ(popup->Left(), target.Left);
+  ASSERT_NE(popup->FBitmapPanel->Bitmap, nullptr);
+  EXPECT_EQ(popup->FBitmapPanel->Bitmap->Width(), 250 - kPopupResizerSize);
+  for (int tick = 1; tick <= 9; ++tick) {
+    Clock.Advance(10);
+    EXPECT_EQ(popup->Width(), std::min(250, 30 * tick)) << tick;
+    EXPECT_TRUE(popup->FBitmapPanel->Visible()) << tick;
+    EXPECT_FALSE(popup->MainPanel->Visible()) << tick;
+    EXPECT_FALSE(button->PoppedUp()) << tick;
+  }
+  Clock.Advance(10);
+  EXPECT_TRUE(button->PoppedUp());
+  EXPECT_TRUE(popup->MainPanel->Visible());
+  EXPECT_FALSE(popup->FBitmapPanel->Visible());
+  EXPECT_EQ(popup->Size, 250);
+  EXPECT_EQ(popup->View->Parent(), popup->ScrollBox);
+
+  // Back into the strip: 250 - 8 x 30 = 10 left, and the ninth step would leave less than a pixel.
+  button->HidePanelAnimated();
+  Clock.Advance(8 * 10);
+  EXPECT_EQ(popup->Width(), 10);
+  EXPECT_TRUE(popup->Visible());
+  Clock.Advance(10);
+  EXPECT_FALSE(popup->Visible());
+  EXPECT_FALSE(button->PoppedUp());
+  EXPECT_EQ(popup->Size, 250);
+
+  // Without animation it shows at once.
+  GetSystemPreferences().UseAnimatedPanels = false;
+  button->ShowPopup(false);
+  EXPECT_TRUE(button->PoppedUp());
+  EXPECT_EQ(popup->Width(), 250);
+  EXPECT_TRUE(popup->MainPanel->Visible());
+}
+
+TEST_F(PopupPanels, AClickClosesAFocusedPopupAndOpensItAgainAtOnceStartingADrag) {
+  Panels({"A"});
+  TPanelFrame* frame = Unpinned(eDSLeft);
+  TPopupPanelButton* button = ButtonOf(frame, 0);
+  std::vector<std::pair<TSectionNode*, bool>> drags;
+  const TPanelDragStarter previous = SetPanelDragStarter(
+      [&](TSectionNode* node, bool activeTabOnly, ISectionTreeOwner* owner) {
+        EXPECT_EQ(owner, static_cast<ISectionTreeOwner*>(frame));
+        drags.emplace_back(node, activeTabOnly);
+      });
+  button->ShowPopup(true);
+  button->FocusPopup();
+  ASSERT_TRUE(button->PopupPanel()->HasFocus());
+  ClickOn(button);
+  EXPECT_FALSE(button->PoppedUp());
+  EXPECT_TRUE(drags.empty());
+
+  ClickOn(button);
+  EXPECT_TRUE(button->PoppedUp());
+  EXPECT_FALSE(button->AnimationRunning());
+  EXPECT_TRUE(button->PopupPanel()->HasFocus());
+  ASSERT_EQ(drags.size(), 1u);
+  EXPECT_EQ(drags[0].first, frame->GetFirstSection()->GetSectionNode());
+  EXPECT_TRUE(drags[0].second);
+
+  // The caption starts the same drag, but not while the desktop layout is locked.
+  auto* popup = dynamic_cast<TPopupPanel*>(button->PopupPanel());
+  Client.DesktopLayoutLoaded = true;
+  ClickOn(popup->pnlCaption);
+  EXPECT_EQ(drags.size(), 1u);
+  Client.DesktopLayoutLoaded = false;
+  ClickOn(popup->pnlCaption);
+  EXPECT_EQ(drags.size(), 2u);
+
+  // The view goes: the popup frees itself and the button ignores clicks.
+  delete popup->View;
+  EXPECT_EQ(button->PopupPanel(), nullptr);
+  test::PumpPending();
+  for (int i = 0; i < Form->ControlCount(); ++i) EXPECT_NE(Form->Controls(i), static_cast<TControl*>(popup));
+  ClickOn(button);
+  EXPECT_FALSE(button->PoppedUp());
+  EXPECT_EQ(drags.size(), 2u);
+  SetPanelDragStarter(previous);
+}
+
+TEST_F(PopupPanels, NoPopupOpensByHoveringDuringADragAndAButtonTakesItsTimersWithIt) {
+  Panels({"A"});
+  TPanelFrame* frame = Unpinned(eDSLeft);
+  TPopupPanelButton* button = ButtonOf(frame, 0);
+  EXPECT_FALSE(button->PopupVisible());
+  frame->BeginPanelDrag(nullptr);
+  EXPECT_FALSE(button->PopupVisible());
+  MouseOn(button);
+  Clock.Advance(3000);
+  EXPECT_FALSE(button->PopupVisible()) << button->PoppedUp() << button->AnimationRunning();
+  frame->EndPanelDrag();
+  Clock.Advance(500 + 850);
+  EXPECT_TRUE(button->PopupVisible());
+  // Out and back: all five timers exist now.
+  Clock.Advance(100);
+  MouseAway();
+  Clock.Advance(1000);
+  EXPECT_FALSE(button->PopupVisible());
+  for (int32_t id : {button->GetShowTimerID(), button->GetHideTimerID(), button->GetHoverTimerID(),
+                     button->GetLeaveTimerID(), button->CheckTimerID()})
+    EXPECT_NE(id, 0);
+  EXPECT_EQ(TimerHandlers(), 5);
+  frame->SetUnpinned(false);
+  EXPECT_EQ(frame->PopupButtonCount(), 0);
+  EXPECT_EQ(TimerHandlers(), 0);
+}
+
+TEST_F(PopupPanels, ASectionButtonCutsItsCaptionAndTheStripFollowsCaptionChanges) {
+  // Two sections: one button for the tree, its text the views' texts joined (40 characters).
+  View("A", "Alpha panel caption");
+  View("B", "Beta panel caption");
+  MakeSplit(eSTHorizontal, 50, {"A"}, {"B"});
+  TPanelFrame* frame = Unpinned(eDSLeft);
+  ASSERT_EQ(frame->PopupButtonCount(), 1);
+  TPopupPanelButton* section = ButtonOf(frame, 0);
+  ASSERT_NE(dynamic_cast<TFractalPopupPanel*>(section->PopupPanel()), nullptr);
+  EXPECT_EQ(Utf8Length("Alpha panel caption - Beta panel caption"), 40u);
+  EXPECT_EQ(section->Caption(), "Alpha panel caption - Beta pa...");
+  TBitmap measure(1, 1);
+  measure.Canvas().Font().Assign(&section->Font());
+  EXPECT_EQ(section->Height(), measure.Canvas().TextWidth(section->Caption()) + 12);
+  EXPECT_EQ(section->Width(), ScaleToFormFont(Form.get(), 22));
+}
+
+TEST_F(PopupPanels, TheStripPlacesItsButtonsAgainWhenACaptionChanges) {
+  View("A", "Files");
+  View("B", "Messages");
+  AddPanels(*Layout.TopSection, {"A", "B"});
+  TPanelFrame* frame = Unpinned(eDSLeft);
+  ASSERT_EQ(frame->PopupButtonCount(), 2);
+  TPopupPanelButton* first = ButtonOf(frame, 0);
+  TPopupPanelButton* second = ButtonOf(frame, 1);
+  EXPECT_EQ(second->Top(), first->Height());
+  const int before = first->Height();
+  first->PopupCurrentView()->SetText("Files of the whole project");
+  EXPECT_EQ(first->Caption(), "Files of the whole project");
+  EXPECT_GT(first->Height(), before);
+  EXPECT_EQ(second->Top(), first->Height());
+  EXPECT_EQ(dynamic_cast<TPopupPanel*>(first->PopupPanel())->pnlCaption->Caption(), "Files of the whole project");
+}
+
+TEST_F(PopupPanels, AButtonOnAVerticalStripReadsTopToBottom) {
+  // The same caption on a left strip and on a top strip: the left one is the top one turned a
+  // quarter clockwise.
+  View("A", "Files");
+  View("B", "Files");
+  AddPanels(*Layout.TopSection, {"A"});
+  TPanelFrame* left = Unpinned(eDSLeft);
+  MouseAway();
+  test::PumpPending();
+  TPopupPanelButton* vertical = ButtonOf(left, 0);
+  const TSize verticalSize{vertical->Width(), vertical->Height()};
+  std::unique_ptr<TBitmap> v = test::GetWindowImage(vertical->Handle());
+  delete left;
+  TPanelFrameLayout topLayout(nullptr);
+  AddPanels(*topLayout.TopSection, {"B"});
+  topLayout.DockSite = eDSTop;
+  TPanelFrame* top = TPanelFrame::CreatePanelFrame(Form.get(), BarManager(), &topLayout);
+  test::PumpPending();
+  top->SetUnpinned(true);
+  MouseAway();
+  test::PumpPending();
+  TPopupPanelButton* horizontal = ButtonOf(top, 0);
+  ASSERT_EQ(verticalSize.cy, horizontal->Width());
+  ASSERT_EQ(verticalSize.cx, horizontal->Height());
+  std::unique_ptr<TBitmap> h = test::GetWindowImage(horizontal->Handle());
+  const int width = horizontal->Width() - 2, height = horizontal->Height() - 2;
+  const TColor background = test::PixelAt(*h, 2, height / 2);
+  int textPixels = 0, mismatches = 0;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const TColor pixel = test::PixelAt(*h, 1 + x, 1 + y);
+      if (pixel != background && x >= 4 && x < width - 4 && y >= 2 && y < height - 2) ++textPixels;
+      if (test::PixelAt(*v, 1 + (height - 1 - y), 1 + x) != pixel) ++mismatches;
+    }
+  EXPECT_GT(textPixels, 20);
+  EXPECT_EQ(mismatches, 0);
+  // The face is clBtnFace lightened by 10 when not hovered.
+  EXPECT_EQ(background, LightenColor(static_cast<TColor>(ColorToRGBValue(clBtnFace)), 10));
+  delete top;
+}
+
+// ---- The resizer ------------------------------------------------------------------------------------
+
+struct TResizeCase {
+  const char* Name;
+  TDockSite Site;
+  int Move;           // along the axis; 9999: far past the window's edge
+  bool Escape;
+};
+
+TEST_F(PopupPanels, TheResizerMovesThePopupsInnerEdgeAndStoresTheDepth) {
+  const TResizeCase cases[] = {
+      {"left strip, 40 to the right", eDSLeft, 40, false},
+      {"left strip, Escape", eDSLeft, 40, true},
+      {"right strip, 30 to the left", eDSRight, -30, false},
+      {"left strip, past the window", eDSLeft, 9999, false},
+  };
+  View("A");
+  for (const TResizeCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TPanelFrameLayout layout(nullptr);
+    AddPanels(*layout.TopSection, {"A"});
+    layout.GetPanelLayoutByName("A")->FloatingWidth = 250;
+    layout.DockSite = c.Site;
+    layout.DockedWidth = 200;
+    TPanelFrame* frame = TPanelFrame::CreatePanelFrame(Form.get(), BarManager(), &layout);
+    test::PumpPending();
+    frame->Unpin(frame->GetFirstSection()->CurrentView());
+    test::PumpPending();
+    TPopupPanelButton* button = ButtonOf(frame, 0);
+    ASSERT_TRUE(button->PoppedUp());
+    TBasePopupPanel* popup = button->PopupPanel();
+    const TRect before = popup->BoundsRect();
+    TPopupPanelResizer* resizer = popup->Resizer;
+    ASSERT_EQ(resizer->Width(), kPopupResizerSize);
+    EXPECT_EQ(resizer->Left(), c.Site == eDSLeft ? popup->ClientWidth() - kPopupResizerSize : 0);
+    EXPECT_EQ(resizer->Cursor(), crHSplit);
+    // The button is held on the popup's content; the loop then sees the move and the release.
+    test::MousePress(popup->Handle(), {100, 100});
+    test::PumpPending();
+    ASSERT_TRUE(GetAsyncKeyState(VK_LBUTTON) & 0x8000);
+    const TPoint start = resizer->ClientToScreen({1, 50});
+    const TPoint end{start.X + c.Move, start.Y};
+    const TPoint endClient = resizer->ScreenToClient(end);
+    PostMessage(resizer->Handle(), WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(endClient.X, endClient.Y));
+    if (c.Escape) PostMessage(resizer->Handle(), WM_KEYDOWN, VK_ESCAPE, 0);
+    PostMessage(resizer->Handle(), WM_LBUTTONUP, 0, MAKELPARAM(endClient.X, endClient.Y));
+    resizer->RunResize(start);
+    test::MouseRelease(popup->Handle(), {100, 100});
+    test::PumpPending();
+    EXPECT_EQ(GetCapture(), nullptr);
+    TRect expected = before;
+    if (!c.Escape) {
+      const int limit = Form->ClientToScreen({Form->ClientWidth() - 1, 0}).X;
+      const int moved = std::min(end.X, limit) - start.X;
+      (c.Site == eDSLeft ? expected.Right : expected.Left) += moved;
+    }
+    EXPECT_EQ(popup->BoundsRect(), expected);
+    EXPECT_EQ(layout.GetPanelLayoutByName("A")->FloatingWidth, expected.Width());
+    EXPECT_EQ(popup->Size, expected.Width());
+    // The next unpin opens at the stored width.
+    frame->Pin(button->PopupCurrentView());
+    frame->Unpin(frame->GetFirstSection()->CurrentView());
+    test::PumpPending();
+    ASSERT_EQ(frame->PopupButtonCount(), 1);
+    EXPECT_EQ(ButtonOf(frame, 0)->PopupPanel()->Width(), expected.Width());
+    delete frame;
+  }
+}
+
+// ---- Unpinning from the header ------------------------------------------------------------------------
+
+TEST_F(PopupPanels, TheCornerSectionUnpinsTheFrameAndThePopupsPinButtonDocksItAgain) {
+  Panels({"A", "B"});
+  Layout.DockSite = eDSLeft;
+  Layout.DockedWidth = 200;
+  TPanelFrame* frame = TPanelFrame::CreatePanelFrame(Form.get(), BarManager(), &Layout);
+  test::PumpPending();
+  TPanelFrameSection* section = frame->GetFirstSection();
+  EXPECT_TRUE(section->UnpinButton->Visible());
+  EXPECT_NE(frame->FrameMenu().Find("Unpin"), nullptr);
+  section->SetCurrentPageName("B");
+  section->UnpinButton->Click();
+  test::PumpPending();
+  ASSERT_TRUE(frame->Unpinned());
+  EXPECT_EQ(Layout.State, ePSUnpinned);
+  ASSERT_EQ(frame->PopupButtonCount(), 2);
+  EXPECT_EQ(ButtonOf(frame, 0)->Caption(), "A");
+  EXPECT_EQ(ButtonOf(frame, 1)->Caption(), "B");
+  EXPECT_EQ(ButtonOf(frame, 1)->Top(), ButtonOf(frame, 0)->Height());
+  // The popup of the view that was unpinned is out, at once.
+  EXPECT_FALSE(ButtonOf(frame, 0)->PopupVisible());
+  TPopupPanelButton* out = ButtonOf(frame, 1);
+  ASSERT_TRUE(out->PoppedUp());
+  EXPECT_EQ(out->PopupPanel()->Parent(), Form.get());
+  const TRect strip = frame->GetPopupRect();
+  EXPECT_EQ(out->PopupPanel()->BoundsRect(), Rect(strip.Left, strip.Top, strip.Left + 250, strip.Bottom));
+
+  auto* popup = dynamic_cast<TPopupPanel*>(out->PopupPanel());
+  ASSERT_NE(popup, nullptr);
+  EXPECT_TRUE(popup->PinButton->Visible());
+  popup->PinButton->Click();
+  test::PumpPending();
+  EXPECT_FALSE(frame->Unpinned());
+  EXPECT_EQ(Layout.State, ePSDocked);
+  EXPECT_EQ(frame->PopupButtonCount(), 0);
+  EXPECT_EQ(frame->GetFirstSection()->PageCount(), 2);
+  EXPECT_EQ(frame->GetFirstSection()->CurrentPageName(), "B");
+  EXPECT_TRUE(frame->GetFirstSection()->CurrentView()->Visible());
+}
+
+}  // namespace popuppanels
