@@ -228,12 +228,16 @@ TEST_F(PopupPanels, NoPopupOpensByHoveringDuringADragAndAButtonTakesItsTimersWit
                      button->GetLeaveTimerID(), button->CheckTimerID()})
     EXPECT_NE(id, 0);
   EXPECT_EQ(TimerHandlers(), 5);
+  // A failure inside a timer step comes back as an error status.
+  button->Events.OnGetPopupRect = []() -> TRect { throw Exception("no room for the popup"); };
+  EXPECT_FALSE(Succeeded(button->HandleTimerEvent(button->GetHoverTimerID())));
+  EXPECT_FALSE(button->PopupVisible());
   frame->SetUnpinned(false);
   EXPECT_EQ(frame->PopupButtonCount(), 0);
   EXPECT_EQ(TimerHandlers(), 0);
 }
 
-TEST_F(PopupPanels, ASectionButtonCutsItsCaptionAndTheStripFollowsCaptionChanges) {
+TEST_F(PopupPanels, ASectionButtonCutsItsCaptionAndItsPopupShowsTheWholeTree) {
   // Two sections: one button for the tree, its text the views' texts joined (40 characters).
   View("A", "Alpha panel caption");
   View("B", "Beta panel caption");
@@ -248,6 +252,23 @@ TEST_F(PopupPanels, ASectionButtonCutsItsCaptionAndTheStripFollowsCaptionChanges
   measure.Canvas().Font().Assign(&section->Font());
   EXPECT_EQ(section->Height(), measure.Canvas().TextWidth(section->Caption()) + 12);
   EXPECT_EQ(section->Width(), ScaleToFormFont(Form.get(), 22));
+
+  // The tree is lent to the popup; a click drags all of it; pinning gives it back to the frame.
+  auto* popup = static_cast<TFractalPopupPanel*>(section->PopupPanel());
+  EXPECT_EQ(frame->SectionNode()->ParentPanel(), popup->MainPanel);
+  EXPECT_EQ(popup->GetViewCount(), 2);
+  EXPECT_TRUE(popup->ContainsView("b"));
+  EXPECT_FALSE(popup->MatchesView(popup->CurrentView()));
+  std::vector<std::pair<TSectionNode*, bool>> drags;
+  const TPanelDragStarter previous = SetPanelDragStarter(
+      [&](TSectionNode* node, bool activeTabOnly, ISectionTreeOwner*) { drags.emplace_back(node, activeTabOnly); });
+  ClickOn(section);
+  EXPECT_TRUE(section->PoppedUp());
+  EXPECT_EQ(drags, (std::vector<std::pair<TSectionNode*, bool>>{{frame->SectionNode(), false}}));
+  SetPanelDragStarter(previous);
+  frame->SetUnpinned(false);
+  EXPECT_EQ(frame->SectionNode()->ParentPanel(), frame->ExplorerFramePanel);
+  EXPECT_EQ(frame->SectionNode()->GetSectionCount(), 2);
 }
 
 TEST_F(PopupPanels, TheStripPlacesItsButtonsAgainWhenACaptionChanges) {
@@ -278,6 +299,8 @@ TEST_F(PopupPanels, AButtonOnAVerticalStripReadsTopToBottom) {
   test::PumpPending();
   TPopupPanelButton* vertical = ButtonOf(left, 0);
   const TSize verticalSize{vertical->Width(), vertical->Height()};
+  // Painted again with the mouse away from it.
+  vertical->Invalidate();
   std::unique_ptr<TBitmap> v = test::GetWindowImage(vertical->Handle());
   delete left;
   TPanelFrameLayout topLayout(nullptr);
@@ -291,6 +314,7 @@ TEST_F(PopupPanels, AButtonOnAVerticalStripReadsTopToBottom) {
   TPopupPanelButton* horizontal = ButtonOf(top, 0);
   ASSERT_EQ(verticalSize.cy, horizontal->Width());
   ASSERT_EQ(verticalSize.cx, horizontal->Height());
+  horizontal->Invalidate();
   std::unique_ptr<TBitmap> h = test::GetWindowImage(horizontal->Handle());
   const int width = horizontal->Width() - 2, height = horizontal->Height() - 2;
   const TColor background = test::PixelAt(*h, 2, height / 2);
