@@ -124,6 +124,7 @@ void TPopupPanelButton::MouseDown(TMouseButton button, TShiftState shift, int x,
   ShowPanel();
   if (!FPopupPanel) return;
   FPopupPanel->FocusPopup();
-  // A press and move re-docks the panel; a plain click only shows it.
-  if (FPopupPanel) FPopupPanel->Drag();
+  // A press and move re-docks the panel; a plain click only shows it. The drag starts once the
+  // press has been handled: a drop may rebuild the strip, this button with it.
+  if (FPopupPanel) FPopupPanel->DragLater();
 }

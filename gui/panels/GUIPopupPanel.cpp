@@ -29,7 +29,18 @@ constexpr int kButtonHeight = 18;
 TBasePopupPanel::TBasePopupPanel(TComponent* owner) : TAbstractPanelFrame(owner) {}
 
 TBasePopupPanel::~TBasePopupPanel() {
+  *FAlive = false;
   if (Button) Button->ClearPanel();
+}
+
+void TBasePopupPanel::Later(std::function<void()> call) {
+  PostCall([alive = FAlive, call = std::move(call)] {
+    if (*alive) call();
+  });
+}
+
+void TBasePopupPanel::DragLater() {
+  Later([this] { Drag(); });
 }
 
 void TBasePopupPanel::SetPopupBounds() {
@@ -333,14 +344,17 @@ void TPopupPanel::WndProc(TMessage& msg) {
 void TPopupPanel::pnlCaptionMouseDown(::TObject*, TMouseButton button, TShiftState, int x, int y) {
   if (PanelLayoutLocked()) return;
   if (button == TMouseButton::mbLeft) {
-    if (FOnDrag) FOnDrag(this, this);
+    DragLater();
   } else if (button == TMouseButton::mbRight) {
     if (FOnCloseMenu) FOnCloseMenu(this, this, pnlCaption->ClientToScreen({x, y}));
   }
 }
 
 void TPopupPanel::PinButtonClick(::TObject*) {
-  if (FOnPin) FOnPin(this, this);
+  // Pinning frees the popup with the button that was clicked.
+  Later([this] {
+    if (FOnPin) FOnPin(this, this);
+  });
 }
 
 void TPopupPanel::CloseButtonClick(::TObject*) {

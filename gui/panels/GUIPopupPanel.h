@@ -113,6 +113,11 @@ class TBasePopupPanel : public TAbstractPanelFrame {
   bool HasFocus();
   // Takes the focus when it can and fires the focus event.
   void FocusPopup();
+  // Runs the call once the message that asked for it has been handled, unless the popup went
+  // meanwhile: a drag or a pin may free the popup and the control that was pressed.
+  void Later(std::function<void()> call);
+  // Drag, run later.
+  void DragLater();
 
   TPopupPanelButton* Button = nullptr;
   TPopupPanelResizer* Resizer = nullptr;
@@ -138,6 +143,9 @@ class TBasePopupPanel : public TAbstractPanelFrame {
   void StartShowAnimation();
   void StartHideAnimation();
   void CreateBitmapPanel();
+
+ private:
+  std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
 };
 
 // One view: a header with caption and buttons over the scroll box that holds the view.

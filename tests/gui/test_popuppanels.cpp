@@ -442,4 +442,29 @@ TEST_F(PopupPanels, TheCornerSectionUnpinsTheFrameAndThePopupsPinButtonDocksItAg
   EXPECT_TRUE(frame->GetFirstSection()->CurrentView()->Visible());
 }
 
+TEST_F(PopupPanels, APopupsCloseButtonHidesItsViewAndTheStripLosesItsButton) {
+  Panels({"A", "B"});
+  TPanelFrame* frame = Unpinned(eDSLeft);
+  ASSERT_EQ(frame->PopupButtonCount(), 2);
+  TPopupPanelButton* second = ButtonOf(frame, 1);
+  second->ShowPopup(true);
+  auto* popup = dynamic_cast<TPopupPanel*>(second->PopupPanel());
+  ASSERT_NE(popup, nullptr);
+  EXPECT_TRUE(popup->CloseButton->Visible());
+  popup->CloseButton->Click();
+  EXPECT_FALSE(Layout.GetPanelLayoutByName("B")->Visible);
+  // The frame lets the click finish: 50 ms later the popup goes and the strip is built again.
+  Clock.Advance(50);
+  ASSERT_EQ(frame->PopupButtonCount(), 1);
+  EXPECT_EQ(ButtonOf(frame, 0)->Caption(), "A");
+  EXPECT_TRUE(frame->Unpinned());
+  // While the desktop layout is locked a popup offers neither Close nor Pin.
+  Client.DesktopLayoutLoaded = true;
+  ButtonOf(frame, 0)->ShowPopup(true);
+  auto* first = dynamic_cast<TPopupPanel*>(ButtonOf(frame, 0)->PopupPanel());
+  EXPECT_FALSE(first->CloseButton->Visible());
+  EXPECT_FALSE(first->PinButton->Visible());
+  EXPECT_TRUE(first->PaneListButton->Visible());
+}
+
 }  // namespace popuppanels
