@@ -97,6 +97,11 @@ TEST_F(PopupPanels, TheShowAndHideDelaysCountFromTheFirstCheckThatFindsTheMouse)
   ASSERT_TRUE(button->PoppedUp());
   EXPECT_TRUE(button->PopupVisible());
   EXPECT_EQ(button->PopupPanel()->Width(), 250);
+  // Over the popup it stays out.
+  MouseOn(dynamic_cast<TPopupPanel*>(button->PopupPanel())->ScrollBox);
+  Clock.Advance(2000);
+  EXPECT_TRUE(button->MouseOverPopup());
+  EXPECT_TRUE(button->PoppedUp());
 
   // Away from button and popup: the next check (every 50 ms now) starts the hide countdown.
   MouseAway();
