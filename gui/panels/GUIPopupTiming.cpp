@@ -241,6 +241,10 @@ void TPopupPanelButton::BeginSlideOut() {
   popup.SetPopupBounds();
   popup.BringToFront();
   SetTimerEnabled(GetShowTimerID(), true);
+  // The content is pictured as it will show: the popup shows at its full size for that, and
+  // collapses before anything is painted on the screen.
+  popup.ShowMainPanel();
+  popup.SetVisible(true);
   popup.PaintBitmap();
   // Collapsed against the strip.
   TRect r = popup.BoundsRect();
@@ -252,7 +256,6 @@ void TPopupPanelButton::BeginSlideOut() {
   }
   popup.SetBoundsRect(r);
   popup.ShowBitmapPanel();
-  popup.SetVisible(true);
   FInitAnimation = false;
 }
 

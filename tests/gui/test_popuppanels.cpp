@@ -134,6 +134,7 @@ TEST_F(PopupPanels, APopupSlidesOutInStepsOfTheAnimationSpeedAndShowsItsContentA
   EXPECT_EQ(popup->Left(), target.Left);
   ASSERT_NE(popup->FBitmapPanel->Bitmap, nullptr);
   EXPECT_EQ(popup->FBitmapPanel->Bitmap->Width(), 250 - kPopupResizerSize);
+  TBitmap* picture = popup->FBitmapPanel->Bitmap.get();
   for (int tick = 1; tick <= 9; ++tick) {
     Clock.Advance(10);
     EXPECT_EQ(popup->Width(), std::min(250, 30 * tick)) << tick;
@@ -147,6 +148,11 @@ TEST_F(PopupPanels, APopupSlidesOutInStepsOfTheAnimationSpeedAndShowsItsContentA
   EXPECT_FALSE(popup->FBitmapPanel->Visible());
   EXPECT_EQ(popup->Size, 250);
   EXPECT_EQ(popup->View->Parent(), popup->ScrollBox);
+  // The picture that slid out is what the popup shows now: header and content.
+  std::unique_ptr<TBitmap> live = test::GetWindowImage(popup->Handle());
+  for (const TPoint p : {TPoint{100, 5}, TPoint{200, 12}, TPoint{100, 300}})
+    EXPECT_EQ(test::PixelAt(*picture, p.X, p.Y), test::PixelAt(*live, p.X, p.Y)) << p.X << "," << p.Y;
+  EXPECT_NE(test::PixelAt(*live, 100, 5), test::PixelAt(*live, 100, 300));
 
   // Back into the strip: 250 - 8 x 30 = 10 left, and the ninth step would leave less than a pixel.
   button->HidePanelAnimated();
