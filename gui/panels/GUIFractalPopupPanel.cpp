@@ -48,6 +48,12 @@ void TFractalPopupPanel::Setup(TSectionNode* node) {
 }
 
 void TFractalPopupPanel::MainPanelResize(::TObject*) {
+  // While the picture slides, the sections wait for the content to show again.
+  if (Button && Button->AnimationRunning()) return;
+  SizeTree();
+}
+
+void TFractalPopupPanel::SizeTree() {
   if (FSectionNode && FSectionNode->ParentPanel() == MainPanel) FSectionNode->SizeSections();
 }
 
@@ -89,6 +95,7 @@ void TFractalPopupPanel::ShowBitmapPanel() {
 void TFractalPopupPanel::ShowMainPanel() {
   FBitmapPanel->TControl::Hide();
   MainPanel->SetVisible(true);
+  SizeTree();
 }
 
 void TFractalPopupPanel::Show() {

@@ -43,5 +43,7 @@ class TFractalPopupPanel : public TBasePopupPanel {
   void PaintContent(gui::HDC dc, gui::TPoint offset) override;
 
  private:
+  // The sections laid out in MainPanel as it is now.
+  void SizeTree();
   TSectionNode* FSectionNode = nullptr;
 };

@@ -270,6 +270,13 @@ TEST_F(PopupPanels, ASectionButtonCutsItsCaptionAndItsPopupShowsTheWholeTree) {
   EXPECT_EQ(popup->GetViewCount(), 2);
   EXPECT_TRUE(popup->ContainsView("b"));
   EXPECT_FALSE(popup->MatchesView(popup->CurrentView()));
+  // It slides out as a picture of the tree; the sections take the popup's room once it is out.
+  section->ShowPopup(false);
+  Clock.Advance(100);
+  ASSERT_TRUE(section->PoppedUp());
+  EXPECT_EQ(popup->Width(), frame->GetPopupRect().Width());
+  EXPECT_EQ(frame->SectionNode()->Node1()->Frame()->Width(), popup->MainPanel->ClientWidth());
+  section->HidePanel();
   std::vector<std::pair<TSectionNode*, bool>> drags;
   const TPanelDragStarter previous = SetPanelDragStarter(
       [&](TSectionNode* node, bool activeTabOnly, ISectionTreeOwner*) { drags.emplace_back(node, activeTabOnly); });
