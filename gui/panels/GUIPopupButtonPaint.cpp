@@ -96,13 +96,11 @@ void TPopupPanelButton::Paint() {
 
 void TPopupPanelButton::MouseEnter(TMessage& msg) {
   TCustomControl::MouseEnter(msg);
-  FHovered = true;
   if (FormIsActive()) Invalidate();
 }
 
 void TPopupPanelButton::MouseLeave(TMessage& msg) {
   TCustomControl::MouseLeave(msg);
-  FHovered = false;
   FRollMouseFlip = false;
   Invalidate();
 }

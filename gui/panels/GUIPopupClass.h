@@ -169,7 +169,6 @@ class TPopupPanelButton : public gui::TCustomControl, public IPopupPanelButton, 
   TSectionNode* FSectionNode = nullptr;
   bool FSingleViewMode = false;
   gui::TWinControl* FForm = nullptr;
-  bool FHovered = false;
 };
 
 // The frame's popup-button factory made of these buttons.
