@@ -485,4 +485,15 @@ TEST_F(PopupPanels, APopupsCloseButtonHidesItsViewAndTheStripLosesItsButton) {
   EXPECT_TRUE(first->PaneListButton->Visible());
 }
 
+// ---- Start-up -------------------------------------------------------------------------------------------
+
+using PopupButtonsOfTheProgram = TGUIManagerTest;
+
+TEST_F(PopupButtonsOfTheProgram, TheGUIManagerOffersUnpinningWhileItLives) {
+  EXPECT_NE(dynamic_cast<TPopupPanelButtonFactory*>(PopupButtonFactory()), nullptr);
+  Manager = nullptr;
+  Client.Manager = nullptr;
+  EXPECT_EQ(PopupButtonFactory(), nullptr);
+}
+
 }  // namespace popuppanels
