@@ -130,11 +130,14 @@ void TPopupPanelButton::CheckStep() {
   const bool overButton = MouseOverButton();
   const bool overPopup = MouseOverPopup();
   const bool focused = FPopupPanel->HasFocus();
+  // A stored delay below 0 still gives a timer the service can run.
+  const int32_t hideDelay = std::max<int32_t>(1, PopupHideDelay(preferences.HideDelay));
+  const int32_t showDelay = std::max<int32_t>(1, PopupShowDelay(preferences.PopupDelay));
   GetLeaveTimerID();
-  Countdown(FLeaveTimerID, FHideTime, PopupHideDelay(preferences.HideDelay),
+  Countdown(FLeaveTimerID, FHideTime, hideDelay,
             FPoppedUp && active && !focused && !overButton && !overPopup);
   GetHoverTimerID();
-  Countdown(FHoverTimerID, FPopupTime, PopupShowDelay(preferences.PopupDelay),
+  Countdown(FHoverTimerID, FPopupTime, showDelay,
             !FPoppedUp && active && (overButton || overPopup || focused) && !FRollMouseFlip && !GetCapture());
   if (FCheckHideShowTime != kPopupCheckMs) {
     const bool enabled = TimerEnabled(FCheckHideShowID);

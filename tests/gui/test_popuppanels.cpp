@@ -79,6 +79,17 @@ class PopupPanels : public PanelSections {
   } FSaved{};
 };
 
+TEST(PopupTiming, TheDelaysAndTheStepFollowThePreferencesInWholeNumbers) {
+  const struct {
+    int32_t Preference, Delay, Step;
+  } cases[] = {{0, 100, 5}, {25, 850, 30}, {33, 1090, 38}, {50, 1600, 55}, {100, 3100, 105}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(PopupShowDelay(c.Preference), c.Delay) << c.Preference;
+    EXPECT_EQ(PopupHideDelay(c.Preference), c.Delay) << c.Preference;
+    EXPECT_EQ(PopupAnimationStep(c.Preference), c.Step) << c.Preference;
+  }
+}
+
 TEST_F(PopupPanels, TheShowAndHideDelaysCountFromTheFirstCheckThatFindsTheMouse) {
   GetSystemPreferences().UseAnimatedPanels = false;
   Panels({"A"});
@@ -87,8 +98,6 @@ TEST_F(PopupPanels, TheShowAndHideDelaysCountFromTheFirstCheckThatFindsTheMouse)
   TPopupPanelButton* button = ButtonOf(frame, 0);
   ASSERT_NE(button, nullptr);
   ASSERT_TRUE(button->FormIsActive());
-  EXPECT_EQ(PopupShowDelay(25), 850);
-  EXPECT_EQ(PopupHideDelay(25), 850);
   MouseOn(button);
   // The first check comes 500 ms after the button was made; the popup opens 850 ms later.
   Clock.Advance(500 + 849);
