@@ -63,6 +63,11 @@ void TPopupPanelResizer::Place() {
   if (Vertical()) SetWidth(kPopupResizerSize);
   else SetHeight(kPopupResizerSize);
   SetCursor(Vertical() ? crHSplit : crVSplit);
+  // Above a header at the top as well: the popup's very edge.
+  if (site == eDSBottom && Parent()) {
+    SendToBack();
+    Parent()->Realign();
+  }
 }
 
 void TPopupPanelResizer::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {

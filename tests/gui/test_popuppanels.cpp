@@ -364,7 +364,7 @@ TEST_F(PopupPanels, AButtonOnAVerticalStripReadsTopToBottom) {
 struct TResizeCase {
   const char* Name;
   TDockSite Site;
-  int Move;           // along the axis; 9999: far past the window's edge
+  int Move;  // along the axis; 9999: far past the window's edge
   bool Escape;
 };
 
@@ -374,15 +374,19 @@ TEST_F(PopupPanels, TheResizerMovesThePopupsInnerEdgeAndStoresTheDepth) {
       {"left strip, Escape", eDSLeft, 40, true},
       {"right strip, 30 to the left", eDSRight, -30, false},
       {"left strip, past the window", eDSLeft, 9999, false},
+      {"top strip, 25 down", eDSTop, 25, false},
+      {"bottom strip, 20 up", eDSBottom, -20, false},
   };
   View("A");
   for (const TResizeCase& c : cases) {
     SCOPED_TRACE(c.Name);
+    const bool vertical = c.Site == eDSLeft || c.Site == eDSRight;
     TPanelFrameLayout layout(nullptr);
     AddPanels(*layout.TopSection, {"A"});
     layout.GetPanelLayoutByName("A")->FloatingWidth = 250;
+    layout.GetPanelLayoutByName("A")->FloatingHeight = 150;
     layout.DockSite = c.Site;
-    layout.DockedWidth = 200;
+    layout.DockedWidth = layout.DockedHeight = 200;
     TPanelFrame* frame = TPanelFrame::CreatePanelFrame(Form.get(), BarManager(), &layout);
     test::PumpPending();
     frame->Unpin(frame->GetFirstSection()->CurrentView());
@@ -392,38 +396,49 @@ TEST_F(PopupPanels, TheResizerMovesThePopupsInnerEdgeAndStoresTheDepth) {
     TBasePopupPanel* popup = button->PopupPanel();
     const TRect before = popup->BoundsRect();
     TPopupPanelResizer* resizer = popup->Resizer;
-    ASSERT_EQ(resizer->Width(), kPopupResizerSize);
-    EXPECT_EQ(resizer->Left(), c.Site == eDSLeft ? popup->ClientWidth() - kPopupResizerSize : 0);
-    EXPECT_EQ(resizer->Cursor(), crHSplit);
+    // On the inner edge, across the strip's axis.
+    ASSERT_EQ(vertical ? resizer->Width() : resizer->Height(), kPopupResizerSize);
+    const int across = vertical ? resizer->Left() : resizer->Top();
+    const int room = vertical ? popup->ClientWidth() : popup->ClientHeight();
+    EXPECT_EQ(across, c.Site == eDSLeft || c.Site == eDSTop ? room - kPopupResizerSize : 0);
+    EXPECT_EQ(resizer->Cursor(), vertical ? crHSplit : crVSplit);
     // The button is held on the popup's content; the loop then sees the move and the release.
-    test::MousePress(popup->Handle(), {100, 100});
+    test::MousePress(popup->Handle(), {60, 60});
     test::PumpPending();
     ASSERT_TRUE(GetAsyncKeyState(VK_LBUTTON) & 0x8000);
-    const TPoint start = resizer->ClientToScreen({1, 50});
-    const TPoint end{start.X + c.Move, start.Y};
+    const TPoint start = resizer->ClientToScreen({1, 1});
+    const TPoint end = vertical ? TPoint{start.X + c.Move, start.Y} : TPoint{start.X, start.Y + c.Move};
     const TPoint endClient = resizer->ScreenToClient(end);
     PostMessage(resizer->Handle(), WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(endClient.X, endClient.Y));
     if (c.Escape) PostMessage(resizer->Handle(), WM_KEYDOWN, VK_ESCAPE, 0);
     PostMessage(resizer->Handle(), WM_LBUTTONUP, 0, MAKELPARAM(endClient.X, endClient.Y));
     resizer->RunResize(start);
-    test::MouseRelease(popup->Handle(), {100, 100});
+    test::MouseRelease(popup->Handle(), {60, 60});
     test::PumpPending();
     EXPECT_EQ(GetCapture(), nullptr);
     TRect expected = before;
     if (!c.Escape) {
+      // The tracked point stays inside the document window.
       const int limit = Form->ClientToScreen({Form->ClientWidth() - 1, 0}).X;
-      const int moved = std::min(end.X, limit) - start.X;
-      (c.Site == eDSLeft ? expected.Right : expected.Left) += moved;
+      const int moved = vertical ? std::min(end.X, limit) - start.X : c.Move;
+      switch (c.Site) {
+        case eDSLeft: expected.Right += moved; break;
+        case eDSRight: expected.Left += moved; break;
+        case eDSTop: expected.Bottom += moved; break;
+        default: expected.Top += moved; break;
+      }
     }
+    const int depth = vertical ? expected.Width() : expected.Height();
     EXPECT_EQ(popup->BoundsRect(), expected);
-    EXPECT_EQ(layout.GetPanelLayoutByName("A")->FloatingWidth, expected.Width());
-    EXPECT_EQ(popup->Size, expected.Width());
-    // The next unpin opens at the stored width.
+    TPanelLayout* panel = layout.GetPanelLayoutByName("A");
+    EXPECT_EQ(vertical ? panel->FloatingWidth : panel->FloatingHeight, depth);
+    EXPECT_EQ(popup->Size, depth);
+    // The next unpin opens at the stored depth.
     frame->Pin(button->PopupCurrentView());
     frame->Unpin(frame->GetFirstSection()->CurrentView());
     test::PumpPending();
     ASSERT_EQ(frame->PopupButtonCount(), 1);
-    EXPECT_EQ(ButtonOf(frame, 0)->PopupPanel()->Width(), expected.Width());
+    EXPECT_EQ(ButtonOf(frame, 0)->PopupPanel()->Depth(), depth);
     delete frame;
   }
 }
