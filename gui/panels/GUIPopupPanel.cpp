@@ -43,20 +43,23 @@ void TBasePopupPanel::DragLater() {
   Later([this] { Drag(); });
 }
 
+TRect TBasePopupPanel::PopupBounds() {
+  if (!Button) return BoundsRect();
+  TRect r = Button->GetPopupRect();
+  if (Size == -1) return r;
+  switch (Button->DockSite()) {
+    case eDSLeft: r.Right = r.Left + Size; break;
+    case eDSTop: r.Bottom = r.Top + Size; break;
+    case eDSRight: r.Left = r.Right - Size; break;
+    default: r.Top = r.Bottom - Size; break;
+  }
+  return r;
+}
+
 void TBasePopupPanel::SetPopupBounds() {
   if (!Button) return;
-  TRect r = Button->GetPopupRect();
-  const bool vertical = Button->IsVertical();
-  if (Size == -1) {
-    Size = vertical ? r.Width() : r.Height();
-  } else {
-    switch (Button->DockSite()) {
-      case eDSLeft: r.Right = r.Left + Size; break;
-      case eDSTop: r.Bottom = r.Top + Size; break;
-      case eDSRight: r.Left = r.Right - Size; break;
-      default: r.Top = r.Bottom - Size; break;
-    }
-  }
+  const TRect r = PopupBounds();
+  if (Size == -1) Size = Button->IsVertical() ? r.Width() : r.Height();
   SetBoundsRect(r);
   // Out, the popup follows the document window along the strip.
   switch (Button->DockSite()) {
@@ -65,6 +68,12 @@ void TBasePopupPanel::SetPopupBounds() {
     case eDSRight: Anchors = akRight | akTop | akBottom; break;
     default: Anchors = akLeft | akBottom | akRight; break;
   }
+}
+
+void TBasePopupPanel::FollowStrip() {
+  if (!Button) return;
+  const TRect r = PopupBounds();
+  if (r != BoundsRect()) SetBoundsRect(r);
 }
 
 void TBasePopupPanel::ClearAnchors() { Anchors = akLeft | akTop; }

@@ -103,6 +103,11 @@ class TBasePopupPanel : public TAbstractPanelFrame {
   // The popup's rectangle from the button, cut to Size from the strip (Size is taken from the
   // rectangle while it is -1); anchored to the document window's edges along the strip.
   void SetPopupBounds();
+  // The rectangle the popup takes out of the strip now.
+  gui::TRect PopupBounds();
+  // An out popup keeps to the strip as the document window changes size (the windowing layer
+  // does not move anchored controls itself).
+  void FollowStrip();
   void ClearAnchors();
   // The depth across the strip (width for a vertical strip, else height).
   int Depth();

@@ -139,6 +139,7 @@ void TPopupPanelButton::CheckStep() {
   GetHoverTimerID();
   Countdown(FHoverTimerID, FPopupTime, showDelay,
             !FPoppedUp && active && (overButton || overPopup || focused) && !FRollMouseFlip && !GetCapture());
+  if (FPoppedUp && !AnimationRunning()) FPopupPanel->FollowStrip();
   if (FCheckHideShowTime != kPopupCheckMs) {
     const bool enabled = TimerEnabled(FCheckHideShowID);
     RemoveTimer(FCheckHideShowID);

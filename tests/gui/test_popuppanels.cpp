@@ -1,5 +1,7 @@
 // Popup panels of unpinned frames, offscreen on the fake clock: the show and hide countdowns, the
 // slide, clicks, captions and the buttons' faces, the resizer's loop and unpinning from the header.
+#include "bars/commands/GUIPanelControls.h"
+#include "bars/manager/XPDockControls.h"
 #include "base/RT_Text.h"
 #include "common/Rt_Util.h"
 #include "common/rt_TimerManager.h"
@@ -106,6 +108,12 @@ TEST_F(PopupPanels, TheShowAndHideDelaysCountFromTheFirstCheckThatFindsTheMouse)
   ASSERT_TRUE(button->PoppedUp());
   EXPECT_TRUE(button->PopupVisible());
   EXPECT_EQ(button->PopupPanel()->Width(), 250);
+  // The strip's room changes (the window was made smaller): the popup keeps to it from the next
+  // check on.
+  const TRect strip = frame->GetPopupRect();
+  button->Events.OnGetPopupRect = [strip] { return Rect(strip.Left, strip.Top, strip.Right, strip.Bottom - 40); };
+  Clock.Advance(50);
+  EXPECT_EQ(button->PopupPanel()->BoundsRect(), Rect(strip.Left, strip.Top, strip.Left + 250, strip.Bottom - 40));
   // Over the popup it stays out.
   MouseOn(dynamic_cast<TPopupPanel*>(button->PopupPanel())->ScrollBox);
   Clock.Advance(2000);
