@@ -418,12 +418,32 @@ TEST_F(PopupPanels, TheResizerMovesThePopupsInnerEdgeAndStoresTheDepth) {
     const TPoint end = vertical ? TPoint{start.X + c.Move, start.Y} : TPoint{start.X, start.Y + c.Move};
     const TPoint endClient = resizer->ScreenToClient(end);
     PostMessage(resizer->Handle(), WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(endClient.X, endClient.Y));
+    // While the loop runs, the inverted pattern line stands on the screen at the tracked point.
+    const TRect around = vertical ? Bounds(end.X - 2, start.Y + 20, 4, 8) : Bounds(start.X + 20, end.Y - 2, 8, 4);
+    std::unique_ptr<TBitmap> during;
+    const std::unique_ptr<TBitmap> screenBefore = test::ComposeScreen(around);
+    if (c.Move < 1000) PostCall([&] { during = test::ComposeScreen(around); });
     if (c.Escape) PostMessage(resizer->Handle(), WM_KEYDOWN, VK_ESCAPE, 0);
     PostMessage(resizer->Handle(), WM_LBUTTONUP, 0, MAKELPARAM(endClient.X, endClient.Y));
     resizer->RunResize(start);
     test::MouseRelease(popup->Handle(), {60, 60});
     test::PumpPending();
     EXPECT_EQ(GetCapture(), nullptr);
+    if (during) {
+      // Half the pixels of the line were inverted (the 50 % pattern).
+      int inverted = 0;
+      for (int y = 0; y < around.Height(); ++y)
+        for (int x = 0; x < around.Width(); ++x)
+          if (test::PixelAt(*during, x, y) == (test::PixelAt(*screenBefore, x, y) ^ 0xFFFFFF)) ++inverted;
+      EXPECT_EQ(inverted, around.Width() * around.Height() / 2);
+      // Cancelled, nothing changed: the line is gone and the screen is as before.
+      if (c.Escape) {
+        const std::unique_ptr<TBitmap> after = test::ComposeScreen(around);
+        for (int y = 0; y < around.Height(); ++y)
+          for (int x = 0; x < around.Width(); ++x)
+            EXPECT_EQ(test::PixelAt(*after, x, y), test::PixelAt(*screenBefore, x, y)) << x << "," << y;
+      }
+    }
     TRect expected = before;
     if (!c.Escape) {
       // The tracked point stays inside the document window.
