@@ -234,6 +234,40 @@ TEST_F(PopupPanels, AClickClosesAFocusedPopupAndOpensItAgainAtOnceStartingADrag)
   SetPanelDragStarter(previous);
 }
 
+TEST_F(PopupPanels, APressThatActivatesTheDocumentWindowFocusesThePopupItLandsIn) {
+  Panels({"A"});
+  TPanelFrame* frame = Unpinned(eDSLeft);
+  TPopupPanelButton* button = ButtonOf(frame, 0);
+  button->ShowPopup(true);
+  auto* popup = dynamic_cast<TPopupPanel*>(button->PopupPanel());
+  ASSERT_NE(popup, nullptr);
+  int focusEvents = 0;
+  const TPopupPanelEvent frameHandler = popup->FOnFocus;
+  popup->FOnFocus = [&](::TObject* sender, TBasePopupPanel* panel) {
+    ++focusEvents;
+    if (frameHandler) frameHandler(sender, panel);
+  };
+
+  TForm other(nullptr);
+  other.SetBounds(400, 300, 200, 150);
+  other.Show();
+  SetActiveWindow(other.Handle());
+  test::PumpPending();
+  ASSERT_FALSE(popup->HasFocus());
+  test::MousePress(popup->ScrollBox->Handle(), {20, 20});
+  test::MouseRelease(popup->ScrollBox->Handle(), {20, 20});
+  test::PumpPending();
+  EXPECT_EQ(gui::GetActiveWindow(), Form->Handle());
+  EXPECT_TRUE(popup->HasFocus());
+  EXPECT_EQ(focusEvents, 1);
+
+  // In the active window a press is an ordinary press.
+  test::MouseClick(popup->ScrollBox->Handle(), {30, 30});
+  test::PumpPending();
+  EXPECT_EQ(focusEvents, 1);
+  EXPECT_TRUE(button->PoppedUp());
+}
+
 TEST_F(PopupPanels, NoPopupOpensByHoveringDuringADragAndAButtonTakesItsTimersWithIt) {
   Panels({"A"});
   TPanelFrame* frame = Unpinned(eDSLeft);
