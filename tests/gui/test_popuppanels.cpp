@@ -407,17 +407,18 @@ struct TResizeCase {
   const char* Name;
   TDockSite Site;
   int Move;  // along the axis; 9999: far past the window's edge
-  bool Escape;
+  enum { Release, Escape, Quit } End;
 };
 
 TEST_F(PopupPanels, TheResizerMovesThePopupsInnerEdgeAndStoresTheDepth) {
   const TResizeCase cases[] = {
-      {"left strip, 40 to the right", eDSLeft, 40, false},
-      {"left strip, Escape", eDSLeft, 40, true},
-      {"right strip, 30 to the left", eDSRight, -30, false},
-      {"left strip, past the window", eDSLeft, 9999, false},
-      {"top strip, 25 down", eDSTop, 25, false},
-      {"bottom strip, 20 up", eDSBottom, -20, false},
+      {"left strip, 40 to the right", eDSLeft, 40, TResizeCase::Release},
+      {"left strip, Escape", eDSLeft, 40, TResizeCase::Escape},
+      {"top strip, the program quits", eDSTop, 30, TResizeCase::Quit},
+      {"right strip, 30 to the left", eDSRight, -30, TResizeCase::Release},
+      {"left strip, past the window", eDSLeft, 9999, TResizeCase::Release},
+      {"top strip, 25 down", eDSTop, 25, TResizeCase::Release},
+      {"bottom strip, 20 up", eDSBottom, -20, TResizeCase::Release},
   };
   View("A");
   for (const TResizeCase& c : cases) {
@@ -457,9 +458,19 @@ TEST_F(PopupPanels, TheResizerMovesThePopupsInnerEdgeAndStoresTheDepth) {
     std::unique_ptr<TBitmap> during;
     const std::unique_ptr<TBitmap> screenBefore = test::ComposeScreen(around);
     if (c.Move < 1000) PostCall([&] { during = test::ComposeScreen(around); });
-    if (c.Escape) PostMessage(resizer->Handle(), WM_KEYDOWN, VK_ESCAPE, 0);
-    PostMessage(resizer->Handle(), WM_LBUTTONUP, 0, MAKELPARAM(endClient.X, endClient.Y));
+    const bool cancelled = c.End != TResizeCase::Release;
+    if (c.End == TResizeCase::Escape) PostMessage(resizer->Handle(), WM_KEYDOWN, VK_ESCAPE, 0);
+    if (c.End == TResizeCase::Quit)
+      PostQuitMessage(7);
+    else
+      PostMessage(resizer->Handle(), WM_LBUTTONUP, 0, MAKELPARAM(endClient.X, endClient.Y));
     resizer->RunResize(start);
+    if (c.End == TResizeCase::Quit) {
+      // The quit ended the loop and waits for the program's own loop.
+      TMsg quit;
+      ASSERT_TRUE(PeekMessage(quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+      EXPECT_EQ(quit.wParam, 7u);
+    }
     test::MouseRelease(popup->Handle(), {60, 60});
     test::PumpPending();
     EXPECT_EQ(GetCapture(), nullptr);
@@ -471,7 +482,7 @@ TEST_F(PopupPanels, TheResizerMovesThePopupsInnerEdgeAndStoresTheDepth) {
           if (test::PixelAt(*during, x, y) == (test::PixelAt(*screenBefore, x, y) ^ 0xFFFFFF)) ++inverted;
       EXPECT_EQ(inverted, around.Width() * around.Height() / 2);
       // Cancelled, nothing changed: the line is gone and the screen is as before.
-      if (c.Escape) {
+      if (cancelled) {
         const std::unique_ptr<TBitmap> after = test::ComposeScreen(around);
         for (int y = 0; y < around.Height(); ++y)
           for (int x = 0; x < around.Width(); ++x)
@@ -479,7 +490,7 @@ TEST_F(PopupPanels, TheResizerMovesThePopupsInnerEdgeAndStoresTheDepth) {
       }
     }
     TRect expected = before;
-    if (!c.Escape) {
+    if (!cancelled) {
       // The tracked point stays inside the document window.
       const int limit = Form->ClientToScreen({Form->ClientWidth() - 1, 0}).X;
       const int moved = vertical ? std::min(end.X, limit) - start.X : c.Move;
