@@ -205,6 +205,17 @@ TEST_F(PopupPanels, AClickClosesAFocusedPopupAndOpensItAgainAtOnceStartingADrag)
   ClickOn(button);
   EXPECT_FALSE(button->PoppedUp());
   EXPECT_TRUE(drags.empty());
+  // The mouse resting on the button does not bring back the popup the click closed; once it has
+  // left the button, resting on it does.
+  Clock.Advance(3000);
+  EXPECT_FALSE(button->PoppedUp());
+  MouseAway();
+  test::PumpPending();
+  MouseOn(button);
+  Clock.Advance(2000);
+  EXPECT_TRUE(button->PoppedUp());
+  button->HidePanel();
+  ASSERT_FALSE(button->PoppedUp());
 
   ClickOn(button);
   EXPECT_TRUE(button->PoppedUp());
