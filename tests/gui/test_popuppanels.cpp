@@ -137,6 +137,62 @@ TEST_F(PopupPanels, TheShowAndHideDelaysCountFromTheFirstCheckThatFindsTheMouse)
   EXPECT_TRUE(button->PoppedUp());
 }
 
+TEST_F(PopupPanels, TheCountdownsWaitForAnActiveWindowAFreeMouseAndAnUnfocusedPopup) {
+  GetSystemPreferences().UseAnimatedPanels = false;
+  Panels({"A"});
+  TPanelFrame* frame = Unpinned(eDSLeft);
+  TPopupPanelButton* button = ButtonOf(frame, 0);
+  TForm other(nullptr);
+  other.SetBounds(500, 400, 150, 100);
+  other.Show();
+  SetActiveWindow(Form->Handle());
+  enum class TWhere { Button, Away };
+  enum class TAlso { Nothing, OtherWindowActive, CaptureHeld, PopupFocused };
+  const struct {
+    const char* Name;
+    bool Out;  // the popup is out at the start
+    TWhere Mouse;
+    TAlso Also;
+    bool OutAfter;
+  } cases[] = {
+      {"resting on the button opens", false, TWhere::Button, TAlso::Nothing, true},
+      {"not while another window is active", false, TWhere::Button, TAlso::OtherWindowActive, false},
+      {"not while a window holds the mouse", false, TWhere::Button, TAlso::CaptureHeld, false},
+      {"leaving closes", true, TWhere::Away, TAlso::Nothing, false},
+      {"not while another window is active", true, TWhere::Away, TAlso::OtherWindowActive, true},
+      {"not while the popup has the focus", true, TWhere::Away, TAlso::PopupFocused, true},
+  };
+  Clock.Advance(500);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    if (c.Out)
+      button->ShowPanel();
+    else
+      button->HidePanel();
+    ASSERT_EQ(button->PoppedUp(), c.Out);
+    if (c.Mouse == TWhere::Button)
+      MouseOn(button);
+    else
+      MouseAway();
+    test::PumpPending();
+    switch (c.Also) {
+      case TAlso::OtherWindowActive: SetActiveWindow(other.Handle()); break;
+      case TAlso::CaptureHeld: SetCapture(other.Handle()); break;
+      case TAlso::PopupFocused: button->FocusPopup(); break;
+      default: break;
+    }
+    test::PumpPending();
+    Clock.Advance(3000);
+    EXPECT_EQ(button->PoppedUp(), c.OutAfter);
+    // Back to an active document window with the focus outside the popup and the mouse free.
+    if (GetCapture()) ReleaseCapture();
+    SetActiveWindow(Form->Handle());
+    Form->SetFocus();
+    MouseAway();
+    test::PumpPending();
+  }
+}
+
 TEST_F(PopupPanels, APopupSlidesOutInStepsOfTheAnimationSpeedAndShowsItsContentAtTheEnd) {
   Panels({"A"});
   TPanelFrame* frame = Unpinned(eDSLeft);
