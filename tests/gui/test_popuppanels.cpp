@@ -468,6 +468,45 @@ TEST_F(PopupPanels, AButtonOnAVerticalStripReadsTopToBottom) {
   delete top;
 }
 
+TEST_F(PopupPanels, AButtonsFaceShowsHoveringInTheActiveWindowAndAnOutPopup) {
+  View("A", "Files");
+  AddPanels(*Layout.TopSection, {"A"});
+  TPanelFrame* frame = Unpinned(eDSTop);
+  TPopupPanelButton* button = ButtonOf(frame, 0);
+  TForm other(nullptr);
+  other.SetBounds(500, 400, 150, 100);
+  other.Show();
+  const TColor face = static_cast<TColor>(ColorToRGBValue(clBtnFace));
+  const struct {
+    const char* Name;
+    bool Hovered, Out, Active;
+    int Lighten, Darken;
+  } cases[] = {
+      {"resting", false, false, true, 10, 15},
+      {"hovered", true, false, true, 20, 30},
+      {"out", false, true, true, 10, 30},
+      {"hovered in an inactive window", true, false, false, 10, 15},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    SetActiveWindow(c.Active ? Form->Handle() : other.Handle());
+    if (c.Out)
+      button->ShowPanel();
+    else
+      button->HidePanel();
+    if (c.Hovered)
+      MouseOn(button);
+    else
+      MouseAway();
+    test::PumpPending();
+    button->Invalidate();
+    const std::unique_ptr<TBitmap> image = test::GetWindowImage(button->Handle());
+    // The frame's corner and the face inside it, left of the text.
+    EXPECT_EQ(test::PixelAt(*image, 1, 1), DarkenColor(face, c.Darken));
+    EXPECT_EQ(test::PixelAt(*image, 3, button->Height() / 2), LightenColor(face, c.Lighten));
+  }
+}
+
 // ---- The resizer ------------------------------------------------------------------------------------
 
 struct TResizeCase {
