@@ -3,13 +3,17 @@
 #include "bars/commands/GUIPanelControls.h"
 #include "bars/manager/XPDockControls.h"
 #include "base/RT_Text.h"
+#include "common/Rt_Locations.h"
 #include "common/Rt_Util.h"
 #include "common/rt_TimerManager.h"
+#include "gui/GUIManager.h"
 #include "gui/panels/GUIFractalPopupPanel.h"
 #include "gui/panels/GUIPopupClass.h"
 #include "gui/panels/GUIPopupPanel.h"
+#include "platform/Registry.h"
 #include "preferences/SystemPreferences.h"
 #include "tests/gui/PanelTestSupport.h"
+#include "tests/platform/TestFolders.h"
 
 namespace popuppanels {
 
@@ -686,6 +690,47 @@ TEST_F(PopupPanels, APopupsCloseButtonHidesItsViewAndTheStripLosesItsButton) {
   EXPECT_FALSE(first->CloseButton->Visible());
   EXPECT_FALSE(first->PinButton->Visible());
   EXPECT_TRUE(first->PaneListButton->Visible());
+}
+
+TEST_F(PopupPanels, InDocumentationModeAPopupsHeaderIsBlackWithWhiteText) {
+  // The user's registry in a folder of the test's own.
+  TTestFolder root;
+  TScopedEnv config("XDG_CONFIG_HOME", root.Path() + "/config");
+  TScopedEnv home("HOME", root.Path() + "/home");
+  ForgetDocumentationMode();
+  // The header images are made once before (their black set is not what this looks at).
+  ASSERT_NE(CreatePanelHeaderImageList(), nullptr);
+  const std::string key = SpecialKey_SoftwareKorvanAppZeb() + "\\Client";
+  {
+    TRegistry registry(HKEY_CURRENT_USER);
+    ASSERT_TRUE(registry.OpenKey(key, true));
+    registry.WriteInteger("Documentation Mode", 1);
+  }
+  ForgetDocumentationMode();
+  // The look follows only while the document window is active.
+  TForm other(nullptr);
+  other.Show();
+  SetActiveWindow(other.Handle());
+  Panels({"A"});
+  TPanelFrame* frame = Unpinned(eDSLeft);
+  TPopupPanelButton* button = ButtonOf(frame, 0);
+  auto* popup = dynamic_cast<TPopupPanel*>(button->PopupPanel());
+  ASSERT_NE(popup, nullptr);
+  EXPECT_EQ(popup->pnlHeader->BeginColor(), static_cast<TColor>(0xE5D2B7));
+  SetActiveWindow(Form->Handle());
+  button->ShowPopup(true);
+  test::PumpPending();
+  EXPECT_EQ(popup->pnlHeader->BeginColor(), clBlack);
+  EXPECT_EQ(popup->pnlHeader->EndColor(), clBlack);
+  EXPECT_EQ(popup->pnlCaption->Font().Color(), clWhite);
+  const std::unique_ptr<TBitmap> header = test::GetWindowImage(popup->pnlHeader->Handle());
+  EXPECT_EQ(test::PixelAt(*header, header->Width() / 2, 1), clBlack);
+  int white = 0;
+  for (int y = 0; y < header->Height(); ++y)
+    for (int x = 0; x < header->Width() / 2; ++x)
+      if (test::PixelAt(*header, x, y) == clWhite) ++white;
+  EXPECT_GT(white, 10);
+  ForgetDocumentationMode();
 }
 
 // ---- Start-up -------------------------------------------------------------------------------------------
