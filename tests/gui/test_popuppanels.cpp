@@ -692,6 +692,34 @@ TEST_F(PopupPanels, APopupsCloseButtonHidesItsViewAndTheStripLosesItsButton) {
   EXPECT_TRUE(first->PaneListButton->Visible());
 }
 
+TEST_F(PopupPanels, TheCaptionsRightButtonAsksForTheCloseMenuAndThePaneListButtonForThePanelList) {
+  Panels({"A"});
+  TPanelFrame* frame = Unpinned(eDSLeft);
+  TPopupPanelButton* button = ButtonOf(frame, 0);
+  button->ShowPopup(true);
+  auto* popup = dynamic_cast<TPopupPanel*>(button->PopupPanel());
+  ASSERT_NE(popup, nullptr);
+  std::vector<TPoint> closeMenus;
+  std::vector<TControl*> panelMenus;
+  button->Events.OnCloseMenu = [&](IPopupPanelButton* sender, TPoint p) {
+    EXPECT_EQ(sender, static_cast<IPopupPanelButton*>(button));
+    closeMenus.push_back(p);
+  };
+  button->Events.OnPanelMenu = [&](IPopupPanelButton*, TControl* control) { panelMenus.push_back(control); };
+  test::RightClick(popup->pnlCaption->Handle(), {12, 7});
+  test::PumpPending();
+  ASSERT_EQ(closeMenus.size(), 1u);
+  EXPECT_EQ(closeMenus[0], popup->pnlCaption->ClientToScreen({12, 7}));
+  ClickOn(popup->PaneListButton);
+  EXPECT_EQ(panelMenus, std::vector<TControl*>{popup->PaneListButton});
+  // The locked desktop layout opens no close menu; the panel list stays.
+  Client.DesktopLayoutLoaded = true;
+  test::RightClick(popup->pnlCaption->Handle(), {12, 7});
+  ClickOn(popup->PaneListButton);
+  EXPECT_EQ(closeMenus.size(), 1u);
+  EXPECT_EQ(panelMenus.size(), 2u);
+}
+
 TEST_F(PopupPanels, InDocumentationModeAPopupsHeaderIsBlackWithWhiteText) {
   // The user's registry in a folder of the test's own.
   TTestFolder root;
