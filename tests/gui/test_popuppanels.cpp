@@ -249,6 +249,56 @@ TEST_F(PopupPanels, APopupSlidesOutInStepsOfTheAnimationSpeedAndShowsItsContentA
   EXPECT_TRUE(popup->MainPanel->Visible());
 }
 
+TEST_F(PopupPanels, WhileSlidingAPopupShowsTheEndOfItsPictureNearestItsFarSide) {
+  // Three steps out (90 of 250 pixels): the popup stands at the strip, and what shows of the
+  // picture is the end that lies away from the strip, so the content seems to come out of it.
+  View("A");
+  for (const TDockSite site : {eDSLeft, eDSTop, eDSRight, eDSBottom}) {
+    SCOPED_TRACE(static_cast<int>(site));
+    const bool vertical = site == eDSLeft || site == eDSRight;
+    TPanelFrameLayout layout(nullptr);
+    AddPanels(*layout.TopSection, {"A"});
+    layout.GetPanelLayoutByName("A")->FloatingWidth = 250;
+    layout.GetPanelLayoutByName("A")->FloatingHeight = 250;
+    layout.DockSite = site;
+    layout.DockedWidth = layout.DockedHeight = 200;
+    TPanelFrame* frame = TPanelFrame::CreatePanelFrame(Form.get(), BarManager(), &layout);
+    test::PumpPending();
+    frame->SetUnpinned(true);
+    test::PumpPending();
+    TPopupPanelButton* button = ButtonOf(frame, 0);
+    TBasePopupPanel* popup = button->PopupPanel();
+    const TRect target = frame->GetPopupRect();
+    button->ShowPopup(false);
+    Clock.Advance(3 * 10);
+    TRect expected = target;
+    switch (site) {
+      case eDSLeft: expected.Right = target.Left + 90; break;
+      case eDSTop: expected.Bottom = target.Top + 90; break;
+      case eDSRight: expected.Left = target.Right - 90; break;
+      default: expected.Top = target.Bottom - 90; break;
+    }
+    EXPECT_EQ(popup->BoundsRect(), expected);
+    ASSERT_TRUE(popup->FBitmapPanel->Visible());
+    TBitmap& picture = *popup->FBitmapPanel->Bitmap;
+    const TPoint shift = site == eDSLeft  ? TPoint{picture.Width() - 90, 0}
+                         : site == eDSTop ? TPoint{0, picture.Height() - 90}
+                                          : TPoint{0, 0};
+    const std::unique_ptr<TBitmap> shown = test::GetWindowImage(popup->Handle());
+    int compared = 0, mismatches = 0;
+    for (int y = 0; y < popup->Height(); y += 3)
+      for (int x = 0; x < popup->Width(); x += 3) {
+        const int px = x + shift.X, py = y + shift.Y;
+        if (px >= picture.Width() || py >= picture.Height()) continue;
+        ++compared;
+        if (test::PixelAt(*shown, x, y) != test::PixelAt(picture, px, py)) ++mismatches;
+      }
+    EXPECT_GT(compared, 90 / 3 * (vertical ? popup->Height() : popup->Width()) / 3 / 2);
+    EXPECT_EQ(mismatches, 0);
+    delete frame;
+  }
+}
+
 TEST_F(PopupPanels, AClickClosesAFocusedPopupAndOpensItAgainAtOnceStartingADrag) {
   Panels({"A"});
   TPanelFrame* frame = Unpinned(eDSLeft);
