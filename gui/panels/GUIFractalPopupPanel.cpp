@@ -22,12 +22,15 @@ TFractalPopupPanel::TFractalPopupPanel(TComponent* owner) : TBasePopupPanel(owne
 }
 
 TFractalPopupPanel::~TFractalPopupPanel() {
-  // The tree belongs to the frame: it goes back to the frame's panel before MainPanel goes.
-  if (FSectionNode && FSectionNode->ParentPanel() == MainPanel) {
-    auto* frame = dynamic_cast<TPanelFrame*>(FSectionNode->GetParentFrame());
-    MainPanel->OnResize = nullptr;
+  MainPanel->OnResize = nullptr;
+  if (FSectionNode) {
+    // The tree outlives the popup (the frame may have taken it back already): its caption changes
+    // must not reach the popup any more.
     FSectionNode->OnCaptionChanged = nullptr;
-    if (frame) FSectionNode->SetParentPanel(frame->ExplorerFramePanel);
+    // The tree belongs to the frame: it goes back to the frame's panel before MainPanel goes.
+    if (FSectionNode->ParentPanel() == MainPanel)
+      if (auto* frame = dynamic_cast<TPanelFrame*>(FSectionNode->GetParentFrame()))
+        FSectionNode->SetParentPanel(frame->ExplorerFramePanel);
   }
   FSectionNode = nullptr;
 }

@@ -456,9 +456,15 @@ TEST_F(PopupPanels, ASectionButtonCutsItsCaptionAndItsPopupShowsTheWholeTree) {
   EXPECT_TRUE(section->PoppedUp());
   EXPECT_EQ(drags, (std::vector<std::pair<TSectionNode*, bool>>{{frame->SectionNode(), false}}));
   SetPanelDragStarter(previous);
+  // A view's new text reaches the button through the tree.
+  frame->GetFirstSection()->CurrentView()->SetText("Alpha");
+  EXPECT_EQ(section->Caption(), "Alpha - Beta panel caption");
   frame->SetUnpinned(false);
   EXPECT_EQ(frame->SectionNode()->ParentPanel(), frame->ExplorerFramePanel);
   EXPECT_EQ(frame->SectionNode()->GetSectionCount(), 2);
+  // With the popup gone the tree's caption changes reach nothing of it.
+  EXPECT_FALSE(frame->SectionNode()->OnCaptionChanged);
+  frame->GetFirstSection()->CurrentView()->SetText("First");
 }
 
 TEST_F(PopupPanels, TheStripPlacesItsButtonsAgainWhenACaptionChanges) {
