@@ -18,6 +18,7 @@
 #include "gui/layout/GUIToolsLayout.h"
 #include "gui/notifications/AnimatedNotificationRunner.h"
 #include "gui/panels/GUIAbstractPanelFrame.h"
+#include "gui/panels/GUIPopupClass.h"
 #include "gui/panels/GUIViewComponent.h"
 #include "platform/gui/ActiveNotifier.h"
 #include "platform/gui/Forms.h"
@@ -217,6 +218,8 @@ TGUIManager::TGUIManager() {
   xpbars::OnFloatingBarsShown = [this](bool shown) { ShowFloatingWindows(shown); };
   if (gui::Application) gui::Application->OnMessage = [this](gui::TMsg& msg, bool& handled) { ApplicationMessage(msg, handled); };
   FPreviousViewQueries = SetLayoutViewQueries(this);
+  // Popup panels: unpinned frames get their strip of popup buttons.
+  InstallPopupButtons();
   if (ComPtr<IClient> client = GetClient())
     FRegisteredAsHandler = Succeeded(client->RegisterNotificationHandler(this));
 }
@@ -229,6 +232,7 @@ TGUIManager::~TGUIManager() {
     gGUIManager = nullptr;
     xpbars::OnFloatingBarsShown = nullptr;
     if (gui::Application) gui::Application->OnMessage = nullptr;
+    RemovePopupButtons();
   }
   FServerViews.clear();
   FDocumentViews.clear();

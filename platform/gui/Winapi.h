@@ -816,6 +816,10 @@ int GetObject(HGDIOBJ object, TLogPen& out);
 int GetObject(HGDIOBJ object, TLogBrush& out);
 // Copies rows of a bitmap as 32-bit top-down pixels (blue, green, red, fourth byte) / writes them.
 int GetBitmapBits32(HBITMAP bitmap, std::vector<uint32_t>& pixels, int& width, int& height);
+// A new 32-bit bitmap holding the bitmap turned a quarter turn: clockwise the top row becomes the
+// right column (what read left to right reads top to bottom), else the left column; nil for a handle
+// that names no bitmap.
+HBITMAP CreateQuarterTurnBitmap(HBITMAP bitmap, bool clockwise);
 // Reads rows of a bitmap as a device-independent picture: the header names 40 bytes, the bitmap's
 // width, a height whose sign gives the row order (positive: bottom-up, row `start` is the `start`th
 // row from the bottom), 1 plane, 32 bits per pixel and no compression; `lines` rows from `start`

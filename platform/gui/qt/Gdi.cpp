@@ -666,6 +666,24 @@ int GetBitmapBits32(HBITMAP bitmap, std::vector<uint32_t>& pixels, int& width, i
   return height;
 }
 
+HBITMAP CreateQuarterTurnBitmap(HBITMAP bitmap, bool clockwise) {
+  GdiBitmap* b = Bitmap(bitmap);
+  if (!b) return nullptr;
+  TSurface s = b->ReadSurface();
+  const int w = s.width, h = s.height;
+  std::vector<uint32_t> turned(static_cast<std::size_t>(w) * h);
+  // The turned picture is h wide and w high.
+  for (int y = 0; y < h; ++y) {
+    const uint32_t* row = s.Row(y);
+    for (int x = 0; x < w; ++x) {
+      const int tx = clockwise ? h - 1 - y : y;
+      const int ty = clockwise ? x : w - 1 - x;
+      turned[static_cast<std::size_t>(ty) * h + tx] = row[x];
+    }
+  }
+  return CreateBitmap(h, w, 1, 32, turned.data());
+}
+
 namespace {
 
 // The rows a DIB-bits call reaches, or false when the header or bitmap does not qualify.

@@ -198,3 +198,30 @@ TEST(VisualStyleElements, WhatTheLayerHasNoImageForIsRefused) {
   EXPECT_EQ(DrawThemeBackground(nullptr, c.dc, LBCP_BORDER_HVSCROLL, LBPSHV_NORMAL, Rect(0, 0, 4, 4), nullptr), E_POINTER);
   EXPECT_EQ(CloseThemeData(nullptr), E_POINTER);
 }
+
+TEST(QuarterTurn, ACopyTurnedClockwiseReadsTopToBottomAndTheOtherWayBottomToTop) {
+  // 3 x 2 with a distinct colour per pixel, drawn through the canvas.
+  TBitmap source(3, 2, TPixelFormat::pf32bit);
+  const TColor colours[2][3] = {{0x000001, 0x000002, 0x000003}, {0x000004, 0x000005, 0x000006}};
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 3; ++x) source.Canvas().SetPixel(x, y, colours[y][x]);
+  const int live = GetLiveGdiObjectCount();
+  for (const bool clockwise : {true, false}) {
+    TBitmap turned;
+    turned.SetHandle(CreateQuarterTurnBitmap(source.Handle(), clockwise));
+    ASSERT_EQ(turned.Width(), 2);
+    ASSERT_EQ(turned.Height(), 3);
+    for (int y = 0; y < 2; ++y)
+      for (int x = 0; x < 3; ++x) {
+        // Clockwise the top row becomes the right column, read downwards.
+        const TPoint at = clockwise ? TPoint{1 - y, x} : TPoint{y, 2 - x};
+        EXPECT_EQ(test::PixelAt(turned, at.X, at.Y), colours[y][x]) << clockwise << " " << x << "," << y;
+      }
+    // Drawn onto another canvas it shows the same.
+    TBitmap target(2, 3, TPixelFormat::pf32bit);
+    target.Canvas().Draw(0, 0, &turned);
+    EXPECT_EQ(target.Canvas().Pixel(1, 0), clockwise ? colours[0][0] : colours[1][2]) << clockwise;
+  }
+  EXPECT_EQ(GetLiveGdiObjectCount(), live);
+  EXPECT_EQ(CreateQuarterTurnBitmap(nullptr, true), nullptr);
+}
