@@ -36,7 +36,8 @@ std::string ReadInstanceHandOverText();
 std::string InstanceBusyMessage(const std::string& productName);
 
 // Whether this process must end because a running instance took over the one argument of its
-// command line, or refused it as busy (after telling the user). False, so that this process starts
+// command line, or refused it as busy (after telling the user). A file name relative to this
+// process's working folder is handed over as the absolute name of the item it names here. False, so that this process starts
 // as an instance of its own, for the first instance, for a number of arguments other than one, for
 // an argument that does not fit the mapping, when no running instance answers, and when the running
 // instance did not handle the argument.
