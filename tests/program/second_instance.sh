@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # A second start hands its one file to the running instance, under Xvfb, driven with xdotool, on a
 # copy of the demonstration installation with one set of user folders:
-#  1. "zeb file1.txt" runs: one main window captioned with file1.txt, its document bar with one tab.
-#  2. While it runs, "zeb file3.txt" (the same user and folders) ends within a few seconds with exit
+#  1. "zeb file1.txt" runs (in the home folder): one main window captioned with file1.txt, its
+#     document bar with one tab.
+#  2. While it runs, "zeb file3.txt" typed in the folder of file3.txt (the same user and user
+#     folders, another working folder than the running zeb's) ends within a few seconds with exit
 #     code 0 and shows no window of its own; no second main window appears meanwhile. The running
 #     window's caption then names file3.txt and its document bar holds a second tab: the active
 #     (lighter) tab now stands to the right of another one, whose caption is drawn in light text on
@@ -119,7 +121,7 @@ xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
   tmp=$1 out=$2 caption=$3 limit=$4
   . "$tmp/helpers.sh"
   : > "$tmp/session.env"
-  "$tmp/inst/zeb" "$tmp/file1.txt" > "$tmp/first.txt" 2>&1 &
+  (cd "$tmp/home" && exec "$tmp/inst/zeb" "$tmp/file1.txt") > "$tmp/first.txt" 2>&1 &
   pid=$!
   if ! wait_started; then echo "started=no" >> "$tmp/session.env"; kill "$pid"; wait "$pid"; exit 0; fi
   echo "started=yes" >> "$tmp/session.env"
@@ -129,7 +131,7 @@ xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
   # The second start, watched meanwhile: the most main windows seen at once, and whether any
   # window of the second process showed.
   start=$(date +%s%N)
-  timeout 30 "$tmp/inst/zeb" "$tmp/file3.txt" > "$tmp/second.txt" 2>&1 &
+  (cd "$tmp" && exec timeout 30 "$tmp/inst/zeb" file3.txt) > "$tmp/second.txt" 2>&1 &
   second=$!
   most=0 own=0
   while kill -0 "$second" 2> /dev/null; do
