@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -75,6 +76,22 @@ std::string ProductNameForMessage() {
   }
 }
 
+// The text handed over for the argument. The running instance works in a folder of its own, so a
+// file name relative to this start's working folder goes over as the absolute name of the item it
+// names here; everything else goes over as given.
+std::string HandOverTextOf(const TCommandLineArgument& argument) {
+  namespace fs = std::filesystem;
+  const fs::path path(argument.Text);
+  std::error_code ec;
+  if (argument.Form != TArgumentForm::File || path.empty() || path.is_absolute() || !fs::exists(path, ec))
+    return argument.Text;
+  fs::path absolute = fs::absolute(path, ec);
+  if (ec) return argument.Text;
+  // "." steps go; ".." steps stay, since one after a link leads elsewhere than its text says.
+  if (std::find(path.begin(), path.end(), fs::path("..")) == path.end()) absolute = absolute.lexically_normal();
+  return absolute.string();
+}
+
 }  // namespace
 
 bool CreateInstanceControlMapping() {
@@ -121,7 +138,7 @@ std::string InstanceBusyMessage(const std::string& productName) {
 bool HandOverToRunningInstance(const TCommandLine& commandLine) {
   if (CreateInstanceControlMapping()) return false;
   if (commandLine.Arguments.size() != 1) return false;
-  const std::string& argument = commandLine.Arguments[0].Text;
+  const std::string argument = HandOverTextOf(commandLine.Arguments[0]);
   // An argument that does not fit the mapping is not handed over in part.
   if (Utf8ToUtf16(argument).size() > kMaxHandOverTextLength) return false;
 

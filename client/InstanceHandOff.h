@@ -36,10 +36,11 @@ std::string ReadInstanceHandOverText();
 std::string InstanceBusyMessage(const std::string& productName);
 
 // Whether this process must end because a running instance took over the one argument of its
-// command line, or refused it as busy (after telling the user). False, so that this process starts
-// as an instance of its own, for the first instance, for a number of arguments other than one, for
-// an argument that does not fit the mapping, when no running instance answers, and when the running
-// instance did not handle the argument.
+// command line, or refused it as busy (after telling the user). A file name relative to this
+// process's working folder is handed over as the absolute name of the item it names here. False, so
+// that this process starts as an instance of its own, for the first instance, for a number of
+// arguments other than one, for an argument that does not fit the mapping, when no running instance
+// answers, and when the running instance did not handle the argument.
 bool HandOverToRunningInstance(const TCommandLine& commandLine);
 // Whether another instance answers the query: false when the mapping was created just now, true
 // when the hand-off already found one, else the search decides.

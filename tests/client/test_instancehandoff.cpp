@@ -3,6 +3,9 @@
 // this process is the later start. The recording server appends what it runs to a file both see.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <sstream>
 
 #include "client/InstanceHandOff.h"
@@ -31,9 +34,11 @@ class HandOff : public TCommandLineTest {
   }
   ~HandOff() override { ReleaseInstanceControlMapping(); }
 
-  // The running instance, ready once this returns; it stops when told (StopRunningInstance).
-  std::unique_ptr<TForkedChild> StartRunningInstance() {
-    auto child = std::make_unique<TForkedChild>([this](TForkedChild& self) {
+  // The running instance, ready once this returns; it stops when told (StopRunningInstance). It
+  // works in the given folder when one is given.
+  std::unique_ptr<TForkedChild> StartRunningInstance(const std::string& workingFolder = {}) {
+    auto child = std::make_unique<TForkedChild>([this, workingFolder](TForkedChild& self) {
+      if (!workingFolder.empty() && ::chdir(workingFolder.c_str()) != 0) return 12;
       if (!CreateInstanceControlMapping()) return 10;  // it is the first instance
       std::string error;
       if (!StartInstanceHandOffReceiver(Host(), error)) return 11;
@@ -121,6 +126,20 @@ TEST_F(HandOff, OneArgumentGoesToTheRunningInstance) {
   }
   EXPECT_EQ(Stop(*running), 0);
   EXPECT_EQ(RecordedThere(), expected);
+}
+
+// A name typed relative to the later start's working folder names that start's file; the running
+// instance works in a folder of its own.
+TEST_F(HandOff, ARelativeFileNameIsHandedOverAsTheFileItNamesHere) {
+  const std::string file = MakeFile("rel.txt");
+  const std::filesystem::path here = std::filesystem::current_path();
+  std::unique_ptr<TForkedChild> running = StartRunningInstance(std::filesystem::temp_directory_path().string());
+  std::filesystem::current_path(std::filesystem::path(file).parent_path());
+  const bool exits = HandOverToRunningInstance(ParseCommandLine({"rel.txt"}));
+  std::filesystem::current_path(here);
+  EXPECT_TRUE(exits);
+  EXPECT_EQ(Stop(*running), 0);
+  EXPECT_EQ(RecordedThere(), Strings{OpenObjectOf(file)});
 }
 
 TEST_F(HandOff, WithoutARunningInstanceThisIsTheFirst) {
