@@ -290,6 +290,10 @@ void TPanelDragger::Run() {
         continue;  // every other key is swallowed
       }
       if (msg.message == WM_MOUSEMOVE) {
+        // Moves that queued up while the last update ran count only by the latest one: the
+        // outline keeps up with the pointer instead of replaying its way.
+        TMsg next;
+        if (PeekMessage(next, nullptr, 0, 0, PM_NOREMOVE) && next.message == WM_MOUSEMOVE) continue;
         UpdateAt(msg.pt, gui::GetKeyState(VK_CONTROL) < 0);
         continue;
       }

@@ -361,6 +361,28 @@ TEST_F(PanelDrags, LosingTheCaptureEndsTheDragWithItsDrop) {
   test::PumpPending();
 }
 
+TEST_F(PanelDrags, MovesQueuedUpMeanwhileUpdateOnceAtTheLatestPoint) {
+  BuildSource({"A"});
+  std::vector<TPoint> probed;
+  W1->DockZoneAt = [&](TPoint p, int32_t&, TRect&) {
+    if (probed.empty() || !(probed.back() == p)) probed.push_back(p);
+    return false;
+  };
+  const TPoint start = InSource(100, 100);
+  const TPoint last{start.X + 120, start.Y + 60};
+  Press(start);
+  TPanelDragger dragger(Source.get(), false);
+  Script.Post([&] {
+    for (int step = 1; step <= 3; ++step) Move({start.X + 40 * step, start.Y + 20 * step});
+    Release(last);
+  });
+  dragger.Run();
+  test::PumpPending();
+  EXPECT_EQ(probed, std::vector<TPoint>{last});
+  EXPECT_EQ(Log(), (std::vector<std::string>{"BeginPanelDrag", "EndPanelDrag", "DropNodeIntoDockSite 4 " +
+                                             std::to_string(last.X - 100) + "," + std::to_string(last.Y - 100)}));
+}
+
 TEST_F(PanelDrags, AFloatingOutlineSnapsToAnotherFloatingPanelBar) {
   BuildSource({"A"});
   View("F");

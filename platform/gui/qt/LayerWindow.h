@@ -23,7 +23,8 @@ class TLayerWindow final : public QWindow {
   // A key press or release as the system gives it: WM_SYSKEYDOWN / WM_SYSKEYUP while Alt is held
   // without Ctrl (and for Alt and F10 themselves); the characters follow through TranslateMessage.
   void QueueKey(QKeyEvent* ke, bool down);
-  void QueueMouse(UINT m, QPoint p, Qt::MouseButtons buttons, Qt::KeyboardModifiers mods, int wheel);
+  // Mouse input at the point p in the window, g on the screen as the window system gave it.
+  void QueueMouse(UINT m, QPoint p, QPoint g, Qt::MouseButtons buttons, Qt::KeyboardModifiers mods, int wheel);
   // The caret rectangle in the window's coordinates (the input method's cursor rectangle).
   QRect CaretRectInWindow() const;
 

@@ -42,7 +42,7 @@ bool TLayerWindow::event(QEvent* e) {
           default: return true;
         }
       }
-      QueueMouse(m, me->position().toPoint(), me->buttons(), me->modifiers(), 0);
+      QueueMouse(m, me->position().toPoint(), me->globalPosition().toPoint(), me->buttons(), me->modifiers(), 0);
       return true;
     }
     case QEvent::MouseButtonDblClick:
@@ -54,8 +54,8 @@ bool TLayerWindow::event(QEvent* e) {
     }
     case QEvent::Wheel: {
       auto* we = static_cast<QWheelEvent*>(e);
-      QueueMouse(WM_MOUSEWHEEL, we->position().toPoint(), we->buttons(), we->modifiers(),
-                 we->angleDelta().y());
+      QueueMouse(WM_MOUSEWHEEL, we->position().toPoint(), we->globalPosition().toPoint(), we->buttons(),
+                 we->modifiers(), we->angleDelta().y());
       return true;
     }
     case QEvent::KeyPress:
@@ -148,7 +148,8 @@ void TLayerWindow::QueueKey(QKeyEvent* ke, bool down) {
   }
   WakePump();
 }
-void TLayerWindow::QueueMouse(UINT m, QPoint p, Qt::MouseButtons buttons, Qt::KeyboardModifiers mods, int wheel) {
+void TLayerWindow::QueueMouse(UINT m, QPoint p, QPoint g, Qt::MouseButtons buttons, Qt::KeyboardModifiers mods,
+                              int wheel) {
   // The window manager holds the pointer while it sizes the window: pointer input here means it
   // has finished.
   if (detail::Window* w = Win(FHwnd)) EndNativeSizing(*w);
@@ -159,7 +160,8 @@ void TLayerWindow::QueueMouse(UINT m, QPoint p, Qt::MouseButtons buttons, Qt::Ke
   if (mods & Qt::ShiftModifier) keys |= MK_SHIFT;
   if (mods & Qt::ControlModifier) keys |= MK_CONTROL;
   if (m == WM_MOUSEWHEEL) keys |= static_cast<WPARAM>(static_cast<uint16_t>(wheel)) << 16;
-  const QPoint g = mapToGlobal(p);
+  // The screen point is the one the window system gave with the event: by the time the event is
+  // handled the window may have moved (a feedback window following the pointer during a drag).
   TMsg msg{FHwnd, m, keys, MAKELPARAM(p.x(), p.y()), 0, TPoint{g.x(), g.y()}};
   gCursorPos = msg.pt;
   std::lock_guard lock(gQueueMutex);

@@ -8,6 +8,7 @@
 #include <QtCore/QUrl>
 #include <QtGui/QDropEvent>
 #include <QtGui/QInputMethodEvent>
+#include <QtGui/QMouseEvent>
 #include <QtGui/QWheelEvent>
 #include <QtTest/QTest>
 #include <QtWidgets/QAbstractItemView>
@@ -125,6 +126,14 @@ void MouseClick(HWND hwnd, TPoint p) { Mouse(hwnd, p, 0); }
 void MousePress(HWND hwnd, TPoint p) { Mouse(hwnd, p, 1); }
 void MouseRelease(HWND hwnd, TPoint p) { Mouse(hwnd, p, 2); }
 void MouseMove(HWND hwnd, TPoint p) { Mouse(hwnd, p, 3); }
+void MouseMoveReported(HWND hwnd, TPoint p, TPoint screen) {
+  QPoint offset;
+  if (QWindow* q = NativeOf(hwnd, offset)) {
+    QMouseEvent e(QEvent::MouseMove, QPointF(offset + QPoint(p.X, p.Y)), QPointF(screen.X, screen.Y), Qt::NoButton,
+                  QGuiApplication::mouseButtons(), Qt::NoModifier);
+    QCoreApplication::sendEvent(q, &e);
+  }
+}
 
 DWORD DropUrls(HWND hwnd, TPoint p, const std::vector<std::string>& urls) {
   QPoint offset;

@@ -52,6 +52,9 @@ void MouseClick(HWND hwnd, TPoint clientPoint);
 void MousePress(HWND hwnd, TPoint clientPoint);
 void MouseRelease(HWND hwnd, TPoint clientPoint);
 void MouseMove(HWND hwnd, TPoint clientPoint);
+// A move as the window system reports it when the window has moved on since: the point where it
+// happened in the window (client coordinates, as above) and the screen point apart.
+void MouseMoveReported(HWND hwnd, TPoint clientPoint, TPoint screenPoint);
 
 // Keys through the native window of the control's top-level window (the layer routes them to the
 // focus): a virtual key pressed and released with Shift, Ctrl and Alt of `shift` held; text typed

@@ -265,6 +265,35 @@ TEST(Mouse, CaptureKeepsEveryMessageAtItsHolderInItsClientCoordinates) {
   DestroyWindow(first);
 }
 
+// A move keeps the screen point the window system reported even when the window it came through
+// has moved on since (a window following the pointer).
+TEST(Mouse, AMoveKeepsTheReportedScreenPoint) {
+  TForm form(nullptr);
+  form.SetBorderStyle(TFormBorderStyle::bsNone);
+  form.SetBounds(200, 150, 200, 120);
+  auto* button = new TButton(&form);
+  button->SetBounds(20, 30, 80, 25);
+  button->SetParent(&form);
+  form.Show();
+  test::PumpPending();
+  std::vector<TPoint> moves;
+  TWndMethod inner = button->WindowProc;
+  button->WindowProc = [&, inner](TMessage& m) {
+    if (m.Msg == WM_MOUSEMOVE) moves.push_back({m.XPos(), m.YPos()});
+    inner(m);
+  };
+  test::MousePress(button->Handle(), {3, 4});
+  test::PumpPending();
+  ASSERT_EQ(GetCapture(), button->Handle());
+  moves.clear();
+  // Through the form at 25,35 of where it was; the pointer is at 400,300 on the screen.
+  test::MouseMoveReported(form.Handle(), {25, 35}, {400, 300});
+  test::PumpPending();
+  EXPECT_EQ(moves, (std::vector<TPoint>{TPoint{180, 120}}));
+  test::MouseRelease(button->Handle(), {3, 4});
+  test::PumpPending();
+}
+
 TEST(Mouse, TheWheelGoesToTheFocusAndDisabledControlsGetNoClicks) {
   TForm form(nullptr);
   form.SetBorderStyle(TFormBorderStyle::bsNone);
