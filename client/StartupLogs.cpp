@@ -86,10 +86,15 @@ struct TTimingLog {
     }
   }
   // The line goes to the file held open while the path still names it; otherwise the path is
-  // opened anew, as every line used to open it.
+  // opened anew, as every line used to open it. While the path is watched, that costs no system
+  // call per line; without the watch (it could not be set) each line looks at the path.
   void Append(std::string& line) {
-    if (File.IsOpen() && !File.IsNamedBy(Path)) File.Close();
-    if (!File.IsOpen()) OpenForAppending(File, Path);
+    if (File.IsOpen() && !File.StillNamedBy(Path)) File.Close();
+    if (!File.IsOpen()) {
+      OpenForAppending(File, Path);
+      std::string unwatched;
+      File.WatchPath(Path, unwatched);
+    }
     AppendLine(File, Path, line);
   }
 };
