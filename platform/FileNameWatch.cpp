@@ -1,9 +1,11 @@
 #include "platform/FileNameWatch.h"
 
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <signal.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 
 #include <atomic>
 #include <cstring>
@@ -55,6 +57,26 @@ bool InstallSignalHandler(std::string& error) {
   return true;
 }
 
+// Whether the file system keeps its changes on this machine, where every change passes through this
+// kernel and so reaches its watches. Network and user-space file systems (and any not known here)
+// can change without an event: their paths are looked at instead.
+bool IsLocalFileSystem(const struct statfs& fs) {
+  constexpr unsigned long kZfsMagic = 0x2FC12FC1, kBcachefsMagic = 0xCA451A4E;
+  switch (static_cast<unsigned long>(fs.f_type)) {
+    case EXT4_SUPER_MAGIC:  // also ext2 and ext3
+    case XFS_SUPER_MAGIC:
+    case BTRFS_SUPER_MAGIC:
+    case F2FS_SUPER_MAGIC:
+    case TMPFS_MAGIC:
+    case OVERLAYFS_SUPER_MAGIC:
+    case kZfsMagic:
+    case kBcachefsMagic:
+      return true;
+    default:
+      return false;
+  }
+}
+
 // A number of the calling thread, unique for the process's life (thread ids are used again).
 uint64_t ThisThreadSerial() {
   static std::atomic<uint64_t> next{1};
@@ -73,6 +95,15 @@ bool TFileNameWatch::Start(const std::string& path, int fd, std::string& error) 
   std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
   if (name.empty() || fd < 0) {
     error = "Cannot watch \"" + path + "\": no file name";
+    return false;
+  }
+  struct statfs fileSystem, folderSystem;
+  if (::fstatfs(fd, &fileSystem) != 0 || ::statfs(folder.c_str(), &folderSystem) != 0) {
+    error = SystemErrorText("Cannot examine the file system of \"" + path + "\"");
+    return false;
+  }
+  if (!IsLocalFileSystem(fileSystem) || !IsLocalFileSystem(folderSystem)) {
+    error = "\"" + path + "\" is on a file system that can change without telling this machine";
     return false;
   }
   if (!InstallSignalHandler(error)) return false;

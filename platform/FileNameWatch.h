@@ -17,8 +17,11 @@
 // Not seen: renames of folders above the path's own folder, and changes of what a symbolic link on
 // the way to the folder points at. Start tries the watch out on the file itself (its own mode set
 // again, which the watch must report before the call returns) and refuses it when the signal does
-// not come in time, when SIGIO already has a handler of someone else, or when inotify cannot be
-// used; the owner then checks the path itself. Each watch uses one inotify instance.
+// not come in time, when SIGIO already has a handler of someone else, when the file or its folder
+// is on a file system that can change without this kernel's knowing (a network or user-space file
+// system, or one not known to keep its changes here), or when inotify cannot be used; the owner
+// then checks the path itself. The watching thread must not block SIGIO while it relies on the
+// watch. Each watch uses one inotify instance.
 #pragma once
 
 #include <cstdint>
