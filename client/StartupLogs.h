@@ -54,8 +54,10 @@ struct TTimingLogClock {
   uint64_t StartTick = 0;
   uint64_t LastTick = 0;
   void Reset(uint64_t now);
-  // The timed line of the message for `now`; both differences are absolute values.
+  // The timed line of the message for `now`; both differences are absolute values. AppendLine
+  // appends it to `out`.
   std::string Line(const std::string& message, uint64_t now);
+  void AppendLine(std::string& out, const std::string& message, uint64_t now);
 };
 
 // The latest lines given to Add, at most `capacity` of them, oldest first: a full list drops its
