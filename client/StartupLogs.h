@@ -9,7 +9,9 @@
 // line fails. The path is watched from the thread that writes the lines (platform/FileNameWatch.h),
 // so that a line costs no look at the path while nothing happened to the file or its folder; a
 // removal or rename made by that thread, or made before that thread's last system call returned,
-// is always seen by its next line. Where the watch cannot be used, each line looks at the path. A log that cannot be written is reported once on standard error and stops nothing: the
+// is always seen by its next line; one made by another process while a line is under way may fall
+// before or after that line, as it could when each line looked at the path. Where the watch cannot
+// be used, each line looks at the path. A log that cannot be written is reported once on standard error and stops nothing: the
 // step that logs goes on. The latest messages are also kept in memory, in the order they came
 // (kKeptLogMessages of them). Main thread.
 #pragma once
