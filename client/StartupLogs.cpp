@@ -1,5 +1,6 @@
 #include "client/StartupLogs.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -61,6 +62,7 @@ struct TTimingLog {
   TTimingLogClock Clock;
   std::string Header;
   std::vector<std::string> Waiting;
+  std::string Line;
 
   void Begin(const std::string& title) {
     Header = FormatLogTimeLine(title);
@@ -81,15 +83,22 @@ struct TTimingLog {
     if (!Header.empty()) {
       Waiting.push_back(Clock.Line(text, LogTickCount()));
     } else if (!Path.empty()) {
-      std::string line = Clock.Line(text, LogTickCount());
-      WriteLogQuietly(FileName, [&] { Append(line); });
+      // Built in the memory of the line before.
+      Line.clear();
+      Clock.AppendLine(Line, text, LogTickCount());
+      WriteLogQuietly(FileName, [&] { Append(Line); });
     }
   }
   // The line goes to the file held open while the path still names it; otherwise the path is
-  // opened anew, as every line used to open it.
+  // opened anew, as every line used to open it. While the path is watched, that costs no system
+  // call per line; without the watch (it could not be set) each line looks at the path.
   void Append(std::string& line) {
-    if (File.IsOpen() && !File.IsNamedBy(Path)) File.Close();
-    if (!File.IsOpen()) OpenForAppending(File, Path);
+    if (File.IsOpen() && !File.StillNamedBy(Path)) File.Close();
+    if (!File.IsOpen()) {
+      OpenForAppending(File, Path);
+      std::string unwatched;
+      File.WatchPath(Path, unwatched);
+    }
     AppendLine(File, Path, line);
   }
 };
@@ -112,14 +121,17 @@ void OpenForAppending(platform_files::TAppendFile& file, const std::string& path
 }
 
 void AppendPaddedNumber(std::string& text, uint64_t value) {
-  char digits[20];
-  int count = 0;
+  // The digits from the right end of a field of blanks; a number longer than the field widens it.
+  char field[20 + kTimingColumnWidth];
+  char* const end = field + 20;
+  std::fill(end, end + kTimingColumnWidth, ' ');
+  char* first = end;
   do {
-    digits[count++] = static_cast<char>('0' + value % 10);
+    *--first = static_cast<char>('0' + value % 10);
     value /= 10;
   } while (value != 0);
-  for (int i = count - 1; i >= 0; --i) text += digits[i];
-  if (count < kTimingColumnWidth) text.append(static_cast<std::size_t>(kTimingColumnWidth - count), ' ');
+  const std::ptrdiff_t count = end - first;
+  text.append(first, static_cast<std::size_t>(count < kTimingColumnWidth ? kTimingColumnWidth : count));
 }
 
 uint64_t Distance(uint64_t a, uint64_t b) { return a > b ? a - b : b - a; }
@@ -154,16 +166,24 @@ void TKeptLines::Clear() {
   FViewCurrent = true;
 }
 
-std::string FormatTimingLogLine(uint64_t sinceLastMs, uint64_t sinceStartMs, const std::string& message) {
-  std::string line;
+namespace {
+
+void AppendTimingLogLine(std::string& line, uint64_t sinceLastMs, uint64_t sinceStartMs, const std::string& message) {
   // Room for the line break a log appends.
-  line.reserve(4 + 2 * (kTimingColumnWidth + 1) + message.size() + 1);
+  line.reserve(line.size() + 4 + 2 * (kTimingColumnWidth + 1) + message.size() + 1);
   line += "T+: ";
   AppendPaddedNumber(line, sinceLastMs);
   line += ' ';
   AppendPaddedNumber(line, sinceStartMs);
   line += ' ';
   line += message;
+}
+
+}  // namespace
+
+std::string FormatTimingLogLine(uint64_t sinceLastMs, uint64_t sinceStartMs, const std::string& message) {
+  std::string line;
+  AppendTimingLogLine(line, sinceLastMs, sinceStartMs, message);
   return line;
 }
 
@@ -184,9 +204,14 @@ uint64_t LogTickCount() {
 void TTimingLogClock::Reset(uint64_t now) { StartTick = LastTick = now; }
 
 std::string TTimingLogClock::Line(const std::string& message, uint64_t now) {
-  std::string line = FormatTimingLogLine(Distance(now, LastTick), Distance(now, StartTick), message);
-  LastTick = now;
+  std::string line;
+  AppendLine(line, message, now);
   return line;
+}
+
+void TTimingLogClock::AppendLine(std::string& out, const std::string& message, uint64_t now) {
+  AppendTimingLogLine(out, Distance(now, LastTick), Distance(now, StartTick), message);
+  LastTick = now;
 }
 
 std::string LogFilePath(const std::string& fileName) {

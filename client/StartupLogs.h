@@ -3,10 +3,15 @@
 // from then on every message is also written as one timed line to "ZEB_Startup.log"
 // ("ZEB_Shutdown.log") in SpecialFolder_KorvanLocalApplicationData. The file is kept open for
 // appending and each line is written with one write call, so a crash leaves every line written so
-// far, as when the file was opened and closed for each line. Before each line the log checks that
-// its path still names the file it holds open; when the file was removed, replaced or renamed, the
-// log opens the path anew (creating a new file, as an append would), and when that fails the line
-// fails. A log that cannot be written is reported once on standard error and stops nothing: the
+// far, as when the file was opened and closed for each line. Before each line the log makes sure
+// that its path still names the file it holds open; when the file was removed, replaced or renamed,
+// the log opens the path anew (creating a new file, as an append would), and when that fails the
+// line fails. The path is watched from the thread that writes the lines (platform/FileNameWatch.h),
+// so that a line costs no look at the path while nothing happened to the file or its folder; a
+// removal or rename made by that thread, or made before that thread's last system call returned,
+// is always seen by its next line; one made by another process while a line is under way may fall
+// before or after that line, as it could when each line looked at the path. Where the watch cannot
+// be used, each line looks at the path. A log that cannot be written is reported once on standard error and stops nothing: the
 // step that logs goes on. The latest messages are also kept in memory, in the order they came
 // (kKeptLogMessages of them). Main thread.
 #pragma once
@@ -51,8 +56,10 @@ struct TTimingLogClock {
   uint64_t StartTick = 0;
   uint64_t LastTick = 0;
   void Reset(uint64_t now);
-  // The timed line of the message for `now`; both differences are absolute values.
+  // The timed line of the message for `now`; both differences are absolute values. AppendLine
+  // appends it to `out`.
   std::string Line(const std::string& message, uint64_t now);
+  void AppendLine(std::string& out, const std::string& message, uint64_t now);
 };
 
 // The latest lines given to Add, at most `capacity` of them, oldest first: a full list drops its

@@ -5,12 +5,13 @@
 
 #include <utility>
 
+#include "platform/FileNameWatch.h"
 #include "platform/PosixFd.h"
 
 namespace platform_files {
 
 TAppendFile::TAppendFile(TAppendFile&& other) noexcept
-    : FFd(std::exchange(other.FFd, -1)), FDevice(other.FDevice), FInode(other.FInode) {}
+    : FFd(std::exchange(other.FFd, -1)), FDevice(other.FDevice), FInode(other.FInode), FWatch(std::move(other.FWatch)) {}
 
 TAppendFile& TAppendFile::operator=(TAppendFile&& other) noexcept {
   if (this != &other) {
@@ -18,9 +19,12 @@ TAppendFile& TAppendFile::operator=(TAppendFile&& other) noexcept {
     FFd = std::exchange(other.FFd, -1);
     FDevice = other.FDevice;
     FInode = other.FInode;
+    FWatch = std::move(other.FWatch);
   }
   return *this;
 }
+
+TAppendFile::TAppendFile() = default;
 
 TAppendFile::~TAppendFile() { Close(); }
 
@@ -49,6 +53,21 @@ bool TAppendFile::IsNamedBy(const std::string& path) const {
   return ::stat(path.c_str(), &st) == 0 && st.st_dev == FDevice && st.st_ino == FInode;
 }
 
+bool TAppendFile::WatchPath(const std::string& path, std::string& error) {
+  if (FFd < 0) {
+    error = "No file is open for appending";
+    return false;
+  }
+  if (!FWatch) FWatch = std::make_unique<TFileNameWatch>();
+  return FWatch->Start(path, FFd, error);
+}
+
+bool TAppendFile::StillNamedBy(const std::string& path) {
+  if (FFd < 0) return false;
+  if (FWatch && !FWatch->MayHaveChanged()) return true;
+  return IsNamedBy(path);
+}
+
 bool TAppendFile::Append(std::string_view bytes, std::string& error) {
   if (FFd < 0) {
     error = "No file is open for appending";
@@ -66,6 +85,7 @@ bool TAppendFile::Append(std::string_view bytes, std::string& error) {
 }
 
 void TAppendFile::Close() {
+  if (FWatch) FWatch->Stop();
   if (FFd >= 0) ::close(std::exchange(FFd, -1));
 }
 

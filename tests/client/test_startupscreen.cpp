@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -154,6 +155,27 @@ TEST_F(TStartupScreenTest, ALogOpensItsFileOnceWhileThePathNamesIt) {
   ASSERT_EQ(lines.size(), 3u);
   ExpectTimedLine(lines[2], "In the new log");
   EXPECT_EQ(opens, 4);
+}
+
+// The file renamed away, or removed by another thread that finished before the next line: that
+// line starts a new file at the path, and the renamed file keeps what it had.
+TEST_F(TStartupScreenTest, ALineAfterARenameOrARemovalOnAnotherThreadGoesToTheNewFile) {
+  CreateStartupLog();
+  const std::string path = StartupLogPath();
+  AddStartupLogMessage("Before the rename");
+  std::filesystem::rename(path, path + ".old");
+  AddStartupLogMessage("After the rename");
+  EXPECT_EQ(ReadLines(path + ".old").size(), 3u);
+  Strings lines = ReadLines(path);
+  ASSERT_EQ(lines.size(), 1u);
+  ExpectTimedLine(lines[0], "After the rename");
+
+  AddStartupLogMessage("Before the removal");
+  std::thread([&] { std::filesystem::remove(path); }).join();
+  AddStartupLogMessage("After the removal");
+  lines = ReadLines(path);
+  ASSERT_EQ(lines.size(), 1u);
+  ExpectTimedLine(lines[0], "After the removal");
 }
 
 // Each log and the screen's message list keep only their latest messages.
