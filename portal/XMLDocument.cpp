@@ -213,11 +213,131 @@ struct TNestingGuard {
   ~TNestingGuard() { --tNesting; }
 };
 
+// The characters of the tokenizer's name tokens.
+struct TNameCharacters {
+  bool Is[256] = {};
+  constexpr TNameCharacters() {
+    for (int c = 0; c < 256; ++c)
+      Is[c] = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+              c == '-' || c == '.' || c == ':' || c >= 0x80;
+  }
+};
+constexpr TNameCharacters kNameCharacters;
+
+bool IsNameStartByte(char c) {
+  const unsigned char u = static_cast<unsigned char>(c);
+  return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || u == '_' || u >= 0x80;
+}
+
+constexpr size_t kGiveUp = std::string_view::npos;
+
 }  // namespace
 
 // The parsing rules of elements and attributes over a token source (TSerializerTokens or
-// TInPlaceTokens, which give the same tokens).
+// TInPlaceTokens, which give the same tokens), and the same rules applied straight to the input
+// bytes for the shapes nearly every message is made of.
 class TXMLReader {
+ public:
+  // Reads a fresh element (no children, attributes or data) straight from the input bytes when the
+  // whole element has those shapes: start tags with quoted attribute values, text, child elements
+  // and end tags. Anything else (processing instructions, sections, a carriage return inside a
+  // token, the end of the input, whatever would be a parse error) makes it give up: the element is
+  // as it was, the serializer untouched, and the caller reads it by the tokens instead.
+  static bool ElementInPlace(TXMLElement& element, TXMLTextSerializer& serializer) {
+    if (!element.fChildren.empty() || element.fHasChildList || element.fAttributes ||
+        !element.fElementData.empty())
+      return false;
+    std::string_view input;
+    size_t at = 0;
+    if (!serializer.StartTagInPlace(input, at)) return false;
+    std::string name = element.ElementName;
+    const size_t after = ElementBytes(element, input, at, tNesting + 1);
+    if (after != kGiveUp) {
+      serializer.ResumeInContent(after);
+      return true;
+    }
+    element.Clear();
+    element.fElementData.clear();
+    element.ElementName = std::move(name);
+    return false;
+  }
+
+ private:
+  static size_t SkipBlanks(std::string_view input, size_t i) {
+    while (i < input.size() && IsBlankChar(input[i])) ++i;
+    return i;
+  }
+
+  static size_t NameEnd(std::string_view input, size_t i) {
+    while (i < input.size() && kNameCharacters.Is[static_cast<unsigned char>(input[i])]) ++i;
+    return i;
+  }
+
+  static bool ClosesEmpty(std::string_view input, size_t i) {
+    return input[i] == '/' && i + 1 < input.size() && input[i + 1] == '>';
+  }
+
+  // The element whose "<" ends before byte `i`; the offset after its last ">", or kGiveUp.
+  static size_t ElementBytes(TXMLElement& element, std::string_view input, size_t i, int depth) {
+    if (depth > kMaxNesting) return kGiveUp;
+    const size_t n = input.size();
+    i = SkipBlanks(input, i);
+    if (i >= n || !IsNameStartByte(input[i])) return kGiveUp;
+    size_t end = NameEnd(input, i);
+    element.ElementName.assign(input.substr(i, end - i));
+    i = SkipBlanks(input, end);
+    if (i >= n) return kGiveUp;
+    if (input[i] != '>' && !ClosesEmpty(input, i)) {
+      TXMLAttributes& attributes = *element.EnsureAttributes();
+      while (input[i] != '>' && !ClosesEmpty(input, i)) {
+        if (!IsNameStartByte(input[i])) return kGiveUp;
+        end = NameEnd(input, i);
+        const std::string_view attributeName = input.substr(i, end - i);
+        i = SkipBlanks(input, end);
+        if (i >= n || input[i] != '=') return kGiveUp;
+        i = SkipBlanks(input, i + 1);
+        if (i >= n || (input[i] != '"' && input[i] != '\'')) return kGiveUp;
+        const size_t close = input.find(input[i], i + 1);
+        if (close == std::string_view::npos) return kGiveUp;
+        const std::string_view value = input.substr(i + 1, close - i - 1);
+        if (value.find('\r') != std::string_view::npos) return kGiveUp;
+        attributes.Add(std::string(attributeName), XMLReplaceEntities(value));
+        i = SkipBlanks(input, close + 1);
+        if (i >= n) return kGiveUp;
+      }
+    }
+    if (input[i] == '/') return i + 2;
+
+    ++i;  // past ">": the content
+    while (true) {
+      size_t less = SkipBlanks(input, i);
+      if (less >= n) return kGiveUp;
+      if (input[less] != '<') {
+        less = input.find('<', less);
+        if (less == std::string_view::npos) return kGiveUp;
+        const std::string_view text = input.substr(i, less - i);
+        if (text.find('\r') != std::string_view::npos) return kGiveUp;
+        XMLAppendReplacingEntities(element.fElementData, text);
+      }
+      if (less + 1 >= n) return kGiveUp;
+      const char next = input[less + 1];
+      if (next == '?' || next == '!') return kGiveUp;
+      if (next == '/') {
+        i = SkipBlanks(input, less + 2);
+        if (i >= n || !IsNameStartByte(input[i])) return kGiveUp;
+        end = NameEnd(input, i);
+        if (input.substr(i, end - i) != element.ElementName) return kGiveUp;
+        i = SkipBlanks(input, end);
+        if (i >= n || input[i] != '>') return kGiveUp;
+        return i + 1;
+      }
+      TXMLElement* child = element.AppendChild(NewInstance<TXMLElement>(std::string_view(), &element));
+      child->Encoded = element.Encoded;
+      i = ElementBytes(*child, input, less + 1, depth + 1);
+      if (i == kGiveUp) return kGiveUp;
+    }
+  }
+
  public:
   template <class Tokens>
   static void Expect(Tokens& tokens, std::string_view expected) {
@@ -813,7 +933,8 @@ void TXMLElement::DeSerialize(TSerializer* serializer) {
   if (text && text->ReadsInPlace()) {
     TInPlaceTokens tokens{text};
     TInPlaceTokens::TSyncGuard sync{tokens};
-    TXMLReader::Element(*this, tokens);
+    tokens.Peek();
+    if (!TXMLReader::ElementInPlace(*this, *text)) TXMLReader::Element(*this, tokens);
   } else {
     TSerializerTokens tokens{serializer};
     TXMLReader::Element(*this, tokens);

@@ -289,6 +289,22 @@ bool TXMLTextSerializer::ReadsInPlace() const {
   return type == typeid(TXMLTextSerializer) || type == typeid(TXMLStringSerializer);
 }
 
+bool TXMLTextSerializer::StartTagInPlace(std::string_view& input, size_t& after) const {
+  if (!fHaveToken || InMarkup || InCDAta || InComment || fView != "<") return false;
+  const char* text = fText.data();
+  if (fView.data() < text || fView.data() >= text + fLimit) return false;  // spelt out in fScratch
+  input = std::string_view(text, fLimit);
+  after = static_cast<size_t>(fView.data() - text) + 1;
+  return true;
+}
+
+void TXMLTextSerializer::ResumeInContent(size_t offset) {
+  MoveTo(offset + 2);
+  InMarkup = true;
+  InCDAta = InComment = false;
+  NextView();
+}
+
 void TXMLTextSerializer::SyncToken() {
   if (!fHaveToken) return;
   Token.assign(fView);

@@ -52,6 +52,13 @@ class TXMLTextSerializer : public TSerializer {
   void SyncToken();
   // Whether PeekView and NextView read what Peek and Get would: Get and Peek are this class's own.
   bool ReadsInPlace() const;
+  // For reading a whole element straight from the input bytes: when the current token is a "<"
+  // read in place in tag mode, the input up to where reading stops and the offset of the byte after
+  // that "<"; false otherwise. Nothing changes until ResumeInContent.
+  bool StartTagInPlace(std::string_view& input, size_t& after) const;
+  // Continues as after a ">" or "/>" token that ends before byte `offset` of that input: the
+  // token there, read in element content, becomes the current one (as NextView).
+  void ResumeInContent(size_t offset);
   // Raises EPortalServiceError with "XML Parse error ( <message> ) in line : <n>:", CR LF and
   // "<<" the input line ">>"; the same text goes to the debug output in pieces.
   void ParseError(const std::string& message) override;

@@ -238,6 +238,20 @@ TEST(XMLParse, ReadingInPlaceMatchesReadingThroughTheTokens) {
       "<a>\r\n<b>\r\n</c>\r\n</a>",
       "<a b \"x\"/>",
       "<a>text",
+      // Read straight from the bytes: blanks inside tags, both quotes, entities, empty forms.
+      "<r  a = 'x&amp;y'\r\n b=\"2\" >\r\n  <ns:c-1.x>t&lt;u</ns:c-1.x>\r\n  <d\r\n/>\r\n  <e f=\"g\"></e >x y</r >\r\n<tail/>",
+      "<r><s/></r>",
+      // Given up on deep inside, or at the very end.
+      "<a><b><c>x</c><?p q?><d/></b></a>",
+      "<a><b k=v>x</b></a>",
+      "<a><b>x\r\ny</b></a>",
+      "<a><b k=\"x\r\ny\">x</b></a>",
+      "<a><b>x\x1Ay</b></a>",
+      "<a><b>x</b>",
+      "<a><b>x</b></a",
+      "<a><b>x</b></A>",
+      "<a><b><1/></b></a>",
+      "<a><b>x</b></a>\r",
   };
   for (const std::string& text : texts) {
     const TXmlModelReading inPlace = XmlModelReadThroughTokens(text, true);
