@@ -231,6 +231,17 @@ bool IsNameStartByte(char c) {
 
 constexpr size_t kGiveUp = std::string_view::npos;
 
+// The children of the elements being read straight from the bytes, each element's after its
+// parent's, so that every child list is made once at its final size.
+thread_local std::vector<ComPtr<TXMLElement>> tPendingChildren;
+
+// One element's part of tPendingChildren; whatever is left of it goes when the element is done.
+struct TPendingChildren {
+  size_t Start = tPendingChildren.size();
+  ~TPendingChildren() { tPendingChildren.resize(Start); }
+  size_t Count() const { return tPendingChildren.size() - Start; }
+};
+
 }  // namespace
 
 // The parsing rules of elements and attributes over a token source (TSerializerTokens or
@@ -252,6 +263,7 @@ class TXMLReader {
     if (!serializer.StartTagInPlace(input, at)) return false;
     std::string name = element.ElementName;
     const size_t after = ElementBytes(element, input, at, tNesting + 1);
+    if (tPendingChildren.empty() && tPendingChildren.capacity() > 4096) tPendingChildren = {};
     if (after != kGiveUp) {
       serializer.ResumeInContent(after);
       return true;
@@ -309,6 +321,7 @@ class TXMLReader {
     if (input[i] == '/') return i + 2;
 
     ++i;  // past ">": the content
+    TPendingChildren children;
     while (true) {
       size_t less = SkipBlanks(input, i);
       if (less >= n) return kGiveUp;
@@ -329,9 +342,15 @@ class TXMLReader {
         if (input.substr(i, end - i) != element.ElementName) return kGiveUp;
         i = SkipBlanks(input, end);
         if (i >= n || input[i] != '>') return kGiveUp;
+        if (children.Count() > 0) {
+          element.fChildren.reserve(children.Count());
+          for (size_t c = children.Start; c < tPendingChildren.size(); ++c)
+            element.fChildren.push_back(std::move(tPendingChildren[c]));
+          element.fHasChildList = true;
+        }
         return i + 1;
       }
-      TXMLElement* child = element.AppendChild(NewInstance<TXMLElement>(std::string_view(), &element));
+      TXMLElement* child = tPendingChildren.emplace_back(NewInstance<TXMLElement>(std::string_view(), &element)).Get();
       child->Encoded = element.Encoded;
       i = ElementBytes(*child, input, less + 1, depth + 1);
       if (i == kGiveUp) return kGiveUp;
