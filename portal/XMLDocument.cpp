@@ -1,7 +1,9 @@
 #include "portal/XMLDocument.h"
 
+#include <cstring>
 #include <iterator>
 #include <mutex>
+#include <new>
 #include <sstream>
 #include <utility>
 
@@ -165,7 +167,68 @@ std::vector<std::string_view> ContentLines(std::string_view text) {
   return lines;
 }
 
+// The attribute name rules (TXMLAttribute), over the name alone.
+bool IsEncodingAttributeName(std::string_view name) { return name.find(kTypeAttribute) != std::string_view::npos; }
+
+bool IsNamespaceDeclarationName(std::string_view name) {
+  if (AsciiSameText(name, "xmlns")) return true;
+  return name.size() > 6 && AsciiSameText(name.substr(0, 6), "xmlns:");
+}
+
+bool IsDefaultNamespaceName(std::string_view name) { return name == "xmlns"; }
+
+std::string_view NamespaceAliasOf(std::string_view name) {
+  if (!IsNamespaceDeclarationName(name)) return {};
+  const size_t colon = name.find(':');
+  return colon == std::string_view::npos ? std::string_view() : name.substr(colon + 1);
+}
+
+// The attribute text after an element's start tag, for attributes given by each(visit), which
+// calls visit(name, data) for every attribute in order: encoding attributes only when the
+// serializer's Encoded is set; one line up to an attribute length of 80, else one per line.
+template <class Each>
+void WriteAttributeText(TSerializer* serializer, Each&& each) {
+  // The attribute length (characters of the names and the escaped values, 4 more each) decides the
+  // layout before anything is written.
+  size_t length = 0;
+  each([&](std::string_view name, std::string_view data) {
+    if (IsEncodingAttributeName(name) && !serializer->Encoded) return false;
+    size_t entities = 0;
+    for (char c : data) entities += c == '&' ? 4 : c == '<' || c == '>' ? 3 : c == '"' ? 5 : 0;
+    length += Utf8Length(name) + Utf8Length(data) + entities + 4;
+    return false;
+  });
+  std::string spill;
+  bool first = true;
+  each([&](std::string_view name, std::string_view data) {
+    if (IsEncodingAttributeName(name) && !serializer->Encoded) return false;
+    if (first || length <= 80) {
+      serializer->Put(" ");
+    } else {
+      serializer->PutLn("");
+      serializer->Put(IndentationView(serializer->Indent, spill));
+    }
+    first = false;
+    serializer->Put(name);
+    serializer->Put("=\"");
+    if (data.find_first_of("&<>\"") == std::string_view::npos) serializer->Put(data);
+    else serializer->Put(XMLEscapeAttribute(data));
+    serializer->Put("\"");
+    return false;
+  });
+}
+
 }  // namespace
+
+// Attributes as read: the texts follow this header in the same piece of memory.
+struct TXMLElement::TAttributeTexts {
+  struct TText {
+    std::string_view Name;
+    std::string_view Data;
+  };
+  size_t Count;
+  TText* Items() { return reinterpret_cast<TText*>(this + 1); }
+};
 
 // ---- Reading elements from tokens ---------------------------------------------------------------
 
@@ -235,6 +298,10 @@ constexpr size_t kGiveUp = std::string_view::npos;
 // parent's, so that every child list is made once at its final size.
 thread_local std::vector<ComPtr<TXMLElement>> tPendingChildren;
 
+// The attributes of the start tag being read straight from the bytes: names and values as they
+// stand in the input.
+thread_local std::vector<std::pair<std::string_view, std::string_view>> tStartTagAttributes;
+
 // One element's part of tPendingChildren; whatever is left of it goes when the element is done.
 struct TPendingChildren {
   size_t Start = tPendingChildren.size();
@@ -255,7 +322,7 @@ class TXMLReader {
   // token, the end of the input, whatever would be a parse error) makes it give up: the element is
   // as it was, the serializer untouched, and the caller reads it by the tokens instead.
   static bool ElementInPlace(TXMLElement& element, TXMLTextSerializer& serializer) {
-    if (!element.fChildren.empty() || element.fHasChildList || element.fAttributes ||
+    if (!element.fChildren.empty() || element.fHasChildList || element.fAttributes || element.fAttributeTexts ||
         !element.fElementData.empty())
       return false;
     std::string_view input;
@@ -289,6 +356,29 @@ class TXMLReader {
     return input[i] == '/' && i + 1 < input.size() && input[i + 1] == '>';
   }
 
+  // The attributes of a start tag (names and values as they stand in the input) as the element's
+  // attribute texts, the values' entities replaced.
+  static void KeepAttributeTexts(TXMLElement& element,
+                                 const std::vector<std::pair<std::string_view, std::string_view>>& read) {
+    using TText = TXMLElement::TAttributeTexts::TText;
+    size_t characters = 0;
+    for (const auto& [name, value] : read) characters += name.size() + value.size();
+    void* memory = TXMLBlockStore::Allocate(sizeof(TXMLElement::TAttributeTexts) + read.size() * sizeof(TText) +
+                                            characters);
+    auto* texts = new (memory) TXMLElement::TAttributeTexts{read.size()};
+    TText* items = new (texts->Items()) TText[read.size()];
+    char* out = reinterpret_cast<char*>(items + read.size());
+    for (size_t a = 0; a < read.size(); ++a) {
+      std::memcpy(out, read[a].first.data(), read[a].first.size());
+      items[a].Name = std::string_view(out, read[a].first.size());
+      out += read[a].first.size();
+      const size_t length = XMLReplaceEntitiesInto(read[a].second, out);
+      items[a].Data = std::string_view(out, length);
+      out += length;
+    }
+    element.fAttributeTexts = texts;
+  }
+
   // The element whose "<" ends before byte `i`; the offset after its last ">", or kGiveUp.
   static size_t ElementBytes(TXMLElement& element, std::string_view input, size_t i, int depth) {
     if (depth > kMaxNesting) return kGiveUp;
@@ -300,7 +390,8 @@ class TXMLReader {
     i = SkipBlanks(input, end);
     if (i >= n) return kGiveUp;
     if (input[i] != '>' && !ClosesEmpty(input, i)) {
-      TXMLAttributes& attributes = *element.EnsureAttributes();
+      auto& attributes = tStartTagAttributes;
+      attributes.clear();
       while (input[i] != '>' && !ClosesEmpty(input, i)) {
         if (!IsNameStartByte(input[i])) return kGiveUp;
         end = NameEnd(input, i);
@@ -313,10 +404,11 @@ class TXMLReader {
         if (close == std::string_view::npos) return kGiveUp;
         const std::string_view value = input.substr(i + 1, close - i - 1);
         if (value.find('\r') != std::string_view::npos) return kGiveUp;
-        attributes.Add(std::string(attributeName), XMLReplaceEntities(value));
+        attributes.emplace_back(attributeName, value);
         i = SkipBlanks(input, close + 1);
         if (i >= n) return kGiveUp;
       }
+      KeepAttributeTexts(element, attributes);
     }
     if (input[i] == '/') return i + 2;
 
@@ -400,7 +492,7 @@ class TXMLReader {
     element.ElementName.assign(name);
     tokens.Get();
     if (tokens.Peek() != ">"sv && tokens.Peek() != "/>"sv) {
-      element.fAttributes = nullptr;
+      element.DropAttributes();
       Attributes(*element.EnsureAttributes(), tokens);
     }
     if (tokens.Peek() == "/>"sv) {
@@ -449,22 +541,15 @@ class TXMLReader {
 TXMLAttribute::TXMLAttribute(std::string name, std::string data)
     : AttributeName(std::move(name)), AttributeData(std::move(data)) {}
 
-bool TXMLAttribute::IsEncodingAttribute() const { return AttributeName.find(kTypeAttribute) != std::string::npos; }
+bool TXMLAttribute::IsEncodingAttribute() const { return IsEncodingAttributeName(AttributeName); }
 
-bool TXMLAttribute::IsNamespaceDeclaration() const {
-  if (AsciiSameText(AttributeName, "xmlns")) return true;
-  return AttributeName.size() > 6 && AsciiSameText(std::string_view(AttributeName).substr(0, 6), "xmlns:");
-}
+bool TXMLAttribute::IsNamespaceDeclaration() const { return IsNamespaceDeclarationName(AttributeName); }
 
-bool TXMLAttribute::IsDefaultNamespace() const { return AttributeName == "xmlns"; }
+bool TXMLAttribute::IsDefaultNamespace() const { return IsDefaultNamespaceName(AttributeName); }
 
 bool TXMLAttribute::IsTargetNamespace() const { return AsciiSameText(AttributeName, "targetNamespace"); }
 
-std::string TXMLAttribute::NamespaceAlias() const {
-  if (!IsNamespaceDeclaration()) return std::string();
-  size_t colon = AttributeName.find(':');
-  return colon == std::string::npos ? std::string() : AttributeName.substr(colon + 1);
-}
+std::string TXMLAttribute::NamespaceAlias() const { return std::string(NamespaceAliasOf(AttributeName)); }
 
 std::string TXMLAttribute::NamespaceURI() const { return IsNamespaceDeclaration() ? AttributeData : std::string(); }
 
@@ -478,32 +563,10 @@ TXMLAttribute* TXMLAttributes::Add(std::string name, std::string data) {
 }
 
 void TXMLAttributes::Serialize(TSerializer* serializer) {
-  // The attribute length (characters of the names and the escaped values, 4 more each) decides the
-  // layout before anything is written.
-  size_t length = 0;
-  for (const ComPtr<TXMLAttribute>& a : Items) {
-    if (a->IsEncodingAttribute() && !serializer->Encoded) continue;
-    size_t entities = 0;
-    for (char c : a->AttributeData) entities += c == '&' ? 4 : c == '<' || c == '>' ? 3 : c == '"' ? 5 : 0;
-    length += Utf8Length(a->AttributeName) + Utf8Length(a->AttributeData) + entities + 4;
-  }
-  std::string spill;
-  bool first = true;
-  for (const ComPtr<TXMLAttribute>& a : Items) {
-    if (a->IsEncodingAttribute() && !serializer->Encoded) continue;
-    if (first || length <= 80) {
-      serializer->Put(" ");
-    } else {
-      serializer->PutLn("");
-      serializer->Put(IndentationView(serializer->Indent, spill));
-    }
-    first = false;
-    serializer->Put(a->AttributeName);
-    serializer->Put("=\"");
-    if (a->AttributeData.find_first_of("&<>\"") == std::string::npos) serializer->Put(a->AttributeData);
-    else serializer->Put(XMLEscapeAttribute(a->AttributeData));
-    serializer->Put("\"");
-  }
+  WriteAttributeText(serializer, [this](auto&& visit) {
+    for (const ComPtr<TXMLAttribute>& a : Items)
+      if (visit(a->AttributeName, a->AttributeData)) return;
+  });
 }
 
 void TXMLAttributes::DeSerialize(TSerializer* serializer) {
@@ -530,6 +593,7 @@ TXMLElement::TXMLElement(std::string_view nameAndAttributes, TXMLElement* parent
 TXMLElement::~TXMLElement() {
   for (ComPtr<TXMLElement>& child : fChildren)
     if (child->RefCount() > 1) Detach(child.Get());
+  FreeAttributeTexts();
 }
 
 void TXMLElement::Detach(TXMLElement* child) {
@@ -544,8 +608,54 @@ void TXMLElement::ForgetDocument() {
 }
 
 TXMLAttributes* TXMLElement::EnsureAttributes() {
-  if (!fAttributes) fAttributes = NewInstance<TXMLAttributes>();
+  if (!fAttributes) {
+    ComPtr<TXMLAttributes> attributes(NewInstance<TXMLAttributes>());
+    if (fAttributeTexts) {
+      const TAttributeTexts::TText* items = fAttributeTexts->Items();
+      attributes->Items.reserve(fAttributeTexts->Count);
+      for (size_t a = 0; a < fAttributeTexts->Count; ++a)
+        attributes->Add(std::string(items[a].Name), std::string(items[a].Data));
+    }
+    fAttributes = attributes;
+    FreeAttributeTexts();
+  }
   return fAttributes.Get();
+}
+
+void TXMLElement::FreeAttributeTexts() {
+  if (!fAttributeTexts) return;
+  TXMLBlockStore::Free(std::exchange(fAttributeTexts, nullptr));
+}
+
+void TXMLElement::DropAttributes() {
+  fAttributes = nullptr;
+  FreeAttributeTexts();
+}
+
+template <class Visit>
+bool TXMLElement::AnyAttribute(Visit&& visit) const {
+  if (fAttributeTexts) {
+    const TAttributeTexts::TText* items = fAttributeTexts->Items();
+    for (size_t a = 0; a < fAttributeTexts->Count; ++a)
+      if (visit(items[a].Name, items[a].Data)) return true;
+  } else if (fAttributes) {
+    for (const ComPtr<TXMLAttribute>& a : fAttributes->Items)
+      if (visit(std::string_view(a->AttributeName), std::string_view(a->AttributeData))) return true;
+  }
+  return false;
+}
+
+bool TXMLElement::FindAttributeData(std::string_view name, std::string_view& data) const {
+  return AnyAttribute([&](std::string_view n, std::string_view d) {
+    if (n != name) return false;
+    data = d;
+    return true;
+  });
+}
+
+int32_t TXMLElement::AttributesCount() const {
+  if (fAttributeTexts) return static_cast<int32_t>(fAttributeTexts->Count);
+  return fAttributes ? fAttributes->Count() : 0;
 }
 
 void TXMLElement::Clear() {
@@ -554,7 +664,7 @@ void TXMLElement::Clear() {
   fHasChildList = false;
   for (ComPtr<TXMLElement>& child : children)
     if (child->RefCount() > 1) Detach(child.Get());
-  fAttributes = nullptr;
+  DropAttributes();
 }
 
 TXMLElement* TXMLElement::AppendChild(TXMLElement* child) {
@@ -687,8 +797,8 @@ TXMLElement* TXMLElement::GetProperty_ChildByAttribute(std::string_view name, st
   name = NamePart(name);
   for (const ComPtr<TXMLElement>& child : fChildren) {
     if (child->IsSection() || !NameMatches(child->ElementName, name, false)) continue;
-    TXMLAttribute* a = child->GetProperty_AttributeByName(attr);
-    if (a && a->AttributeData == attrVal) return child.Get();
+    std::string_view data;
+    if (child->FindAttributeData(attr, data) && data == attrVal) return child.Get();
   }
   return nullptr;
 }
@@ -745,19 +855,21 @@ TXMLElement* TXMLElement::GetProperty_Ancestor(std::string_view name) const {
 }
 
 TXMLAttribute* TXMLElement::GetProperty_AttributeByName(std::string_view name) const {
-  if (!fAttributes) return nullptr;
-  for (const ComPtr<TXMLAttribute>& a : fAttributes->Items)
+  std::string_view data;
+  if (!FindAttributeData(name, data)) return nullptr;
+  for (const ComPtr<TXMLAttribute>& a : const_cast<TXMLElement*>(this)->EnsureAttributes()->Items)
     if (a->AttributeName == name) return a.Get();
   return nullptr;
 }
 
 std::string TXMLElement::GetProperty_Attribute(std::string_view name) const {
-  TXMLAttribute* a = GetProperty_AttributeByName(name);
-  return a ? a->AttributeData : std::string();
+  std::string_view data;
+  return FindAttributeData(name, data) ? std::string(data) : std::string();
 }
 
 TXMLAttribute* TXMLElement::GetProperty_AttributeByIndex(int32_t index) const {
-  return index >= 0 && index < AttributesCount() ? fAttributes->Items[static_cast<size_t>(index)].Get() : nullptr;
+  if (index < 0 || index >= AttributesCount()) return nullptr;
+  return const_cast<TXMLElement*>(this)->EnsureAttributes()->Items[static_cast<size_t>(index)].Get();
 }
 
 void TXMLElement::SetProperty_Attribute(std::string_view name, std::string_view data) {
@@ -771,11 +883,11 @@ TXMLAttribute* TXMLElement::AddAttribute(std::string_view name, std::string_view
 
 std::string TXMLElement::GetProperty_Attributes() const {
   std::string text;
-  if (!fAttributes) return text;
-  for (const ComPtr<TXMLAttribute>& a : fAttributes->Items) {
+  AnyAttribute([&](std::string_view name, std::string_view data) {
     if (!text.empty()) text += ' ';
-    text += a->AttributeName + "=\"" + a->AttributeData + "\"";
-  }
+    text.append(name).append("=\"").append(data).append("\"");
+    return false;
+  });
   return text;
 }
 
@@ -783,6 +895,7 @@ void TXMLElement::SetProperty_Attributes(std::string_view text) {
   if (text.empty()) return;
   ComPtr<TXMLAttributes> attributes(NewInstance<TXMLAttributes>());
   ParseAttributeText(text, *attributes);
+  DropAttributes();
   fAttributes = attributes;
 }
 
@@ -815,34 +928,46 @@ bool TXMLElement::NETEncoding() const {
 // ---- TXMLElement: namespaces ---------------------------------------------------------------------
 
 std::string TXMLElement::GetNamespaceURI(std::string_view alias) const {
-  for (const TXMLElement* e = this; e; e = e->Parent)
-    if (e->fAttributes)
-      for (const ComPtr<TXMLAttribute>& a : e->fAttributes->Items)
-        if (a->IsNamespaceDeclaration() && SameName(a->NamespaceAlias(), alias)) return a->AttributeData;
+  for (const TXMLElement* e = this; e; e = e->Parent) {
+    std::string uri;
+    if (e->AnyAttribute([&](std::string_view name, std::string_view data) {
+          if (!IsNamespaceDeclarationName(name) || !SameName(NamespaceAliasOf(name), alias)) return false;
+          uri = data;
+          return true;
+        }))
+      return uri;
+  }
   return std::string();
 }
 
 std::string TXMLElement::GetNamespaceAlias(std::string_view uri) const {
-  for (const TXMLElement* e = this; e; e = e->Parent)
-    if (e->fAttributes)
-      for (const ComPtr<TXMLAttribute>& a : e->fAttributes->Items)
-        if (a->IsNamespaceDeclaration() && SameName(a->AttributeData, uri)) return a->NamespaceAlias();
+  for (const TXMLElement* e = this; e; e = e->Parent) {
+    std::string alias;
+    if (e->AnyAttribute([&](std::string_view name, std::string_view data) {
+          if (!IsNamespaceDeclarationName(name) || !SameName(data, uri)) return false;
+          alias = NamespaceAliasOf(name);
+          return true;
+        }))
+      return alias;
+  }
   return std::string();
 }
 
 bool TXMLElement::IsNamespaceDefined(std::string_view uri) const {
   for (const TXMLElement* e = this; e; e = e->Parent)
-    if (e->fAttributes)
-      for (const ComPtr<TXMLAttribute>& a : e->fAttributes->Items)
-        if (a->IsNamespaceDeclaration() && SameName(a->AttributeData, uri)) return true;
+    if (e->AnyAttribute([&](std::string_view name, std::string_view data) {
+          return IsNamespaceDeclarationName(name) && SameName(data, uri);
+        }))
+      return true;
   return false;
 }
 
 bool TXMLElement::IsDefaultNamespace(std::string_view uri) const {
   for (const TXMLElement* e = this; e; e = e->Parent)
-    if (e->fAttributes)
-      for (const ComPtr<TXMLAttribute>& a : e->fAttributes->Items)
-        if (a->IsDefaultNamespace() && SameName(a->AttributeData, uri)) return true;
+    if (e->AnyAttribute([&](std::string_view name, std::string_view data) {
+          return IsDefaultNamespaceName(name) && SameName(data, uri);
+        }))
+      return true;
   return false;
 }
 
@@ -894,9 +1019,9 @@ std::string TXMLElement::GetInstanceType(std::string_view name, const TSerializa
 }
 
 const TSerializableClass& TXMLElement::GetObjectClass(const TSerializableClass& baseClass) const {
-  TXMLAttribute* a = GetProperty_AttributeByName(kTypeAttribute);
-  if (!a) return baseClass;
-  std::string_view type = NamePart(a->AttributeData);
+  std::string_view data;
+  if (!FindAttributeData(kTypeAttribute, data)) return baseClass;
+  std::string_view type = NamePart(data);
   size_t colon = type.find(':');
   if (colon != std::string_view::npos) type = type.substr(colon + 1);
   return FindSerializableClass(type, baseClass);
@@ -919,7 +1044,8 @@ void TXMLElement::Serialize(TSerializer* serializer) {
   if (AttributesCount() > 0 && !serializer->ShortXMLTag) {
     ++serializer->Indent;
     bool saved = std::exchange(serializer->Encoded, Encoded || IsPolymorphic);
-    fAttributes->Serialize(serializer);
+    if (fAttributeTexts) WriteAttributeText(serializer, [this](auto&& visit) { AnyAttribute(visit); });
+    else fAttributes->Serialize(serializer);
     serializer->Encoded = saved;
     --serializer->Indent;
   }

@@ -94,13 +94,16 @@ std::string XMLEscapeData(std::string_view text) { return Escape(text, false); }
 
 std::string XMLEscapeAttribute(std::string_view text) { return Escape(text, true); }
 
-void XMLAppendReplacingEntities(std::string& out, std::string_view text) {
+size_t XMLReplaceEntitiesInto(std::string_view text, char* out) {
   static constexpr std::pair<std::string_view, char> kEntities[] = {
       {"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&apos;", '\''}, {"&quot;", '"'}};
+  char* const start = out;
   while (!text.empty()) {
     const size_t amp = text.find('&');
-    out.append(text.substr(0, amp));
-    if (amp == std::string_view::npos) return;
+    const size_t plain = amp == std::string_view::npos ? text.size() : amp;
+    std::memcpy(out, text.data(), plain);
+    out += plain;
+    if (amp == std::string_view::npos) break;
     text.remove_prefix(amp);
     char replacement = '&';
     size_t length = 1;
@@ -110,9 +113,20 @@ void XMLAppendReplacingEntities(std::string& out, std::string_view text) {
         length = entity.size();
         break;
       }
-    out += replacement;
+    *out++ = replacement;
     text.remove_prefix(length);
   }
+  return static_cast<size_t>(out - start);
+}
+
+void XMLAppendReplacingEntities(std::string& out, std::string_view text) {
+  if (text.find('&') == std::string_view::npos) {
+    out.append(text);
+    return;
+  }
+  const size_t size = out.size();
+  out.resize(size + text.size());
+  out.resize(size + XMLReplaceEntitiesInto(text, out.data() + size));
 }
 
 std::string XMLReplaceEntities(std::string_view text) {

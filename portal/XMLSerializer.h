@@ -21,6 +21,8 @@ std::string XMLEscapeAttribute(std::string_view text);
 std::string XMLReplaceEntities(std::string_view text);
 // The same, appended to `out`.
 void XMLAppendReplacingEntities(std::string& out, std::string_view text);
+// The same, written to `out` (room for text.size() characters); the length written.
+size_t XMLReplaceEntitiesInto(std::string_view text, char* out);
 
 class TXMLTextSerializer : public TSerializer {
   ZP_SERIALIZABLE(TXMLTextSerializer, TSerializer)

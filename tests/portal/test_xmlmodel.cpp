@@ -511,6 +511,30 @@ TEST(XMLElement, ParsedChildrenOutliveTheirDocument) {
   EXPECT_EQ(attribute->AttributeData, "a parsed attribute") << "an attribute alone keeps its memory too";
 }
 
+TEST(XMLElement, ParsedAttributesReadAsTextsAndChangeAsObjects) {
+  ComPtr<TXMLDocument> doc = ParseDocument(
+      "<Root xmlns:ns1=\"urn:one\" xmlns=\"urn:default\"><item k=\"a&amp;b\" xsi:type=\"ns1:schema\" k=\"2\"/>"
+      "<item k=\"3\"/></Root>");
+  TXMLElement* first = doc->GetProperty_ChildrenByIndex(0);
+  EXPECT_EQ(first->AttributesCount(), 3);
+  EXPECT_EQ(first->GetProperty_Attribute("k"), "a&b");
+  EXPECT_EQ(first->GetProperty_Attributes(), "k=\"a&b\" xsi:type=\"ns1:schema\" k=\"2\"");
+  EXPECT_EQ(doc->GetProperty_ChildByAttribute("item", "k", "3"), doc->GetProperty_ChildrenByIndex(1));
+  EXPECT_EQ(first->GetNamespaceAlias("URN:ONE"), "ns1");
+  EXPECT_TRUE(first->IsDefaultNamespace("urn:default"));
+  EXPECT_STREQ(first->GetObjectClass(TSerializable::SerializableClass).ClassName, "TXMLVariantSchema");
+  EXPECT_EQ(first->GetProperty_AttributeByName("missing"), nullptr);
+
+  TXMLAttribute* second = first->GetProperty_AttributeByIndex(1);
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(first->GetProperty_AttributeByName("xsi:type"), second) << "the same object once made";
+  first->SetProperty_Attribute("k", "x");
+  first->AddAttribute("z", "<");
+  first->RemoveAttribute(second);
+  EXPECT_EQ(first->GetProperty_Attributes(), "k=\"x\" k=\"2\" z=\"<\"");
+  EXPECT_EQ(WriteText(doc->GetProperty_ChildrenByIndex(1)), "<item k=\"3\" />\r\n");
+}
+
 TEST(XMLElement, NamespacesResolveThroughTheParents) {
   ComPtr<TXMLDocument> doc(NewInstance<TXMLDocument>("Root"));
   doc->AddAttribute("xmlns", "urn:default");
