@@ -9,6 +9,7 @@
 
 #include "base/RT_Text.h"
 #include "portal/PortalServiceError.h"
+#include "portal/XMLScan.h"
 #include "portal/XMLSerializer.h"
 
 namespace portal {
@@ -276,17 +277,6 @@ struct TNestingGuard {
   ~TNestingGuard() { --tNesting; }
 };
 
-// The characters of the tokenizer's name tokens.
-struct TNameCharacters {
-  bool Is[256] = {};
-  constexpr TNameCharacters() {
-    for (int c = 0; c < 256; ++c)
-      Is[c] = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
-              c == '-' || c == '.' || c == ':' || c >= 0x80;
-  }
-};
-constexpr TNameCharacters kNameCharacters;
-
 bool IsNameStartByte(char c) {
   const unsigned char u = static_cast<unsigned char>(c);
   return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || u == '_' || u >= 0x80;
@@ -343,13 +333,17 @@ class TXMLReader {
 
  private:
   static size_t SkipBlanks(std::string_view input, size_t i) {
-    while (i < input.size() && IsBlankChar(input[i])) ++i;
-    return i;
+    return static_cast<size_t>(xmlscan::SkipBlanks(input.data() + i, input.data() + input.size()) - input.data());
   }
 
   static size_t NameEnd(std::string_view input, size_t i) {
-    while (i < input.size() && kNameCharacters.Is[static_cast<unsigned char>(input[i])]) ++i;
-    return i;
+    return static_cast<size_t>(xmlscan::NameEnd(input.data() + i, input.data() + input.size()) - input.data());
+  }
+
+  // The first `stop` or carriage return from i on; the input's size when there is none.
+  static size_t FindOrCarriageReturn(std::string_view input, size_t i, char stop) {
+    const char* end = input.data() + input.size();
+    return static_cast<size_t>(xmlscan::FindEither(input.data() + i, end, stop, '\r') - input.data());
   }
 
   static bool ClosesEmpty(std::string_view input, size_t i) {
@@ -400,11 +394,9 @@ class TXMLReader {
         if (i >= n || input[i] != '=') return kGiveUp;
         i = SkipBlanks(input, i + 1);
         if (i >= n || (input[i] != '"' && input[i] != '\'')) return kGiveUp;
-        const size_t close = input.find(input[i], i + 1);
-        if (close == std::string_view::npos) return kGiveUp;
-        const std::string_view value = input.substr(i + 1, close - i - 1);
-        if (value.find('\r') != std::string_view::npos) return kGiveUp;
-        attributes.emplace_back(attributeName, value);
+        const size_t close = FindOrCarriageReturn(input, i + 1, input[i]);
+        if (close >= n || input[close] == '\r') return kGiveUp;
+        attributes.emplace_back(attributeName, input.substr(i + 1, close - i - 1));
         i = SkipBlanks(input, close + 1);
         if (i >= n) return kGiveUp;
       }
@@ -418,11 +410,10 @@ class TXMLReader {
       size_t less = SkipBlanks(input, i);
       if (less >= n) return kGiveUp;
       if (input[less] != '<') {
-        less = input.find('<', less);
-        if (less == std::string_view::npos) return kGiveUp;
-        const std::string_view text = input.substr(i, less - i);
-        if (text.find('\r') != std::string_view::npos) return kGiveUp;
-        XMLAppendReplacingEntities(element.fElementData, text);
+        if (input.substr(i, less - i).find('\r') != std::string_view::npos) return kGiveUp;
+        less = FindOrCarriageReturn(input, less, '<');
+        if (less >= n || input[less] == '\r') return kGiveUp;
+        XMLAppendReplacingEntities(element.fElementData, input.substr(i, less - i));
       }
       if (less + 1 >= n) return kGiveUp;
       const char next = input[less + 1];
@@ -591,8 +582,11 @@ TXMLElement::TXMLElement(std::string_view nameAndAttributes, TXMLElement* parent
 }
 
 TXMLElement::~TXMLElement() {
-  for (ComPtr<TXMLElement>& child : fChildren)
+  // One pass: each child is looked at once, while its memory is at hand.
+  for (ComPtr<TXMLElement>& child : fChildren) {
     if (child->RefCount() > 1) Detach(child.Get());
+    child = nullptr;
+  }
   FreeAttributeTexts();
 }
 

@@ -7,6 +7,7 @@
 #include "base/RT_Text.h"
 #include "platform/DebugOutput.h"
 #include "portal/PortalServiceError.h"
+#include "portal/XMLScan.h"
 
 namespace portal {
 
@@ -255,8 +256,7 @@ void TXMLTextSerializer::SyncLineIndex() {
   }
   const size_t upTo = std::min(fNext, fEnd + 2);
   if (fCounted >= 2 && upTo > fCounted) {
-    FIndex += static_cast<int32_t>(std::count(fText.begin() + static_cast<std::ptrdiff_t>(fCounted - 2),
-                                              fText.begin() + static_cast<std::ptrdiff_t>(upTo - 2), '\n'));
+    FIndex += static_cast<int32_t>(xmlscan::Count(fText.data() + (fCounted - 2), fText.data() + (upTo - 2), '\n'));
     fCounted = upTo;
   }
 }
