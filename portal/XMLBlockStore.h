@@ -6,6 +6,9 @@
 // keeps its memory valid after its document is gone (the whole store lives on until the last of its
 // objects is freed, then its blocks are freed at once). Objects are still counted and destroyed one
 // by one; only their memory is the store's.
+//
+// Blocks are mapped apart from the heap; up to 64 MB of freed blocks are kept for later parses (and
+// stay with the process), the rest are unmapped.
 #pragma once
 
 #include <cstddef>
