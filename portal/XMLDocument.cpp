@@ -290,7 +290,12 @@ thread_local std::vector<ComPtr<TXMLElement>> tPendingChildren;
 
 // The attributes of the start tag being read straight from the bytes: names and values as they
 // stand in the input.
-thread_local std::vector<std::pair<std::string_view, std::string_view>> tStartTagAttributes;
+struct TReadAttribute {
+  std::string_view Name;
+  std::string_view Value;
+  bool Entity;  // the value holds a "&"
+};
+thread_local std::vector<TReadAttribute> tStartTagAttributes;
 
 // One element's part of tPendingChildren; whatever is left of it goes when the element is done.
 struct TPendingChildren {
@@ -340,10 +345,33 @@ class TXMLReader {
     return static_cast<size_t>(xmlscan::NameEnd(input.data() + i, input.data() + input.size()) - input.data());
   }
 
-  // The first `stop` or carriage return from i on; the input's size when there is none.
-  static size_t FindOrCarriageReturn(std::string_view input, size_t i, char stop) {
+  // The first `stop` from i on, passing over "&" (noted in `entity`); the input's size when there
+  // is none, or the place of a carriage return before it.
+  static size_t FindOrCarriageReturn(std::string_view input, size_t i, char stop, bool& entity) {
     const char* end = input.data() + input.size();
-    return static_cast<size_t>(xmlscan::FindEither(input.data() + i, end, stop, '\r') - input.data());
+    const char* p = input.data() + i;
+    while ((p = xmlscan::FindAny(p, end, stop, '\r', '&')) < end && *p == '&') {
+      entity = true;
+      ++p;
+    }
+    return static_cast<size_t>(p - input.data());
+  }
+
+  // Short texts are copied here rather than by a call.
+  static void CopyText(char* out, std::string_view text) {
+    const size_t n = text.size();
+    const char* in = text.data();
+    if (n >= 8 && n <= 16) {
+      uint64_t head, tail;
+      std::memcpy(&head, in, 8);
+      std::memcpy(&tail, in + n - 8, 8);
+      std::memcpy(out, &head, 8);
+      std::memcpy(out + n - 8, &tail, 8);
+    } else if (n < 8) {
+      for (size_t c = 0; c < n; ++c) out[c] = in[c];
+    } else {
+      std::memcpy(out, in, n);
+    }
   }
 
   static bool ClosesEmpty(std::string_view input, size_t i) {
@@ -352,21 +380,22 @@ class TXMLReader {
 
   // The attributes of a start tag (names and values as they stand in the input) as the element's
   // attribute texts, the values' entities replaced.
-  static void KeepAttributeTexts(TXMLElement& element,
-                                 const std::vector<std::pair<std::string_view, std::string_view>>& read) {
+  static void KeepAttributeTexts(TXMLElement& element, const std::vector<TReadAttribute>& read) {
     using TText = TXMLElement::TAttributeTexts::TText;
     size_t characters = 0;
-    for (const auto& [name, value] : read) characters += name.size() + value.size();
+    for (const TReadAttribute& a : read) characters += a.Name.size() + a.Value.size();
     void* memory = TXMLBlockStore::Allocate(sizeof(TXMLElement::TAttributeTexts) + read.size() * sizeof(TText) +
                                             characters);
     auto* texts = new (memory) TXMLElement::TAttributeTexts{read.size()};
     TText* items = new (texts->Items()) TText[read.size()];
     char* out = reinterpret_cast<char*>(items + read.size());
     for (size_t a = 0; a < read.size(); ++a) {
-      std::memcpy(out, read[a].first.data(), read[a].first.size());
-      items[a].Name = std::string_view(out, read[a].first.size());
-      out += read[a].first.size();
-      const size_t length = XMLReplaceEntitiesInto(read[a].second, out);
+      CopyText(out, read[a].Name);
+      items[a].Name = std::string_view(out, read[a].Name.size());
+      out += read[a].Name.size();
+      size_t length = read[a].Value.size();
+      if (read[a].Entity) length = XMLReplaceEntitiesInto(read[a].Value, out);
+      else CopyText(out, read[a].Value);
       items[a].Data = std::string_view(out, length);
       out += length;
     }
@@ -394,9 +423,10 @@ class TXMLReader {
         if (i >= n || input[i] != '=') return kGiveUp;
         i = SkipBlanks(input, i + 1);
         if (i >= n || (input[i] != '"' && input[i] != '\'')) return kGiveUp;
-        const size_t close = FindOrCarriageReturn(input, i + 1, input[i]);
+        bool entity = false;
+        const size_t close = FindOrCarriageReturn(input, i + 1, input[i], entity);
         if (close >= n || input[close] == '\r') return kGiveUp;
-        attributes.emplace_back(attributeName, input.substr(i + 1, close - i - 1));
+        attributes.push_back({attributeName, input.substr(i + 1, close - i - 1), entity});
         i = SkipBlanks(input, close + 1);
         if (i >= n) return kGiveUp;
       }
@@ -411,9 +441,11 @@ class TXMLReader {
       if (less >= n) return kGiveUp;
       if (input[less] != '<') {
         if (input.substr(i, less - i).find('\r') != std::string_view::npos) return kGiveUp;
-        less = FindOrCarriageReturn(input, less, '<');
+        bool entity = false;
+        less = FindOrCarriageReturn(input, less, '<', entity);
         if (less >= n || input[less] == '\r') return kGiveUp;
-        XMLAppendReplacingEntities(element.fElementData, input.substr(i, less - i));
+        if (entity) XMLAppendReplacingEntities(element.fElementData, input.substr(i, less - i));
+        else element.fElementData.append(input.substr(i, less - i));
       }
       if (less + 1 >= n) return kGiveUp;
       const char next = input[less + 1];

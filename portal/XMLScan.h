@@ -74,20 +74,36 @@ inline const char* NameEnd(const char* p, const char* end) {
   return p;
 }
 
-// The first byte from p on that is `a` or `b`; end when there is none.
-inline const char* FindEither(const char* p, const char* end, char a, char b) {
+// The first byte from p on that is `a`, `b` or `c`; end when there is none.
+inline const char* FindAny(const char* p, const char* end, char a, char b, char c) {
 #if defined(__SSE2__)
   const __m128i va = _mm_set1_epi8(a);
   const __m128i vb = _mm_set1_epi8(b);
+  const __m128i vc = _mm_set1_epi8(c);
   while (end - p >= 16) {
     const __m128i v = detail::Load(p);
-    const unsigned found = detail::Mask(_mm_or_si128(_mm_cmpeq_epi8(v, va), _mm_cmpeq_epi8(v, vb)));
+    const unsigned found = detail::Mask(
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, va), _mm_cmpeq_epi8(v, vb)), _mm_cmpeq_epi8(v, vc)));
     if (found) return p + __builtin_ctz(found);
     p += 16;
   }
 #endif
-  while (p < end && *p != a && *p != b) ++p;
+  while (p < end && *p != a && *p != b && *p != c) ++p;
   return p;
+}
+
+// Whether every byte from p up to end is ASCII (below 0x80).
+inline bool IsAscii(const char* p, const char* end) {
+#if defined(__SSE2__)
+  for (; end - p >= 64; p += 64) {
+    const __m128i high = _mm_or_si128(_mm_or_si128(detail::Load(p), detail::Load(p + 16)),
+                                      _mm_or_si128(detail::Load(p + 32), detail::Load(p + 48)));
+    if (detail::Mask(high)) return false;
+  }
+#endif
+  for (; p < end; ++p)
+    if (static_cast<unsigned char>(*p) >= 0x80) return false;
+  return true;
 }
 
 // How many bytes from p up to end are `c`.

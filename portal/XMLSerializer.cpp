@@ -655,7 +655,7 @@ void TXMLStringSerializer::LoadInput(std::string& text) {
   else text.assign(Buffer, std::min(fReadOffset, Buffer.size()));
   Buffer.clear();
   fReadOffset = 0;
-  if (IsValidUtf8(text)) return;
+  if (xmlscan::IsAscii(text.data(), text.data() + text.size()) || IsValidUtf8(text)) return;
   // Lines with ill-formed bytes have them replaced by U+FFFD; line ends stay.
   std::string converted;
   converted.reserve(text.size());

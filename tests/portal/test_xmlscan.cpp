@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr size_t kXmlScanLength = 40;  // two blocks and a tail
+constexpr size_t kXmlScanLength = 80;  // whole blocks of 16 and of 64, and a tail
 
 // A run of `fill` with `byte` at `at`.
 struct TXmlScanRun {
@@ -39,10 +39,11 @@ TEST(XMLScan, EveryByteAtEveryPlaceStopsTheScansAsOneByteAtATime) {
           << byte << " at " << at;
 
       const TXmlScanRun text = XmlScanRun('t', byte, at);
-      const bool stops = c == '<' || c == '\r';
-      EXPECT_EQ(scan::FindEither(text.begin(), text.end(), '<', '\r') - text.begin(),
+      const bool stops = c == '<' || c == '\r' || c == '&';
+      EXPECT_EQ(scan::FindAny(text.begin(), text.end(), '<', '\r', '&') - text.begin(),
                 stops ? static_cast<ptrdiff_t>(at) : static_cast<ptrdiff_t>(kXmlScanLength))
           << byte << " at " << at;
+      EXPECT_EQ(scan::IsAscii(text.begin(), text.end()), byte < 0x80) << byte << " at " << at;
     }
   }
   EXPECT_TRUE(scan::IsNameChar('\x80') && scan::IsNameChar(':') && !scan::IsNameChar('/'));
