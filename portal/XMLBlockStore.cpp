@@ -95,6 +95,12 @@ struct TStore {
   }
 
   void* Take(std::size_t bytes) {
+    void* piece = TakeUncounted(bytes);
+    ++HandedOut;
+    return piece;
+  }
+
+  void* TakeUncounted(std::size_t bytes) {
     if (static_cast<std::size_t>(End - Next) < bytes) {
       auto* block = static_cast<TBlock*>(NewBlock());
       block->Next = Blocks;
@@ -104,7 +110,6 @@ struct TStore {
     }
     void* piece = Next;
     Next += bytes;
-    ++HandedOut;
     return piece;
   }
 
@@ -145,6 +150,18 @@ void* TXMLBlockStore::Allocate(std::size_t size) {
     header->Store = nullptr;
   }
   return header + 1;
+}
+
+void* TXMLBlockStore::AllocateWithin(const void* owner, std::size_t size) noexcept {
+  if (tScopes == 0 || !tStore || !owner) return nullptr;
+  if (static_cast<const TPieceHeader*>(owner)[-1].Store != tStore) return nullptr;
+  const std::size_t bytes = Rounded(size);
+  if (bytes > kLargestPiece) return nullptr;
+  try {
+    return tStore->TakeUncounted(bytes);
+  } catch (...) {
+    return nullptr;  // no block to be had: the caller allocates as usual
+  }
 }
 
 void TXMLBlockStore::Free(void* memory) noexcept {

@@ -34,6 +34,10 @@ class TXMLBlockStore {
   static void* Allocate(std::size_t size);
   // Gives back memory from Allocate (a store's when it was the store's last object).
   static void Free(void* memory) noexcept;
+  // Memory that lives as long as `owner` (memory from Allocate) and is never given back alone:
+  // from the owner's store, without a count of its own, when that is the thread's store while a
+  // scope lives; nil otherwise (then Allocate and Free it as usual).
+  static void* AllocateWithin(const void* owner, std::size_t size) noexcept;
 };
 
 }  // namespace portal

@@ -227,7 +227,8 @@ struct TXMLElement::TAttributeTexts {
     std::string_view Name;
     std::string_view Data;
   };
-  size_t Count;
+  uint32_t Count;
+  bool Counted;  // a piece of its own (XMLBlockStore.h), else memory that goes with the element's
   TText* Items() { return reinterpret_cast<TText*>(this + 1); }
 };
 
@@ -284,25 +285,36 @@ bool IsNameStartByte(char c) {
 
 constexpr size_t kGiveUp = std::string_view::npos;
 
-// The children of the elements being read straight from the bytes, each element's after its
-// parent's, so that every child list is made once at its final size.
-thread_local std::vector<ComPtr<TXMLElement>> tPendingChildren;
-
-// The attributes of the start tag being read straight from the bytes: names and values as they
-// stand in the input.
+// An attribute of a start tag read straight from the bytes: name and value as they stand in the
+// input.
 struct TReadAttribute {
   std::string_view Name;
   std::string_view Value;
   bool Entity;  // the value holds a "&"
 };
-thread_local std::vector<TReadAttribute> tStartTagAttributes;
 
-// One element's part of tPendingChildren; whatever is left of it goes when the element is done.
-struct TPendingChildren {
-  size_t Start = tPendingChildren.size();
-  ~TPendingChildren() { tPendingChildren.resize(Start); }
-  size_t Count() const { return tPendingChildren.size() - Start; }
+// What reading straight from the bytes keeps between elements (one per thread).
+struct TDirectScratch {
+  // The children of the elements being read, each element's after its parent's, so that every
+  // child list is made once at its final size.
+  std::vector<ComPtr<TXMLElement>> Children;
+  // The attributes of the start tag being read.
+  std::vector<TReadAttribute> Attributes;
 };
+thread_local TDirectScratch tDirectScratch;
+
+// One element's part of the pending children; whatever is left of it goes when the element is done.
+struct TPendingChildren {
+  std::vector<ComPtr<TXMLElement>>& All;
+  size_t Start = All.size();
+  ~TPendingChildren() { All.resize(Start); }
+  size_t Count() const { return All.size() - Start; }
+};
+
+// The bytes from `from` on, `length` of them (within the input).
+std::string_view Part(std::string_view input, size_t from, size_t length) {
+  return std::string_view(input.data() + from, length);
+}
 
 }  // namespace
 
@@ -324,8 +336,9 @@ class TXMLReader {
     size_t at = 0;
     if (!serializer.StartTagInPlace(input, at)) return false;
     std::string name = element.ElementName;
-    const size_t after = ElementBytes(element, input, at, tNesting + 1);
-    if (tPendingChildren.empty() && tPendingChildren.capacity() > 4096) tPendingChildren = {};
+    TDirectScratch& scratch = tDirectScratch;
+    const size_t after = ElementBytes(element, input, at, tNesting + 1, false, scratch);
+    if (scratch.Children.empty() && scratch.Children.capacity() > 4096) scratch.Children = {};
     if (after != kGiveUp) {
       serializer.ResumeInContent(after);
       return true;
@@ -379,46 +392,51 @@ class TXMLReader {
   }
 
   // The attributes of a start tag (names and values as they stand in the input) as the element's
-  // attribute texts, the values' entities replaced.
-  static void KeepAttributeTexts(TXMLElement& element, const std::vector<TReadAttribute>& read) {
+  // attribute texts, the values' entities replaced. `owned`: the element's memory came from
+  // TXMLBlockStore (an element this reader made), so the texts may share its lifetime.
+  static void KeepAttributeTexts(TXMLElement& element, const std::vector<TReadAttribute>& read, bool owned) {
     using TText = TXMLElement::TAttributeTexts::TText;
     size_t characters = 0;
     for (const TReadAttribute& a : read) characters += a.Name.size() + a.Value.size();
-    void* memory = TXMLBlockStore::Allocate(sizeof(TXMLElement::TAttributeTexts) + read.size() * sizeof(TText) +
-                                            characters);
-    auto* texts = new (memory) TXMLElement::TAttributeTexts{read.size()};
-    TText* items = new (texts->Items()) TText[read.size()];
+    const size_t size = sizeof(TXMLElement::TAttributeTexts) + read.size() * sizeof(TText) + characters;
+    void* memory = owned ? TXMLBlockStore::AllocateWithin(&element, size) : nullptr;
+    const bool counted = !memory;
+    if (counted) memory = TXMLBlockStore::Allocate(size);
+    auto* texts = new (memory) TXMLElement::TAttributeTexts{static_cast<uint32_t>(read.size()), counted};
+    TText* items = texts->Items();
     char* out = reinterpret_cast<char*>(items + read.size());
     for (size_t a = 0; a < read.size(); ++a) {
       CopyText(out, read[a].Name);
-      items[a].Name = std::string_view(out, read[a].Name.size());
+      const std::string_view name(out, read[a].Name.size());
       out += read[a].Name.size();
       size_t length = read[a].Value.size();
       if (read[a].Entity) length = XMLReplaceEntitiesInto(read[a].Value, out);
       else CopyText(out, read[a].Value);
-      items[a].Data = std::string_view(out, length);
+      new (&items[a]) TText{name, std::string_view(out, length)};
       out += length;
     }
     element.fAttributeTexts = texts;
   }
 
   // The element whose "<" ends before byte `i`; the offset after its last ">", or kGiveUp.
-  static size_t ElementBytes(TXMLElement& element, std::string_view input, size_t i, int depth) {
+  // `owned`: an element this reader made.
+  static size_t ElementBytes(TXMLElement& element, std::string_view input, size_t i, int depth, bool owned,
+                             TDirectScratch& scratch) {
     if (depth > kMaxNesting) return kGiveUp;
     const size_t n = input.size();
     i = SkipBlanks(input, i);
     if (i >= n || !IsNameStartByte(input[i])) return kGiveUp;
     size_t end = NameEnd(input, i);
-    element.ElementName.assign(input.substr(i, end - i));
+    element.ElementName.assign(input.data() + i, end - i);
     i = SkipBlanks(input, end);
     if (i >= n) return kGiveUp;
     if (input[i] != '>' && !ClosesEmpty(input, i)) {
-      auto& attributes = tStartTagAttributes;
+      std::vector<TReadAttribute>& attributes = scratch.Attributes;
       attributes.clear();
       while (input[i] != '>' && !ClosesEmpty(input, i)) {
         if (!IsNameStartByte(input[i])) return kGiveUp;
         end = NameEnd(input, i);
-        const std::string_view attributeName = input.substr(i, end - i);
+        const std::string_view attributeName = Part(input, i, end - i);
         i = SkipBlanks(input, end);
         if (i >= n || input[i] != '=') return kGiveUp;
         i = SkipBlanks(input, i + 1);
@@ -426,26 +444,27 @@ class TXMLReader {
         bool entity = false;
         const size_t close = FindOrCarriageReturn(input, i + 1, input[i], entity);
         if (close >= n || input[close] == '\r') return kGiveUp;
-        attributes.push_back({attributeName, input.substr(i + 1, close - i - 1), entity});
+        attributes.push_back({attributeName, Part(input, i + 1, close - i - 1), entity});
         i = SkipBlanks(input, close + 1);
         if (i >= n) return kGiveUp;
       }
-      KeepAttributeTexts(element, attributes);
+      KeepAttributeTexts(element, attributes, owned);
     }
     if (input[i] == '/') return i + 2;
 
     ++i;  // past ">": the content
-    TPendingChildren children;
+    TPendingChildren children{scratch.Children};
+    TXMLDocument* document = nullptr;  // the children's, found with the first child
     while (true) {
       size_t less = SkipBlanks(input, i);
       if (less >= n) return kGiveUp;
       if (input[less] != '<') {
-        if (input.substr(i, less - i).find('\r') != std::string_view::npos) return kGiveUp;
+        if (Part(input, i, less - i).find('\r') != std::string_view::npos) return kGiveUp;
         bool entity = false;
         less = FindOrCarriageReturn(input, less, '<', entity);
         if (less >= n || input[less] == '\r') return kGiveUp;
-        if (entity) XMLAppendReplacingEntities(element.fElementData, input.substr(i, less - i));
-        else element.fElementData.append(input.substr(i, less - i));
+        if (entity) XMLAppendReplacingEntities(element.fElementData, Part(input, i, less - i));
+        else element.fElementData.append(input.data() + i, less - i);
       }
       if (less + 1 >= n) return kGiveUp;
       const char next = input[less + 1];
@@ -454,20 +473,28 @@ class TXMLReader {
         i = SkipBlanks(input, less + 2);
         if (i >= n || !IsNameStartByte(input[i])) return kGiveUp;
         end = NameEnd(input, i);
-        if (input.substr(i, end - i) != element.ElementName) return kGiveUp;
+        if (Part(input, i, end - i) != element.ElementName) return kGiveUp;
         i = SkipBlanks(input, end);
         if (i >= n || input[i] != '>') return kGiveUp;
         if (children.Count() > 0) {
           element.fChildren.reserve(children.Count());
-          for (size_t c = children.Start; c < tPendingChildren.size(); ++c)
-            element.fChildren.push_back(std::move(tPendingChildren[c]));
+          for (size_t c = children.Start; c < children.All.size(); ++c)
+            element.fChildren.push_back(std::move(children.All[c]));
           element.fHasChildList = true;
         }
         return i + 1;
       }
-      TXMLElement* child = tPendingChildren.emplace_back(NewInstance<TXMLElement>(std::string_view(), &element)).Get();
+      ComPtr<TXMLElement>& slot = children.All.emplace_back();
+      // As made by AddChild, without the name text to parse.
+      TXMLElement* child = NewInstance<TXMLElement>();
+      // Seen by nobody else yet: its first reference is taken without an atomic step.
+      child->FRefCount.store(1, std::memory_order_relaxed);
+      slot.Attach(child);
+      if (children.Count() == 1) document = element.Document();
+      child->Parent = &element;
+      child->fDocument = document;
       child->Encoded = element.Encoded;
-      i = ElementBytes(*child, input, less + 1, depth + 1);
+      i = ElementBytes(*child, input, less + 1, depth + 1, true, scratch);
       if (i == kGiveUp) return kGiveUp;
     }
   }
@@ -650,7 +677,8 @@ TXMLAttributes* TXMLElement::EnsureAttributes() {
 
 void TXMLElement::FreeAttributeTexts() {
   if (!fAttributeTexts) return;
-  TXMLBlockStore::Free(std::exchange(fAttributeTexts, nullptr));
+  if (fAttributeTexts->Counted) TXMLBlockStore::Free(fAttributeTexts);
+  fAttributeTexts = nullptr;
 }
 
 void TXMLElement::DropAttributes() {
