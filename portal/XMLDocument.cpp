@@ -307,7 +307,9 @@ thread_local TDirectScratch tDirectScratch;
 struct TPendingChildren {
   std::vector<ComPtr<TXMLElement>>& All;
   size_t Start = All.size();
-  ~TPendingChildren() { All.resize(Start); }
+  ~TPendingChildren() {
+    if (All.size() > Start) All.resize(Start);
+  }
   size_t Count() const { return All.size() - Start; }
 };
 
@@ -368,6 +370,15 @@ class TXMLReader {
       ++p;
     }
     return static_cast<size_t>(p - input.data());
+  }
+
+  // Equal texts; short ones compared here rather than by a call.
+  static bool SameBytes(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    if (a.size() > 16) return a == b;
+    for (size_t c = 0; c < a.size(); ++c)
+      if (a[c] != b[c]) return false;
+    return true;
   }
 
   // Short texts are copied here rather than by a call.
@@ -473,7 +484,7 @@ class TXMLReader {
         i = SkipBlanks(input, less + 2);
         if (i >= n || !IsNameStartByte(input[i])) return kGiveUp;
         end = NameEnd(input, i);
-        if (Part(input, i, end - i) != element.ElementName) return kGiveUp;
+        if (!SameBytes(Part(input, i, end - i), element.ElementName)) return kGiveUp;
         i = SkipBlanks(input, end);
         if (i >= n || input[i] != '>') return kGiveUp;
         if (children.Count() > 0) {
