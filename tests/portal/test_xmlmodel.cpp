@@ -239,7 +239,8 @@ TEST(XMLParse, ReadingInPlaceMatchesReadingThroughTheTokens) {
       "<a b \"x\"/>",
       "<a>text",
       // Read straight from the bytes: blanks inside tags, both quotes, entities, empty forms.
-      "<r  a = 'x&amp;y'\r\n b=\"2\" >\r\n  <ns:c-1.x>t&lt;u</ns:c-1.x>\r\n  <d\r\n/>\r\n  <e f=\"g\"></e >x y</r >\r\n<tail/>",
+      "<r  a = 'x&amp;y'\r\n b=\"2\" >\r\n  <ns:c-1.x>t&lt;u</ns:c-1.x>\r\n  <d\r\n/>\r\n"
+      "  <e f=\"g\"></e >x y</r >\r\n<tail/>",
       "<r><s/></r>",
       // Given up on deep inside, or at the very end.
       "<a><b><c>x</c><?p q?><d/></b></a>",
