@@ -15,6 +15,7 @@
 // Attributes a parse reads are kept as their texts inside their element until one of them is asked
 // for as an object (by name or index, or to change them): then the element's attributes become
 // objects, once; reading their texts (data by name, namespaces, the text form) leaves them as texts.
+// Making the objects changes the element, so two threads must not ask for them at the same time.
 #pragma once
 
 #include <cstdint>
