@@ -221,15 +221,33 @@ void WriteAttributeText(TSerializer* serializer, Each&& each) {
 
 }  // namespace
 
-// Attributes as read: the texts follow this header in the same piece of memory.
+// Attributes as read. After this header, in the same piece of memory: the lengths of each
+// attribute's name and data, then their characters, in order.
 struct TXMLElement::TAttributeTexts {
-  struct TText {
-    std::string_view Name;
-    std::string_view Data;
-  };
   uint32_t Count;
   bool Counted;  // a piece of its own (XMLBlockStore.h), else memory that goes with the element's
-  TText* Items() { return reinterpret_cast<TText*>(this + 1); }
+
+  static size_t Size(size_t count, size_t characters) {
+    return sizeof(TAttributeTexts) + 2 * count * sizeof(uint32_t) + characters;
+  }
+  uint32_t* Lengths() { return reinterpret_cast<uint32_t*>(this + 1); }
+  const uint32_t* Lengths() const { return reinterpret_cast<const uint32_t*>(this + 1); }
+  char* Characters() { return reinterpret_cast<char*>(Lengths() + 2 * Count); }
+
+  // Calls visit(name, data) for each attribute in order until it answers true; whether one did.
+  template <class Visit>
+  bool Any(Visit&& visit) const {
+    const uint32_t* lengths = Lengths();
+    const char* at = reinterpret_cast<const char*>(lengths + 2 * Count);
+    for (uint32_t a = 0; a < Count; ++a) {
+      const std::string_view name(at, lengths[2 * a]);
+      at += lengths[2 * a];
+      const std::string_view data(at, lengths[2 * a + 1]);
+      at += lengths[2 * a + 1];
+      if (visit(name, data)) return true;
+    }
+    return false;
+  }
 };
 
 // ---- Reading elements from tokens ---------------------------------------------------------------
@@ -406,25 +424,24 @@ class TXMLReader {
   // attribute texts, the values' entities replaced. `owned`: the element's memory came from
   // TXMLBlockStore (an element this reader made), so the texts may share its lifetime.
   static void KeepAttributeTexts(TXMLElement& element, const std::vector<TReadAttribute>& read, bool owned) {
-    using TText = TXMLElement::TAttributeTexts::TText;
     size_t characters = 0;
     for (const TReadAttribute& a : read) characters += a.Name.size() + a.Value.size();
-    const size_t size = sizeof(TXMLElement::TAttributeTexts) + read.size() * sizeof(TText) + characters;
+    const size_t size = TXMLElement::TAttributeTexts::Size(read.size(), characters);
     void* memory = owned ? TXMLBlockStore::AllocateWithin(&element, size) : nullptr;
     const bool counted = !memory;
     if (counted) memory = TXMLBlockStore::Allocate(size);
     auto* texts = new (memory) TXMLElement::TAttributeTexts{static_cast<uint32_t>(read.size()), counted};
-    TText* items = texts->Items();
-    char* out = reinterpret_cast<char*>(items + read.size());
+    uint32_t* lengths = texts->Lengths();
+    char* out = texts->Characters();
     for (size_t a = 0; a < read.size(); ++a) {
       CopyText(out, read[a].Name);
-      const std::string_view name(out, read[a].Name.size());
       out += read[a].Name.size();
       size_t length = read[a].Value.size();
       if (read[a].Entity) length = XMLReplaceEntitiesInto(read[a].Value, out);
       else CopyText(out, read[a].Value);
-      new (&items[a]) TText{name, std::string_view(out, length)};
       out += length;
+      lengths[2 * a] = static_cast<uint32_t>(read[a].Name.size());
+      lengths[2 * a + 1] = static_cast<uint32_t>(length);
     }
     element.fAttributeTexts = texts;
   }
@@ -455,6 +472,7 @@ class TXMLReader {
         bool entity = false;
         const size_t close = FindOrCarriageReturn(input, i + 1, input[i], entity);
         if (close >= n || input[close] == '\r') return kGiveUp;
+        if (close - i > UINT32_MAX || attributeName.size() > UINT32_MAX) return kGiveUp;  // lengths are kept in 32 bits
         attributes.push_back({attributeName, Part(input, i + 1, close - i - 1), entity});
         i = SkipBlanks(input, close + 1);
         if (i >= n) return kGiveUp;
@@ -675,10 +693,11 @@ TXMLAttributes* TXMLElement::EnsureAttributes() {
   if (!fAttributes) {
     ComPtr<TXMLAttributes> attributes(NewInstance<TXMLAttributes>());
     if (fAttributeTexts) {
-      const TAttributeTexts::TText* items = fAttributeTexts->Items();
       attributes->Items.reserve(fAttributeTexts->Count);
-      for (size_t a = 0; a < fAttributeTexts->Count; ++a)
-        attributes->Add(std::string(items[a].Name), std::string(items[a].Data));
+      fAttributeTexts->Any([&](std::string_view name, std::string_view data) {
+        attributes->Add(std::string(name), std::string(data));
+        return false;
+      });
     }
     fAttributes = attributes;
     FreeAttributeTexts();
@@ -700,9 +719,7 @@ void TXMLElement::DropAttributes() {
 template <class Visit>
 bool TXMLElement::AnyAttribute(Visit&& visit) const {
   if (fAttributeTexts) {
-    const TAttributeTexts::TText* items = fAttributeTexts->Items();
-    for (size_t a = 0; a < fAttributeTexts->Count; ++a)
-      if (visit(items[a].Name, items[a].Data)) return true;
+    return fAttributeTexts->Any(visit);
   } else if (fAttributes) {
     for (const ComPtr<TXMLAttribute>& a : fAttributes->Items)
       if (visit(std::string_view(a->AttributeName), std::string_view(a->AttributeData))) return true;
