@@ -318,6 +318,8 @@ struct TDirectScratch {
   std::vector<ComPtr<TXMLElement>> Children;
   // The attributes of the start tag being read.
   std::vector<TReadAttribute> Attributes;
+  // A text token spelt out.
+  std::string Text;
 };
 thread_local TDirectScratch tDirectScratch;
 
@@ -388,6 +390,22 @@ class TXMLReader {
       ++p;
     }
     return static_cast<size_t>(p - input.data());
+  }
+
+  // A text token as the tokenizer gives it: every run of carriage returns that ends a line (comes
+  // right before a line feed) left out; spelt out in `spill`.
+  static std::string_view WithoutLineEndCarriageReturns(std::string_view text, std::string& spill) {
+    spill.clear();
+    size_t from = 0;
+    for (size_t cr = text.find('\r'); cr != std::string_view::npos; cr = text.find('\r', from)) {
+      size_t run = cr;
+      while (run < text.size() && text[run] == '\r') ++run;
+      const bool endsLine = run < text.size() && text[run] == '\n';
+      spill.append(text.substr(from, (endsLine ? cr : run) - from));
+      from = run;
+    }
+    spill.append(text.substr(from));
+    return spill;
   }
 
   // Equal texts; short ones compared here rather than by a call.
@@ -488,12 +506,17 @@ class TXMLReader {
       size_t less = SkipBlanks(input, i);
       if (less >= n) return kGiveUp;
       if (input[less] != '<') {
-        if (Part(input, i, less - i).find('\r') != std::string_view::npos) return kGiveUp;
         bool entity = false;
-        less = FindOrCarriageReturn(input, less, '<', entity);
-        if (less >= n || input[less] == '\r') return kGiveUp;
-        if (entity) XMLAppendReplacingEntities(element.fElementData, Part(input, i, less - i));
-        else element.fElementData.append(input.data() + i, less - i);
+        bool carriageReturn = Part(input, i, less - i).find('\r') != std::string_view::npos;
+        while ((less = FindOrCarriageReturn(input, less, '<', entity)) < n && input[less] == '\r') {
+          carriageReturn = true;
+          ++less;
+        }
+        if (less >= n) return kGiveUp;
+        std::string_view text = Part(input, i, less - i);
+        if (carriageReturn) text = WithoutLineEndCarriageReturns(text, scratch.Text);
+        if (entity) XMLAppendReplacingEntities(element.fElementData, text);
+        else element.fElementData.append(text);
       }
       if (less + 1 >= n) return kGiveUp;
       const char next = input[less + 1];

@@ -253,6 +253,8 @@ TEST(XMLParse, ReadingInPlaceMatchesReadingThroughTheTokens) {
       "<a><b>x</b></A>",
       "<a><b><1/></b></a>",
       "<a><b>x</b></a>\r",
+      // Line breaks inside texts: carriage returns before a line feed are not read, others are.
+      "<a>\r\n<b>\r\r\nx\ry\r\r</b><c k=\"v\">a &amp;\r\nb\r\n  </c>\r\n  \r\n</a>\r\n",
   };
   for (const std::string& text : texts) {
     const TXmlModelReading inPlace = XmlModelReadThroughTokens(text, true);
