@@ -323,14 +323,11 @@ struct TDirectScratch {
 };
 thread_local TDirectScratch tDirectScratch;
 
-// One element's part of the pending children; whatever is left of it goes when the element is done.
-struct TPendingChildren {
-  std::vector<ComPtr<TXMLElement>>& All;
-  size_t Start = All.size();
-  ~TPendingChildren() {
-    if (All.size() > Start) All.resize(Start);
-  }
-  size_t Count() const { return All.size() - Start; }
+// The nesting level the token rules count from while they read part of a direct reading.
+struct TNestingAt {
+  int Saved = tNesting;
+  explicit TNestingAt(int level) { tNesting = level; }
+  ~TNestingAt() { tNesting = Saved; }
 };
 
 // The bytes from `from` on, `length` of them (within the input).
@@ -345,11 +342,14 @@ std::string_view Part(std::string_view input, size_t from, size_t length) {
 // bytes for the shapes nearly every message is made of.
 class TXMLReader {
  public:
-  // Reads a fresh element (no children, attributes or data) straight from the input bytes when the
-  // whole element has those shapes: start tags with quoted attribute values, text, child elements
-  // and end tags. Anything else (processing instructions, sections, a carriage return inside a
-  // token, the end of the input, whatever would be a parse error) makes it give up: the element is
-  // as it was, the serializer untouched, and the caller reads it by the tokens instead.
+  // Reads a fresh element (no children, attributes or data) straight from the input bytes, with
+  // the same results as the token rules: start tags with quoted attribute values, texts, child
+  // elements and end tags are read here; wherever anything else comes (processing instructions,
+  // sections, a carriage return inside a value, the end of the input, whatever would be a parse
+  // error) the rest of that element's content, or a child whose start tag is of another shape, is
+  // read by the token rules, and reading goes on here after it. False when the element's own start
+  // tag is of another shape: then the element is as it was, the serializer untouched, and the
+  // caller reads the element by the tokens.
   static bool ElementInPlace(TXMLElement& element, TXMLTextSerializer& serializer) {
     if (!element.fChildren.empty() || element.fHasChildList || element.fAttributes || element.fAttributeTexts ||
         !element.fElementData.empty())
@@ -358,9 +358,9 @@ class TXMLReader {
     size_t at = 0;
     if (!serializer.StartTagInPlace(input, at)) return false;
     std::string name = element.ElementName;
-    TDirectScratch& scratch = tDirectScratch;
-    const size_t after = ElementBytes(element, input, at, tNesting + 1, false, scratch);
-    if (scratch.Children.empty() && scratch.Children.capacity() > 4096) scratch.Children = {};
+    TDirect direct{input, serializer, tDirectScratch};
+    const size_t after = ElementBytes(element, direct, at, tNesting + 1, false);
+    if (direct.Scratch.Children.empty() && direct.Scratch.Children.capacity() > 4096) direct.Scratch.Children = {};
     if (after != kGiveUp) {
       serializer.ResumeInContent(after);
       return true;
@@ -372,6 +372,62 @@ class TXMLReader {
   }
 
  private:
+  // What a direct reading works with.
+  struct TDirect {
+    std::string_view Input;
+    TXMLTextSerializer& Serializer;
+    TDirectScratch& Scratch;
+  };
+
+  // One element's children read so far (the last ones of `All`): they become its children at its
+  // end, before its content is handed to the token rules, or when an error ends the reading, so
+  // that the element then has what the token rules would have given it.
+  struct TPendingChildren {
+    TXMLElement& Element;
+    std::vector<ComPtr<TXMLElement>>& All;
+    size_t Start = All.size();
+
+    ~TPendingChildren() {
+      try {
+        PutInPlace();
+      } catch (...) {
+        All.resize(Start);  // out of memory for the list: the reading fails already
+      }
+    }
+    size_t Count() const { return All.size() - Start; }
+    void PutInPlace() {
+      if (All.size() == Start) return;
+      Element.fChildren.reserve(Element.fChildren.size() + Count());
+      for (size_t c = Start; c < All.size(); ++c) Element.fChildren.push_back(std::move(All[c]));
+      Element.fHasChildList = true;
+      All.resize(Start);
+    }
+  };
+
+  // The rest of an element's content, from byte `from` on, by the token rules; the offset where
+  // reading goes on after the element.
+  static size_t ContentByTokens(TXMLElement& element, TDirect& direct, size_t from, int depth,
+                                TPendingChildren& children) {
+    children.PutInPlace();
+    direct.Serializer.ResumeInContent(from);
+    TInPlaceTokens tokens{&direct.Serializer};
+    TNestingAt nesting(depth);
+    Content(element, tokens, element.fChildren.size());
+    return direct.Serializer.ContentOffset();
+  }
+
+  // A child whose "<" is at byte `less`, read by the token rules from there; the offset where
+  // reading goes on after it.
+  static size_t ChildByTokens(TXMLElement& child, TDirect& direct, size_t less, int depth) {
+    child.ElementName.clear();
+    child.DropAttributes();
+    direct.Serializer.ResumeInContent(less);
+    TInPlaceTokens tokens{&direct.Serializer};
+    TNestingAt nesting(depth);
+    Element(child, tokens);
+    return direct.Serializer.ContentOffset();
+  }
+
   static size_t SkipBlanks(std::string_view input, size_t i) {
     return static_cast<size_t>(xmlscan::SkipBlanks(input.data() + i, input.data() + input.size()) - input.data());
   }
@@ -464,11 +520,13 @@ class TXMLReader {
     element.fAttributeTexts = texts;
   }
 
-  // The element whose "<" ends before byte `i`; the offset after its last ">", or kGiveUp.
-  // `owned`: an element this reader made.
-  static size_t ElementBytes(TXMLElement& element, std::string_view input, size_t i, int depth, bool owned,
-                             TDirectScratch& scratch) {
+  // The element whose "<" ends before byte `i`; the offset after it. kGiveUp when its start tag is
+  // of another shape (only its name and attributes may have been set then). `owned`: an element
+  // this reader made.
+  static size_t ElementBytes(TXMLElement& element, TDirect& direct, size_t i, int depth, bool owned) {
     if (depth > kMaxNesting) return kGiveUp;
+    const std::string_view input = direct.Input;
+    TDirectScratch& scratch = direct.Scratch;
     const size_t n = input.size();
     i = SkipBlanks(input, i);
     if (i >= n || !IsNameStartByte(input[i])) return kGiveUp;
@@ -500,11 +558,11 @@ class TXMLReader {
     if (input[i] == '/') return i + 2;
 
     ++i;  // past ">": the content
-    TPendingChildren children{scratch.Children};
+    TPendingChildren children{element, scratch.Children};
     TXMLDocument* document = nullptr;  // the children's, found with the first child
     while (true) {
       size_t less = SkipBlanks(input, i);
-      if (less >= n) return kGiveUp;
+      if (less >= n) return ContentByTokens(element, direct, i, depth, children);
       if (input[less] != '<') {
         bool entity = false;
         bool carriageReturn = Part(input, i, less - i).find('\r') != std::string_view::npos;
@@ -512,29 +570,28 @@ class TXMLReader {
           carriageReturn = true;
           ++less;
         }
-        if (less >= n) return kGiveUp;
+        if (less >= n) return ContentByTokens(element, direct, i, depth, children);
         std::string_view text = Part(input, i, less - i);
         if (carriageReturn) text = WithoutLineEndCarriageReturns(text, scratch.Text);
         if (entity) XMLAppendReplacingEntities(element.fElementData, text);
         else element.fElementData.append(text);
       }
-      if (less + 1 >= n) return kGiveUp;
-      const char next = input[less + 1];
-      if (next == '?' || next == '!') return kGiveUp;
-      if (next == '/') {
+      // The next token begins at `less`.
+      if (less + 1 >= n || input[less + 1] == '?' || input[less + 1] == '!')
+        return ContentByTokens(element, direct, less, depth, children);
+      if (input[less + 1] == '/') {
         i = SkipBlanks(input, less + 2);
-        if (i >= n || !IsNameStartByte(input[i])) return kGiveUp;
-        end = NameEnd(input, i);
-        if (!SameBytes(Part(input, i, end - i), element.ElementName)) return kGiveUp;
-        i = SkipBlanks(input, end);
-        if (i >= n || input[i] != '>') return kGiveUp;
-        if (children.Count() > 0) {
-          element.fChildren.reserve(children.Count());
-          for (size_t c = children.Start; c < children.All.size(); ++c)
-            element.fChildren.push_back(std::move(children.All[c]));
-          element.fHasChildList = true;
+        if (i < n && IsNameStartByte(input[i])) {
+          end = NameEnd(input, i);
+          if (SameBytes(Part(input, i, end - i), element.ElementName)) {
+            i = SkipBlanks(input, end);
+            if (i < n && input[i] == '>') {
+              children.PutInPlace();
+              return i + 1;
+            }
+          }
         }
-        return i + 1;
+        return ContentByTokens(element, direct, less, depth, children);
       }
       ComPtr<TXMLElement>& slot = children.All.emplace_back();
       // As made by AddChild, without the name text to parse.
@@ -546,8 +603,8 @@ class TXMLReader {
       child->Parent = &element;
       child->fDocument = document;
       child->Encoded = element.Encoded;
-      i = ElementBytes(*child, input, less + 1, depth + 1, true, scratch);
-      if (i == kGiveUp) return kGiveUp;
+      i = ElementBytes(*child, direct, less + 1, depth + 1, true);
+      if (i == kGiveUp) i = ChildByTokens(*child, direct, less, depth);
     }
   }
 
@@ -602,9 +659,13 @@ class TXMLReader {
       return;
     }
     Expect(tokens, ">");
+    Content(element, tokens, 0);
+  }
 
-    size_t n = 0;  // child elements, CDATA sections and comments read so far
-    while (true) {
+  // An element's content after its start tag, and its end tag; `n` child elements, CDATA sections
+  // and comments have been read already.
+  template <class Tokens>
+  static void Content(TXMLElement& element, Tokens& tokens, size_t n) {    while (true) {
       SkipInstructions(tokens);
       const std::string_view token = tokens.Peek();
       if (token == "</"sv || IsEnd(token)) break;

@@ -293,6 +293,7 @@ const std::string& TXMLTextSerializer::Get() {
 std::string_view TXMLTextSerializer::NextView() {
   EnsureInput();
   fHaveToken = true;
+  fScanFrom = BufCh == EndChar ? EndPosition() : Current();
   fView = ScanToken();
   return fView;
 }

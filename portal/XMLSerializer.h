@@ -4,6 +4,7 @@
 // one text in memory.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -61,6 +62,9 @@ class TXMLTextSerializer : public TSerializer {
   // Continues as after a ">" or "/>" token that ends before byte `offset` of that input: the
   // token there, read in element content, becomes the current one (as NextView).
   void ResumeInContent(size_t offset);
+  // After a ">" or "/>" token and the token read after it in element content: the offset in the
+  // input where reading that token began (the end of the input when it was the end).
+  size_t ContentOffset() const { return fScanFrom >= 2 ? std::min(fScanFrom - 2, fLimit) : 0; }
   // Raises EPortalServiceError with "XML Parse error ( <message> ) in line : <n>:", CR LF and
   // "<<" the input line ">>"; the same text goes to the debug output in pieces.
   void ParseError(const std::string& message) override;
@@ -123,6 +127,7 @@ class TXMLTextSerializer : public TSerializer {
 
   bool fHaveToken = false;
   std::string_view fView;  // the current token, in fText or fScratch
+  size_t fScanFrom = 0;    // the position where reading the current token began
   std::string fScratch;
   bool fLoaded = false;
   bool fHasLines = false;  // GetLine gave at least one line

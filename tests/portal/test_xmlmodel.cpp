@@ -255,6 +255,14 @@ TEST(XMLParse, ReadingInPlaceMatchesReadingThroughTheTokens) {
       "<a><b>x</b></a>\r",
       // Line breaks inside texts: carriage returns before a line feed are not read, others are.
       "<a>\r\n<b>\r\r\nx\ry\r\r</b><c k=\"v\">a &amp;\r\nb\r\n  </c>\r\n  \r\n</a>\r\n",
+      // Other shapes among the usual ones, and errors after them: what was read stays.
+      "<r><a><b>1</b><!-- c --><b>2</b></a><a k=\"x\"><b>3</b></a></r><t/>",
+      "<r><a>1</a><b k=v>2<c>3</c></b><d>4</d></r>",
+      "<r><a>1</a><![CDATA[\r\n x\r\n]]><c>3</c>tail</r>",
+      "<r><a>1</a><?p x?><b>2</b></r>",
+      "<r><a><!--x--></a><b>1</b></c>",
+      "<r><a>1</a><b k=v>2</x></r>",
+      "<r><a><b k=\"1\r\n2\">t</b><c/></a><d><e>5</e></d></r>",
   };
   for (const std::string& text : texts) {
     const TXmlModelReading inPlace = XmlModelReadThroughTokens(text, true);
