@@ -5,6 +5,7 @@
 #include <mutex>
 #include <new>
 #include <sstream>
+#include <type_traits>
 #include <utility>
 
 #include "base/RT_Text.h"
@@ -684,7 +685,10 @@ class TXMLReader {
         } else {
           TXMLElement* child = element.AppendChild(NewInstance<TXMLElement>(std::string_view(), &element));
           child->Encoded = element.Encoded;
-          Element(*child, tokens);
+          // Read in place, a new child is read straight from the bytes where it can be.
+          bool read = false;
+          if constexpr (std::is_same_v<Tokens, TInPlaceTokens>) read = ElementInPlace(*child, *tokens.Serializer);
+          if (!read) Element(*child, tokens);
         }
         ++n;
       } else {

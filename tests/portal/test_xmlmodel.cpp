@@ -263,8 +263,19 @@ TEST(XMLParse, ReadingInPlaceMatchesReadingThroughTheTokens) {
       "<r><a><!--x--></a><b>1</b></c>",
       "<r><a>1</a><b k=v>2</x></r>",
       "<r><a><b k=\"1\r\n2\">t</b><c/></a><d><e>5</e></d></r>",
+      "<r><!--c--><a k=\"1\"><b>x</b></a><c>y</c></r>",
   };
-  for (const std::string& text : texts) {
+  // The nesting limit holds wherever the reading changes hands.
+  std::string deep, fine;
+  for (int i = 0; i < 600; ++i) deep += "<a><!--x-->";
+  for (int i = 0; i < 600; ++i) deep += "<a>";
+  for (int i = 0; i < 500; ++i) fine += "<a k=v><!--x-->";
+  for (int i = 0; i < 490; ++i) fine += "<a>";
+  for (int i = 0; i < 990; ++i) fine += "</a>";
+  std::vector<std::string> all(std::begin(texts), std::end(texts));
+  all.push_back(deep);
+  all.push_back(fine);
+  for (const std::string& text : all) {
     const TXmlModelReading inPlace = XmlModelReadThroughTokens(text, true);
     const TXmlModelReading tokens = XmlModelReadThroughTokens(text, false);
     EXPECT_EQ(inPlace.written, tokens.written) << text;
