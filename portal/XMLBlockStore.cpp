@@ -2,7 +2,10 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <new>
+
+#include <sys/mman.h>
 
 namespace portal {
 
@@ -18,6 +21,54 @@ constexpr std::size_t kAlignment = 16;
 constexpr std::size_t kBlockSize = 256 * 1024;
 // Larger objects go to the heap on their own.
 constexpr std::size_t kLargestPiece = kBlockSize / 8;
+
+// Blocks are mapped on their own, apart from the heap, so that a parse neither grows nor trims the
+// heap the rest of the program uses; freed blocks are kept for the next parse, up to a bound.
+constexpr std::size_t kKeptBlocks = 256;  // 64 MB
+
+struct TFreeBlock {
+  TFreeBlock* Next;
+};
+
+struct TKeptBlocks {
+  std::mutex Mutex;
+  TFreeBlock* First = nullptr;
+  std::size_t Count = 0;
+};
+
+// Never destroyed: stores may go during the program's exit.
+TKeptBlocks& KeptBlocks() {
+  static TKeptBlocks* kept = new TKeptBlocks;
+  return *kept;
+}
+
+void* NewBlock() {
+  TKeptBlocks& kept = KeptBlocks();
+  {
+    std::lock_guard<std::mutex> lock(kept.Mutex);
+    if (TFreeBlock* block = kept.First) {
+      kept.First = block->Next;
+      --kept.Count;
+      return block;
+    }
+  }
+  void* block = mmap(nullptr, kBlockSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+  if (block == MAP_FAILED) throw std::bad_alloc();
+  return block;
+}
+
+void FreeBlock(void* block) noexcept {
+  TKeptBlocks& kept = KeptBlocks();
+  {
+    std::lock_guard<std::mutex> lock(kept.Mutex);
+    if (kept.Count < kKeptBlocks) {
+      kept.First = new (block) TFreeBlock{kept.First};
+      ++kept.Count;
+      return;
+    }
+  }
+  munmap(block, kBlockSize);
+}
 
 // Counts its live pieces. While the scope that fills it lives, the count carries a bias, so
 // pieces freed meanwhile cannot bring it to zero; the scope's end replaces the bias by the number
@@ -38,14 +89,20 @@ struct TStore {
   ~TStore() {
     while (Blocks) {
       TBlock* next = Blocks->Next;
-      ::operator delete(static_cast<void*>(Blocks));
+      FreeBlock(Blocks);
       Blocks = next;
     }
   }
 
   void* Take(std::size_t bytes) {
+    void* piece = TakeUncounted(bytes);
+    ++HandedOut;
+    return piece;
+  }
+
+  void* TakeUncounted(std::size_t bytes) {
     if (static_cast<std::size_t>(End - Next) < bytes) {
-      auto* block = static_cast<TBlock*>(::operator new(kBlockSize));
+      auto* block = static_cast<TBlock*>(NewBlock());
       block->Next = Blocks;
       Blocks = block;
       Next = reinterpret_cast<char*>(block) + kAlignment;
@@ -53,7 +110,6 @@ struct TStore {
     }
     void* piece = Next;
     Next += bytes;
-    ++HandedOut;
     return piece;
   }
 
@@ -94,6 +150,18 @@ void* TXMLBlockStore::Allocate(std::size_t size) {
     header->Store = nullptr;
   }
   return header + 1;
+}
+
+void* TXMLBlockStore::AllocateWithin(const void* owner, std::size_t size) noexcept {
+  if (tScopes == 0 || !tStore || !owner) return nullptr;
+  if (static_cast<const TPieceHeader*>(owner)[-1].Store != tStore) return nullptr;
+  const std::size_t bytes = Rounded(size);
+  if (bytes > kLargestPiece) return nullptr;
+  try {
+    return tStore->TakeUncounted(bytes);
+  } catch (...) {
+    return nullptr;  // no block to be had: the caller allocates as usual
+  }
 }
 
 void TXMLBlockStore::Free(void* memory) noexcept {

@@ -6,6 +6,9 @@
 // keeps its memory valid after its document is gone (the whole store lives on until the last of its
 // objects is freed, then its blocks are freed at once). Objects are still counted and destroyed one
 // by one; only their memory is the store's.
+//
+// Blocks are mapped apart from the heap; up to 64 MB of freed blocks are kept for later parses (and
+// stay with the process), the rest are unmapped.
 #pragma once
 
 #include <cstddef>
@@ -31,6 +34,10 @@ class TXMLBlockStore {
   static void* Allocate(std::size_t size);
   // Gives back memory from Allocate (a store's when it was the store's last object).
   static void Free(void* memory) noexcept;
+  // Memory that lives as long as `owner` (memory from Allocate) and is never given back alone:
+  // from the owner's store, without a count of its own, when that is the thread's store while a
+  // scope lives; nil otherwise (then Allocate and Free it as usual).
+  static void* AllocateWithin(const void* owner, std::size_t size) noexcept;
 };
 
 }  // namespace portal

@@ -1,12 +1,16 @@
 #include "portal/XMLDocument.h"
 
+#include <cstring>
 #include <iterator>
 #include <mutex>
+#include <new>
 #include <sstream>
+#include <type_traits>
 #include <utility>
 
 #include "base/RT_Text.h"
 #include "portal/PortalServiceError.h"
+#include "portal/XMLScan.h"
 #include "portal/XMLSerializer.h"
 
 namespace portal {
@@ -165,7 +169,87 @@ std::vector<std::string_view> ContentLines(std::string_view text) {
   return lines;
 }
 
+// The attribute name rules (TXMLAttribute), over the name alone.
+bool IsEncodingAttributeName(std::string_view name) { return name.find(kTypeAttribute) != std::string_view::npos; }
+
+bool IsNamespaceDeclarationName(std::string_view name) {
+  if (AsciiSameText(name, "xmlns")) return true;
+  return name.size() > 6 && AsciiSameText(name.substr(0, 6), "xmlns:");
+}
+
+bool IsDefaultNamespaceName(std::string_view name) { return name == "xmlns"; }
+
+std::string_view NamespaceAliasOf(std::string_view name) {
+  if (!IsNamespaceDeclarationName(name)) return {};
+  const size_t colon = name.find(':');
+  return colon == std::string_view::npos ? std::string_view() : name.substr(colon + 1);
+}
+
+// The attribute text after an element's start tag, for attributes given by each(visit), which
+// calls visit(name, data) for every attribute in order: encoding attributes only when the
+// serializer's Encoded is set; one line up to an attribute length of 80, else one per line.
+template <class Each>
+void WriteAttributeText(TSerializer* serializer, Each&& each) {
+  // The attribute length (characters of the names and the escaped values, 4 more each) decides the
+  // layout before anything is written.
+  size_t length = 0;
+  each([&](std::string_view name, std::string_view data) {
+    if (IsEncodingAttributeName(name) && !serializer->Encoded) return false;
+    size_t entities = 0;
+    for (char c : data) entities += c == '&' ? 4 : c == '<' || c == '>' ? 3 : c == '"' ? 5 : 0;
+    length += Utf8Length(name) + Utf8Length(data) + entities + 4;
+    return false;
+  });
+  std::string spill;
+  bool first = true;
+  each([&](std::string_view name, std::string_view data) {
+    if (IsEncodingAttributeName(name) && !serializer->Encoded) return false;
+    if (first || length <= 80) {
+      serializer->Put(" ");
+    } else {
+      serializer->PutLn("");
+      serializer->Put(IndentationView(serializer->Indent, spill));
+    }
+    first = false;
+    serializer->Put(name);
+    serializer->Put("=\"");
+    if (data.find_first_of("&<>\"") == std::string_view::npos) serializer->Put(data);
+    else serializer->Put(XMLEscapeAttribute(data));
+    serializer->Put("\"");
+    return false;
+  });
+}
+
 }  // namespace
+
+// Attributes as read. After this header, in the same piece of memory: the lengths of each
+// attribute's name and data, then their characters, in order.
+struct TXMLElement::TAttributeTexts {
+  uint32_t Count;
+  bool Counted;  // a piece of its own (XMLBlockStore.h), else memory that goes with the element's
+
+  static size_t Size(size_t count, size_t characters) {
+    return sizeof(TAttributeTexts) + 2 * count * sizeof(uint32_t) + characters;
+  }
+  uint32_t* Lengths() { return reinterpret_cast<uint32_t*>(this + 1); }
+  const uint32_t* Lengths() const { return reinterpret_cast<const uint32_t*>(this + 1); }
+  char* Characters() { return reinterpret_cast<char*>(Lengths() + 2 * Count); }
+
+  // Calls visit(name, data) for each attribute in order until it answers true; whether one did.
+  template <class Visit>
+  bool Any(Visit&& visit) const {
+    const uint32_t* lengths = Lengths();
+    const char* at = reinterpret_cast<const char*>(lengths + 2 * Count);
+    for (uint32_t a = 0; a < Count; ++a) {
+      const std::string_view name(at, lengths[2 * a]);
+      at += lengths[2 * a];
+      const std::string_view data(at, lengths[2 * a + 1]);
+      at += lengths[2 * a + 1];
+      if (visit(name, data)) return true;
+    }
+    return false;
+  }
+};
 
 // ---- Reading elements from tokens ---------------------------------------------------------------
 
@@ -213,11 +297,318 @@ struct TNestingGuard {
   ~TNestingGuard() { --tNesting; }
 };
 
+bool IsNameStartByte(char c) {
+  const unsigned char u = static_cast<unsigned char>(c);
+  return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || u == '_' || u >= 0x80;
+}
+
+constexpr size_t kGiveUp = std::string_view::npos;
+
+// An attribute of a start tag read straight from the bytes: name and value as they stand in the
+// input.
+struct TReadAttribute {
+  std::string_view Name;
+  std::string_view Value;
+  bool Entity;  // the value holds a "&"
+};
+
+// What reading straight from the bytes keeps between elements (one per thread).
+struct TDirectScratch {
+  // The children of the elements being read, each element's after its parent's, so that every
+  // child list is made once at its final size.
+  std::vector<ComPtr<TXMLElement>> Children;
+  // The attributes of the start tag being read.
+  std::vector<TReadAttribute> Attributes;
+  // A text token spelt out.
+  std::string Text;
+};
+thread_local TDirectScratch tDirectScratch;
+
+// The nesting level the token rules count from while they read part of a direct reading.
+struct TNestingAt {
+  int Saved = tNesting;
+  explicit TNestingAt(int level) { tNesting = level; }
+  ~TNestingAt() { tNesting = Saved; }
+};
+
+// The bytes from `from` on, `length` of them (within the input).
+std::string_view Part(std::string_view input, size_t from, size_t length) {
+  return std::string_view(input.data() + from, length);
+}
+
 }  // namespace
 
 // The parsing rules of elements and attributes over a token source (TSerializerTokens or
-// TInPlaceTokens, which give the same tokens).
+// TInPlaceTokens, which give the same tokens), and the same rules applied straight to the input
+// bytes for the shapes nearly every message is made of.
 class TXMLReader {
+ public:
+  // Reads a fresh element (no children, attributes or data) straight from the input bytes, with
+  // the same results as the token rules: start tags with quoted attribute values, texts, child
+  // elements and end tags are read here; wherever anything else comes (processing instructions,
+  // sections, a carriage return inside a value, the end of the input, whatever would be a parse
+  // error) the rest of that element's content, or a child whose start tag is of another shape, is
+  // read by the token rules, and reading goes on here after it. False when the element's own start
+  // tag is of another shape: then the element is as it was, the serializer untouched, and the
+  // caller reads the element by the tokens.
+  static bool ElementInPlace(TXMLElement& element, TXMLTextSerializer& serializer) {
+    if (!element.fChildren.empty() || element.fHasChildList || element.fAttributes || element.fAttributeTexts ||
+        !element.fElementData.empty())
+      return false;
+    std::string_view input;
+    size_t at = 0;
+    if (!serializer.StartTagInPlace(input, at)) return false;
+    std::string name = element.ElementName;
+    TDirect direct{input, serializer, tDirectScratch};
+    const size_t after = ElementBytes(element, direct, at, tNesting + 1, false);
+    if (direct.Scratch.Children.empty() && direct.Scratch.Children.capacity() > 4096) direct.Scratch.Children = {};
+    if (after != kGiveUp) {
+      serializer.ResumeInContent(after);
+      return true;
+    }
+    element.Clear();
+    element.fElementData.clear();
+    element.ElementName = std::move(name);
+    return false;
+  }
+
+ private:
+  // What a direct reading works with.
+  struct TDirect {
+    std::string_view Input;
+    TXMLTextSerializer& Serializer;
+    TDirectScratch& Scratch;
+  };
+
+  // One element's children read so far (the last ones of `All`): they become its children at its
+  // end, before its content is handed to the token rules, or when an error ends the reading, so
+  // that the element then has what the token rules would have given it.
+  struct TPendingChildren {
+    TXMLElement& Element;
+    std::vector<ComPtr<TXMLElement>>& All;
+    size_t Start = All.size();
+
+    ~TPendingChildren() {
+      try {
+        PutInPlace();
+      } catch (...) {
+        All.resize(Start);  // out of memory for the list: the reading fails already
+      }
+    }
+    size_t Count() const { return All.size() - Start; }
+    void PutInPlace() {
+      if (All.size() == Start) return;
+      Element.fChildren.reserve(Element.fChildren.size() + Count());
+      for (size_t c = Start; c < All.size(); ++c) Element.fChildren.push_back(std::move(All[c]));
+      Element.fHasChildList = true;
+      All.resize(Start);
+    }
+  };
+
+  // The rest of an element's content, from byte `from` on, by the token rules; the offset where
+  // reading goes on after the element.
+  static size_t ContentByTokens(TXMLElement& element, TDirect& direct, size_t from, int depth,
+                                TPendingChildren& children) {
+    children.PutInPlace();
+    direct.Serializer.ResumeInContent(from);
+    TInPlaceTokens tokens{&direct.Serializer};
+    TNestingAt nesting(depth);
+    Content(element, tokens, element.fChildren.size());
+    return direct.Serializer.ContentOffset();
+  }
+
+  // A child whose "<" is at byte `less`, read by the token rules from there; the offset where
+  // reading goes on after it.
+  static size_t ChildByTokens(TXMLElement& child, TDirect& direct, size_t less, int depth) {
+    child.ElementName.clear();
+    child.DropAttributes();
+    direct.Serializer.ResumeInContent(less);
+    TInPlaceTokens tokens{&direct.Serializer};
+    TNestingAt nesting(depth);
+    Element(child, tokens);
+    return direct.Serializer.ContentOffset();
+  }
+
+  static size_t SkipBlanks(std::string_view input, size_t i) {
+    return static_cast<size_t>(xmlscan::SkipBlanks(input.data() + i, input.data() + input.size()) - input.data());
+  }
+
+  static size_t NameEnd(std::string_view input, size_t i) {
+    return static_cast<size_t>(xmlscan::NameEnd(input.data() + i, input.data() + input.size()) - input.data());
+  }
+
+  // The first `stop` from i on, passing over "&" (noted in `entity`); the input's size when there
+  // is none, or the place of a carriage return before it.
+  static size_t FindOrCarriageReturn(std::string_view input, size_t i, char stop, bool& entity) {
+    const char* end = input.data() + input.size();
+    const char* p = input.data() + i;
+    while ((p = xmlscan::FindAny(p, end, stop, '\r', '&')) < end && *p == '&') {
+      entity = true;
+      ++p;
+    }
+    return static_cast<size_t>(p - input.data());
+  }
+
+  // A text token as the tokenizer gives it: every run of carriage returns that ends a line (comes
+  // right before a line feed) left out; spelt out in `spill`.
+  static std::string_view WithoutLineEndCarriageReturns(std::string_view text, std::string& spill) {
+    spill.clear();
+    size_t from = 0;
+    for (size_t cr = text.find('\r'); cr != std::string_view::npos; cr = text.find('\r', from)) {
+      size_t run = cr;
+      while (run < text.size() && text[run] == '\r') ++run;
+      const bool endsLine = run < text.size() && text[run] == '\n';
+      spill.append(text.substr(from, (endsLine ? cr : run) - from));
+      from = run;
+    }
+    spill.append(text.substr(from));
+    return spill;
+  }
+
+  // Equal texts; short ones compared here rather than by a call.
+  static bool SameBytes(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    if (a.size() > 16) return a == b;
+    for (size_t c = 0; c < a.size(); ++c)
+      if (a[c] != b[c]) return false;
+    return true;
+  }
+
+  // Short texts are copied here rather than by a call.
+  static void CopyText(char* out, std::string_view text) {
+    const size_t n = text.size();
+    const char* in = text.data();
+    if (n >= 8 && n <= 16) {
+      uint64_t head, tail;
+      std::memcpy(&head, in, 8);
+      std::memcpy(&tail, in + n - 8, 8);
+      std::memcpy(out, &head, 8);
+      std::memcpy(out + n - 8, &tail, 8);
+    } else if (n < 8) {
+      for (size_t c = 0; c < n; ++c) out[c] = in[c];
+    } else {
+      std::memcpy(out, in, n);
+    }
+  }
+
+  static bool ClosesEmpty(std::string_view input, size_t i) {
+    return input[i] == '/' && i + 1 < input.size() && input[i + 1] == '>';
+  }
+
+  // The attributes of a start tag (names and values as they stand in the input) as the element's
+  // attribute texts, the values' entities replaced. `owned`: the element's memory came from
+  // TXMLBlockStore (an element this reader made), so the texts may share its lifetime.
+  static void KeepAttributeTexts(TXMLElement& element, const std::vector<TReadAttribute>& read, bool owned) {
+    size_t characters = 0;
+    for (const TReadAttribute& a : read) characters += a.Name.size() + a.Value.size();
+    const size_t size = TXMLElement::TAttributeTexts::Size(read.size(), characters);
+    void* memory = owned ? TXMLBlockStore::AllocateWithin(&element, size) : nullptr;
+    const bool counted = !memory;
+    if (counted) memory = TXMLBlockStore::Allocate(size);
+    auto* texts = new (memory) TXMLElement::TAttributeTexts{static_cast<uint32_t>(read.size()), counted};
+    uint32_t* lengths = texts->Lengths();
+    char* out = texts->Characters();
+    for (size_t a = 0; a < read.size(); ++a) {
+      CopyText(out, read[a].Name);
+      out += read[a].Name.size();
+      size_t length = read[a].Value.size();
+      if (read[a].Entity) length = XMLReplaceEntitiesInto(read[a].Value, out);
+      else CopyText(out, read[a].Value);
+      out += length;
+      lengths[2 * a] = static_cast<uint32_t>(read[a].Name.size());
+      lengths[2 * a + 1] = static_cast<uint32_t>(length);
+    }
+    element.fAttributeTexts = texts;
+  }
+
+  // The element whose "<" ends before byte `i`; the offset after it. kGiveUp when its start tag is
+  // of another shape (only its name and attributes may have been set then). `owned`: an element
+  // this reader made.
+  static size_t ElementBytes(TXMLElement& element, TDirect& direct, size_t i, int depth, bool owned) {
+    if (depth > kMaxNesting) return kGiveUp;
+    const std::string_view input = direct.Input;
+    TDirectScratch& scratch = direct.Scratch;
+    const size_t n = input.size();
+    i = SkipBlanks(input, i);
+    if (i >= n || !IsNameStartByte(input[i])) return kGiveUp;
+    size_t end = NameEnd(input, i);
+    element.ElementName.assign(input.data() + i, end - i);
+    i = SkipBlanks(input, end);
+    if (i >= n) return kGiveUp;
+    if (input[i] != '>' && !ClosesEmpty(input, i)) {
+      std::vector<TReadAttribute>& attributes = scratch.Attributes;
+      attributes.clear();
+      while (input[i] != '>' && !ClosesEmpty(input, i)) {
+        if (!IsNameStartByte(input[i])) return kGiveUp;
+        end = NameEnd(input, i);
+        const std::string_view attributeName = Part(input, i, end - i);
+        i = SkipBlanks(input, end);
+        if (i >= n || input[i] != '=') return kGiveUp;
+        i = SkipBlanks(input, i + 1);
+        if (i >= n || (input[i] != '"' && input[i] != '\'')) return kGiveUp;
+        bool entity = false;
+        const size_t close = FindOrCarriageReturn(input, i + 1, input[i], entity);
+        if (close >= n || input[close] == '\r') return kGiveUp;
+        if (close - i > UINT32_MAX || attributeName.size() > UINT32_MAX) return kGiveUp;  // lengths are kept in 32 bits
+        attributes.push_back({attributeName, Part(input, i + 1, close - i - 1), entity});
+        i = SkipBlanks(input, close + 1);
+        if (i >= n) return kGiveUp;
+      }
+      KeepAttributeTexts(element, attributes, owned);
+    }
+    if (input[i] == '/') return i + 2;
+
+    ++i;  // past ">": the content
+    TPendingChildren children{element, scratch.Children};
+    TXMLDocument* document = nullptr;  // the children's, found with the first child
+    while (true) {
+      size_t less = SkipBlanks(input, i);
+      if (less >= n) return ContentByTokens(element, direct, i, depth, children);
+      if (input[less] != '<') {
+        bool entity = false;
+        bool carriageReturn = Part(input, i, less - i).find('\r') != std::string_view::npos;
+        while ((less = FindOrCarriageReturn(input, less, '<', entity)) < n && input[less] == '\r') {
+          carriageReturn = true;
+          ++less;
+        }
+        if (less >= n) return ContentByTokens(element, direct, i, depth, children);
+        std::string_view text = Part(input, i, less - i);
+        if (carriageReturn) text = WithoutLineEndCarriageReturns(text, scratch.Text);
+        if (entity) XMLAppendReplacingEntities(element.fElementData, text);
+        else element.fElementData.append(text);
+      }
+      // The next token begins at `less`.
+      if (less + 1 >= n || input[less + 1] == '?' || input[less + 1] == '!')
+        return ContentByTokens(element, direct, less, depth, children);
+      if (input[less + 1] == '/') {
+        i = SkipBlanks(input, less + 2);
+        if (i < n && IsNameStartByte(input[i])) {
+          end = NameEnd(input, i);
+          if (SameBytes(Part(input, i, end - i), element.ElementName)) {
+            i = SkipBlanks(input, end);
+            if (i < n && input[i] == '>') {
+              children.PutInPlace();
+              return i + 1;
+            }
+          }
+        }
+        return ContentByTokens(element, direct, less, depth, children);
+      }
+      ComPtr<TXMLElement>& slot = children.All.emplace_back();
+      // As made by AddChild, without the name text to parse.
+      TXMLElement* child = NewInstance<TXMLElement>();
+      // Seen by nobody else yet: its first reference is taken without an atomic step.
+      child->FRefCount.store(1, std::memory_order_relaxed);
+      slot.Attach(child);
+      if (children.Count() == 1) document = element.Document();
+      child->Parent = &element;
+      child->fDocument = document;
+      child->Encoded = element.Encoded;
+      i = ElementBytes(*child, direct, less + 1, depth + 1, true);
+      if (i == kGiveUp) i = ChildByTokens(*child, direct, less, depth);
+    }
+  }
+
  public:
   template <class Tokens>
   static void Expect(Tokens& tokens, std::string_view expected) {
@@ -261,7 +652,7 @@ class TXMLReader {
     element.ElementName.assign(name);
     tokens.Get();
     if (tokens.Peek() != ">"sv && tokens.Peek() != "/>"sv) {
-      element.fAttributes = nullptr;
+      element.DropAttributes();
       Attributes(*element.EnsureAttributes(), tokens);
     }
     if (tokens.Peek() == "/>"sv) {
@@ -269,9 +660,13 @@ class TXMLReader {
       return;
     }
     Expect(tokens, ">");
+    Content(element, tokens, 0);
+  }
 
-    size_t n = 0;  // child elements, CDATA sections and comments read so far
-    while (true) {
+  // An element's content after its start tag, and its end tag; `n` child elements, CDATA sections
+  // and comments have been read already.
+  template <class Tokens>
+  static void Content(TXMLElement& element, Tokens& tokens, size_t n) {    while (true) {
       SkipInstructions(tokens);
       const std::string_view token = tokens.Peek();
       if (token == "</"sv || IsEnd(token)) break;
@@ -290,7 +685,10 @@ class TXMLReader {
         } else {
           TXMLElement* child = element.AppendChild(NewInstance<TXMLElement>(std::string_view(), &element));
           child->Encoded = element.Encoded;
-          Element(*child, tokens);
+          // Read in place, a new child is read straight from the bytes where it can be.
+          bool read = false;
+          if constexpr (std::is_same_v<Tokens, TInPlaceTokens>) read = ElementInPlace(*child, *tokens.Serializer);
+          if (!read) Element(*child, tokens);
         }
         ++n;
       } else {
@@ -310,22 +708,15 @@ class TXMLReader {
 TXMLAttribute::TXMLAttribute(std::string name, std::string data)
     : AttributeName(std::move(name)), AttributeData(std::move(data)) {}
 
-bool TXMLAttribute::IsEncodingAttribute() const { return AttributeName.find(kTypeAttribute) != std::string::npos; }
+bool TXMLAttribute::IsEncodingAttribute() const { return IsEncodingAttributeName(AttributeName); }
 
-bool TXMLAttribute::IsNamespaceDeclaration() const {
-  if (AsciiSameText(AttributeName, "xmlns")) return true;
-  return AttributeName.size() > 6 && AsciiSameText(std::string_view(AttributeName).substr(0, 6), "xmlns:");
-}
+bool TXMLAttribute::IsNamespaceDeclaration() const { return IsNamespaceDeclarationName(AttributeName); }
 
-bool TXMLAttribute::IsDefaultNamespace() const { return AttributeName == "xmlns"; }
+bool TXMLAttribute::IsDefaultNamespace() const { return IsDefaultNamespaceName(AttributeName); }
 
 bool TXMLAttribute::IsTargetNamespace() const { return AsciiSameText(AttributeName, "targetNamespace"); }
 
-std::string TXMLAttribute::NamespaceAlias() const {
-  if (!IsNamespaceDeclaration()) return std::string();
-  size_t colon = AttributeName.find(':');
-  return colon == std::string::npos ? std::string() : AttributeName.substr(colon + 1);
-}
+std::string TXMLAttribute::NamespaceAlias() const { return std::string(NamespaceAliasOf(AttributeName)); }
 
 std::string TXMLAttribute::NamespaceURI() const { return IsNamespaceDeclaration() ? AttributeData : std::string(); }
 
@@ -339,32 +730,10 @@ TXMLAttribute* TXMLAttributes::Add(std::string name, std::string data) {
 }
 
 void TXMLAttributes::Serialize(TSerializer* serializer) {
-  // The attribute length (characters of the names and the escaped values, 4 more each) decides the
-  // layout before anything is written.
-  size_t length = 0;
-  for (const ComPtr<TXMLAttribute>& a : Items) {
-    if (a->IsEncodingAttribute() && !serializer->Encoded) continue;
-    size_t entities = 0;
-    for (char c : a->AttributeData) entities += c == '&' ? 4 : c == '<' || c == '>' ? 3 : c == '"' ? 5 : 0;
-    length += Utf8Length(a->AttributeName) + Utf8Length(a->AttributeData) + entities + 4;
-  }
-  std::string spill;
-  bool first = true;
-  for (const ComPtr<TXMLAttribute>& a : Items) {
-    if (a->IsEncodingAttribute() && !serializer->Encoded) continue;
-    if (first || length <= 80) {
-      serializer->Put(" ");
-    } else {
-      serializer->PutLn("");
-      serializer->Put(IndentationView(serializer->Indent, spill));
-    }
-    first = false;
-    serializer->Put(a->AttributeName);
-    serializer->Put("=\"");
-    if (a->AttributeData.find_first_of("&<>\"") == std::string::npos) serializer->Put(a->AttributeData);
-    else serializer->Put(XMLEscapeAttribute(a->AttributeData));
-    serializer->Put("\"");
-  }
+  WriteAttributeText(serializer, [this](auto&& visit) {
+    for (const ComPtr<TXMLAttribute>& a : Items)
+      if (visit(a->AttributeName, a->AttributeData)) return;
+  });
 }
 
 void TXMLAttributes::DeSerialize(TSerializer* serializer) {
@@ -389,8 +758,12 @@ TXMLElement::TXMLElement(std::string_view nameAndAttributes, TXMLElement* parent
 }
 
 TXMLElement::~TXMLElement() {
-  for (ComPtr<TXMLElement>& child : fChildren)
+  // One pass: each child is looked at once, while its memory is at hand.
+  for (ComPtr<TXMLElement>& child : fChildren) {
     if (child->RefCount() > 1) Detach(child.Get());
+    child = nullptr;
+  }
+  FreeAttributeTexts();
 }
 
 void TXMLElement::Detach(TXMLElement* child) {
@@ -405,8 +778,54 @@ void TXMLElement::ForgetDocument() {
 }
 
 TXMLAttributes* TXMLElement::EnsureAttributes() {
-  if (!fAttributes) fAttributes = NewInstance<TXMLAttributes>();
+  if (!fAttributes) {
+    ComPtr<TXMLAttributes> attributes(NewInstance<TXMLAttributes>());
+    if (fAttributeTexts) {
+      attributes->Items.reserve(fAttributeTexts->Count);
+      fAttributeTexts->Any([&](std::string_view name, std::string_view data) {
+        attributes->Add(std::string(name), std::string(data));
+        return false;
+      });
+    }
+    fAttributes = attributes;
+    FreeAttributeTexts();
+  }
   return fAttributes.Get();
+}
+
+void TXMLElement::FreeAttributeTexts() {
+  if (!fAttributeTexts) return;
+  if (fAttributeTexts->Counted) TXMLBlockStore::Free(fAttributeTexts);
+  fAttributeTexts = nullptr;
+}
+
+void TXMLElement::DropAttributes() {
+  fAttributes = nullptr;
+  FreeAttributeTexts();
+}
+
+template <class Visit>
+bool TXMLElement::AnyAttribute(Visit&& visit) const {
+  if (fAttributeTexts) {
+    return fAttributeTexts->Any(visit);
+  } else if (fAttributes) {
+    for (const ComPtr<TXMLAttribute>& a : fAttributes->Items)
+      if (visit(std::string_view(a->AttributeName), std::string_view(a->AttributeData))) return true;
+  }
+  return false;
+}
+
+bool TXMLElement::FindAttributeData(std::string_view name, std::string_view& data) const {
+  return AnyAttribute([&](std::string_view n, std::string_view d) {
+    if (n != name) return false;
+    data = d;
+    return true;
+  });
+}
+
+int32_t TXMLElement::AttributesCount() const {
+  if (fAttributeTexts) return static_cast<int32_t>(fAttributeTexts->Count);
+  return fAttributes ? fAttributes->Count() : 0;
 }
 
 void TXMLElement::Clear() {
@@ -415,7 +834,7 @@ void TXMLElement::Clear() {
   fHasChildList = false;
   for (ComPtr<TXMLElement>& child : children)
     if (child->RefCount() > 1) Detach(child.Get());
-  fAttributes = nullptr;
+  DropAttributes();
 }
 
 TXMLElement* TXMLElement::AppendChild(TXMLElement* child) {
@@ -548,8 +967,8 @@ TXMLElement* TXMLElement::GetProperty_ChildByAttribute(std::string_view name, st
   name = NamePart(name);
   for (const ComPtr<TXMLElement>& child : fChildren) {
     if (child->IsSection() || !NameMatches(child->ElementName, name, false)) continue;
-    TXMLAttribute* a = child->GetProperty_AttributeByName(attr);
-    if (a && a->AttributeData == attrVal) return child.Get();
+    std::string_view data;
+    if (child->FindAttributeData(attr, data) && data == attrVal) return child.Get();
   }
   return nullptr;
 }
@@ -606,19 +1025,21 @@ TXMLElement* TXMLElement::GetProperty_Ancestor(std::string_view name) const {
 }
 
 TXMLAttribute* TXMLElement::GetProperty_AttributeByName(std::string_view name) const {
-  if (!fAttributes) return nullptr;
-  for (const ComPtr<TXMLAttribute>& a : fAttributes->Items)
+  std::string_view data;
+  if (!FindAttributeData(name, data)) return nullptr;
+  for (const ComPtr<TXMLAttribute>& a : const_cast<TXMLElement*>(this)->EnsureAttributes()->Items)
     if (a->AttributeName == name) return a.Get();
   return nullptr;
 }
 
 std::string TXMLElement::GetProperty_Attribute(std::string_view name) const {
-  TXMLAttribute* a = GetProperty_AttributeByName(name);
-  return a ? a->AttributeData : std::string();
+  std::string_view data;
+  return FindAttributeData(name, data) ? std::string(data) : std::string();
 }
 
 TXMLAttribute* TXMLElement::GetProperty_AttributeByIndex(int32_t index) const {
-  return index >= 0 && index < AttributesCount() ? fAttributes->Items[static_cast<size_t>(index)].Get() : nullptr;
+  if (index < 0 || index >= AttributesCount()) return nullptr;
+  return const_cast<TXMLElement*>(this)->EnsureAttributes()->Items[static_cast<size_t>(index)].Get();
 }
 
 void TXMLElement::SetProperty_Attribute(std::string_view name, std::string_view data) {
@@ -632,11 +1053,11 @@ TXMLAttribute* TXMLElement::AddAttribute(std::string_view name, std::string_view
 
 std::string TXMLElement::GetProperty_Attributes() const {
   std::string text;
-  if (!fAttributes) return text;
-  for (const ComPtr<TXMLAttribute>& a : fAttributes->Items) {
+  AnyAttribute([&](std::string_view name, std::string_view data) {
     if (!text.empty()) text += ' ';
-    text += a->AttributeName + "=\"" + a->AttributeData + "\"";
-  }
+    text.append(name).append("=\"").append(data).append("\"");
+    return false;
+  });
   return text;
 }
 
@@ -644,6 +1065,7 @@ void TXMLElement::SetProperty_Attributes(std::string_view text) {
   if (text.empty()) return;
   ComPtr<TXMLAttributes> attributes(NewInstance<TXMLAttributes>());
   ParseAttributeText(text, *attributes);
+  DropAttributes();
   fAttributes = attributes;
 }
 
@@ -676,34 +1098,46 @@ bool TXMLElement::NETEncoding() const {
 // ---- TXMLElement: namespaces ---------------------------------------------------------------------
 
 std::string TXMLElement::GetNamespaceURI(std::string_view alias) const {
-  for (const TXMLElement* e = this; e; e = e->Parent)
-    if (e->fAttributes)
-      for (const ComPtr<TXMLAttribute>& a : e->fAttributes->Items)
-        if (a->IsNamespaceDeclaration() && SameName(a->NamespaceAlias(), alias)) return a->AttributeData;
+  for (const TXMLElement* e = this; e; e = e->Parent) {
+    std::string uri;
+    if (e->AnyAttribute([&](std::string_view name, std::string_view data) {
+          if (!IsNamespaceDeclarationName(name) || !SameName(NamespaceAliasOf(name), alias)) return false;
+          uri = data;
+          return true;
+        }))
+      return uri;
+  }
   return std::string();
 }
 
 std::string TXMLElement::GetNamespaceAlias(std::string_view uri) const {
-  for (const TXMLElement* e = this; e; e = e->Parent)
-    if (e->fAttributes)
-      for (const ComPtr<TXMLAttribute>& a : e->fAttributes->Items)
-        if (a->IsNamespaceDeclaration() && SameName(a->AttributeData, uri)) return a->NamespaceAlias();
+  for (const TXMLElement* e = this; e; e = e->Parent) {
+    std::string alias;
+    if (e->AnyAttribute([&](std::string_view name, std::string_view data) {
+          if (!IsNamespaceDeclarationName(name) || !SameName(data, uri)) return false;
+          alias = NamespaceAliasOf(name);
+          return true;
+        }))
+      return alias;
+  }
   return std::string();
 }
 
 bool TXMLElement::IsNamespaceDefined(std::string_view uri) const {
   for (const TXMLElement* e = this; e; e = e->Parent)
-    if (e->fAttributes)
-      for (const ComPtr<TXMLAttribute>& a : e->fAttributes->Items)
-        if (a->IsNamespaceDeclaration() && SameName(a->AttributeData, uri)) return true;
+    if (e->AnyAttribute([&](std::string_view name, std::string_view data) {
+          return IsNamespaceDeclarationName(name) && SameName(data, uri);
+        }))
+      return true;
   return false;
 }
 
 bool TXMLElement::IsDefaultNamespace(std::string_view uri) const {
   for (const TXMLElement* e = this; e; e = e->Parent)
-    if (e->fAttributes)
-      for (const ComPtr<TXMLAttribute>& a : e->fAttributes->Items)
-        if (a->IsDefaultNamespace() && SameName(a->AttributeData, uri)) return true;
+    if (e->AnyAttribute([&](std::string_view name, std::string_view data) {
+          return IsDefaultNamespaceName(name) && SameName(data, uri);
+        }))
+      return true;
   return false;
 }
 
@@ -755,9 +1189,9 @@ std::string TXMLElement::GetInstanceType(std::string_view name, const TSerializa
 }
 
 const TSerializableClass& TXMLElement::GetObjectClass(const TSerializableClass& baseClass) const {
-  TXMLAttribute* a = GetProperty_AttributeByName(kTypeAttribute);
-  if (!a) return baseClass;
-  std::string_view type = NamePart(a->AttributeData);
+  std::string_view data;
+  if (!FindAttributeData(kTypeAttribute, data)) return baseClass;
+  std::string_view type = NamePart(data);
   size_t colon = type.find(':');
   if (colon != std::string_view::npos) type = type.substr(colon + 1);
   return FindSerializableClass(type, baseClass);
@@ -780,7 +1214,8 @@ void TXMLElement::Serialize(TSerializer* serializer) {
   if (AttributesCount() > 0 && !serializer->ShortXMLTag) {
     ++serializer->Indent;
     bool saved = std::exchange(serializer->Encoded, Encoded || IsPolymorphic);
-    fAttributes->Serialize(serializer);
+    if (fAttributeTexts) WriteAttributeText(serializer, [this](auto&& visit) { AnyAttribute(visit); });
+    else fAttributes->Serialize(serializer);
     serializer->Encoded = saved;
     --serializer->Indent;
   }
@@ -813,7 +1248,8 @@ void TXMLElement::DeSerialize(TSerializer* serializer) {
   if (text && text->ReadsInPlace()) {
     TInPlaceTokens tokens{text};
     TInPlaceTokens::TSyncGuard sync{tokens};
-    TXMLReader::Element(*this, tokens);
+    tokens.Peek();
+    if (!TXMLReader::ElementInPlace(*this, *text)) TXMLReader::Element(*this, tokens);
   } else {
     TSerializerTokens tokens{serializer};
     TXMLReader::Element(*this, tokens);

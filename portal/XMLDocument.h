@@ -12,6 +12,10 @@
 // and to its attributes; removing or clearing drops that reference, so a child that a caller still
 // holds lives on, detached. Lookups return plain pointers into the tree. The objects a parse creates
 // share the memory blocks of that parse (XMLBlockStore.h): a held one keeps them all allocated.
+// Attributes a parse reads are kept as their texts inside their element until one of them is asked
+// for as an object (by name or index, or to change them): then the element's attributes become
+// objects, once; reading their texts (data by name, namespaces, the text form) leaves them as texts.
+// Making the objects changes the element, so two threads must not ask for them at the same time.
 #pragma once
 
 #include <cstdint>
@@ -127,7 +131,7 @@ class TXMLElement : public TSerializer {
                                             std::string_view attrVal) const;
   TXMLElement* GetProperty_ChildrenByIndex(int32_t index) const;
   int32_t ChildCount() const { return static_cast<int32_t>(fChildren.size()); }
-  int32_t AttributesCount() const { return fAttributes ? fAttributes->Count() : 0; }
+  int32_t AttributesCount() const;
   // Names `element` and puts it in place of the first child with exactly that name, or appends it.
   // An element that is that child, or this element or one of its ancestors, changes nothing.
   void SetProperty_Children(std::string_view name, TXMLElement* element);
@@ -206,7 +210,21 @@ class TXMLElement : public TSerializer {
 
  private:
   friend class TXMLReader;  // the parser (XMLDocument.cpp)
+  // Attributes as read, in one piece of memory of the parse (XMLBlockStore.h); never together
+  // with fAttributes.
+  struct TAttributeTexts;
+  TAttributeTexts* fAttributeTexts = nullptr;
+
+  // The attributes as objects, made from the texts when they are held as such.
   TXMLAttributes* EnsureAttributes();
+  // Drops the attributes in either form.
+  void DropAttributes();
+  void FreeAttributeTexts();
+  // Calls visit(name, data) for each attribute in order until it answers true; whether one did.
+  template <class Visit>
+  bool AnyAttribute(Visit&& visit) const;
+  // The data of the first attribute with exactly that name; false when there is none.
+  bool FindAttributeData(std::string_view name, std::string_view& data) const;
   void Detach(TXMLElement* child);
   void ForgetDocument();
 };

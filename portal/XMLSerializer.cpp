@@ -7,6 +7,7 @@
 #include "base/RT_Text.h"
 #include "platform/DebugOutput.h"
 #include "portal/PortalServiceError.h"
+#include "portal/XMLScan.h"
 
 namespace portal {
 
@@ -94,13 +95,16 @@ std::string XMLEscapeData(std::string_view text) { return Escape(text, false); }
 
 std::string XMLEscapeAttribute(std::string_view text) { return Escape(text, true); }
 
-void XMLAppendReplacingEntities(std::string& out, std::string_view text) {
+size_t XMLReplaceEntitiesInto(std::string_view text, char* out) {
   static constexpr std::pair<std::string_view, char> kEntities[] = {
       {"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&apos;", '\''}, {"&quot;", '"'}};
+  char* const start = out;
   while (!text.empty()) {
     const size_t amp = text.find('&');
-    out.append(text.substr(0, amp));
-    if (amp == std::string_view::npos) return;
+    const size_t plain = amp == std::string_view::npos ? text.size() : amp;
+    std::memcpy(out, text.data(), plain);
+    out += plain;
+    if (amp == std::string_view::npos) break;
     text.remove_prefix(amp);
     char replacement = '&';
     size_t length = 1;
@@ -110,9 +114,20 @@ void XMLAppendReplacingEntities(std::string& out, std::string_view text) {
         length = entity.size();
         break;
       }
-    out += replacement;
+    *out++ = replacement;
     text.remove_prefix(length);
   }
+  return static_cast<size_t>(out - start);
+}
+
+void XMLAppendReplacingEntities(std::string& out, std::string_view text) {
+  if (text.find('&') == std::string_view::npos) {
+    out.append(text);
+    return;
+  }
+  const size_t size = out.size();
+  out.resize(size + text.size());
+  out.resize(size + XMLReplaceEntitiesInto(text, out.data() + size));
 }
 
 std::string XMLReplaceEntities(std::string_view text) {
@@ -241,8 +256,7 @@ void TXMLTextSerializer::SyncLineIndex() {
   }
   const size_t upTo = std::min(fNext, fEnd + 2);
   if (fCounted >= 2 && upTo > fCounted) {
-    FIndex += static_cast<int32_t>(std::count(fText.begin() + static_cast<std::ptrdiff_t>(fCounted - 2),
-                                              fText.begin() + static_cast<std::ptrdiff_t>(upTo - 2), '\n'));
+    FIndex += static_cast<int32_t>(xmlscan::Count(fText.data() + (fCounted - 2), fText.data() + (upTo - 2), '\n'));
     fCounted = upTo;
   }
 }
@@ -279,6 +293,7 @@ const std::string& TXMLTextSerializer::Get() {
 std::string_view TXMLTextSerializer::NextView() {
   EnsureInput();
   fHaveToken = true;
+  fScanFrom = BufCh == EndChar ? EndPosition() : Current();
   fView = ScanToken();
   return fView;
 }
@@ -287,6 +302,22 @@ bool TXMLTextSerializer::ReadsInPlace() const {
   // The exact class: a subclass may read its tokens otherwise, whatever class reference it names.
   const std::type_info& type = typeid(*this);
   return type == typeid(TXMLTextSerializer) || type == typeid(TXMLStringSerializer);
+}
+
+bool TXMLTextSerializer::StartTagInPlace(std::string_view& input, size_t& after) const {
+  if (!fHaveToken || InMarkup || InCDAta || InComment || fView != "<") return false;
+  const char* text = fText.data();
+  if (fView.data() < text || fView.data() >= text + fLimit) return false;  // spelt out in fScratch
+  input = std::string_view(text, fLimit);
+  after = static_cast<size_t>(fView.data() - text) + 1;
+  return true;
+}
+
+void TXMLTextSerializer::ResumeInContent(size_t offset) {
+  MoveTo(offset + 2);
+  InMarkup = true;
+  InCDAta = InComment = false;
+  NextView();
 }
 
 void TXMLTextSerializer::SyncToken() {
@@ -625,7 +656,7 @@ void TXMLStringSerializer::LoadInput(std::string& text) {
   else text.assign(Buffer, std::min(fReadOffset, Buffer.size()));
   Buffer.clear();
   fReadOffset = 0;
-  if (IsValidUtf8(text)) return;
+  if (xmlscan::IsAscii(text.data(), text.data() + text.size()) || IsValidUtf8(text)) return;
   // Lines with ill-formed bytes have them replaced by U+FFFD; line ends stay.
   std::string converted;
   converted.reserve(text.size());

@@ -4,6 +4,7 @@
 // one text in memory.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -21,6 +22,8 @@ std::string XMLEscapeAttribute(std::string_view text);
 std::string XMLReplaceEntities(std::string_view text);
 // The same, appended to `out`.
 void XMLAppendReplacingEntities(std::string& out, std::string_view text);
+// The same, written to `out` (room for text.size() characters); the length written.
+size_t XMLReplaceEntitiesInto(std::string_view text, char* out);
 
 class TXMLTextSerializer : public TSerializer {
   ZP_SERIALIZABLE(TXMLTextSerializer, TSerializer)
@@ -52,6 +55,16 @@ class TXMLTextSerializer : public TSerializer {
   void SyncToken();
   // Whether PeekView and NextView read what Peek and Get would: Get and Peek are this class's own.
   bool ReadsInPlace() const;
+  // For reading a whole element straight from the input bytes: when the current token is a "<"
+  // read in place in tag mode, the input up to where reading stops and the offset of the byte after
+  // that "<"; false otherwise. Nothing changes until ResumeInContent.
+  bool StartTagInPlace(std::string_view& input, size_t& after) const;
+  // Continues as after a ">" or "/>" token that ends before byte `offset` of that input: the
+  // token there, read in element content, becomes the current one (as NextView).
+  void ResumeInContent(size_t offset);
+  // After a ">" or "/>" token and the token read after it in element content: the offset in the
+  // input where reading that token began (the end of the input when it was the end).
+  size_t ContentOffset() const { return fScanFrom >= 2 ? std::min(fScanFrom - 2, fLimit) : 0; }
   // Raises EPortalServiceError with "XML Parse error ( <message> ) in line : <n>:", CR LF and
   // "<<" the input line ">>"; the same text goes to the debug output in pieces.
   void ParseError(const std::string& message) override;
@@ -114,6 +127,7 @@ class TXMLTextSerializer : public TSerializer {
 
   bool fHaveToken = false;
   std::string_view fView;  // the current token, in fText or fScratch
+  size_t fScanFrom = 0;    // the position where reading the current token began
   std::string fScratch;
   bool fLoaded = false;
   bool fHasLines = false;  // GetLine gave at least one line

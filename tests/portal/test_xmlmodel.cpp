@@ -238,8 +238,44 @@ TEST(XMLParse, ReadingInPlaceMatchesReadingThroughTheTokens) {
       "<a>\r\n<b>\r\n</c>\r\n</a>",
       "<a b \"x\"/>",
       "<a>text",
+      // Read straight from the bytes: blanks inside tags, both quotes, entities, empty forms.
+      "<r  a = 'x&amp;y'\r\n b=\"2\" >\r\n  <ns:c-1.x>t&lt;u</ns:c-1.x>\r\n  <d\r\n/>\r\n"
+      "  <e f=\"g\"></e >x y</r >\r\n<tail/>",
+      "<r><s/></r>",
+      // Given up on deep inside, or at the very end.
+      "<a><b><c>x</c><?p q?><d/></b></a>",
+      "<a><b k=v>x</b></a>",
+      "<a><b>x\r\ny</b></a>",
+      "<a><b k=\"x\r\ny\">x</b></a>",
+      "<a><b>x\x1Ay</b></a>",
+      "<a><b>x</b>",
+      "<a><b>x</b></a",
+      "<a><b>x</b></A>",
+      "<a><b><1/></b></a>",
+      "<a><b>x</b></a>\r",
+      // Line breaks inside texts: carriage returns before a line feed are not read, others are.
+      "<a>\r\n<b>\r\r\nx\ry\r\r</b><c k=\"v\">a &amp;\r\nb\r\n  </c>\r\n  \r\n</a>\r\n",
+      // Other shapes among the usual ones, and errors after them: what was read stays.
+      "<r><a><b>1</b><!-- c --><b>2</b></a><a k=\"x\"><b>3</b></a></r><t/>",
+      "<r><a>1</a><b k=v>2<c>3</c></b><d>4</d></r>",
+      "<r><a>1</a><![CDATA[\r\n x\r\n]]><c>3</c>tail</r>",
+      "<r><a>1</a><?p x?><b>2</b></r>",
+      "<r><a><!--x--></a><b>1</b></c>",
+      "<r><a>1</a><b k=v>2</x></r>",
+      "<r><a><b k=\"1\r\n2\">t</b><c/></a><d><e>5</e></d></r>",
+      "<r><!--c--><a k=\"1\"><b>x</b></a><c>y</c></r>",
   };
-  for (const std::string& text : texts) {
+  // The nesting limit holds wherever the reading changes hands.
+  std::string deep, fine;
+  for (int i = 0; i < 600; ++i) deep += "<a><!--x-->";
+  for (int i = 0; i < 600; ++i) deep += "<a>";
+  for (int i = 0; i < 500; ++i) fine += "<a k=v><!--x-->";
+  for (int i = 0; i < 490; ++i) fine += "<a>";
+  for (int i = 0; i < 990; ++i) fine += "</a>";
+  std::vector<std::string> all(std::begin(texts), std::end(texts));
+  all.push_back(deep);
+  all.push_back(fine);
+  for (const std::string& text : all) {
     const TXmlModelReading inPlace = XmlModelReadThroughTokens(text, true);
     const TXmlModelReading tokens = XmlModelReadThroughTokens(text, false);
     EXPECT_EQ(inPlace.written, tokens.written) << text;
@@ -495,6 +531,30 @@ TEST(XMLElement, ParsedChildrenOutliveTheirDocument) {
                                               "    <g />", "    <later>x</later>", "</child>"}));
   kept = nullptr;
   EXPECT_EQ(attribute->AttributeData, "a parsed attribute") << "an attribute alone keeps its memory too";
+}
+
+TEST(XMLElement, ParsedAttributesReadAsTextsAndChangeAsObjects) {
+  ComPtr<TXMLDocument> doc = ParseDocument(
+      "<Root xmlns:ns1=\"urn:one\" xmlns=\"urn:default\"><item k=\"a&amp;b\" xsi:type=\"ns1:schema\" k=\"2\"/>"
+      "<item k=\"3\"/></Root>");
+  TXMLElement* first = doc->GetProperty_ChildrenByIndex(0);
+  EXPECT_EQ(first->AttributesCount(), 3);
+  EXPECT_EQ(first->GetProperty_Attribute("k"), "a&b");
+  EXPECT_EQ(first->GetProperty_Attributes(), "k=\"a&b\" xsi:type=\"ns1:schema\" k=\"2\"");
+  EXPECT_EQ(doc->GetProperty_ChildByAttribute("item", "k", "3"), doc->GetProperty_ChildrenByIndex(1));
+  EXPECT_EQ(first->GetNamespaceAlias("URN:ONE"), "ns1");
+  EXPECT_TRUE(first->IsDefaultNamespace("urn:default"));
+  EXPECT_STREQ(first->GetObjectClass(TSerializable::SerializableClass).ClassName, "TXMLVariantSchema");
+  EXPECT_EQ(first->GetProperty_AttributeByName("missing"), nullptr);
+
+  TXMLAttribute* second = first->GetProperty_AttributeByIndex(1);
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(first->GetProperty_AttributeByName("xsi:type"), second) << "the same object once made";
+  first->SetProperty_Attribute("k", "x");
+  first->AddAttribute("z", "<");
+  first->RemoveAttribute(second);
+  EXPECT_EQ(first->GetProperty_Attributes(), "k=\"x\" k=\"2\" z=\"<\"");
+  EXPECT_EQ(WriteText(doc->GetProperty_ChildrenByIndex(1)), "<item k=\"3\" />\r\n");
 }
 
 TEST(XMLElement, NamespacesResolveThroughTheParents) {
