@@ -7,6 +7,7 @@ target_include_directories(zebrt PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(zebrt PUBLIC Threads::Threads ${CMAKE_DL_LIBS})
 # Calls inside the runtime bind inside it; nothing outside replaces a runtime function.
 target_compile_options(zebrt PRIVATE -fno-semantic-interposition)
+target_link_options(zebrt PRIVATE -Wl,-Bsymbolic-functions)
 set_target_properties(zebrt PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/install)
 
 # Precompiled headers: the standard headers nearly every file reads, parsed once per target instead
