@@ -296,6 +296,36 @@ bool ReadFileHead(const std::string& path, std::size_t maxBytes, std::string& by
   return true;
 }
 
+bool ReadAllFileBytes(const std::string& path, std::string& bytes, int& errorNumber, bool& openFailed) {
+  bytes.clear();
+  errorNumber = 0;
+  openFailed = false;
+  TUniqueFd fd(RetryOnEintr([&] { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC); }));
+  if (!fd.Valid()) {
+    errorNumber = errno;
+    openFailed = true;
+    return false;
+  }
+  struct stat st;
+  // A byte more than the length seen, so that a file read whole needs no growth.
+  const size_t expected = ::fstat(fd.Get(), &st) == 0 && S_ISREG(st.st_mode) ? static_cast<size_t>(st.st_size) : 0;
+  bytes.resize(std::max<size_t>(expected + 1, 4096));
+  size_t got = 0;
+  for (;;) {
+    if (got == bytes.size()) bytes.resize(2 * got);
+    const ssize_t n = RetryOnEintr([&] { return ::read(fd.Get(), bytes.data() + got, bytes.size() - got); });
+    if (n < 0) {
+      errorNumber = errno;
+      bytes.clear();
+      return false;
+    }
+    if (n == 0) break;
+    got += static_cast<size_t>(n);
+  }
+  bytes.resize(got);
+  return true;
+}
+
 bool SyncFile(const std::string& path, std::string& error) {
   TUniqueFd fd = OpenRegularFile(path, error);
   if (!fd.Valid()) return false;
