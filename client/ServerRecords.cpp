@@ -122,6 +122,7 @@ std::string TrimText(std::string_view text) {
 }
 
 bool IsSameFolder(const std::string& a, const std::string& b) {
+  if (a == b) return true;  // the same text is the same folder (the common case: no path work)
   namespace fs = std::filesystem;
   std::error_code error;
   const auto normal = [&](const std::string& path) {
@@ -140,8 +141,12 @@ std::string ResolveFileNameCase(const std::string& path) {
   const std::string name = wanted.filename().string();
   const fs::path folder = wanted.has_parent_path() ? wanted.parent_path() : fs::path(".");
   for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+    // The entry's name is the listed path's last part (no path object made per entry).
+    const std::string_view listed = it->path().native();
+    const size_t slash = listed.rfind('/');
     std::error_code kindError;
-    if (SameText(it->path().filename().string(), name) && it->is_regular_file(kindError))
+    if (SameText(slash == std::string_view::npos ? listed : listed.substr(slash + 1), name) &&
+        it->is_regular_file(kindError))
       return (wanted.has_parent_path() ? it->path() : it->path().filename()).string();
   }
   return path;
