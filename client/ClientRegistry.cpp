@@ -280,6 +280,8 @@ std::vector<std::unique_ptr<TServerRecord>> TClientRegistry::ReadFolderInstallat
 void TClientRegistry::InstallAllServers() { InstallAllServers(ListSystemInstallationFiles()); }
 
 void TClientRegistry::InstallAllServers(const std::vector<std::string>& listing) {
+  // Every installation file is read at one moment: their server libraries are looked for once.
+  const TFileLookupScope lookups;
   std::vector<std::unique_ptr<TServerRecord>> records = ReadFolderInstallationFiles(listing);
 
   IPluginsRegistry* registry = PluginsRegistry();
@@ -441,6 +443,9 @@ void TClientRegistry::LoadStartupResources() {
 
 void TClientRegistry::LoadResourcesWithCache(const std::vector<TServerRecord*>& servers) {
   RegisterServerResourceClasses();
+  // The resource files of all listed servers are looked for at one moment: a folder is listed at
+  // most once for the names that are not there as written.
+  const TFileLookupScope lookups;
   std::vector<std::string> files;
   files.reserve(servers.size());
   std::unordered_set<std::string> seen;  // the paths as SameText compares them

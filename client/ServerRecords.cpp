@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <unordered_map>
 
 #include "client/CommandTrees.h"
 #include "client/DotNetServers.h"
@@ -133,6 +134,46 @@ bool IsSameFolder(const std::string& a, const std::string& b) {
   return normal(a) == normal(b);
 }
 
+namespace {
+
+// The answers a TFileLookupScope holds.
+struct TFileLookups {
+  std::unordered_map<std::string, bool> Libraries;  // a declared library path: whether its file exists
+  // A folder's regular files by their names as SameText compares them (the first in listing order).
+  std::unordered_map<std::string, std::unordered_map<std::string, std::filesystem::path>> Folders;
+};
+thread_local TFileLookups* gFileLookups = nullptr;
+
+// The folder's regular files by folded name, listed once per scope.
+const std::unordered_map<std::string, std::filesystem::path>& ListedRegularFiles(const std::filesystem::path& folder) {
+  namespace fs = std::filesystem;
+  auto [at, added] = gFileLookups->Folders.try_emplace(folder.string());
+  if (!added) return at->second;
+  std::error_code error;
+  for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+    const std::string_view listed = it->path().native();
+    const size_t slash = listed.rfind('/');
+    std::error_code kindError;
+    if (it->is_regular_file(kindError))
+      at->second.try_emplace(FoldCase(slash == std::string_view::npos ? listed : listed.substr(slash + 1)), it->path());
+  }
+  return at->second;
+}
+
+}  // namespace
+
+TFileLookupScope::TFileLookupScope() {
+  if (gFileLookups) return;
+  gFileLookups = new TFileLookups;
+  FOwner = true;
+}
+
+TFileLookupScope::~TFileLookupScope() {
+  if (!FOwner) return;
+  delete gFileLookups;
+  gFileLookups = nullptr;
+}
+
 std::string ResolveFileNameCase(const std::string& path) {
   namespace fs = std::filesystem;
   std::error_code error;
@@ -140,6 +181,12 @@ std::string ResolveFileNameCase(const std::string& path) {
   const fs::path wanted(path);
   const std::string name = wanted.filename().string();
   const fs::path folder = wanted.has_parent_path() ? wanted.parent_path() : fs::path(".");
+  if (gFileLookups) {
+    const auto& files = ListedRegularFiles(folder);
+    const auto found = files.find(FoldCase(name));
+    if (found == files.end()) return path;
+    return (wanted.has_parent_path() ? found->second : found->second.filename()).string();
+  }
   for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
     // The entry's name is the listed path's last part (no path object made per entry).
     const std::string_view listed = it->path().native();
@@ -424,8 +471,14 @@ TOptionsPageRecord& TServerRecord::RootOptionsPage() {
 }
 
 bool TServerRecord::GetState_ServerFileExist() const {
+  const auto libraryExists = [this] {
+    if (!gFileLookups) return !FindSharedLibraryFile(ExePath).empty();
+    auto [at, added] = gFileLookups->Libraries.try_emplace(ExePath);
+    if (added) at->second = !FindSharedLibraryFile(ExePath).empty();
+    return at->second;
+  };
   // A .NET server's library file is its assembly.
-  return Name == "Client" || !COMServer.empty() || !FindSharedLibraryFile(ExePath).empty() || IsDotNetServer(ExePath);
+  return Name == "Client" || !COMServer.empty() || libraryExists() || IsDotNetServer(ExePath);
 }
 
 bool TServerRecord::IsDocumentWizard() const {
