@@ -139,13 +139,14 @@ namespace {
 // The answers a TFileLookupScope holds.
 struct TFileLookups {
   std::unordered_map<std::string, bool> Libraries;  // a declared library path: whether its file exists
-  // A folder's regular files by their names as SameText compares them (the first in listing order).
-  std::unordered_map<std::string, std::unordered_map<std::string, std::filesystem::path>> Folders;
+  // A folder's regular files (their listed paths) by their names as SameText compares them (the
+  // first in listing order).
+  std::unordered_map<std::string, std::unordered_map<std::string, std::string>> Folders;
 };
 thread_local TFileLookups* gFileLookups = nullptr;
 
 // The folder's regular files by folded name, listed once per scope.
-const std::unordered_map<std::string, std::filesystem::path>& ListedRegularFiles(const std::filesystem::path& folder) {
+const std::unordered_map<std::string, std::string>& ListedRegularFiles(const std::filesystem::path& folder) {
   namespace fs = std::filesystem;
   auto [at, added] = gFileLookups->Folders.try_emplace(folder.string());
   if (!added) return at->second;
@@ -155,7 +156,7 @@ const std::unordered_map<std::string, std::filesystem::path>& ListedRegularFiles
     const size_t slash = listed.rfind('/');
     std::error_code kindError;
     if (it->is_regular_file(kindError))
-      at->second.try_emplace(FoldCase(slash == std::string_view::npos ? listed : listed.substr(slash + 1)), it->path());
+      at->second.try_emplace(FoldCase(slash == std::string_view::npos ? listed : listed.substr(slash + 1)), listed);
   }
   return at->second;
 }
@@ -185,7 +186,8 @@ std::string ResolveFileNameCase(const std::string& path) {
     const auto& files = ListedRegularFiles(folder);
     const auto found = files.find(FoldCase(name));
     if (found == files.end()) return path;
-    return (wanted.has_parent_path() ? found->second : found->second.filename()).string();
+    if (wanted.has_parent_path()) return found->second;
+    return found->second.substr(found->second.rfind('/') + 1);  // the listed name alone
   }
   for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
     // The entry's name is the listed path's last part (no path object made per entry).
