@@ -427,6 +427,21 @@ TEST_F(WindowPaint, GraphicControlsArePaintedByTheirParent) {
   EXPECT_EQ(test::PixelAt(*image, 49, 40), clWhite);
 }
 
+TEST_F(WindowPaint, TheNativeWindowShowsTheWindowsPixels) {
+  auto* panel = new TSolidControl(form, clBlue);
+  panel->SetBounds(10, 20, 150, 100);
+  panel->SetParent(form);
+  form->Show();
+  test::PumpPending();
+  std::unique_ptr<TBitmap> native = test::GetNativeWindowImage(form->Handle());
+  ASSERT_TRUE(native);
+  EXPECT_EQ(test::PixelAt(*native, 10, 20), clBlue);
+  EXPECT_EQ(test::PixelAt(*native, 159, 119), clBlue);
+  EXPECT_EQ(test::PixelAt(*native, 160, 119), clWhite);
+  EXPECT_EQ(test::PixelAt(*native, 10, 120), clWhite);
+  EXPECT_EQ(test::PixelAt(*native, 199, 149), clWhite);
+}
+
 TEST_F(WindowPaint, TopLevelWindowsCompose) {
   form->Show();
   auto screen = test::ComposeScreen(Rect(100, 100, 110, 110));
