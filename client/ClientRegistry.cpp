@@ -113,22 +113,31 @@ std::string ProductImplementingServerName() {
   return product ? product->ImplementingServerName() : std::string();
 }
 
-bool AppendUnique(std::vector<TServerRecord*>& list, TServerRecord* record) {
-  if (!record || std::find(list.begin(), list.end(), record) != list.end()) return false;
-  list.push_back(record);
-  return true;
-}
+// The servers whose resources load at start, in order, each once.
+struct TLoadList {
+  std::vector<TServerRecord*> list;
+  std::unordered_set<const TServerRecord*> listed;
 
-// Appends the record's dependencies (ResourceDependencies, then UpdatingResourcesServers) that are
-// installed, not the record itself and not listed yet, each followed at once by its own.
-void AppendDependencies(std::vector<TServerRecord*>& list, const TServerRecord& record) {
-  TInstalledServers& servers = InstalledServers();
-  for (const std::vector<std::string>* names : {&record.ResourceDependencies, &record.UpdatingResourcesServers})
-    for (const std::string& name : *names) {
-      TServerRecord* other = servers.GetState_Editor_ByName(name);
-      if (other && other != &record && AppendUnique(list, other)) AppendDependencies(list, *other);
-    }
-}
+  void Append(TServerRecord* record) {
+    list.push_back(record);
+    listed.insert(record);
+  }
+  bool AppendUnique(TServerRecord* record) {
+    if (!record || !listed.insert(record).second) return false;
+    list.push_back(record);
+    return true;
+  }
+  // Appends the record's dependencies (ResourceDependencies, then UpdatingResourcesServers) that are
+  // installed, not the record itself and not listed yet, each followed at once by its own.
+  void AppendDependencies(const TServerRecord& record) {
+    TInstalledServers& servers = InstalledServers();
+    for (const std::vector<std::string>* names : {&record.ResourceDependencies, &record.UpdatingResourcesServers})
+      for (const std::string& name : *names) {
+        TServerRecord* other = servers.GetState_Editor_ByName(name);
+        if (other && other != &record && AppendUnique(other)) AppendDependencies(*other);
+      }
+  }
+};
 
 void ReadUserResourceFile(const std::string& path) {
   std::error_code error;
@@ -280,6 +289,8 @@ std::vector<std::unique_ptr<TServerRecord>> TClientRegistry::ReadFolderInstallat
 void TClientRegistry::InstallAllServers() { InstallAllServers(ListSystemInstallationFiles()); }
 
 void TClientRegistry::InstallAllServers(const std::vector<std::string>& listing) {
+  // Every installation file is read at one moment: their server libraries are looked for once.
+  const TFileLookupScope lookups;
   std::vector<std::unique_ptr<TServerRecord>> records = ReadFolderInstallationFiles(listing);
 
   IPluginsRegistry* registry = PluginsRegistry();
@@ -416,20 +427,20 @@ void TClientRegistry::StartupComplete() {
 
 std::vector<TServerRecord*> TClientRegistry::StartupLoadList() const {
   TInstalledServers& servers = InstalledServers();
-  std::vector<TServerRecord*> list;
-  AppendUnique(list, servers.GetState_PlatformServer());  // a "ZEB.INS" without "Client" leaves it off
-  AppendUnique(list, servers.GetState_Editor_ByName("InstallationManager"));
+  TLoadList load;
+  load.AppendUnique(servers.GetState_PlatformServer());  // a "ZEB.INS" without "Client" leaves it off
+  load.AppendUnique(servers.GetState_Editor_ByName("InstallationManager"));
   TServerRecord* implementing = ImplementingServer();
-  if (implementing) list.push_back(implementing);
+  if (implementing) load.Append(implementing);
   for (int i = 0; i < servers.NumServers(); ++i) {
     TServerRecord* record = servers.GetServer(i);
     if (record == implementing) continue;
     if (record->SystemExtension || SameText(record->Name, "SCH") || SameText(record->Name, "PCB"))
-      list.push_back(record);
+      load.Append(record);
   }
-  const size_t listed = list.size();
-  for (size_t i = 0; i < listed; ++i) AppendDependencies(list, *list[i]);
-  return list;
+  const size_t listed = load.list.size();
+  for (size_t i = 0; i < listed; ++i) load.AppendDependencies(*load.list[i]);
+  return std::move(load.list);
 }
 
 void TClientRegistry::LoadStartupResources() {
@@ -441,6 +452,9 @@ void TClientRegistry::LoadStartupResources() {
 
 void TClientRegistry::LoadResourcesWithCache(const std::vector<TServerRecord*>& servers) {
   RegisterServerResourceClasses();
+  // The resource files of all listed servers are looked for at one moment: a folder is listed at
+  // most once for the names that are not there as written.
+  const TFileLookupScope lookups;
   std::vector<std::string> files;
   files.reserve(servers.size());
   std::unordered_set<std::string> seen;  // the paths as SameText compares them

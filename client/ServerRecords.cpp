@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <unordered_map>
 
 #include "client/CommandTrees.h"
 #include "client/DotNetServers.h"
@@ -122,6 +123,7 @@ std::string TrimText(std::string_view text) {
 }
 
 bool IsSameFolder(const std::string& a, const std::string& b) {
+  if (a == b) return true;  // the same text is the same folder (the common case: no path work)
   namespace fs = std::filesystem;
   std::error_code error;
   const auto normal = [&](const std::string& path) {
@@ -132,6 +134,47 @@ bool IsSameFolder(const std::string& a, const std::string& b) {
   return normal(a) == normal(b);
 }
 
+namespace {
+
+// The answers a TFileLookupScope holds.
+struct TFileLookups {
+  std::unordered_map<std::string, bool> Libraries;  // a declared library path: whether its file exists
+  // A folder's regular files (their listed paths) by their names as SameText compares them (the
+  // first in listing order).
+  std::unordered_map<std::string, std::unordered_map<std::string, std::string>> Folders;
+};
+thread_local TFileLookups* gFileLookups = nullptr;
+
+// The folder's regular files by folded name, listed once per scope.
+const std::unordered_map<std::string, std::string>& ListedRegularFiles(const std::filesystem::path& folder) {
+  namespace fs = std::filesystem;
+  auto [at, added] = gFileLookups->Folders.try_emplace(folder.string());
+  if (!added) return at->second;
+  std::error_code error;
+  for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+    const std::string_view listed = it->path().native();
+    const size_t slash = listed.rfind('/');
+    std::error_code kindError;
+    if (it->is_regular_file(kindError))
+      at->second.try_emplace(FoldCase(slash == std::string_view::npos ? listed : listed.substr(slash + 1)), listed);
+  }
+  return at->second;
+}
+
+}  // namespace
+
+TFileLookupScope::TFileLookupScope() {
+  if (gFileLookups) return;
+  gFileLookups = new TFileLookups;
+  FOwner = true;
+}
+
+TFileLookupScope::~TFileLookupScope() {
+  if (!FOwner) return;
+  delete gFileLookups;
+  gFileLookups = nullptr;
+}
+
 std::string ResolveFileNameCase(const std::string& path) {
   namespace fs = std::filesystem;
   std::error_code error;
@@ -139,9 +182,20 @@ std::string ResolveFileNameCase(const std::string& path) {
   const fs::path wanted(path);
   const std::string name = wanted.filename().string();
   const fs::path folder = wanted.has_parent_path() ? wanted.parent_path() : fs::path(".");
+  if (gFileLookups) {
+    const auto& files = ListedRegularFiles(folder);
+    const auto found = files.find(FoldCase(name));
+    if (found == files.end()) return path;
+    if (wanted.has_parent_path()) return found->second;
+    return found->second.substr(found->second.rfind('/') + 1);  // the listed name alone
+  }
   for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+    // The entry's name is the listed path's last part (no path object made per entry).
+    const std::string_view listed = it->path().native();
+    const size_t slash = listed.rfind('/');
     std::error_code kindError;
-    if (SameText(it->path().filename().string(), name) && it->is_regular_file(kindError))
+    if (SameText(slash == std::string_view::npos ? listed : listed.substr(slash + 1), name) &&
+        it->is_regular_file(kindError))
       return (wanted.has_parent_path() ? it->path() : it->path().filename()).string();
   }
   return path;
@@ -419,8 +473,14 @@ TOptionsPageRecord& TServerRecord::RootOptionsPage() {
 }
 
 bool TServerRecord::GetState_ServerFileExist() const {
+  const auto libraryExists = [this] {
+    if (!gFileLookups) return !FindSharedLibraryFile(ExePath).empty();
+    auto [at, added] = gFileLookups->Libraries.try_emplace(ExePath);
+    if (added) at->second = !FindSharedLibraryFile(ExePath).empty();
+    return at->second;
+  };
   // A .NET server's library file is its assembly.
-  return Name == "Client" || !COMServer.empty() || !FindSharedLibraryFile(ExePath).empty() || IsDotNetServer(ExePath);
+  return Name == "Client" || !COMServer.empty() || libraryExists() || IsDotNetServer(ExePath);
 }
 
 bool TServerRecord::IsDocumentWizard() const {

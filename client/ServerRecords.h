@@ -34,6 +34,22 @@ std::string ResolveFileNameCase(const std::string& path);
 // ignored, links not resolved).
 bool IsSameFolder(const std::string& a, const std::string& b);
 
+// While one lives (on this thread), a start step that looks at the files of many servers at one
+// moment takes two answers once instead of once per server: whether a server library exists
+// (GetState_ServerFileExist) and, for a file name that does not exist as written, the listing of
+// its folder that ResolveFileNameCase searches. Each file's own existence is still asked every time.
+// Scopes nest; the outermost one holds the answers until it ends.
+class TFileLookupScope {
+ public:
+  TFileLookupScope();
+  ~TFileLookupScope();
+  TFileLookupScope(const TFileLookupScope&) = delete;
+  TFileLookupScope& operator=(const TFileLookupScope&) = delete;
+
+ private:
+  bool FOwner = false;
+};
+
 // ---- Commands ------------------------------------------------------------------------------------
 
 class TServerProcess : public TDispatchObjectNoRef, public IServerProcess {

@@ -7,6 +7,7 @@ target_include_directories(zebrt PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(zebrt PUBLIC Threads::Threads ${CMAKE_DL_LIBS})
 # Calls inside the runtime bind inside it; nothing outside replaces a runtime function.
 target_compile_options(zebrt PRIVATE -fno-semantic-interposition)
+target_link_options(zebrt PRIVATE -Wl,-Bsymbolic-functions -Wl,--no-undefined)
 set_target_properties(zebrt PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/install)
 
 # Precompiled headers: the standard headers nearly every file reads, parsed once per target instead
@@ -39,6 +40,23 @@ function(zeb_runtime_part name)
   endif()
   target_sources(zebrt PRIVATE $<TARGET_OBJECTS:zeb_${name}_objects>)
   target_link_libraries(zebrt PRIVATE ${ARG_PRIVATE_DEPS})
+endfunction()
+
+# A system library that the runtime loads when it first calls one of its functions
+# (platform/OnDemandLibrary.h), found by pkg-config under <prefix>: the part is compiled with the
+# library's headers and told its file name (its soname) as <definition>; the library is not linked,
+# so no program start loads it (or what it needs) before it is used.
+# zeb_on_demand_library(<part> <prefix> <definition>)
+function(zeb_on_demand_library part prefix definition)
+  target_include_directories(zeb_${part}_objects PRIVATE ${${prefix}_INCLUDE_DIRS})
+  target_compile_options(zeb_${part}_objects PRIVATE ${${prefix}_CFLAGS_OTHER})
+  list(GET ${prefix}_LINK_LIBRARIES 0 library)
+  execute_process(COMMAND ${CMAKE_OBJDUMP} -p ${library} OUTPUT_VARIABLE dump RESULT_VARIABLE failed ERROR_QUIET)
+  string(REGEX MATCH "SONAME +([^ \n]+)" found "${dump}")
+  if(failed OR NOT found)
+    message(FATAL_ERROR "Cannot read the soname of ${library}")
+  endif()
+  target_compile_definitions(zeb_${part}_objects PRIVATE ${definition}="${CMAKE_MATCH_1}")
 endfunction()
 
 # Sets where a module finds the runtime, relative to its own folder ("$ORIGIN" for the program

@@ -2,10 +2,10 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <unordered_set>
 
 #include "base/RT_Text.h"
+#include "platform/FileSystem.h"
 
 namespace {
 
@@ -237,15 +237,13 @@ std::vector<std::string> SplitDelimitedText(std::string_view text, char delimite
 }
 
 std::string LoadAnsiStringFromFile(const std::string& fileName) {
-  std::ifstream in(fileName, std::ios::binary);
-  if (!in) throw EFOpenError("Cannot open file \"" + fileName + "\": " + std::strerror(errno));
   std::string bytes;
-  char chunk[4096];
-  do {
-    in.read(chunk, sizeof chunk);
-    bytes.append(chunk, static_cast<size_t>(in.gcount()));
-  } while (in);
-  if (in.bad()) throw EFOpenError("Cannot read file \"" + fileName + "\"");
+  int errorNumber = 0;
+  bool openFailed = false;
+  if (!platform_fs::ReadAllFileBytes(fileName, bytes, errorNumber, openFailed)) {
+    if (openFailed) throw EFOpenError("Cannot open file \"" + fileName + "\": " + std::strerror(errorNumber));
+    throw EFOpenError("Cannot read file \"" + fileName + "\"");
+  }
   return bytes;
 }
 

@@ -296,6 +296,51 @@ bool ReadFileHead(const std::string& path, std::size_t maxBytes, std::string& by
   return true;
 }
 
+bool ReadAllFileBytes(const std::string& path, std::string& bytes, int& errorNumber, bool& openFailed) {
+  bytes.clear();
+  errorNumber = 0;
+  openFailed = false;
+  TUniqueFd fd(RetryOnEintr([&] { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC); }));
+  if (!fd.Valid()) {
+    errorNumber = errno;
+    openFailed = true;
+    return false;
+  }
+  // Small files (most are) are read into a block of their own, without asking for their length;
+  // a larger one is then sized from its length, with a byte more so that its end needs no growth.
+  char first[16384];
+  size_t got = 0;
+  while (got < sizeof first) {
+    const ssize_t n = RetryOnEintr([&] { return ::read(fd.Get(), first + got, sizeof first - got); });
+    if (n < 0) {
+      errorNumber = errno;
+      return false;
+    }
+    if (n == 0) {
+      bytes.assign(first, got);
+      return true;
+    }
+    got += static_cast<size_t>(n);
+  }
+  struct stat st;
+  const size_t length = ::fstat(fd.Get(), &st) == 0 && S_ISREG(st.st_mode) ? static_cast<size_t>(st.st_size) : 0;
+  bytes.resize(std::max(length + 1, 2 * got));
+  std::memcpy(bytes.data(), first, got);
+  for (;;) {
+    if (got == bytes.size()) bytes.resize(2 * got);
+    const ssize_t n = RetryOnEintr([&] { return ::read(fd.Get(), bytes.data() + got, bytes.size() - got); });
+    if (n < 0) {
+      errorNumber = errno;
+      bytes.clear();
+      return false;
+    }
+    if (n == 0) break;
+    got += static_cast<size_t>(n);
+  }
+  bytes.resize(got);
+  return true;
+}
+
 bool SyncFile(const std::string& path, std::string& error) {
   TUniqueFd fd = OpenRegularFile(path, error);
   if (!fd.Valid()) return false;

@@ -64,6 +64,12 @@ bool SetPermissions(const std::string& path, uint32_t permissions, std::string& 
 // Up to maxBytes from the start of the file.
 bool ReadFileHead(const std::string& path, std::size_t maxBytes, std::string& bytes, std::string& error);
 
+// Every byte the file gives from its start to its end, whatever kind of file it is (as a stream
+// reading it would), sized from the file's length when it has one. On failure answers false with
+// the system's error number; `openFailed` tells a file that could not be opened from one that
+// could not be read.
+bool ReadAllFileBytes(const std::string& path, std::string& bytes, int& errorNumber, bool& openFailed);
+
 // Flushes a file's (a folder's) content and facts to the disk.
 bool SyncFile(const std::string& path, std::string& error);
 bool SyncFolder(const std::string& folder, std::string& error);

@@ -261,6 +261,9 @@ TRect VirtualScreenRect();
 // The screen DCs share one view of the screen while any exists.
 void AcquireScreenView();
 GdiBitmap* ScreenViewTarget();
+// The size of the view's bitmap (the virtual screen's, at least 1 by 1) without composing the
+// view; false while no screen DC exists.
+bool ScreenViewSize(int& width, int& height);
 void FlushScreenView();
 void ReleaseScreenView();
 

@@ -1,8 +1,10 @@
 // Resources embedded per module and module handles (the stock icons are qt/StockIcons.cpp).
 #include <dlfcn.h>
 #include <link.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <mutex>
 
 #include "base/RT_Text.h"
@@ -48,10 +50,39 @@ HINSTANCE GetProgramInstance() {
   return program;
 }
 
+namespace {
+
+struct TAddressSearch {
+  uintptr_t Address;
+  void* Base = nullptr;
+};
+
+// The loaded object whose segments hold the address; its base is where its first segment is
+// mapped (what dladdr answers as the object's base, without dladdr's search for the nearest symbol
+// through the object's whole symbol table).
+int FindObjectOfAddress(dl_phdr_info* info, size_t, void* data) {
+  auto* search = static_cast<TAddressSearch*>(data);
+  uintptr_t first = UINTPTR_MAX;
+  bool inside = false;
+  for (int i = 0; i < info->dlpi_phnum; ++i) {
+    const ElfW(Phdr)& segment = info->dlpi_phdr[i];
+    if (segment.p_type != PT_LOAD) continue;
+    const uintptr_t start = info->dlpi_addr + segment.p_vaddr;
+    first = std::min(first, start);
+    if (search->Address >= start && search->Address - start < segment.p_memsz) inside = true;
+  }
+  if (!inside) return 0;
+  const uintptr_t page = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
+  search->Base = reinterpret_cast<void*>(first & ~(page - 1));
+  return 1;
+}
+
+}  // namespace
+
 HINSTANCE GetModuleOfAddress(const void* address) {
-  Dl_info di{};
-  if (!dladdr(address, &di)) return nullptr;
-  return static_cast<HINSTANCE>(di.dli_fbase);
+  TAddressSearch search{reinterpret_cast<uintptr_t>(address)};
+  dl_iterate_phdr(FindObjectOfAddress, &search);
+  return static_cast<HINSTANCE>(search.Base);
 }
 
 std::vector<HINSTANCE> GetResourceModules() {

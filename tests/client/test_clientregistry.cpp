@@ -291,6 +291,17 @@ TEST_F(ClientRegistryTest, ADependencyLoadsItsResourcesFirst) {
   EXPECT_TRUE(InstalledServers().GetState_Editor_ByName("Base")->ResourcesLoaded);
 }
 
+TEST_F(ClientRegistryTest, ADependencyNeededTwiceOrInACircleIsListedOnce) {
+  WriteInstallation();
+  WriteServer("Prod", "  ResourceDependencies Mid Base End\n");
+  WriteServer("Mid", "  ResourceDependencies Base Prod End\n");
+  WriteServer("Base", "  ResourceDependencies Mid End\n");
+  ASSERT_TRUE(ClientRegistry().InitializeFromIni());
+  std::vector<std::string> order;
+  for (const TServerRecord* record : ClientRegistry().StartupLoadList()) order.push_back(record->Name);
+  EXPECT_EQ(order, (std::vector<std::string>{"Client", "Prod", "Mid", "Base"}));
+}
+
 TEST_F(ClientRegistryTest, WithAValidCacheOnlyTheUserResourceFileIsRead) {
   WriteInstallation();
   WriteSystemFile("ZEB.RCS", "PL PL_Client Caption=C End\n");

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <map>
 
@@ -199,6 +200,32 @@ TEST_F(ServerRecords, ResourceFilePath) {
   EXPECT_EQ(text, SystemFolder() + "SCH.rcs");
   record.LoadResources();
   EXPECT_TRUE(record.ResourcesLoaded);
+}
+
+// Inside a lookup scope a library's existence and a folder's listing are taken once: files that
+// come or go meanwhile are seen once the scope ends, while a file named exactly is always looked at.
+TEST_F(ServerRecords, ALookupScopeTakesLibrariesAndListingsOnce) {
+  WriteSystemFile("Kept.so", "");
+  TServerRecord record;
+  record.Name = "Other";
+  record.ExePath = SystemFolder() + "Kept.dll";
+  TServerRecord resources;
+  resources.InsPath = SystemFolder() + "Late.INS";
+  {
+    const TFileLookupScope scope;
+    const TFileLookupScope inner;  // nested: the outer scope keeps the answers
+    EXPECT_TRUE(record.GetState_ServerFileExist());
+    EXPECT_EQ(resources.RCSFilePath(), SystemFolder() + "Late.RCS");  // not there: the folder is listed
+    std::filesystem::remove(SystemFolder() + "Kept.so");
+    WriteSystemFile("LATE.rcs", "");
+    EXPECT_TRUE(record.GetState_ServerFileExist());
+    EXPECT_EQ(resources.RCSFilePath(), SystemFolder() + "Late.RCS");
+    WriteSystemFile("Late.RCS", "");
+    EXPECT_EQ(resources.RCSFilePath(), SystemFolder() + "Late.RCS");
+    std::filesystem::remove(SystemFolder() + "Late.RCS");
+  }
+  EXPECT_FALSE(record.GetState_ServerFileExist());
+  EXPECT_EQ(resources.RCSFilePath(), SystemFolder() + "LATE.rcs");
 }
 
 // ---- Options pages -------------------------------------------------------------------------------

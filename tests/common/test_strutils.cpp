@@ -272,6 +272,13 @@ TEST(FileReaders, BytesAndTextDecodings) {
   const std::string raw("A\xE9\0Z", 4);
   TempFile ansi(raw);
   EXPECT_EQ(LoadAnsiStringFromFile(ansi.Path()), raw);
+  // Files larger than the first block the reader takes, one of exactly that size among them.
+  for (const size_t size : {16383u, 16384u, 16385u, 100000u}) {
+    std::string large(size, '\0');
+    for (size_t i = 0; i < size; ++i) large[i] = static_cast<char>(i * 7 % 251);
+    TempFile file(large);
+    EXPECT_EQ(LoadAnsiStringFromFile(file.Path()), large) << size;
+  }
   EXPECT_EQ(LoadTextFromFile(ansi.Path()), std::string("A?\0Z", 4));
 
   const struct {

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 namespace gui {
 namespace detail {
@@ -96,17 +98,43 @@ inline bool MapToSource(const BlitPlan& p, int dx, int dy, int& sx, int& sy) {
   return sx >= 0 && sy >= 0 && sx < p.srcBmp->width && sy < p.srcBmp->height;
 }
 
-// The halftone average of the source footprint of a destination pixel.
-bool AverageSource(const BlitPlan& p, const SourceReader& r, int dx, int dy, uint32_t& out) {
-  const double sx0 = p.srcRect.left() + (dx - p.dstRect.left()) * p.srcRect.width() / p.dstRect.width();
-  const double sy0 = p.srcRect.top() + (dy - p.dstRect.top()) * p.srcRect.height() / p.dstRect.height();
-  const double sx1 = sx0 + p.srcRect.width() / p.dstRect.width(), sy1 = sy0 + p.srcRect.height() / p.dstRect.height();
-  int x0 = static_cast<int>(std::floor(sx0)), y0 = static_cast<int>(std::floor(sy0));
-  int x1 = std::max(x0 + 1, static_cast<int>(std::ceil(sx1))), y1 = std::max(y0 + 1, static_cast<int>(std::ceil(sy1)));
-  if (p.flipX) { const int a = static_cast<int>(2 * p.srcRect.left() + p.srcRect.width()) - x1; x1 = a + (x1 - x0); x0 = a; }
-  if (p.flipY) { const int a = static_cast<int>(2 * p.srcRect.top() + p.srcRect.height()) - y1; y1 = a + (y1 - y0); y0 = a; }
-  x0 = std::max(x0, 0); y0 = std::max(y0, 0);
-  x1 = std::min(x1, p.srcBmp->width); y1 = std::min(y1, p.srcBmp->height);
+// The source footprints of a halftone blit: for every destination column the source columns
+// [first, second) its pixels average, and likewise for every row. A footprint depends on its column
+// or its row alone, so the bounds are worked out once per column and per row, not per pixel.
+struct THalftoneSpans {
+  std::vector<std::pair<int, int>> Columns;  // from the destination rectangle's left
+  std::vector<std::pair<int, int>> Rows;     // from its top
+};
+
+THalftoneSpans HalftoneSpans(const BlitPlan& p) {
+  THalftoneSpans spans;
+  spans.Columns.reserve(static_cast<std::size_t>(p.dstRect.width()));
+  for (int dx = p.dstRect.left(); dx <= p.dstRect.right(); ++dx) {
+    const double sx0 = p.srcRect.left() + (dx - p.dstRect.left()) * p.srcRect.width() / p.dstRect.width();
+    const double sx1 = sx0 + p.srcRect.width() / p.dstRect.width();
+    int x0 = static_cast<int>(std::floor(sx0));
+    int x1 = std::max(x0 + 1, static_cast<int>(std::ceil(sx1)));
+    if (p.flipX) { const int a = static_cast<int>(2 * p.srcRect.left() + p.srcRect.width()) - x1; x1 = a + (x1 - x0); x0 = a; }
+    spans.Columns.emplace_back(std::max(x0, 0), std::min(x1, p.srcBmp->width));
+  }
+  spans.Rows.reserve(static_cast<std::size_t>(p.dstRect.height()));
+  for (int dy = p.dstRect.top(); dy <= p.dstRect.bottom(); ++dy) {
+    const double sy0 = p.srcRect.top() + (dy - p.dstRect.top()) * p.srcRect.height() / p.dstRect.height();
+    const double sy1 = sy0 + p.srcRect.height() / p.dstRect.height();
+    int y0 = static_cast<int>(std::floor(sy0));
+    int y1 = std::max(y0 + 1, static_cast<int>(std::ceil(sy1)));
+    if (p.flipY) { const int a = static_cast<int>(2 * p.srcRect.top() + p.srcRect.height()) - y1; y1 = a + (y1 - y0); y0 = a; }
+    spans.Rows.emplace_back(std::max(y0, 0), std::min(y1, p.srcBmp->height));
+  }
+  return spans;
+}
+
+// The halftone average of the source footprint of a destination pixel; false when the footprint
+// lies outside the source bitmap.
+bool AverageSource(const BlitPlan& p, const THalftoneSpans& spans, const SourceReader& r, int dx, int dy,
+                   uint32_t& out) {
+  const auto [x0, x1] = spans.Columns[static_cast<std::size_t>(dx - p.dstRect.left())];
+  const auto [y0, y1] = spans.Rows[static_cast<std::size_t>(dy - p.dstRect.top())];
   if (x0 >= x1 || y0 >= y1) return false;
   uint32_t sum[4] = {0, 0, 0, 0};
   const uint32_t n = static_cast<uint32_t>((x1 - x0) * (y1 - y0));
@@ -161,6 +189,7 @@ BOOL RasterBlit(HDC hdst, int x, int y, int w, int h, HDC hsrc, int sx, int sy, 
   TSurface maskS = mask ? mask->ReadSurface() : TSurface{};
   const bool stretch = needSource && (p.srcRect.width() != p.dstRect.width() || p.srcRect.height() != p.dstRect.height());
   const bool halftone = stretch && dc.st.stretchMode == HALFTONE;
+  const THalftoneSpans spans = halftone ? HalftoneSpans(p) : THalftoneSpans{};
   const QRegion area = dc.EffectiveClip() & p.dstRect;
   const bool patterned = UsesPattern(fore) || UsesPattern(back);
   const uint32_t solidP = brush && brush->log.lbStyle == BS_SOLID ? ToPixel(ResolveColor(brush->log.lbColor)) : 0xFF000000u;
@@ -171,7 +200,7 @@ BOOL RasterBlit(HDC hdst, int x, int y, int w, int h, HDC hsrc, int sx, int sy, 
         uint32_t S = 0;
         if (needSource) {
           if (halftone) {
-            if (!AverageSource(p, reader, dx, dy, S)) continue;
+            if (!AverageSource(p, spans, reader, dx, dy, S)) continue;
           } else if (stretch || p.flipX || p.flipY) {
             int ssx, ssy;
             if (!MapToSource(p, dx, dy, ssx, ssy)) continue;
@@ -233,13 +262,14 @@ BOOL AlphaBlend(HDC hdst, int x, int y, int w, int h, HDC hsrc, int sx, int sy, 
   SourceReader reader{p.srcBmp->ReadSurface(), false, false, 0, 0, 0};
   const bool stretch = p.srcRect.width() != p.dstRect.width() || p.srcRect.height() != p.dstRect.height();
   const bool halftone = stretch && p.dst->st.stretchMode == HALFTONE;
+  const THalftoneSpans spans = halftone ? HalftoneSpans(p) : THalftoneSpans{};
   for (const QRect& rc : p.dst->EffectiveClip() & p.dstRect) {
     for (int dy = rc.top(); dy <= rc.bottom(); ++dy) {
       uint32_t* row = dst.Row(dy);
       for (int dx = rc.left(); dx <= rc.right(); ++dx) {
         uint32_t s;
         if (halftone) {
-          if (!AverageSource(p, reader, dx, dy, s)) continue;
+          if (!AverageSource(p, spans, reader, dx, dy, s)) continue;
         } else {
           int ssx, ssy;
           if (!MapToSource(p, dx, dy, ssx, ssy)) continue;

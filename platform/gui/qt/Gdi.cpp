@@ -1749,14 +1749,19 @@ BOOL DrawFrameControl(HDC hdc, TRect& r, UINT type, UINT state) {
 }
 
 int GetDeviceCaps(HDC hdc, int index) {
+  if (index == LOGPIXELSX || index == LOGPIXELSY) return ScreenPixelsPerInch();
+  if (index != BITSPIXEL && index != HORZRES && index != VERTRES) return 0;
   DC* dc = GetDCRecord(hdc);
+  // A screen DC's view is a 32-bit bitmap of the virtual screen: it answers without composing the
+  // screen, which happens only when the DC is drawn on or read.
+  int width = 0, height = 0;
+  if (dc && dc->kind == DCKind::Screen && ScreenViewSize(width, height))
+    return index == BITSPIXEL ? 32 : index == HORZRES ? width : height;
   GdiBitmap* t = dc ? dc->Target() : nullptr;
   switch (index) {
-    case LOGPIXELSX: case LOGPIXELSY: return ScreenPixelsPerInch();
     case BITSPIXEL: return t ? t->bpp : 32;
     case HORZRES: return t ? t->width : GetSystemMetrics(SM_CXSCREEN);
-    case VERTRES: return t ? t->height : GetSystemMetrics(SM_CYSCREEN);
-    default: return 0;
+    default: return t ? t->height : GetSystemMetrics(SM_CYSCREEN);
   }
 }
 

@@ -456,6 +456,19 @@ GdiBitmap* ScreenViewTarget() {
   return gView.view.get();
 }
 
+bool ScreenViewSize(int& width, int& height) {
+  if (gView.count <= 0) return false;
+  if (gView.view) {
+    width = gView.view->width;
+    height = gView.view->height;
+    return true;
+  }
+  const TRect virt = VirtualScreenRect();
+  width = std::max(1, virt.Width());
+  height = std::max(1, virt.Height());
+  return true;
+}
+
 void FlushScreenView() {
   if (gView.view) UpdateOverlay();
 }

@@ -216,12 +216,19 @@ void FlushNative(Window& top, const QRegion& region) {
   if (r.isEmpty()) return;
   TSurface s = n->surface->ReadSurface();
   const QImage raw(s.bits, s.width, s.height, static_cast<qsizetype>(s.stride), QImage::Format_ARGB32_Premultiplied);
-  const QImage image = (top.exStyle & WS_EX_LAYERED) ? LayeredDisplayImage(top, raw) : raw;
+  const bool layered = (top.exStyle & WS_EX_LAYERED) != 0;
+  const QImage image = layered ? LayeredDisplayImage(top, raw) : raw;
   n->store->beginPaint(r);
   if (QPaintDevice* dev = n->store->paintDevice()) {
+    // A store without alpha takes an ordinary window's pixels as an opaque image of its own format:
+    // Qt copies those rows instead of blending them in a pool of threads.
+    const bool opaqueStore = !layered && dev->devType() == QInternal::Image &&
+                             static_cast<const QImage*>(dev)->format() == QImage::Format_RGB32;
+    const QImage shown =
+        opaqueStore ? QImage(s.bits, s.width, s.height, static_cast<qsizetype>(s.stride), QImage::Format_RGB32) : image;
     QPainter p(dev);
     p.setCompositionMode(QPainter::CompositionMode_Source);
-    for (const QRect& rc : r) p.drawImage(rc, image, rc);
+    for (const QRect& rc : r) p.drawImage(rc, shown, rc);
     // The caret is drawn over what is flushed, never into the surface.
     const QRect caret = gCaret && gCaret->blinkOn ? CaretRectInSurface(top) & r.boundingRect() : QRect();
     if (!caret.isEmpty()) {

@@ -2,6 +2,8 @@
 // registries, image lists with their "IL" stream, and stored binary properties.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "platform/gui/ExtCtrls.h"
 #include "platform/gui/Forms.h"
 #include "platform/gui/Metafile.h"
@@ -25,6 +27,9 @@ std::vector<uint8_t> Stored(TGraphic& g) {
   g.WriteData(s);
   return StreamBytes(s);
 }
+
+// Code of the test program itself, for the module look-up.
+int TestResourcesModuleAnchor() { return 1; }
 
 }  // namespace
 
@@ -295,6 +300,19 @@ TEST(Resources, EmbeddedFilesAreFoundInTheProgramModule) {
   s.ReadBuffer(text.data(), text.size());
   EXPECT_EQ(text, "The quick brown fox\n");
   EXPECT_THROW(TResourceStream(program, "MISSING", RT_RCDATA), EResNotFound);
+}
+
+TEST(Resources, TheModuleOfAnAddressIsTheLoadedObjectHoldingIt) {
+  static const int programData = 0;
+  const HINSTANCE program = GetProgramInstance();
+  EXPECT_EQ(GetModuleOfAddress(&programData), program);
+  EXPECT_EQ(GetModuleOfAddress(reinterpret_cast<const void*>(&TestResourcesModuleAnchor)), program);
+  const HINSTANCE runtime = GetModuleOfAddress(reinterpret_cast<const void*>(&GetProgramInstance));
+  ASSERT_NE(runtime, nullptr);
+  EXPECT_NE(runtime, program);
+  EXPECT_EQ(GetModuleOfAddress(reinterpret_cast<const void*>(&GetResourceModules)), runtime);
+  const std::unique_ptr<int> heap = std::make_unique<int>(0);
+  EXPECT_EQ(GetModuleOfAddress(heap.get()), nullptr) << "the heap belongs to no loaded object";
 }
 
 TEST(Metafiles, RecordedPictureIsPlayedBackStretched) {

@@ -187,6 +187,28 @@ TEST(Gdi, StretchHalftoneAveragesAndGradientFillHitsBothEdges) {
   StretchBlt(dst.dc, 0, 0, 1, 1, src.dc, 0, 0, 2, 1, SRCCOPY);
   EXPECT_EQ(dst.At(0, 0), RGB(128, 128, 128));
 
+  // Each destination pixel averages its own footprint, also mirrored and with a footprint of
+  // several rows; a destination pixel whose footprint lies outside the source keeps its colour.
+  TMemDC ramp(4, 2, clBlack);
+  for (int x = 0; x < 4; ++x) {
+    SetPixel(ramp.dc, x, 0, RGB(40 * x, 0, 0));
+    SetPixel(ramp.dc, x, 1, RGB(40 * x + 20, 0, 0));
+  }
+  TMemDC shrunk(5, 1, clBlue);
+  SetStretchBltMode(shrunk.dc, HALFTONE);
+  StretchBlt(shrunk.dc, 0, 0, 2, 1, ramp.dc, 0, 0, 4, 2, SRCCOPY);
+  StretchBlt(shrunk.dc, 4, 0, -2, 1, ramp.dc, 0, 0, 4, 2, SRCCOPY);
+  EXPECT_EQ(shrunk.At(0, 0), RGB(30, 0, 0));   // (0 + 40 + 20 + 60) / 4
+  EXPECT_EQ(shrunk.At(1, 0), RGB(110, 0, 0));  // (80 + 120 + 100 + 140) / 4
+  EXPECT_EQ(shrunk.At(2, 0), RGB(110, 0, 0));  // mirrored
+  EXPECT_EQ(shrunk.At(3, 0), RGB(30, 0, 0));
+  EXPECT_EQ(shrunk.At(4, 0), clBlue);
+  TMemDC beyond(2, 1, clBlue);
+  SetStretchBltMode(beyond.dc, HALFTONE);
+  StretchBlt(beyond.dc, 0, 0, 2, 1, ramp.dc, 2, 0, 4, 1, SRCCOPY);  // the right half lies past the source
+  EXPECT_EQ(beyond.At(0, 0), RGB(100, 0, 0));
+  EXPECT_EQ(beyond.At(1, 0), clBlue);
+
   TMemDC g(11, 2);
   TTriVertex v[2] = {{0, 0, 0, 0, 0xFF00, 0}, {11, 2, 0xFF00, 0, 0, 0}};
   TGradientRectIdx rect{0, 1};
@@ -403,6 +425,21 @@ TEST_F(WindowPaint, GraphicControlsArePaintedByTheirParent) {
   EXPECT_EQ(test::PixelAt(*image, 69, 49), clLime);
   EXPECT_EQ(test::PixelAt(*image, 70, 49), clWhite);
   EXPECT_EQ(test::PixelAt(*image, 49, 40), clWhite);
+}
+
+TEST_F(WindowPaint, TheNativeWindowShowsTheWindowsPixels) {
+  auto* panel = new TSolidControl(form, clBlue);
+  panel->SetBounds(10, 20, 150, 100);
+  panel->SetParent(form);
+  form->Show();
+  test::PumpPending();
+  std::unique_ptr<TBitmap> native = test::GetNativeWindowImage(form->Handle());
+  ASSERT_TRUE(native);
+  EXPECT_EQ(test::PixelAt(*native, 10, 20), clBlue);
+  EXPECT_EQ(test::PixelAt(*native, 159, 119), clBlue);
+  EXPECT_EQ(test::PixelAt(*native, 160, 119), clWhite);
+  EXPECT_EQ(test::PixelAt(*native, 10, 120), clWhite);
+  EXPECT_EQ(test::PixelAt(*native, 199, 149), clWhite);
 }
 
 TEST_F(WindowPaint, TopLevelWindowsCompose) {
