@@ -209,7 +209,7 @@ class TXMLElement : public TSerializer {
   TXMLDocument* fDocument = nullptr;  // not counted
 
  private:
-  friend class TXMLReader;  // the parser (XMLDocument.cpp)
+  friend class TXMLReader;  // the parser (XMLReader.cpp)
   // Attributes as read, in one piece of memory of the parse (XMLBlockStore.h); never together
   // with fAttributes.
   struct TAttributeTexts;
