@@ -496,7 +496,8 @@ class TXMLReader {
   // An element's content after its start tag, and its end tag; `n` child elements, CDATA sections
   // and comments have been read already.
   template <class Tokens>
-  static void Content(TXMLElement& element, Tokens& tokens, size_t n) {    while (true) {
+  static void Content(TXMLElement& element, Tokens& tokens, size_t n) {
+    while (true) {
       SkipInstructions(tokens);
       const std::string_view token = tokens.Peek();
       if (token == "</"sv || IsEnd(token)) break;
