@@ -3,6 +3,7 @@
 #include <iterator>
 #include <mutex>
 #include <sstream>
+#include <typeinfo>
 #include <utility>
 
 #include "base/RT_Text.h"
@@ -221,9 +222,19 @@ TXMLElement::TXMLElement(std::string_view nameAndAttributes, TXMLElement* parent
 
 TXMLElement::~TXMLElement() {
   // One pass: each child is looked at once, while its memory is at hand.
-  for (ComPtr<TXMLElement>& child : fChildren) {
-    if (child->RefCount() > 1) Detach(child.Get());
-    child = nullptr;
+  for (ComPtr<TXMLElement>& held : fChildren) {
+    TXMLElement* child = held.Detach();
+    if (child->RefCount() > 1) {
+      Detach(child);
+      child->Release();
+    } else if (typeid(*child) == typeid(TXMLElement)) {
+      // The last reference of a plain element: its last Release without the atomic steps.
+      child->BeforeDestruction();
+      child->TXMLElement::~TXMLElement();
+      TXMLBlockStore::Free(child);
+    } else {
+      child->Release();
+    }
   }
   FreeAttributeTexts();
 }

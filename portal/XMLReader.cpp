@@ -425,10 +425,9 @@ class TXMLReader {
         return ContentByTokens(element, direct, less, depth, children);
       }
       ComPtr<TXMLElement>& slot = children.All.emplace_back();
-      // As made by AddChild, without the name text to parse.
-      TXMLElement* child = NewInstance<TXMLElement>();
-      // Seen by nobody else yet: its first reference is taken without an atomic step.
-      child->FRefCount.store(1, std::memory_order_relaxed);
+      // As made by AddChild, without the name text to parse. A plain element has nothing to do
+      // after its construction: it keeps the count of 1 it is made with as its first reference.
+      TXMLElement* child = new TXMLElement();
       slot.Attach(child);
       if (children.Count() == 1) document = element.Document();
       child->Parent = &element;
