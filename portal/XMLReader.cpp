@@ -226,8 +226,13 @@ class TXMLReader {
       }
     }
     size_t Count() const { return All.size() - Start; }
+    // Inline, as most elements have no children to put.
     void PutInPlace() {
-      if (All.size() == Start) return;
+      if (All.size() != Start) MoveInPlace();
+    }
+
+   private:
+    [[gnu::noinline]] void MoveInPlace() {
       Element.fChildren.reserve(Element.fChildren.size() + Count());
       for (size_t c = Start; c < All.size(); ++c) Element.fChildren.push_back(std::move(All[c]));
       Element.fHasChildList = true;
