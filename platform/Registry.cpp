@@ -18,6 +18,7 @@
 #include "platform/PosixFd.h"
 #include "platform/RegistryText.h"
 #include "platform/SpecialFolders.h"
+#include "platform/UnchangedSave.h"
 
 using namespace registry_text;
 
@@ -247,8 +248,12 @@ class THive {
   }
 
   // Writes the tree over the file in one replacement.
+  // A file that already holds the text is left as it is (its date and inode too): the tree was
+  // brought up to date with it under the lock, so another process that reads it has what this one
+  // would write.
   void Store() {
     std::string text = FormatHive(FTree, RootKeyName(FRoot));
+    if (FKnown && FFd >= 0 && FileHoldsBytes(FPath, text, FFileMode)) return;
     std::string error;
     int fd = -1;
     if (!ReplaceFileAtomically(FPath, text, FFileMode, error, &fd)) {
