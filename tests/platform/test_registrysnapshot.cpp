@@ -1,0 +1,50 @@
+// A read snapshot reads the hive's file once: later reads see that content and this thread's own
+// changes; a change inside it is still made on the file's newest content, so another writer's
+// values are never lost.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/Registry.h"
+#include "tests/platform/TestFolders.h"
+
+namespace {
+
+TEST(RegistryReadSnapshot, ReadsOneStateOfTheFileAndLosesNoOtherWritersValue) {
+  TTestFolder folder;
+  TScopedEnv home("HOME", folder / "home"), config("XDG_CONFIG_HOME", folder / "config");
+  const std::string hive = folder / "config/Korvan/registry/user.reg";
+  TRegistry reg;
+  ASSERT_TRUE(reg.OpenKey("\\Software\\Snap", true));
+  reg.WriteInteger("A", 1);
+  const auto otherProcessStores = [&](int value) {
+    WriteTestFile(hive + ".new", "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software\\Snap]\n\"A\"=dword:0000000" +
+                                     std::to_string(value) + "\n");
+    std::filesystem::rename(hive + ".new", hive);
+  };
+  {
+    const TRegistryReadSnapshot snapshot;
+    TRegistry reader;
+    ASSERT_TRUE(reader.OpenKeyReadOnly("Software\\Snap"));
+    EXPECT_EQ(reader.ReadInteger("A"), 1);
+    otherProcessStores(2);
+    EXPECT_EQ(reader.ReadInteger("A"), 1) << "the snapshot's state";
+    {
+      const TRegistryReadSnapshot inner;
+      EXPECT_EQ(reader.ReadInteger("A"), 1);
+    }
+    EXPECT_EQ(reader.ReadInteger("A"), 1) << "an inner snapshot's end keeps the outer one";
+    // A change looks at the file under its lock: the other writer's value stays beside it.
+    reg.WriteInteger("B", 5);
+    EXPECT_EQ(reader.ReadInteger("A"), 2);
+    EXPECT_EQ(reader.ReadInteger("B"), 5);
+    otherProcessStores(3);
+    EXPECT_EQ(reader.ReadInteger("A"), 2);
+  }
+  TRegistry after;
+  ASSERT_TRUE(after.OpenKeyReadOnly("Software\\Snap"));
+  EXPECT_EQ(after.ReadInteger("A"), 3) << "after the snapshot every read looks at the file again";
+  EXPECT_FALSE(after.ValueExists("B"));
+}
+
+}  // namespace
