@@ -16,6 +16,7 @@
 #include "common/Rt_Param.h"
 #include "platform/AtomicFile.h"
 #include "platform/Registry.h"
+#include "platform/UnchangedSave.h"
 #include "preferences/CloudPreferences.h"
 #include "preferences/SystemPreferences.h"
 #include "preferences/UpdatesManager.h"
@@ -167,9 +168,11 @@ void TClient2001::SaveToolsLayoutAndResources() {
     const std::string layout = GetUserToolsLayoutFileName();
     const std::string temporary = ChangeFileExtension(layout, "._TLT");
     int32_t saved = 0;
+    // A layout that is already in the file is not written again.
+    const TStagedSave stage(temporary, layout);
     if (ComPtr<IClientGUIManager> gui = FGUIManager.As<IClientGUIManager>())
       OleCheck(gui->SaveWorkspaceLayout(temporary, 1, 1, 1, saved));
-    if (saved) ReplaceFilesWithTemporaries({layout}, {temporary});
+    if (saved && !stage.Unchanged()) ReplaceFilesWithTemporaries({layout}, {temporary});
   }
   OleCheck(SaveUserResources(true));
 }
@@ -196,17 +199,24 @@ HRESULT TClient2001::SaveUserResources(bool destroyAllResources) {
     const std::string userTemporary = ChangeFileExtension(userResources, "._RCS");
     const std::string allocationTemporary = ChangeFileExtension(allocation, "._RAF");
     std::string error;
+    // A file that already holds what would be written is left as it is.
+    const TStagedSave userStage(userTemporary, userResources);
+    const TStagedSave allocationStage(allocationTemporary, allocation);
     if (!ClientRegistry().SaveToIni(userTemporary, allocationTemporary, FSaveRAFFile, destroyAllResources, &error)) {
       AddShutdownLogMessage("User resources not saved: " + error);
       throw Exception("The user resources could not be saved: " + error);
     }
-    std::vector<std::string> targets{userResources};
-    std::vector<std::string> temporaries{userTemporary};
-    if (FSaveRAFFile) {
+    std::vector<std::string> targets;
+    std::vector<std::string> temporaries;
+    if (!userStage.Unchanged()) {
+      targets.push_back(userResources);
+      temporaries.push_back(userTemporary);
+    }
+    if (FSaveRAFFile && !allocationStage.Unchanged()) {
       targets.push_back(allocation);
       temporaries.push_back(allocationTemporary);
     }
-    ReplaceFilesWithTemporaries(targets, temporaries);
+    if (!targets.empty()) ReplaceFilesWithTemporaries(targets, temporaries);
   });
 }
 

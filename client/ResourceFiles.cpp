@@ -12,6 +12,7 @@
 #include "common/Rt_EDMS.h"
 #include "common/rt_FileUtil.h"
 #include "platform/AtomicFile.h"
+#include "platform/UnchangedSave.h"
 
 namespace {
 
@@ -68,6 +69,8 @@ TTemporaryFileWriter SetTemporaryFileWriter(TTemporaryFileWriter writer) {
 
 bool SaveThroughTemporary(const std::string& temporary, const std::string& target, const std::string& bytes,
                           std::string* error) {
+  // A save in stages whose final file already holds these bytes writes nothing.
+  if (SkipUnchangedStagedSave(target, bytes)) return true;
   std::string failure;
   if (!WriteTemporaryFile(temporary, bytes, failure)) {
     std::remove(temporary.c_str());

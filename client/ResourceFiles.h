@@ -21,7 +21,9 @@ TTemporaryFileWriter SetTemporaryFileWriter(TTemporaryFileWriter writer);
 
 // Writes bytes to the temporary file, then moves it over the target (ReplaceFileWithTemp). False
 // with a text in error when the temporary cannot be written (it is then removed and the target
-// untouched) or cannot take the target's place (the target keeps its bytes).
+// untouched) or cannot take the target's place (the target keeps its bytes). When the target is the
+// temporary of a TStagedSave (platform/UnchangedSave.h) whose final file already holds the bytes,
+// nothing is written and the answer is true.
 bool SaveThroughTemporary(const std::string& temporary, const std::string& target, const std::string& bytes,
                           std::string* error);
 

@@ -18,6 +18,7 @@
 #include "platform/PosixFd.h"
 #include "platform/RegistryText.h"
 #include "platform/SpecialFolders.h"
+#include "platform/UnchangedSave.h"
 
 using namespace registry_text;
 
@@ -162,8 +163,17 @@ class THive {
   // Brings the tree up to date with the file (inside a transaction the tree is already the newest).
   // Call with Mutex held.
   TKeyNode& Current(TDamageReports& reports) {
-    if (FTransactionDepth == 0) Refresh(reports, false);
+    if (FTransactionDepth == 0 && !FSnapshotCurrent) {
+      Refresh(reports, false);
+      FSnapshotCurrent = FSnapshotDepth > 0;
+    }
     return FTree;
+  }
+
+  // Read snapshots (TRegistryReadSnapshot). Call with Mutex held (a snapshot holds it for its life).
+  void BeginReadSnapshot() { ++FSnapshotDepth; }
+  void EndReadSnapshot() {
+    if (--FSnapshotDepth == 0) FSnapshotCurrent = false;
   }
 
   // Runs `change` on the up-to-date tree under the hive's file lock and stores the hive when it
@@ -247,8 +257,12 @@ class THive {
   }
 
   // Writes the tree over the file in one replacement.
+  // A file that already holds the text is left as it is (its date and inode too): the tree was
+  // brought up to date with it under the lock, so another process that reads it has what this one
+  // would write.
   void Store() {
     std::string text = FormatHive(FTree, RootKeyName(FRoot));
+    if (FKnown && FFd >= 0 && FileHoldsBytes(FPath, text, FFileMode)) return;
     std::string error;
     int fd = -1;
     if (!ReplaceFileAtomically(FPath, text, FFileMode, error, &fd)) {
@@ -261,6 +275,7 @@ class THive {
   void Forget() {
     Hold(-1);
     FKnown = false;
+    FSnapshotCurrent = false;  // the tree may hold part of a change: the next read looks again
   }
 
   void Hold(int fd) {
@@ -392,6 +407,8 @@ class THive {
   THiveLock FTransactionLock;
   bool FUnreadable = false;  // the tree stands for a file that could not be read, as FUnreadableStat saw it
   struct stat FUnreadableStat {};
+  int FSnapshotDepth = 0;
+  bool FSnapshotCurrent = false;  // inside a read snapshot, the tree was brought up to date already
 };
 
 }  // namespace registry_store
@@ -520,6 +537,26 @@ void TRegistryTransaction::Commit() {
   THive* hive = std::exchange(FHive, nullptr);
   std::unique_lock lock(hive->Mutex, std::adopt_lock);
   hive->CommitTransaction();
+}
+
+// ---- TRegistryReadSnapshot -----------------------------------------------------------------------
+
+TRegistryReadSnapshot::TRegistryReadSnapshot(HKEY rootKey) {
+  try {
+    CheckRoot(rootKey);
+    THive& hive = HiveFor(rootKey);
+    hive.Mutex.lock();  // held until the snapshot ends
+    hive.BeginReadSnapshot();
+    FHive = &hive;
+  } catch (const std::exception&) {
+    // No snapshot: every read looks at the file, and reports what is wrong, as it always does.
+  }
+}
+
+TRegistryReadSnapshot::~TRegistryReadSnapshot() {
+  if (!FHive) return;
+  FHive->EndReadSnapshot();
+  FHive->Mutex.unlock();
 }
 
 TRegistry::TRegistry(HKEY rootKey) : FRootKey(rootKey) { CheckRoot(rootKey); }

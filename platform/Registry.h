@@ -191,6 +191,24 @@ class TRegistryTransaction {
   registry_store::THive* FHive = nullptr;
 };
 
+// Lets this thread read one hive many times without looking at its file each time: the first read
+// brings the hive up to date with its file, as every read does, and the reads after it, for as long
+// as the snapshot lives, see that content and this thread's own changes (a change is made under the
+// hive's lock on the file's newest content, as ever). For a bulk read such as a set of preferences:
+// it reads one consistent state of the file, as if another process's store had come just before or
+// just after it. The hive is held against this process's other threads meanwhile, as a transaction
+// holds it. Snapshots nest; one that cannot be made (no hive path) leaves every read as it is.
+class TRegistryReadSnapshot {
+ public:
+  explicit TRegistryReadSnapshot(HKEY rootKey = HKEY_CURRENT_USER);
+  ~TRegistryReadSnapshot();
+  TRegistryReadSnapshot(const TRegistryReadSnapshot&) = delete;
+  TRegistryReadSnapshot& operator=(const TRegistryReadSnapshot&) = delete;
+
+ private:
+  registry_store::THive* FHive = nullptr;
+};
+
 // Removes the temporary files that processes which died while storing the user hive left beside it
 // ("user.reg.tmp.XXXXXX"). Runs under the hive's lock, so a live writer's temporary is never among
 // them. Failures are ignored.

@@ -328,27 +328,48 @@ bool ParseValueData(std::string_view data, const std::vector<std::string_view>& 
 
 bool TextLess::operator()(std::string_view a, std::string_view b) const { return CompareText(a, b) < 0; }
 
+namespace {
+
+bool IsPlainAscii(std::string_view text) {
+  for (char c : text)
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  return true;
+}
+
+// Whether the stored value has the name, as SameText compares names; `asciiName` tells whether the
+// name is plain ASCII. Two ASCII names compare as SameText compares them, without looking at their
+// characters again.
+bool HasName(const TRegValue& value, std::string_view name, bool asciiName) {
+  if (asciiName && value.AsciiName) return AsciiSameText(value.Name, name);
+  return SameText(value.Name, name);
+}
+
+}  // namespace
+
 const TRegValue* TKeyNode::FindValue(std::string_view name) const {
+  const bool ascii = IsPlainAscii(name);
   for (const auto& v : Values)
-    if (SameText(v.Name, name)) return &v;
+    if (HasName(v, name, ascii)) return &v;
   return nullptr;
 }
 
 bool TKeyNode::SetValue(std::string_view name, uint32_t kind, std::vector<uint8_t> data) {
+  const bool ascii = IsPlainAscii(name);
   for (auto& v : Values) {
-    if (!SameText(v.Name, name)) continue;
+    if (!HasName(v, name, ascii)) continue;
     if (v.Kind == kind && v.Data == data) return false;
     v.Kind = kind;
     v.Data = std::move(data);
     return true;
   }
-  Values.push_back(TRegValue{std::string(name), kind, std::move(data)});
+  Values.push_back(TRegValue{std::string(name), kind, std::move(data), ascii});
   return true;
 }
 
 bool TKeyNode::RemoveValue(std::string_view name) {
+  const bool ascii = IsPlainAscii(name);
   for (auto it = Values.begin(); it != Values.end(); ++it) {
-    if (SameText(it->Name, name)) {
+    if (HasName(*it, name, ascii)) {
       Values.erase(it);
       return true;
     }

@@ -23,6 +23,9 @@ struct TRegValue {
   std::string Name;
   uint32_t Kind = REG_NONE;
   std::vector<uint8_t> Data;
+  // Whether Name is plain ASCII, told where a key's value is made (names never change), so that a
+  // lookup by an ASCII name compares bytes only.
+  bool AsciiName = false;
 };
 
 struct TKeyNode {

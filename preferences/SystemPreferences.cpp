@@ -340,6 +340,8 @@ void TSystemPreferences::Import_FromIniFile() {
   CheckStatus(manager->GetOptionsReader(kServerName, "#" + SpecialKey_SoftwareKorvanAppZeb(), reader.Put()),
               "Opening the client's preferences for reading");
   if (!reader) throw EOleError(E_POINTER, "The options storage gave no reader for the client's preferences");
+  // Every field from one look at the hive's file, not one per field.
+  const TRegistryReadSnapshot snapshot(HKEY_CURRENT_USER);
   for (const TField& field : Fields()) ReadField(field, *reader);
 }
 

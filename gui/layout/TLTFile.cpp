@@ -7,6 +7,7 @@
 #include "gui/layout/TLTKeywords.h"
 #include "base/RT_Text.h"
 #include "platform/AtomicFile.h"
+#include "platform/UnchangedSave.h"
 
 // ---- Keywords ------------------------------------------------------------------------------------
 
@@ -127,6 +128,8 @@ bool TTLTWriter::Commit(std::string& error) {
   // Windows-1252 when it holds every character of the text, else UTF-8 with a byte-order mark.
   std::string bytes = Utf8ToAnsi(FText);
   if (AnsiToUtf8(bytes) != FText) bytes = "\xEF\xBB\xBF" + FText;
+  // A save in stages whose final file already holds these bytes writes nothing.
+  if (SkipUnchangedStagedSave(FFileName, bytes)) return true;
   const TLayoutFileReplacer& replacer = Replacer();
   if (replacer) return replacer(FFileName, bytes, error);
   return ReplaceFileAtomically(FFileName, bytes, 0644, error);

@@ -52,7 +52,9 @@ class TTLTWriter {
   // The text written so far (UTF-8).
   const std::string& Text() const { return FText; }
   // Encodes the text and replaces the file with it. False with a text naming the file and the
-  // reason when that fails; the old file is then unchanged.
+  // reason when that fails; the old file is then unchanged. When the file is the temporary of a
+  // TStagedSave (platform/UnchangedSave.h) whose final file already holds the bytes, nothing is
+  // written and the answer is true.
   bool Commit(std::string& error);
 
  private:

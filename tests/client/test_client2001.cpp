@@ -1,6 +1,8 @@
 // The application object's start-up, idle pass, quit and shut-down on a test installation.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <thread>
@@ -209,6 +211,59 @@ TEST_F(Client2001, TheUserLayoutIsReadAtStartAndWrittenBackAtQuit) {
   EXPECT_TRUE(written.LayoutWhichHandles("SCH"));
   EXPECT_TRUE(written.LayoutWhichHandles("PCB"));
   EXPECT_FALSE(fs::exists(UserFile("UserTools._TLT")));
+  SetCurrentWorkspaceLayout(std::make_unique<TWorkspaceLayout>());
+}
+
+// A shut-down whose layout and resources are what the files already hold leaves the files alone
+// (inode and date kept, no flush, no rename); one that changes them writes them as before.
+TEST_F(Client2001, UnchangedUserFilesAreNotWrittenAgain) {
+  WriteInstallation();
+  GetSystemPreferences().AutosaveToolsLayout = true;
+  {
+    TWorkspaceLayout layout;
+    layout.AddNewLayout(std::make_unique<TToolsLayout>())->FormLayout.DoHandleKind("SCH");
+    ASSERT_TRUE(SaveWorkspaceLayoutToFile(layout, UserFile("UserTools.TLT"), true, true));
+  }
+  TClient2001& client = StartFullClient();
+  client.Shutdown();
+  const std::vector<std::string> files{UserFile("UserTools.TLT"), UserFile("ZEB.RCS"), UserFile("ZEB.RAF")};
+  const auto identities = [&] {
+    std::vector<std::string> out;
+    for (const std::string& file : files) {
+      struct stat st {};
+      EXPECT_EQ(::stat(file.c_str(), &st), 0) << file;
+      out.push_back(std::to_string(st.st_ino) + "/" + std::to_string(st.st_mtim.tv_sec) + "." +
+                    std::to_string(st.st_mtim.tv_nsec) + "/" + Read(file));
+    }
+    return out;
+  };
+  const std::vector<std::string> before = identities();
+  const TDurableStepCounts start = DurableStepCounts();
+  client.Shutdown();
+  const TDurableStepCounts again = DurableStepCounts();
+  EXPECT_EQ(identities(), before);
+  EXPECT_EQ(again.Syncs, start.Syncs);
+  EXPECT_EQ(again.Renames, start.Renames);
+  for (const char* temporary : {"UserTools._TLT", "ZEB._RCS", "ZEB._RAF", "ZEB.$$$", "ZEB._RAF.$$$"})
+    EXPECT_FALSE(fs::exists(UserFile(temporary))) << temporary;
+
+  // A changed layout and changed resource files are written in full, each through its temporary.
+  CurrentWorkspaceLayout().GetToolsLayout(0)->FormLayout.DoHandleKind("PCB");
+  WriteTestFile(UserFile("ZEB.RCS"), "old resources");
+  WriteTestFile(UserFile("ZEB.RAF"), "old allocation");
+  client.Shutdown();
+  const TDurableStepCounts changed = DurableStepCounts();
+  // The layout: flushed file and folder, renamed twice; each resource file: the same and its first
+  // temporary flushed again before its move.
+  EXPECT_EQ(changed.Syncs - again.Syncs, 8u);
+  EXPECT_EQ(changed.Renames - again.Renames, 6u);
+  const std::vector<std::string> after = identities();
+  for (size_t i = 0; i < files.size(); ++i) EXPECT_NE(after[i], before[i]) << files[i];
+  EXPECT_EQ(after[1].substr(after[1].rfind('/') + 1), before[1].substr(before[1].rfind('/') + 1));
+  EXPECT_EQ(after[2].substr(after[2].rfind('/') + 1), before[2].substr(before[2].rfind('/') + 1));
+  TWorkspaceLayout written;
+  LoadWorkspaceLayoutFromFile(written, UserFile("UserTools.TLT"));
+  EXPECT_TRUE(written.LayoutWhichHandles("PCB"));
   SetCurrentWorkspaceLayout(std::make_unique<TWorkspaceLayout>());
 }
 

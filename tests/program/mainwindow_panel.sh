@@ -19,8 +19,9 @@
 #     panel's frame docked at the right, still 300 wide.
 #  3. "zeb" again: the panel stands docked at the right (screenshot "moved"): the document area
 #     begins at the window's left and the panel's header, with its caption and rows, stands right of
-#     it. A termination request ends zeb through its shut-down; the user layout was replaced again,
-#     the frame still at the right.
+#     it. A termination request ends zeb through its shut-down (its own shut-down log holds the
+#     closing of the documents); the user layout, which holds this arrangement already, is left as
+#     it was (the same file, not written again), the frame still at the right.
 # The screenshots stay in the output folder. Every check runs and reports; the exit code is 1 when
 # any failed.
 # Usage: mainwindow_panel.sh <zeb> <System folder> <output folder>
@@ -210,8 +211,10 @@ frame_of_panel() {
     inframe && /^  End/ { if (found) { print (width == "" ? "default" : width), (site == "" ? "DockSiteLeft" : site), (state == "" ? "FrameStateDocked" : state); exit } inframe = 0 }
   ' "$1"
 }
-# Whether the user layout was written again by replacing it (another inode than the previous run
-# left; the temporary gone): copies it to the output folder as UserTools_<run>.TLT.
+# Whether the user layout was saved the way its content asks: a changed layout replaces the file
+# (another inode than the previous run left), one that the file holds already leaves the file as it
+# was (the same inode and bytes); the temporary is gone either way. Copies it to the output folder
+# as UserTools_<run>.TLT.
 check_replaced() {
   local run=$1 previous_inode=$2 previous_copy=$3 file
   file=$(layout_file)
@@ -219,10 +222,12 @@ check_replaced() {
   cp "$file" "$out/UserTools_$run.TLT"
   if [ -n "$previous_inode" ] && [ "$(stat -c %i "$file")" = "$previous_inode" ]; then
     if cmp -s "$file" "$previous_copy"; then
-      fail "UserTools.TLT was not written again"
+      pass "UserTools.TLT held this layout already and was left as it was"
     else
       fail "UserTools.TLT was written in place, not replaced"
     fi
+  elif [ -n "$previous_inode" ] && cmp -s "$file" "$previous_copy"; then
+    fail "UserTools.TLT was written again with the bytes it held"
   else
     pass "UserTools.TLT was replaced by a new file"
   fi
@@ -378,7 +383,7 @@ else
 fi
 
 # ---- Run 3: no arguments, the panel at the right ---------------------------------------------------
-rm -f "$tmp"/data/*/ZEB_Startup.log
+rm -f "$tmp"/data/*/ZEB_Startup.log "$tmp"/data/*/ZEB_Shutdown.log
 xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
   tmp=$1 out=$2 caption=$3 run=run3
   . "$tmp/helpers.sh"
@@ -425,6 +430,11 @@ else
     fi
   fi
   check "zeb ended on the termination request with" "$(value run3 exit)" 0
+  if grep -qs "Closing Documents" "$tmp"/data/*/ZEB_Shutdown.log; then
+    pass "the termination request went through the shut-down"
+  else
+    fail "no shut-down log with the closing of the documents after the termination request"
+  fi
   layout=$(layout_file)
   if [ -z "$layout" ]; then
     fail "no UserTools.TLT after the third run"
