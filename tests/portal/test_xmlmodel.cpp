@@ -285,6 +285,38 @@ TEST(XMLParse, ReadingInPlaceMatchesReadingThroughTheTokens) {
   }
 }
 
+// Texts of many lines give the line of their fault, read in place and through the tokens: ASCII
+// lines, lines of other UTF-8, lines with ill-formed bytes (read as U+FFFD), and an end character
+// that stops the reading on its line.
+TEST(XMLParse, LongTextsGiveTheLineOfTheirFault) {
+  struct Case {
+    std::string line;  // each line's element
+    std::string fault;
+    std::string expected;  // the error's start
+  } cases[] = {
+      {"<a k=\"1\">x</a>", "</b>", "XML Parse error ( expecting \"r\" but found \"b\" )"},
+      {"<a>\xC3\xA9t\xC3\xA9</a>", "</b>", "XML Parse error ( expecting \"r\" but found \"b\" )"},
+      {"<a>\xFFx</a>", "</b>", "XML Parse error ( expecting \"r\" but found \"b\" )"},
+      {"<a>x</a>", "<b>\x1A</b>", "XML Parse error ( expecting \"</\" but found \"\x1A\" )"},
+  };
+  for (const Case& c : cases) {
+    for (int faultLine : {2, 1500, 4001}) {
+      std::string text = "<r>\r\n";
+      for (int line = 2; line < faultLine; ++line) text += "  " + c.line + "\r\n";
+      text += "  " + c.fault + "\r\n";
+      for (int line = 0; line < 500; ++line) text += "  " + c.line + "\r\n";
+      text += "</r>\r\n";
+      const TXmlModelReading inPlace = XmlModelReadThroughTokens(text, true);
+      const TXmlModelReading tokens = XmlModelReadThroughTokens(text, false);
+      const std::string where = " in line : " + std::to_string(faultLine) + ":\r\n<<  " + c.fault;
+      EXPECT_EQ(inPlace.error.rfind(c.expected + where, 0), 0u) << inPlace.error;
+      EXPECT_EQ(inPlace.error, tokens.error);
+      EXPECT_EQ(inPlace.line, faultLine);
+      EXPECT_EQ(tokens.line, faultLine);
+    }
+  }
+}
+
 TEST(XMLParse, DeepNestingIsAnErrorNotACrash) {
   std::string deep;
   for (int i = 0; i < 5000; ++i) deep += "<a>";
