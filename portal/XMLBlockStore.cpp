@@ -171,4 +171,25 @@ void TXMLBlockStore::Free(void* memory) noexcept {
   else ::operator delete(static_cast<void*>(header));
 }
 
+void TXMLBlockStore::TFreeBatch::Free(void* memory) noexcept {
+  if (!memory) return;
+  TPieceHeader* header = static_cast<TPieceHeader*>(memory) - 1;
+  TStore* store = header->Store;
+  if (!store) {
+    ::operator delete(static_cast<void*>(header));
+    return;
+  }
+  if (store != fStore) {
+    Flush();
+    fStore = store;
+  }
+  ++fCount;
+}
+
+void TXMLBlockStore::TFreeBatch::Flush() noexcept {
+  if (fCount) static_cast<TStore*>(fStore)->Drop(fCount);
+  fStore = nullptr;
+  fCount = 0;
+}
+
 }  // namespace portal

@@ -222,16 +222,18 @@ TXMLElement::TXMLElement(std::string_view nameAndAttributes, TXMLElement* parent
 
 TXMLElement::~TXMLElement() {
   // One pass: each child is looked at once, while its memory is at hand.
+  TXMLBlockStore::TFreeBatch freed;
   for (ComPtr<TXMLElement>& held : fChildren) {
     TXMLElement* child = held.Detach();
     if (child->RefCount() > 1) {
       Detach(child);
       child->Release();
     } else if (typeid(*child) == typeid(TXMLElement)) {
-      // The last reference of a plain element: its last Release without the atomic steps.
-      child->BeforeDestruction();
+      // The last reference of a plain element: its last Release without the atomic steps (its
+      // AutoFinalize is the empty one).
+      if (child->FOnDestroy) child->BeforeDestruction();
       child->TXMLElement::~TXMLElement();
-      TXMLBlockStore::Free(child);
+      freed.Free(child);
     } else {
       child->Release();
     }
