@@ -45,18 +45,32 @@ class TXMLBlockStore {
   class TFreeBatch {
    public:
     TFreeBatch() = default;
-    ~TFreeBatch() { Flush(); }
+    ~TFreeBatch() {
+      if (fCount) GiveBack();
+    }
     TFreeBatch(const TFreeBatch&) = delete;
     TFreeBatch& operator=(const TFreeBatch&) = delete;
 
-    void Free(void* memory) noexcept;
+    void Free(void* memory) noexcept {
+      if (memory && fCount && StoreOf(memory) == fStore) ++fCount;
+      else FreeOther(memory);
+    }
 
    private:
-    void Flush() noexcept;
+    void GiveBack() noexcept;
+    void FreeOther(void* memory) noexcept;
 
     void* fStore = nullptr;
     std::int64_t fCount = 0;
   };
+
+ private:
+  // Every piece of memory handed out starts after a header of this size, which names its store
+  // (nil for the heap); it keeps the objects 16-byte aligned.
+  struct alignas(16) TPieceHeader {
+    void* Store;
+  };
+  static void* StoreOf(const void* memory) noexcept { return (static_cast<const TPieceHeader*>(memory) - 1)->Store; }
 };
 
 }  // namespace portal

@@ -3,6 +3,7 @@
 
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/DebugOutput.h"
@@ -563,6 +564,45 @@ TEST(XMLElement, ParsedChildrenOutliveTheirDocument) {
                                               "    <g />", "    <later>x</later>", "</child>"}));
   kept = nullptr;
   EXPECT_EQ(attribute->AttributeData, "a parsed attribute") << "an attribute alone keeps its memory too";
+}
+
+TEST(XMLElement, ParsedDataReadsTheSameThroughEveryCall) {
+  ComPtr<TXMLDocument> doc = ParseDocument(
+      "<Root><a>x &amp; y &lt;z&gt; and more</a><b>a plain text of some length</b><c>1<d/>2</c>"
+      "<s>first string item</s><s>second</s><e k=\"v\">t</e></Root>");
+  EXPECT_EQ(doc->GetProperty_ChildData("a"), "x & y <z> and more");
+  EXPECT_EQ(doc->ReadString("b"), "a plain text of some length");
+  EXPECT_EQ(doc->GetProperty_Children("c")->ElementData(), "12") << "texts around a child join";
+  std::vector<std::string> strings;
+  doc->ReadStrings("s", strings);
+  EXPECT_EQ(strings, (std::vector<std::string>{"first string item", "second"}));
+  TXMLElement* b = doc->GetProperty_Children("b");
+  EXPECT_EQ(&b->ElementData(), &b->ElementData()) << "made once";
+  doc->SetProperty_ChildData("a", "new");
+  doc->GetProperty_Children("e")->SetElementData("u");
+  doc->WriteString("s", "w");
+  EXPECT_EQ(WriteText(doc.Get()),
+            CrLfLines({kDeclaration, "<Root>", "    <a>new</a>", "    <b>a plain text of some length</b>",
+                       "    <c>12", "        <d />", "    </c>", "    <s>w</s>", "    <s>second</s>",
+                       "    <e k=\"v\">u</e>", "</Root>"}));
+}
+
+TEST(XMLElement, ParsedDataAskedForByThreadsAtOnceIsTheSame) {
+  std::string text = "<Root>";
+  for (int i = 0; i < 2000; ++i) text += "<item>the data of item number " + std::to_string(i) + "</item>";
+  text += "</Root>";
+  ComPtr<TXMLDocument> doc = ParseDocument(text);
+  std::vector<const std::string*> seen[4];
+  std::vector<std::thread> threads;
+  for (auto& mine : seen)
+    threads.emplace_back([&doc, &mine] {
+      for (int i = 0; i < doc->ChildCount(); ++i) mine.push_back(&doc->GetProperty_ChildrenByIndex(i)->ElementData());
+    });
+  for (std::thread& thread : threads) thread.join();
+  for (int i = 0; i < doc->ChildCount(); ++i) {
+    EXPECT_EQ(*seen[0][static_cast<size_t>(i)], "the data of item number " + std::to_string(i));
+    for (const auto& other : seen) EXPECT_EQ(other[static_cast<size_t>(i)], seen[0][static_cast<size_t>(i)]);
+  }
 }
 
 TEST(XMLElement, ParsedAttributesReadAsTextsAndChangeAsObjects) {
