@@ -234,8 +234,8 @@ class TXMLReader {
 
    private:
     [[gnu::noinline]] void MoveInPlace() {
-      Element.fChildren.insert(Element.fChildren.end(), std::make_move_iterator(All.begin() + static_cast<ptrdiff_t>(Start)),
-                               std::make_move_iterator(All.end()));
+      const auto first = All.begin() + static_cast<ptrdiff_t>(Start);
+      Element.fChildren.insert(Element.fChildren.end(), std::make_move_iterator(first), std::make_move_iterator(All.end()));
       Element.fHasChildList = true;
       All.resize(Start);
     }
