@@ -96,10 +96,9 @@ class TXMLElement : public TSerializer {
   bool IsPolymorphic = false;
 
  protected:
-  bool fHasChildList = false;
+  bool fHasChildList = false;  // beside IsPolymorphic, where it takes no room of its own
 
  public:
-
   // The document the element belongs to (taken from the parent at creation); a document is its own.
   virtual TXMLDocument* Document() const { return fDocument; }
   // Frees all children and the attributes (the child list itself is dropped).
