@@ -11,12 +11,6 @@ namespace portal {
 
 namespace {
 
-// Every piece of memory handed out starts after this header, which names its store (nil for the
-// heap); it keeps the objects 16-byte aligned.
-struct alignas(16) TPieceHeader {
-  struct TStore* Store;
-};
-
 constexpr std::size_t kAlignment = 16;
 constexpr std::size_t kBlockSize = 256 * 1024;
 // Larger objects go to the heap on their own.
@@ -154,7 +148,7 @@ void* TXMLBlockStore::Allocate(std::size_t size) {
 
 void* TXMLBlockStore::AllocateWithin(const void* owner, std::size_t size) noexcept {
   if (tScopes == 0 || !tStore || !owner) return nullptr;
-  if (static_cast<const TPieceHeader*>(owner)[-1].Store != tStore) return nullptr;
+  if (StoreOf(owner) != tStore) return nullptr;
   const std::size_t bytes = Rounded(size);
   if (bytes > kLargestPiece) return nullptr;
   try {
@@ -167,8 +161,26 @@ void* TXMLBlockStore::AllocateWithin(const void* owner, std::size_t size) noexce
 void TXMLBlockStore::Free(void* memory) noexcept {
   if (!memory) return;
   TPieceHeader* header = static_cast<TPieceHeader*>(memory) - 1;
-  if (TStore* store = header->Store) store->Drop(1);
+  if (TStore* store = static_cast<TStore*>(header->Store)) store->Drop(1);
   else ::operator delete(static_cast<void*>(header));
+}
+
+void TXMLBlockStore::TFreeBatch::FreeOther(void* memory) noexcept {
+  if (!memory) return;
+  TStore* store = static_cast<TStore*>(StoreOf(memory));
+  if (!store) {
+    TXMLBlockStore::Free(memory);
+    return;
+  }
+  if (fCount) GiveBack();
+  fStore = store;
+  fCount = 1;
+}
+
+void TXMLBlockStore::TFreeBatch::GiveBack() noexcept {
+  static_cast<TStore*>(fStore)->Drop(fCount);
+  fStore = nullptr;
+  fCount = 0;
 }
 
 }  // namespace portal

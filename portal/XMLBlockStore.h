@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 namespace portal {
 
@@ -38,6 +39,38 @@ class TXMLBlockStore {
   // from the owner's store, without a count of its own, when that is the thread's store while a
   // scope lives; nil otherwise (then Allocate and Free it as usual).
   static void* AllocateWithin(const void* owner, std::size_t size) noexcept;
+
+  // Frees many pieces of memory from Allocate: those of one store are given back to it together,
+  // at a change of store and at the batch's end, rather than one by one.
+  class TFreeBatch {
+   public:
+    TFreeBatch() = default;
+    ~TFreeBatch() {
+      if (fCount) GiveBack();
+    }
+    TFreeBatch(const TFreeBatch&) = delete;
+    TFreeBatch& operator=(const TFreeBatch&) = delete;
+
+    void Free(void* memory) noexcept {
+      if (memory && fCount && StoreOf(memory) == fStore) ++fCount;
+      else FreeOther(memory);
+    }
+
+   private:
+    void GiveBack() noexcept;
+    void FreeOther(void* memory) noexcept;
+
+    void* fStore = nullptr;
+    std::int64_t fCount = 0;
+  };
+
+ private:
+  // Every piece of memory handed out starts after a header of this size, which names its store
+  // (nil for the heap); it keeps the objects 16-byte aligned.
+  struct alignas(16) TPieceHeader {
+    void* Store;
+  };
+  static void* StoreOf(const void* memory) noexcept { return (static_cast<const TPieceHeader*>(memory) - 1)->Store; }
 };
 
 }  // namespace portal

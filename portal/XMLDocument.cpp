@@ -221,22 +221,36 @@ TXMLElement::TXMLElement(std::string_view nameAndAttributes, TXMLElement* parent
 }
 
 TXMLElement::~TXMLElement() {
+  if (fAttributeTexts) FreeAttributeTexts();
+  if (fChildren.empty()) return;
   // One pass: each child is looked at once, while its memory is at hand.
+  TXMLBlockStore::TFreeBatch freed;
   for (ComPtr<TXMLElement>& held : fChildren) {
     TXMLElement* child = held.Detach();
     if (child->RefCount() > 1) {
       Detach(child);
       child->Release();
     } else if (typeid(*child) == typeid(TXMLElement)) {
-      // The last reference of a plain element: its last Release without the atomic steps.
-      child->BeforeDestruction();
+      // The last reference of a plain element: its last Release without the atomic steps (its
+      // AutoFinalize is the empty one).
+      if (child->FOnDestroy) child->BeforeDestruction();
       child->TXMLElement::~TXMLElement();
-      TXMLBlockStore::Free(child);
+      freed.Free(child);
     } else {
       child->Release();
     }
   }
-  FreeAttributeTexts();
+}
+
+void TXMLElement::KeepDataText() const {
+  // Never destroyed: elements may go during the program's exit.
+  static std::mutex* const keeping = new std::mutex;
+  std::lock_guard<std::mutex> lock(*keeping);
+  const TDataText* text = fDataText.load(std::memory_order_relaxed);
+  if (!text) return;  // kept meanwhile
+  // The element itself is never const: only this step of a read makes the string.
+  const_cast<std::string&>(fElementData).assign(text->Characters(), text->Length);
+  fDataText.store(nullptr, std::memory_order_release);
 }
 
 void TXMLElement::Detach(TXMLElement* child) {
@@ -403,11 +417,11 @@ void TXMLElement::RemoveAttribute(TXMLAttribute* attribute) {
 
 std::string TXMLElement::GetProperty_ChildData(std::string_view name) {
   TXMLElement* child = GetProperty_Children(name);
-  return child ? child->fElementData : std::string();
+  return child ? std::string(child->DataView()) : std::string();
 }
 
 void TXMLElement::SetProperty_ChildData(std::string_view name, std::string_view data) {
-  if (TXMLElement* child = GetProperty_Children(name)) child->fElementData = std::string(data);
+  if (TXMLElement* child = GetProperty_Children(name)) child->SetElementData(std::string(data));
   else AddChild(name, data);
 }
 
@@ -557,7 +571,7 @@ std::string TXMLElement::GetProperty_Value() {
 
 void TXMLElement::SetProperty_Value(const std::string& text) {
   Clear();
-  fElementData.clear();
+  SetElementData(std::string());
   ComPtr<TXMLStringSerializer> serializer(NewInstance<TXMLStringSerializer>());
   serializer->SetInput(text);
   DeSerialize(serializer.Get());
@@ -696,7 +710,7 @@ void TXMLElement::Serialize(TSerializer* serializer) {
   std::string dataSpill;
   if (fHasChildList) {
     serializer->Put(">");
-    serializer->PutLn(EscapedData(fElementData, dataSpill));
+    serializer->PutLn(EscapedData(DataView(), dataSpill));
     ++serializer->Indent;
     for (size_t i = 0; i < fChildren.size(); ++i) fChildren[i]->Serialize(serializer);
     --serializer->Indent;
@@ -704,9 +718,9 @@ void TXMLElement::Serialize(TSerializer* serializer) {
     serializer->Put("</");
     serializer->Put(endTag);
     serializer->PutLn(">");
-  } else if (!fElementData.empty()) {
+  } else if (!DataView().empty()) {
     serializer->Put(">");
-    serializer->Put(EscapedData(fElementData, dataSpill));
+    serializer->Put(EscapedData(DataView(), dataSpill));
     serializer->Put("</");
     serializer->Put(endTag);
     serializer->PutLn(">");
@@ -730,15 +744,15 @@ TXMLElement* TXMLElement::ChildForWrite(std::string_view nameText) {
 }
 
 std::string TXMLElement::ReadString(std::string_view name) {
-  if (name == kListItem) return fElementData;
+  if (name == kListItem) return std::string(DataView());
   TXMLElement* child = GetProperty_Children(name);
-  return child ? child->fElementData : std::string();
+  return child ? std::string(child->DataView()) : std::string();
 }
 
 void TXMLElement::WriteString(std::string_view name, const std::string& text) {
   if (text == NullMarker) return;
-  if (name == kListItem) fElementData = text;
-  else ChildForWrite(name)->fElementData = text;
+  if (name == kListItem) SetElementData(text);
+  else ChildForWrite(name)->SetElementData(text);
 }
 
 void TXMLElement::ReadObject(std::string_view name, TSerializable* object) {
@@ -864,7 +878,7 @@ void TXMLElement::WriteStrings(std::string_view name, const std::vector<std::str
   for (size_t i = 0; i < strings.size(); ++i) {
     TXMLElement* child = GetProperty_ChildIndexed(name, static_cast<int32_t>(i));
     if (!child) child = AddChild(name);
-    child->fElementData = strings[i];
+    child->SetElementData(strings[i]);
   }
 }
 
@@ -872,7 +886,7 @@ void TXMLElement::ReadStrings(std::string_view name, std::vector<std::string>& s
   strings.clear();
   std::string_view part = NamePart(name);
   for (const ComPtr<TXMLElement>& child : fChildren)
-    if (!child->IsSection() && NameMatches(child->ElementName, part, false)) strings.push_back(child->fElementData);
+    if (!child->IsSection() && NameMatches(child->ElementName, part, false)) strings.emplace_back(child->DataView());
 }
 
 void TXMLElement::WriteEncodedStrings(std::string_view name, const std::vector<std::string>& strings) {
@@ -887,7 +901,7 @@ void TXMLElement::ReadEncodedStrings(std::string_view name, std::vector<std::str
   TXMLElement* holder = GetProperty_Children(name);
   if (!holder) return;
   for (const ComPtr<TXMLElement>& child : holder->fChildren)
-    if (!child->IsSection()) strings.push_back(child->fElementData);
+    if (!child->IsSection()) strings.emplace_back(child->DataView());
 }
 
 // ---- Sections ------------------------------------------------------------------------------------
@@ -897,7 +911,7 @@ ZP_SERIALIZABLE_IMPL(TXMLCDataSection, TXMLElement)
 void TXMLCDataSection::Serialize(TSerializer* serializer) {
   const std::string indentation = Indentation(serializer->Indent);
   if (!SerializeContent) serializer->PutLn(indentation + "<![CDATA[");
-  std::vector<std::string_view> lines = ContentLines(fElementData);
+  std::vector<std::string_view> lines = ContentLines(DataView());
   for (size_t i = 0; i < lines.size(); ++i) {
     if (SerializeContent) {
       if (i + 1 == lines.size()) {
@@ -918,7 +932,7 @@ ZP_SERIALIZABLE_IMPL(TXmlCommentSection, TXMLElement)
 void TXmlCommentSection::Serialize(TSerializer* serializer) {
   const std::string indentation = Indentation(serializer->Indent);
   serializer->PutLn(indentation + "<!--");
-  for (std::string_view line : ContentLines(fElementData)) serializer->PutLn(indentation + std::string(line));
+  for (std::string_view line : ContentLines(DataView())) serializer->PutLn(indentation + std::string(line));
   serializer->PutLn(indentation + "-->");
 }
 

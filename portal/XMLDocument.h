@@ -16,8 +16,12 @@
 // for as an object (by name or index, or to change them): then the element's attributes become
 // objects, once; reading their texts (data by name, namespaces, the text form) leaves them as texts.
 // Making the objects changes the element, so two threads must not ask for them at the same time.
+// The data text of an element a parse reads likewise stays in the parse's memory until it is asked
+// for as a string (ElementData): then it becomes the element's string, once, safely also when
+// threads ask at the same time; copies of it (ReadString, the text form) are made from the text.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <istream>
 #include <string>
@@ -91,6 +95,10 @@ class TXMLElement : public TSerializer {
   TXMLElement* Parent = nullptr;  // not counted; nil once detached
   bool IsPolymorphic = false;
 
+ protected:
+  bool fHasChildList = false;  // beside IsPolymorphic, where it takes no room of its own
+
+ public:
   // The document the element belongs to (taken from the parent at creation); a document is its own.
   virtual TXMLDocument* Document() const { return fDocument; }
   // Frees all children and the attributes (the child list itself is dropped).
@@ -114,8 +122,14 @@ class TXMLElement : public TSerializer {
   void RemoveAttribute(TXMLAttribute* attribute);
 
   // ---- Data
-  const std::string& ElementData() const { return fElementData; }
-  void SetElementData(std::string data) { fElementData = std::move(data); }
+  const std::string& ElementData() const {
+    if (fDataText.load(std::memory_order_acquire)) KeepDataText();
+    return fElementData;
+  }
+  void SetElementData(std::string data) {
+    DropDataText();
+    fElementData = std::move(data);
+  }
   std::string GetProperty_ChildData(std::string_view name);
   void SetProperty_ChildData(std::string_view name, std::string_view data);
 
@@ -204,8 +218,18 @@ class TXMLElement : public TSerializer {
 
   ComPtr<TXMLAttributes> fAttributes;
   std::vector<ComPtr<TXMLElement>> fChildren;
-  bool fHasChildList = false;
-  std::string fElementData;
+  std::string fElementData;  // see DataView
+  // The data as it stands, without making it a string.
+  std::string_view DataView() const {
+    if (const TDataText* text = fDataText.load(std::memory_order_acquire)) return {text->Characters(), text->Length};
+    return fElementData;
+  }
+  // The data as a string to change.
+  std::string& MutableData() {
+    if (fDataText.load(std::memory_order_relaxed)) KeepDataText();
+    return fElementData;
+  }
+  void DropDataText() { fDataText.store(nullptr, std::memory_order_relaxed); }
   TXMLDocument* fDocument = nullptr;  // not counted
 
  private:
@@ -214,6 +238,16 @@ class TXMLElement : public TSerializer {
   // with fAttributes.
   struct TAttributeTexts;
   TAttributeTexts* fAttributeTexts = nullptr;
+  // The data as read, in memory of the parse (XMLBlockStore.h) that lives as long as the element,
+  // while fElementData is empty; nil once fElementData holds the data.
+  struct TDataText {
+    std::size_t Length;
+    const char* Characters() const { return reinterpret_cast<const char*>(this + 1); }
+  };
+  mutable std::atomic<TDataText*> fDataText{nullptr};
+
+  // Makes fElementData from the data text, once.
+  void KeepDataText() const;
 
   // The attributes as objects, made from the texts when they are held as such.
   TXMLAttributes* EnsureAttributes();

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <new>
 #include <type_traits>
 #include <vector>
@@ -183,7 +184,7 @@ class TXMLReader {
   // caller reads the element by the tokens.
   static bool ElementInPlace(TXMLElement& element, TXMLTextSerializer& serializer) {
     if (!element.fChildren.empty() || element.fHasChildList || element.fAttributes || element.fAttributeTexts ||
-        !element.fElementData.empty())
+        !element.fElementData.empty() || element.fDataText.load(std::memory_order_relaxed))
       return false;
     std::string_view input;
     size_t at = 0;
@@ -197,7 +198,7 @@ class TXMLReader {
       return true;
     }
     element.Clear();
-    element.fElementData.clear();
+    element.SetElementData(std::string());
     element.ElementName = std::move(name);
     return false;
   }
@@ -233,8 +234,8 @@ class TXMLReader {
 
    private:
     [[gnu::noinline]] void MoveInPlace() {
-      Element.fChildren.reserve(Element.fChildren.size() + Count());
-      for (size_t c = Start; c < All.size(); ++c) Element.fChildren.push_back(std::move(All[c]));
+      const auto first = All.begin() + static_cast<ptrdiff_t>(Start);
+      Element.fChildren.insert(Element.fChildren.end(), std::make_move_iterator(first), std::make_move_iterator(All.end()));
       Element.fHasChildList = true;
       All.resize(Start);
     }
@@ -326,6 +327,22 @@ class TXMLReader {
     }
   }
 
+  // The data text of an element this reader made, its entities replaced, as the element's data
+  // text in memory that lives as long as the element; false when there is no such memory.
+  static bool KeepReadData(TXMLElement& element, std::string_view text, bool entity) {
+    void* memory = TXMLBlockStore::AllocateWithin(&element, sizeof(TXMLElement::TDataText) + text.size());
+    if (!memory) return false;
+    auto* data = new (memory) TXMLElement::TDataText{text.size()};
+    char* characters = const_cast<char*>(data->Characters());
+    if (entity) {
+      data->Length = XMLReplaceEntitiesInto(text, characters);
+    } else {
+      CopyText(characters, text);
+    }
+    element.fDataText.store(data, std::memory_order_relaxed);
+    return true;
+  }
+
   static bool ClosesEmpty(std::string_view input, size_t i) {
     return input[i] == '/' && i + 1 < input.size() && input[i + 1] == '>';
   }
@@ -409,8 +426,14 @@ class TXMLReader {
         if (less >= n) return ContentByTokens(element, direct, i, depth, children);
         std::string_view text = Part(input, i, less - i);
         if (carriageReturn) text = WithoutLineEndCarriageReturns(text, scratch.Text);
-        if (entity) XMLAppendReplacingEntities(element.fElementData, text);
-        else element.fElementData.append(text);
+        if (owned && element.fElementData.empty() && !element.fDataText.load(std::memory_order_relaxed) &&
+            KeepReadData(element, text, entity)) {
+          // Kept as read, in the parse's memory.
+        } else if (entity) {
+          XMLAppendReplacingEntities(element.MutableData(), text);
+        } else {
+          element.MutableData().append(text);
+        }
       }
       // The next token begins at `less`.
       if (less + 1 >= n || input[less + 1] == '?' || input[less + 1] == '!')
@@ -527,7 +550,7 @@ class TXMLReader {
         }
         ++n;
       } else {
-        XMLAppendReplacingEntities(element.fElementData, token);
+        XMLAppendReplacingEntities(element.MutableData(), token);
         tokens.Get();
       }
     }

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -126,6 +128,84 @@ inline size_t Count(const char* p, const char* end, char c) {
 #endif
   for (; p < end; ++p) count += *p == c;
   return count;
+}
+
+// The block size of Survey's line feed counts.
+constexpr size_t kSurveyBlock = 4096;
+
+// What Survey finds in a text.
+struct TSurvey {
+  bool Ascii = true;     // every byte is below 0x80
+  size_t FirstStop = 0;  // the offset of the first `stop` byte; the text's size when there is none
+};
+
+// One pass over a text of `size` bytes: whether it is ASCII, where its first `stop` byte is, and
+// in `lineFeedsBefore` the line feeds before every multiple of kSurveyBlock bytes within the text
+// (entry k: those before byte k * kSurveyBlock), for LineFeeds.
+inline TSurvey Survey(const char* text, size_t size, char stop, std::vector<size_t>& lineFeedsBefore) {
+  TSurvey survey;
+  survey.FirstStop = size;
+  bool stopSeen = false;
+  size_t lineFeeds = 0;
+  lineFeedsBefore.clear();
+  lineFeedsBefore.reserve(size / kSurveyBlock + 1);
+  lineFeedsBefore.push_back(0);
+  size_t at = 0;
+  for (; size - at >= kSurveyBlock; at += kSurveyBlock) {
+    const char* p = text + at;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i lineFeed = _mm_set1_epi8('\n');
+    const __m128i stopByte = _mm_set1_epi8(stop);
+    __m128i high = zero;
+    __m128i stops = zero;
+    // Two rounds of 128 loads, each counting in bytes (at most 128 per lane), then summed.
+    for (int round = 0; round < 2; ++round) {
+      __m128i counts = zero;
+      for (size_t r = 0; r < kSurveyBlock / 32; ++r, p += 16) {
+        const __m128i v = detail::Load(p);
+        high = _mm_or_si128(high, v);
+        stops = _mm_or_si128(stops, _mm_cmpeq_epi8(v, stopByte));
+        counts = _mm_sub_epi8(counts, _mm_cmpeq_epi8(v, lineFeed));
+      }
+      const __m128i sums = _mm_sad_epu8(counts, zero);
+      lineFeeds += static_cast<size_t>(_mm_cvtsi128_si32(sums)) + static_cast<size_t>(_mm_extract_epi16(sums, 4));
+    }
+    if (detail::Mask(high)) survey.Ascii = false;
+    const bool stopInBlock = detail::Mask(stops) != 0;
+#else
+    bool stopInBlock = false;
+    for (size_t i = 0; i < kSurveyBlock; ++i) {
+      const unsigned char u = static_cast<unsigned char>(p[i]);
+      if (u >= 0x80) survey.Ascii = false;
+      stopInBlock |= p[i] == stop;
+      lineFeeds += p[i] == '\n';
+    }
+#endif
+    if (stopInBlock && !stopSeen) {
+      stopSeen = true;
+      survey.FirstStop = at + static_cast<size_t>(static_cast<const char*>(std::memchr(text + at, stop, kSurveyBlock)) -
+                                                 (text + at));
+    }
+    lineFeedsBefore.push_back(lineFeeds);
+  }
+  for (; at < size; ++at) {
+    if (static_cast<unsigned char>(text[at]) >= 0x80) survey.Ascii = false;
+    if (text[at] == stop && !stopSeen) {
+      stopSeen = true;
+      survey.FirstStop = at;
+    }
+  }
+  return survey;
+}
+
+// The line feeds from byte `from` up to byte `to` of a text that Survey has seen, from its counts.
+inline size_t LineFeeds(const char* text, size_t from, size_t to, const std::vector<size_t>& lineFeedsBefore) {
+  if (to - from < 2 * kSurveyBlock) return Count(text + from, text + to, '\n');
+  const size_t first = (from + kSurveyBlock - 1) / kSurveyBlock;  // the whole blocks in between
+  const size_t last = to / kSurveyBlock;
+  return Count(text + from, text + first * kSurveyBlock, '\n') + (lineFeedsBefore[last] - lineFeedsBefore[first]) +
+         Count(text + last * kSurveyBlock, text + to, '\n');
 }
 
 }  // namespace portal::xmlscan

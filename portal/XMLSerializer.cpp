@@ -179,15 +179,26 @@ void TXMLTextSerializer::LoadInput(std::string& text) {
   }
 }
 
+bool TXMLTextSerializer::SurveyInput(const std::string& text) {
+  const xmlscan::TSurvey survey = xmlscan::Survey(text.data(), text.size(), EndChar, fLineFeedsBefore);
+  fSurveyed = text.data();
+  fSurveyedSize = text.size();
+  fFirstEndChar = survey.FirstStop;
+  return survey.Ascii;
+}
+
 void TXMLTextSerializer::EnsureInput() {
   if (fLoaded) return;
   fLoaded = true;
+  fSurveyed = nullptr;
   LoadInput(fText);
+  if (fSurveyed != fText.data() || fSurveyedSize != fText.size()) SurveyInput(fText);
   fHasLines = !fText.empty();
   fEnd = fText.size();
   if (fEnd > 0 && fText[fEnd - 1] == '\n') --fEnd;
   while (fEnd > 0 && fText[fEnd - 1] == '\r') --fEnd;
-  fLimit = std::min(std::string_view(fText.data(), fEnd).find(EndChar), fEnd);
+  // The first end character of the whole text, when before fEnd, is the first one before fEnd.
+  fLimit = std::min(fFirstEndChar, fEnd);
   fNext = 1;
   fCounted = 0;
   BufCh = ' ';
@@ -256,7 +267,7 @@ void TXMLTextSerializer::SyncLineIndex() {
   }
   const size_t upTo = std::min(fNext, fEnd + 2);
   if (fCounted >= 2 && upTo > fCounted) {
-    FIndex += static_cast<int32_t>(xmlscan::Count(fText.data() + (fCounted - 2), fText.data() + (upTo - 2), '\n'));
+    FIndex += static_cast<int32_t>(xmlscan::LineFeeds(fText.data(), fCounted - 2, upTo - 2, fLineFeedsBefore));
     fCounted = upTo;
   }
 }
@@ -656,7 +667,7 @@ void TXMLStringSerializer::LoadInput(std::string& text) {
   else text.assign(Buffer, std::min(fReadOffset, Buffer.size()));
   Buffer.clear();
   fReadOffset = 0;
-  if (xmlscan::IsAscii(text.data(), text.data() + text.size()) || IsValidUtf8(text)) return;
+  if (SurveyInput(text) || IsValidUtf8(text)) return;
   // Lines with ill-formed bytes have them replaced by U+FFFD; line ends stay.
   std::string converted;
   converted.reserve(text.size());
@@ -671,6 +682,7 @@ void TXMLStringSerializer::LoadInput(std::string& text) {
     at = lineFeed + 1;
   }
   text = std::move(converted);
+  SurveyInput(text);
 }
 
 void TXMLStringSerializer::SetInput(std::string text) {

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "portal/Serializer.h"
 
@@ -95,6 +96,11 @@ class TXMLTextSerializer : public TSerializer {
   // where a run of carriage returns that ends a line, and a line feed that ends the text, are not
   // read.
   virtual void LoadInput(std::string& text);
+  // For a LoadInput that looks at every byte of the text it hands over: one pass that notes what
+  // reading it needs (its end character, its line feeds) and answers whether the text is ASCII.
+  // A LoadInput that changes the text after it calls it again; without a call, EnsureInput makes
+  // the pass itself.
+  bool SurveyInput(const std::string& text);
 
  private:
   // Positions count the two characters before the text (the blank and the first line feed), then
@@ -136,6 +142,12 @@ class TXMLTextSerializer : public TSerializer {
   size_t fLimit = 0;    // fEnd, or the first end character in the text (a literal one stops reading)
   size_t fNext = 1;     // the position after the current character
   size_t fCounted = 0;  // the line feeds before this position are counted in FIndex
+  // What SurveyInput found in the text at fSurveyed (its first end character, the line feeds
+  // before every block of it).
+  const char* fSurveyed = nullptr;
+  size_t fSurveyedSize = 0;
+  size_t fFirstEndChar = 0;
+  std::vector<size_t> fLineFeedsBefore;
 };
 
 class TXMLStringSerializer : public TXMLTextSerializer {

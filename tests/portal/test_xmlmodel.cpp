@@ -3,6 +3,7 @@
 
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/DebugOutput.h"
@@ -285,6 +286,38 @@ TEST(XMLParse, ReadingInPlaceMatchesReadingThroughTheTokens) {
   }
 }
 
+// Texts of many lines give the line of their fault, read in place and through the tokens: ASCII
+// lines, lines of other UTF-8, lines with ill-formed bytes (read as U+FFFD), and an end character
+// that stops the reading on its line.
+TEST(XMLParse, LongTextsGiveTheLineOfTheirFault) {
+  struct Case {
+    std::string line;  // each line's element
+    std::string fault;
+    std::string expected;  // the error's start
+  } cases[] = {
+      {"<a k=\"1\">x</a>", "</b>", "XML Parse error ( expecting \"r\" but found \"b\" )"},
+      {"<a>\xC3\xA9t\xC3\xA9</a>", "</b>", "XML Parse error ( expecting \"r\" but found \"b\" )"},
+      {"<a>\xFFx</a>", "</b>", "XML Parse error ( expecting \"r\" but found \"b\" )"},
+      {"<a>x</a>", "<b>\x1A</b>", "XML Parse error ( expecting \"</\" but found \"\x1A\" )"},
+  };
+  for (const Case& c : cases) {
+    for (int faultLine : {2, 1500, 4001}) {
+      std::string text = "<r>\r\n";
+      for (int line = 2; line < faultLine; ++line) text += "  " + c.line + "\r\n";
+      text += "  " + c.fault + "\r\n";
+      for (int line = 0; line < 500; ++line) text += "  " + c.line + "\r\n";
+      text += "</r>\r\n";
+      const TXmlModelReading inPlace = XmlModelReadThroughTokens(text, true);
+      const TXmlModelReading tokens = XmlModelReadThroughTokens(text, false);
+      const std::string where = " in line : " + std::to_string(faultLine) + ":\r\n<<  " + c.fault;
+      EXPECT_EQ(inPlace.error.rfind(c.expected + where, 0), 0u) << inPlace.error;
+      EXPECT_EQ(inPlace.error, tokens.error);
+      EXPECT_EQ(inPlace.line, faultLine);
+      EXPECT_EQ(tokens.line, faultLine);
+    }
+  }
+}
+
 TEST(XMLParse, DeepNestingIsAnErrorNotACrash) {
   std::string deep;
   for (int i = 0; i < 5000; ++i) deep += "<a>";
@@ -531,6 +564,45 @@ TEST(XMLElement, ParsedChildrenOutliveTheirDocument) {
                                               "    <g />", "    <later>x</later>", "</child>"}));
   kept = nullptr;
   EXPECT_EQ(attribute->AttributeData, "a parsed attribute") << "an attribute alone keeps its memory too";
+}
+
+TEST(XMLElement, ParsedDataReadsTheSameThroughEveryCall) {
+  ComPtr<TXMLDocument> doc = ParseDocument(
+      "<Root><a>x &amp; y &lt;z&gt; and more</a><b>a plain text of some length</b><c>1<d/>2</c>"
+      "<s>first string item</s><s>second</s><e k=\"v\">t</e></Root>");
+  EXPECT_EQ(doc->GetProperty_ChildData("a"), "x & y <z> and more");
+  EXPECT_EQ(doc->ReadString("b"), "a plain text of some length");
+  EXPECT_EQ(doc->GetProperty_Children("c")->ElementData(), "12") << "texts around a child join";
+  std::vector<std::string> strings;
+  doc->ReadStrings("s", strings);
+  EXPECT_EQ(strings, (std::vector<std::string>{"first string item", "second"}));
+  TXMLElement* b = doc->GetProperty_Children("b");
+  EXPECT_EQ(&b->ElementData(), &b->ElementData()) << "made once";
+  doc->SetProperty_ChildData("a", "new");
+  doc->GetProperty_Children("e")->SetElementData("u");
+  doc->WriteString("s", "w");
+  EXPECT_EQ(WriteText(doc.Get()),
+            CrLfLines({kDeclaration, "<Root>", "    <a>new</a>", "    <b>a plain text of some length</b>",
+                       "    <c>12", "        <d />", "    </c>", "    <s>w</s>", "    <s>second</s>",
+                       "    <e k=\"v\">u</e>", "</Root>"}));
+}
+
+TEST(XMLElement, ParsedDataAskedForByThreadsAtOnceIsTheSame) {
+  std::string text = "<Root>";
+  for (int i = 0; i < 2000; ++i) text += "<item>the data of item number " + std::to_string(i) + "</item>";
+  text += "</Root>";
+  ComPtr<TXMLDocument> doc = ParseDocument(text);
+  std::vector<const std::string*> seen[4];
+  std::vector<std::thread> threads;
+  for (auto& mine : seen)
+    threads.emplace_back([&doc, &mine] {
+      for (int i = 0; i < doc->ChildCount(); ++i) mine.push_back(&doc->GetProperty_ChildrenByIndex(i)->ElementData());
+    });
+  for (std::thread& thread : threads) thread.join();
+  for (int i = 0; i < doc->ChildCount(); ++i) {
+    EXPECT_EQ(*seen[0][static_cast<size_t>(i)], "the data of item number " + std::to_string(i));
+    for (const auto& other : seen) EXPECT_EQ(other[static_cast<size_t>(i)], seen[0][static_cast<size_t>(i)]);
+  }
 }
 
 TEST(XMLElement, ParsedAttributesReadAsTextsAndChangeAsObjects) {
