@@ -159,6 +159,8 @@ struct TFolderAnswers {
 struct TFileLookups {
   std::unordered_map<std::string, bool> Libraries;  // a declared library path: whether its file exists
   std::unordered_map<std::string, TFolderAnswers> Folders;  // by the folder's path as asked
+  // A server folder's folders that may hold localised resource files (see LocalizedResourceFolders).
+  std::unordered_map<std::string, std::vector<std::string>> LocalizedFolders;
 };
 thread_local TFileLookups* gFileLookups = nullptr;
 
@@ -497,6 +499,27 @@ bool TServerRecord::IsDocumentWizard() const {
                      [](const auto& command) { return SameText(command->OriginalId, "RUNDOCUMENTWIZARD"); });
 }
 
+namespace {
+
+// The folders, in the order they are asked, that may hold a localised copy of a resource file of
+// the server folder (given with its trailing separator): the localised resources folder and the
+// server's own; a folder that is the server folder itself holds none. Worked out once per server
+// folder while a lookup scope lives (the preferences they come from do not change during a step).
+std::vector<std::string> LocalizedResourceFolders(const std::string& serverFolder) {
+  const auto work = [&] {
+    std::vector<std::string> folders;
+    for (std::string folder : {GetLocalizedResourcesFolder(), GetServerLocalizedResourcesFolder(serverFolder)})
+      if (!folder.empty() && !IsSameFolder(folder, serverFolder)) folders.push_back(std::move(folder));
+    return folders;
+  };
+  if (!gFileLookups) return work();
+  auto [at, added] = gFileLookups->LocalizedFolders.try_emplace(serverFolder);
+  if (added) at->second = work();
+  return at->second;
+}
+
+}  // namespace
+
 std::string TServerRecord::ResolveRCSFilePath(bool& unicode) const {
   unicode = false;
   if (InsPath.empty()) return {};
@@ -505,9 +528,7 @@ std::string TServerRecord::ResolveRCSFilePath(bool& unicode) const {
   if (GetSystemPreferences().UseLocalizedResources) {
     const std::string_view name = platform_fs::PathFileName(path);
     const std::string serverFolder = std::string(platform_fs::PathParent(path)) + "/";
-    // A folder that is the installation file's own holds no localised copy.
-    for (const std::string& folder : {GetLocalizedResourcesFolder(), GetServerLocalizedResourcesFolder(serverFolder)}) {
-      if (folder.empty() || IsSameFolder(folder, serverFolder)) continue;
+    for (const std::string& folder : LocalizedResourceFolders(serverFolder)) {
       const std::string localized = ResolveFileNameCase(folder + std::string(name));
       std::error_code error;
       if (std::filesystem::is_regular_file(localized, error)) {
