@@ -43,10 +43,25 @@ std::vector<const platform_fs::TListedEntry*> SortedEntries(const platform_fs::T
   if (!listing) return entries;
   for (const platform_fs::TListedEntry& entry : listing->Entries())
     if (keep(entry)) entries.push_back(&entry);
-  std::sort(entries.begin(), entries.end(), [](const auto* a, const auto* b) {
-    const int c = CompareText(a->Name, b->Name);
-    return c != 0 ? c < 0 : a->Name < b->Name;
+  const bool ascii = std::all_of(entries.begin(), entries.end(), [](const auto* entry) {
+    return std::all_of(entry->Name.begin(), entry->Name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
   });
+  if (!ascii) {
+    std::sort(entries.begin(), entries.end(), [](const auto* a, const auto* b) {
+      const int c = CompareText(a->Name, b->Name);
+      return c != 0 ? c < 0 : a->Name < b->Name;
+    });
+    return entries;
+  }
+  // ASCII names compare as CompareText compares them by their lower-case forms, made once each.
+  std::vector<std::pair<std::string, const platform_fs::TListedEntry*>> keyed;
+  keyed.reserve(entries.size());
+  for (const auto* entry : entries) keyed.emplace_back(AsciiLowerCase(entry->Name), entry);
+  std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
+    const int c = a.first.compare(b.first);
+    return c != 0 ? c < 0 : a.second->Name < b.second->Name;
+  });
+  for (size_t i = 0; i < keyed.size(); ++i) entries[i] = keyed[i].second;
   return entries;
 }
 
