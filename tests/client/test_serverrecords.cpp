@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 
 #include "common/RT_ErrorInfo.h"
 #include "tests/client/RegistryTestSupport.h"
@@ -525,3 +526,30 @@ TEST_F(ServerRecords, AnIndexOutOfRangeAnswersInvalidArgumentAndNamesTheIndex) {
 }
 
 }  // namespace
+
+// A name's spelling on disk, found the same way inside a lookup scope (from the folder's listing)
+// and outside one: the path itself when that file is there, else the first file of another case,
+// else the path unchanged; folders and dangling links are no files.
+TEST_F(ServerRecords, FileNameCaseIsResolvedAlikeInsideAndOutsideALookupScope) {
+  namespace fs = std::filesystem;
+  const std::string folder = SystemFolder();
+  WriteSystemFile("Exact.rcs", "");
+  WriteSystemFile("OTHER.Rcs", "");
+  WriteSystemFile("target.txt", "");
+  fs::create_directory(folder + "Folder.RCS");
+  fs::create_symlink(folder + "target.txt", folder + "LINKED.rcs");
+  fs::create_symlink(folder + "missing.txt", folder + "DANGLING.rcs");
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {folder + "Exact.rcs", folder + "Exact.rcs"},       {folder + "other.rcs", folder + "OTHER.Rcs"},
+      {folder + "linked.RCS", folder + "LINKED.rcs"},     {folder + "folder.rcs", folder + "folder.rcs"},
+      {folder + "dangling.rcs", folder + "dangling.rcs"}, {folder + "None.rcs", folder + "None.rcs"},
+      {folder + "missing/x.rcs", folder + "missing/x.rcs"}, {"", ""}};
+  for (int scoped = 0; scoped < 2; ++scoped) {
+    std::optional<TFileLookupScope> scope;
+    if (scoped) scope.emplace();
+    for (const auto& [asked, answer] : cases) {
+      SCOPED_TRACE(std::to_string(scoped) + ": " + asked);
+      EXPECT_EQ(ResolveFileNameCase(asked), answer);
+    }
+  }
+}
