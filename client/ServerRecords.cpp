@@ -155,19 +155,29 @@ struct TFolderAnswers {
   }
 };
 
+// Hashes a text and a view of one alike, so that a folder is looked up without a copy of its path.
+struct TPathHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+};
+
 // The answers a TFileLookupScope holds.
 struct TFileLookups {
   std::unordered_map<std::string, bool> Libraries;  // a declared library path: whether its file exists
-  std::unordered_map<std::string, TFolderAnswers> Folders;  // by the folder's path as asked
+  // By the folder's path as asked.
+  std::unordered_map<std::string, TFolderAnswers, TPathHash, std::equal_to<>> Folders;
   // A server folder's folders that may hold localised resource files (see LocalizedResourceFolders).
   std::unordered_map<std::string, std::vector<std::string>> LocalizedFolders;
 };
 thread_local TFileLookups* gFileLookups = nullptr;
 
-TFolderAnswers& FolderAnswers(const std::string& folder) {
-  auto [at, added] = gFileLookups->Folders.try_emplace(folder);
-  if (added) at->second.Listing = platform_fs::ListFolderShared(folder);
-  return at->second;
+TFolderAnswers& FolderAnswers(std::string_view folder) {
+  auto& folders = gFileLookups->Folders;
+  if (const auto known = folders.find(folder); known != folders.end()) return known->second;
+  const std::string path(folder);
+  TFolderAnswers& answers = folders[path];
+  answers.Listing = platform_fs::ListFolderShared(path);
+  return answers;
 }
 
 }  // namespace
@@ -187,8 +197,8 @@ TFileLookupScope::~TFileLookupScope() {
 std::string ResolveFileNameCase(const std::string& path) {
   if (path.empty()) return path;
   const std::string_view name = platform_fs::PathFileName(path);
-  const std::string parent(platform_fs::PathParent(path));
-  const std::string folder = parent.empty() ? std::string(".") : parent;
+  const std::string_view parent = platform_fs::PathParent(path);
+  const std::string_view folder = parent.empty() ? std::string_view(".") : parent;
   // A name found in the listing is answered in the form the path has: with its folder or alone.
   const auto listedPath = [&](const std::string& listed) {
     return parent.empty() ? listed : platform_fs::PathJoin(parent, listed);
@@ -205,7 +215,7 @@ std::string ResolveFileNameCase(const std::string& path) {
   }
   std::error_code error;
   if (std::filesystem::is_regular_file(path, error)) return path;
-  const auto listing = platform_fs::ListFolderShared(folder);
+  const auto listing = platform_fs::ListFolderShared(std::string(folder));
   if (!listing) return path;
   for (const platform_fs::TListedEntry& entry : listing->Entries())
     if (SameText(entry.Name, name) && listing->IsRegularFile(entry)) return listedPath(entry.Name);
