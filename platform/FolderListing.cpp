@@ -16,8 +16,10 @@ namespace platform_fs {
 namespace {
 
 // A folder changed this shortly before its listing was taken may change again within the same
-// tick of the clock that stamps file times: such a listing is not reused.
+// tick of the clock that stamps file times: such a listing is not reused. A file system that keeps
+// whole seconds only (both times without a fraction) gets two seconds, the coarsest stamps kept.
 constexpr int64_t kSettledNanoseconds = 100'000'000;
+constexpr int64_t kSettledWholeSecondsNanoseconds = 2'000'000'000;
 
 std::atomic<uint64_t> gListingReads{0};
 
@@ -164,7 +166,9 @@ std::shared_ptr<const TFolderListing> ListFolderShared(const std::string& folder
   lock.lock();
   if (store.Scopes == 0) return listing;  // the scope ended meanwhile
   const int64_t lastChange = std::max(facts.Modified, facts.Changed);
-  store.Folders[key] = {facts, Nanoseconds(now) - lastChange > kSettledNanoseconds, listing};
+  const bool wholeSeconds = facts.Modified % 1'000'000'000 == 0 && facts.Changed % 1'000'000'000 == 0;
+  const int64_t settled = wholeSeconds ? kSettledWholeSecondsNanoseconds : kSettledNanoseconds;
+  store.Folders[key] = {facts, Nanoseconds(now) - lastChange > settled, listing};
   return listing;
 }
 

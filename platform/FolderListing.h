@@ -10,9 +10,11 @@
 // When a shared listing goes stale: outside every scope each call lists the folder anew. Inside a
 // scope a folder's listing is reused only while the folder itself is unchanged: one look at the
 // folder's own facts (device, inode, size, modification and change times) per call, and an entry
-// added, removed or renamed changes its times. A folder changed shortly (about a tenth of a second)
-// before its listing was taken is listed anew at every call, since a change at the same clock tick
-// right after the listing could leave its times as they were. What a caller keeps of a listing (the
+// added, removed or renamed changes its times. A folder changed shortly (a tenth of a second; two
+// seconds on a file system that stamps whole seconds) before its listing was taken is listed anew
+// at every call, since a change at the same clock tick right after the listing could leave its
+// times as they were. A change the file system does not show in the folder's own times (a network
+// file system's client that has not seen it yet) is not seen by a new listing either. What a caller keeps of a listing (the
 // shared pointer) it may hold as long as it likes; it is then as old as its own rule says.
 #pragma once
 
