@@ -659,6 +659,7 @@ TServerRecord* TInstalledServers::AddServer(std::unique_ptr<TServerRecord> recor
   if (at != FServers.end() && CompareText(KeyOf(*at), record->Name) == 0) return nullptr;
   if (record->Name == "Client") record->HandleToExe = GetMainModuleHandle();
   TServerRecord* added = FServers.insert(at, std::move(record))->get();
+  FByFoldedName.emplace(FoldCase(added->Name), added);
   const std::string_view insFileName = TrimmedFileName(added->InsPath);
   if (IsAsciiText(insFileName)) {
     FByAsciiInsFileName[AsciiLowerCase(insFileName)].push_back(added);
@@ -675,8 +676,19 @@ TServerRecord* TInstalledServers::AddServer(std::unique_ptr<TServerRecord> recor
 }
 
 TServerRecord* TInstalledServers::GetState_Editor_ByName(std::string_view name) const {
-  const auto at = FindSorted(FServers, name);
-  return at == FServers.end() ? nullptr : at->get();
+  // An ASCII name (nearly every one) is folded in place: folding ASCII is lower-casing it.
+  const auto find = [&](std::string_view folded) {
+    const auto found = FByFoldedName.find(folded);
+    return found == FByFoldedName.end() ? nullptr : found->second;
+  };
+  constexpr size_t kShortName = 64;
+  if (name.size() <= kShortName && IsAsciiText(name)) {
+    char folded[kShortName];
+    for (size_t i = 0; i < name.size(); ++i)
+      folded[i] = (name[i] >= 'A' && name[i] <= 'Z') ? static_cast<char>(name[i] + 32) : name[i];
+    return find(std::string_view(folded, name.size()));
+  }
+  return find(FoldCase(name));
 }
 
 TServerWindowKind* TInstalledServers::GetState_WindowKind_ByName(std::string_view name) const {

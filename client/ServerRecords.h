@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -418,6 +419,14 @@ class TInstalledServers {
   // afterwards): ASCII names lower-cased, the others in a list of their own.
   std::unordered_map<std::string, std::vector<TServerRecord*>> FByAsciiInsFileName;
   std::vector<TServerRecord*> FOtherInsFileNames;
+  // Hashes a text and a view of one alike (lookups without a copy).
+  struct TNameHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+  };
+  // The records by their names' case-folded forms (SameText's key; names are unique that way),
+  // taken when a record is added.
+  std::unordered_map<std::string, TServerRecord*, TNameHash, std::equal_to<>> FByFoldedName;
 };
 
 // The process-wide registry, made on first use (it answers the client version query of the

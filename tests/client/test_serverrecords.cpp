@@ -553,3 +553,20 @@ TEST_F(ServerRecords, FileNameCaseIsResolvedAlikeInsideAndOutsideALookupScope) {
     }
   }
 }
+
+// A server is found by its name in any case, also a name of other characters than ASCII or a long
+// one; a second record of such a name is not added.
+TEST_F(ServerRecords, ServersAreFoundByNameInAnyCase) {
+  const std::string longName(80, 'L');
+  std::vector<TServerRecord*> added;
+  for (const std::string& name : {std::string("Sch"), std::string("\xC3\x84rger"), longName, std::string("")})
+    added.push_back(InstalledServers().AddServer(NewRecord(name)));
+  EXPECT_EQ(InstalledServers().AddServer(NewRecord("SCH")), nullptr);
+  const std::vector<std::pair<std::string, TServerRecord*>> cases = {
+      {"SCH", added[0]}, {"sch", added[0]}, {"\xC3\xA4RGER", added[1]}, {"\xC3\x84rger", added[1]},
+      {std::string(80, 'l'), added[2]}, {"", added[3]}, {"Sc", nullptr}, {"Schx", nullptr}, {std::string(81, 'l'), nullptr}};
+  for (const auto& [name, record] : cases) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(InstalledServers().GetState_Editor_ByName(name), record);
+  }
+}
