@@ -25,6 +25,7 @@
 #include "common/rt_TimerManager.h"
 #include "platform/DynamicLibrary.h"
 #include "platform/FileChangeWatch.h"
+#include "platform/FolderListing.h"
 #include "platform/dotnet/AssemblyFiles.h"
 #include "platform/ProcessControl.h"
 #include "portal/PortalPreferences.h"
@@ -171,6 +172,10 @@ void TClient2001::CreateClientCommands() {
 }
 
 void TClient2001::RunStartup() {
+  // The product's descriptor, the file-system providers, the installation and resource files and
+  // the default layouts are all looked for in the System folder: while the start runs, they share
+  // one listing of it (taken again when the folder changes).
+  const platform_fs::TFolderListingScope listings;
   // Steps 3 to 10: managers and lists.
   FPluginsRegistry = CreatePluginsRegistry();
   ClientRegistry().SetPluginsRegistry(FPluginsRegistry.Get());

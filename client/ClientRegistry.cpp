@@ -16,6 +16,8 @@
 #include "common/Rt_Locations.h"
 #include "common/Rt_RuntimeUtils.h"
 #include "platform/AtomicFile.h"
+#include "platform/FolderListing.h"
+#include "platform/PathParts.h"
 #include "platform/gui/Forms.h"
 #include "preferences/ExtensionFolders.h"
 #include "preferences/PluginsRegistry.h"
@@ -31,47 +33,58 @@ constexpr const char* kDefaultEditorKind = "DefaultEditor";
 constexpr const char* kUserResourceFile = "ZEB.RCS";
 constexpr const char* kAllocationFile = "ZEB.RAF";
 
-bool IsInstallationFileName(const fs::path& path) { return SameText(path.extension().string(), ".ins"); }
+bool IsInstallationFileName(std::string_view path) { return SameText(platform_fs::PathExtension(path), ".ins"); }
 
 // The folder's entries that `keep` accepts, in name order without regard to case (ties in byte
-// order); nothing when it cannot be listed. Each name is taken once for the sorting.
+// order); nothing when it cannot be listed. The listing is the process's shared one.
 template <class Keep>
-std::vector<fs::directory_entry> SortedEntries(const fs::path& folder, Keep keep) {
-  std::vector<std::pair<std::string, fs::directory_entry>> named;
-  std::error_code error;
-  for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
-    if (keep(*it)) named.emplace_back(it->path().filename().string(), *it);
-  std::sort(named.begin(), named.end(), [](const auto& a, const auto& b) {
-    const int c = CompareText(a.first, b.first);
-    return c != 0 ? c < 0 : a.first < b.first;
+std::vector<const platform_fs::TListedEntry*> SortedEntries(const platform_fs::TFolderListing* listing, Keep keep) {
+  std::vector<const platform_fs::TListedEntry*> entries;
+  if (!listing) return entries;
+  for (const platform_fs::TListedEntry& entry : listing->Entries())
+    if (keep(entry)) entries.push_back(&entry);
+  const bool ascii = std::all_of(entries.begin(), entries.end(), [](const auto* entry) {
+    return std::all_of(entry->Name.begin(), entry->Name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
   });
-  std::vector<fs::directory_entry> entries;
-  entries.reserve(named.size());
-  for (auto& entry : named) entries.push_back(std::move(entry.second));
+  if (!ascii) {
+    std::sort(entries.begin(), entries.end(), [](const auto* a, const auto* b) {
+      const int c = CompareText(a->Name, b->Name);
+      return c != 0 ? c < 0 : a->Name < b->Name;
+    });
+    return entries;
+  }
+  // ASCII names compare as CompareText compares them by their lower-case forms, made once each.
+  std::vector<std::pair<std::string, const platform_fs::TListedEntry*>> keyed;
+  keyed.reserve(entries.size());
+  for (const auto* entry : entries) keyed.emplace_back(AsciiLowerCase(entry->Name), entry);
+  std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
+    const int c = a.first.compare(b.first);
+    return c != 0 ? c < 0 : a.second->Name < b.second->Name;
+  });
+  for (size_t i = 0; i < keyed.size(); ++i) entries[i] = keyed[i].second;
   return entries;
 }
 
 // The kinds of entries come from the listing itself where the file system tells them (no call per
 // entry); a link is followed only to see whether it leads to a regular file.
-void CollectInstallationFiles(const fs::path& folder, bool recursive, std::vector<std::string>& files) {
-  const auto isFolder = [](const fs::directory_entry& entry) {
-    std::error_code error;
-    return !entry.is_symlink(error) && !error && entry.is_directory(error);
+void CollectInstallationFiles(const std::string& folder, bool recursive, std::vector<std::string>& files) {
+  const auto listing = platform_fs::ListFolderShared(folder);
+  const auto isFolder = [&](const platform_fs::TListedEntry& entry) {
+    return !listing->IsLink(entry) && listing->IsFolder(entry);
   };
-  const auto wanted = [&](const fs::directory_entry& entry) {
-    return IsInstallationFileName(entry.path()) || (recursive && isFolder(entry));
+  const auto wanted = [&](const platform_fs::TListedEntry& entry) {
+    return IsInstallationFileName(entry.Name) || (recursive && isFolder(entry));
   };
-  for (const fs::directory_entry& entry : SortedEntries(folder, wanted)) {
-    if (recursive && isFolder(entry)) {
-      CollectInstallationFiles(entry.path(), true, files);
+  for (const platform_fs::TListedEntry* entry : SortedEntries(listing.get(), wanted)) {
+    if (recursive && isFolder(*entry)) {
+      CollectInstallationFiles(platform_fs::PathJoin(folder, entry->Name), true, files);
       continue;
     }
-    std::error_code error;
-    if (IsInstallationFileName(entry.path()) && entry.is_regular_file(error)) files.push_back(entry.path().string());
+    if (IsInstallationFileName(entry->Name) && listing->IsRegularFile(*entry))
+      files.push_back(platform_fs::PathJoin(folder, entry->Name));
   }
 }
 
-// The path without trailing separators, absolute and lexically normal.
 fs::path NormalFolderPath(const std::string& path) {
   std::string text = path;
   while (text.size() > 1 && (text.back() == '/' || text.back() == '\\')) text.pop_back();
@@ -151,7 +164,7 @@ void ReadUserResourceFile(const std::string& path) {
 
 std::vector<std::string> ListInstallationFiles(const std::string& folder, bool recursive) {
   std::vector<std::string> files;
-  if (!folder.empty()) CollectInstallationFiles(fs::path(folder), recursive, files);
+  if (!folder.empty()) CollectInstallationFiles(folder, recursive, files);
   return files;
 }
 
@@ -181,12 +194,13 @@ void TClientRegistry::SetPluginsRegistry(IPluginsRegistry* registry) { FPluginsR
 
 std::string TClientRegistry::CompleteInstallationPath(const std::string& nameOrPath) {
   if (nameOrPath.find_first_of("/\\") != std::string::npos) {
+    if (nameOrPath.front() == '/') return nameOrPath;  // absolute already (the listed files)
     std::error_code error;
     const fs::path absolute = fs::absolute(fs::path(nameOrPath), error);
     return error ? nameOrPath : absolute.string();
   }
   std::string name = nameOrPath;
-  if (!fs::path(name).has_extension()) name += ".INS";
+  if (platform_fs::PathExtension(name).empty()) name += ".INS";
   return ResolveFileNameCase(SpecialFolder_KorvanSystem() + name);
 }
 
@@ -198,7 +212,7 @@ std::unique_ptr<TServerRecord> TClientRegistry::ReadInstallationFile(const std::
     // The System folder itself (localised resources not in use) holds no localised copy.
     const std::string folder = GetLocalizedResourcesFolder();
     if (!folder.empty() && !IsSameFolder(folder, SpecialFolder_KorvanSystem())) {
-      const std::string localized = ResolveFileNameCase(folder + fs::path(path).filename().string());
+      const std::string localized = ResolveFileNameCase(folder + std::string(platform_fs::PathFileName(path)));
       std::error_code error;
       if (fs::is_regular_file(localized, error)) fileToRead = localized;
     }
@@ -229,11 +243,11 @@ std::string TClientRegistry::LocateInstallationFile(const std::string& name) con
 std::string TClientRegistry::LocateInstallationFile(const std::string& name,
                                                     const std::vector<std::string>& listing) const {
   for (const std::string& file : listing)
-    if (SameText(fs::path(file).filename().string(), name)) return file;
+    if (SameText(platform_fs::PathFileName(file), name)) return file;
   // Outside the tree layout the listing holds every installation file of the System folder: one of
   // that name is not there.
   const bool bareName = name.find_first_of("/\\") == std::string::npos;
-  if (!IsPrefFolderLayout() && bareName && IsInstallationFileName(fs::path(name))) return name;
+  if (!IsPrefFolderLayout() && bareName && IsInstallationFileName(name)) return name;
   // Not an installation file by extension: looked for by name in the System folder itself.
   const std::string direct = ResolveFileNameCase(SpecialFolder_KorvanSystem() + name);
   std::error_code error;

@@ -91,6 +91,13 @@ void TReservedWords::Sort() {
   FWords.erase(std::unique(FWords.begin(), FWords.end(),
                            [](const auto& a, const auto& b) { return CompareText(a.first, b.first) == 0; }),
                FWords.end());
+  FByFoldedWord.clear();
+  FLongestFoldedWord = 0;
+  for (const auto& [word, code] : FWords) {
+    std::string folded = FoldCase(word);
+    FLongestFoldedWord = std::max(FLongestFoldedWord, folded.size());
+    FByFoldedWord.try_emplace(std::move(folded), code);
+  }
   FSorted = true;
 }
 
@@ -100,11 +107,22 @@ bool TReservedWords::Find(std::string_view word, uint8_t& code) const {
       if (SameText(w, word)) return code = c, true;
     return false;
   }
-  const auto it = std::lower_bound(FWords.begin(), FWords.end(), word,
-                                   [](const auto& entry, std::string_view w) { return CompareText(entry.first, w) < 0; });
-  if (it == FWords.end() || CompareText(it->first, word) != 0) return false;
-  code = it->second;
-  return true;
+  // SameText(a, b) holds exactly when the folded forms are equal. An ASCII word (nearly every word
+  // of a configuration file) is folded in place; its folded form has its own length.
+  const auto answer = [&](std::string_view folded) {
+    const auto found = FByFoldedWord.find(folded);
+    if (found == FByFoldedWord.end()) return false;
+    code = found->second;
+    return true;
+  };
+  constexpr size_t kShortWord = 64;
+  if (word.size() <= kShortWord && std::all_of(word.begin(), word.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    if (word.size() > FLongestFoldedWord) return false;
+    char folded[kShortWord];
+    for (size_t i = 0; i < word.size(); ++i) folded[i] = (word[i] >= 'A' && word[i] <= 'Z') ? static_cast<char>(word[i] + 32) : word[i];
+    return answer(std::string_view(folded, word.size()));
+  }
+  return answer(FoldCase(word));
 }
 
 // ---- TFileTokenizer -------------------------------------------------------------------------------

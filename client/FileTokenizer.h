@@ -27,6 +27,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -76,7 +77,17 @@ class TReservedWords {
  private:
   void Sort();
 
+  // Hashes a text and a view of one alike, so that a word is looked up without a copy.
+  struct TTextHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+  };
+
   std::vector<std::pair<std::string, uint8_t>> FWords;
+  // The sorted words by their case-folded form (SameText's key), so that a word of the text is
+  // found by one hash lookup.
+  std::unordered_map<std::string, uint8_t, TTextHash, std::equal_to<>> FByFoldedWord;
+  size_t FLongestFoldedWord = 0;
   int FUpdateCount = 0;
   bool FSorted = true;
 };

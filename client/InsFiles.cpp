@@ -9,12 +9,22 @@
 #include "base/RT_Text.h"
 #include "common/RT_StrUtils.h"
 #include "common/Rt_RuntimeUtils.h"
+#include "platform/PathParts.h"
 
 namespace {
 
 std::string FileNamePart(const std::string& path) {
   const size_t slash = path.find_last_of("/\\");
   return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The path made absolute (as std::filesystem::absolute makes it); an absolute one, the usual
+// case, is taken as it is without path work.
+std::string AbsoluteInsPath(const std::string& path) {
+  if (!path.empty() && path.front() == '/') return path;
+  std::error_code error;
+  const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+  return error ? path : absolute.string();
 }
 
 void WriteConsoleLine(const std::string& line) {
@@ -177,7 +187,7 @@ void TCustomINSFileTokenizer::EditWindowKind(TServerWindowKind* kind, std::funct
 void TCustomINSFileTokenizer::SetExePath(const std::string& libraryName) {
   std::string name = libraryName;
   std::replace(name.begin(), name.end(), '\\', '/');
-  FRecord->ExePath = std::filesystem::path(FRecord->InsPath).parent_path().string() + "/" + name;
+  FRecord->ExePath = std::string(platform_fs::PathParent(FRecord->InsPath)) + "/" + name;
 }
 
 // ---- The old format ------------------------------------------------------------------------------
@@ -955,9 +965,7 @@ std::unique_ptr<TServerRecord> ReadServerInsFile(const std::string& fileToRead, 
   if (InstalledServers().GetState_Editor_ByInsFileName(insPath)) return nullptr;
 
   auto record = std::make_unique<TServerRecord>();
-  std::error_code error;
-  const std::filesystem::path absolute = std::filesystem::absolute(insPath, error);
-  record->InsPath = error ? insPath : absolute.string();
+  record->InsPath = AbsoluteInsPath(insPath);
 
   std::string bytes;
   try {

@@ -10,6 +10,8 @@
 #include "common/RT_ErrorInfo.h"
 #include "common/Rt_Locations.h"
 #include "platform/IniFiles.h"
+#include "platform/FolderListing.h"
+#include "platform/PathParts.h"
 
 namespace {
 
@@ -28,15 +30,14 @@ std::string DescriptorExtension() {
 }
 
 std::vector<std::string> FindDescriptors() {
-  namespace fs = std::filesystem;
   const std::string wanted = "." + DescriptorExtension();
+  const std::string folder = SpecialFolder_KorvanSystem();
   std::vector<std::string> found;
-  std::error_code error;
-  for (fs::directory_iterator it(SpecialFolder_KorvanSystem(), error), end; !error && it != end; it.increment(error)) {
-    std::error_code kindError;
-    if (!it->is_regular_file(kindError)) continue;
-    if (SameText(it->path().extension().string(), wanted)) found.push_back(it->path().string());
-  }
+  const auto listing = platform_fs::ListFolderShared(folder);
+  if (!listing) return found;
+  for (const platform_fs::TListedEntry& entry : listing->Entries())
+    if (SameText(platform_fs::PathExtension(entry.Name), wanted) && listing->IsRegularFile(entry))
+      found.push_back(platform_fs::PathJoin(folder, entry.Name));
   return found;
 }
 

@@ -20,6 +20,8 @@
 #include "common/Rt_RuntimeUtils.h"
 #include "gui/GUIIconLibrary.h"
 #include "platform/DynamicLibrary.h"
+#include "platform/FolderListing.h"
+#include "platform/PathParts.h"
 #include "preferences/PreferencePageTrees.h"
 #include "preferences/SystemPreferences.h"
 
@@ -136,29 +138,46 @@ bool IsSameFolder(const std::string& a, const std::string& b) {
 
 namespace {
 
+// A folder's listing as a TFileLookupScope holds it, with its regular files by their names as
+// SameText compares them (made at the first name that is not there as written).
+struct TFolderAnswers {
+  std::shared_ptr<const platform_fs::TFolderListing> Listing;  // nullptr: the folder cannot be listed
+  bool Indexed = false;
+  std::unordered_map<std::string, size_t> RegularFiles;  // folded name → the first in listing order
+
+  const std::unordered_map<std::string, size_t>& FoldedRegularFiles() {
+    if (Indexed) return RegularFiles;
+    Indexed = true;
+    const auto& entries = Listing->Entries();
+    for (size_t i = 0; i < entries.size(); ++i)
+      if (Listing->IsRegularFile(entries[i])) RegularFiles.try_emplace(FoldCase(entries[i].Name), i);
+    return RegularFiles;
+  }
+};
+
+// Hashes a text and a view of one alike, so that a folder is looked up without a copy of its path.
+struct TPathHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+};
+
 // The answers a TFileLookupScope holds.
 struct TFileLookups {
   std::unordered_map<std::string, bool> Libraries;  // a declared library path: whether its file exists
-  // A folder's regular files (their listed paths) by their names as SameText compares them (the
-  // first in listing order).
-  std::unordered_map<std::string, std::unordered_map<std::string, std::string>> Folders;
+  // By the folder's path as asked.
+  std::unordered_map<std::string, TFolderAnswers, TPathHash, std::equal_to<>> Folders;
+  // A server folder's folders that may hold localised resource files (see LocalizedResourceFolders).
+  std::unordered_map<std::string, std::vector<std::string>> LocalizedFolders;
 };
 thread_local TFileLookups* gFileLookups = nullptr;
 
-// The folder's regular files by folded name, listed once per scope.
-const std::unordered_map<std::string, std::string>& ListedRegularFiles(const std::filesystem::path& folder) {
-  namespace fs = std::filesystem;
-  auto [at, added] = gFileLookups->Folders.try_emplace(folder.string());
-  if (!added) return at->second;
-  std::error_code error;
-  for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-    const std::string_view listed = it->path().native();
-    const size_t slash = listed.rfind('/');
-    std::error_code kindError;
-    if (it->is_regular_file(kindError))
-      at->second.try_emplace(FoldCase(slash == std::string_view::npos ? listed : listed.substr(slash + 1)), listed);
-  }
-  return at->second;
+TFolderAnswers& FolderAnswers(std::string_view folder) {
+  auto& folders = gFileLookups->Folders;
+  if (const auto known = folders.find(folder); known != folders.end()) return known->second;
+  const std::string path(folder);
+  TFolderAnswers& answers = folders[path];
+  answers.Listing = platform_fs::ListFolderShared(path);
+  return answers;
 }
 
 }  // namespace
@@ -176,28 +195,30 @@ TFileLookupScope::~TFileLookupScope() {
 }
 
 std::string ResolveFileNameCase(const std::string& path) {
-  namespace fs = std::filesystem;
-  std::error_code error;
-  if (path.empty() || fs::is_regular_file(path, error)) return path;
-  const fs::path wanted(path);
-  const std::string name = wanted.filename().string();
-  const fs::path folder = wanted.has_parent_path() ? wanted.parent_path() : fs::path(".");
+  if (path.empty()) return path;
+  const std::string_view name = platform_fs::PathFileName(path);
+  const std::string_view parent = platform_fs::PathParent(path);
+  const std::string_view folder = parent.empty() ? std::string_view(".") : parent;
+  // A name found in the listing is answered in the form the path has: with its folder or alone.
+  const auto listedPath = [&](const std::string& listed) {
+    return parent.empty() ? listed : platform_fs::PathJoin(parent, listed);
+  };
   if (gFileLookups) {
-    const auto& files = ListedRegularFiles(folder);
+    TFolderAnswers& answers = FolderAnswers(folder);
+    // A folder that cannot be listed holds no other spelling: the path stays as it is.
+    if (!answers.Listing) return path;
+    const platform_fs::TListedEntry* entry = answers.Listing->Find(name);
+    if (entry && answers.Listing->IsRegularFile(*entry)) return path;
+    const auto& files = answers.FoldedRegularFiles();
     const auto found = files.find(FoldCase(name));
-    if (found == files.end()) return path;
-    if (wanted.has_parent_path()) return found->second;
-    return found->second.substr(found->second.rfind('/') + 1);  // the listed name alone
+    return found == files.end() ? path : listedPath(answers.Listing->Entries()[found->second].Name);
   }
-  for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-    // The entry's name is the listed path's last part (no path object made per entry).
-    const std::string_view listed = it->path().native();
-    const size_t slash = listed.rfind('/');
-    std::error_code kindError;
-    if (SameText(slash == std::string_view::npos ? listed : listed.substr(slash + 1), name) &&
-        it->is_regular_file(kindError))
-      return (wanted.has_parent_path() ? it->path() : it->path().filename()).string();
-  }
+  std::error_code error;
+  if (std::filesystem::is_regular_file(path, error)) return path;
+  const auto listing = platform_fs::ListFolderShared(std::string(folder));
+  if (!listing) return path;
+  for (const platform_fs::TListedEntry& entry : listing->Entries())
+    if (SameText(entry.Name, name) && listing->IsRegularFile(entry)) return listedPath(entry.Name);
   return path;
 }
 
@@ -488,19 +509,37 @@ bool TServerRecord::IsDocumentWizard() const {
                      [](const auto& command) { return SameText(command->OriginalId, "RUNDOCUMENTWIZARD"); });
 }
 
+namespace {
+
+// The folders, in the order they are asked, that may hold a localised copy of a resource file of
+// the server folder (given with its trailing separator): the localised resources folder and the
+// server's own; a folder that is the server folder itself holds none. Worked out once per server
+// folder while a lookup scope lives (the preferences they come from do not change during a step).
+std::vector<std::string> LocalizedResourceFolders(const std::string& serverFolder) {
+  const auto work = [&] {
+    std::vector<std::string> folders;
+    for (std::string folder : {GetLocalizedResourcesFolder(), GetServerLocalizedResourcesFolder(serverFolder)})
+      if (!folder.empty() && !IsSameFolder(folder, serverFolder)) folders.push_back(std::move(folder));
+    return folders;
+  };
+  if (!gFileLookups) return work();
+  auto [at, added] = gFileLookups->LocalizedFolders.try_emplace(serverFolder);
+  if (added) at->second = work();
+  return at->second;
+}
+
+}  // namespace
+
 std::string TServerRecord::ResolveRCSFilePath(bool& unicode) const {
   unicode = false;
   if (InsPath.empty()) return {};
-  std::filesystem::path path(InsPath);
-  path.replace_extension(".RCS");
-  const std::string installed = ResolveFileNameCase(path.string());
+  const std::string path = platform_fs::PathReplaceExtension(InsPath, ".RCS");
+  const std::string installed = ResolveFileNameCase(path);
   if (GetSystemPreferences().UseLocalizedResources) {
-    const std::string name = path.filename().string();
-    const std::string serverFolder = path.parent_path().string() + "/";
-    // A folder that is the installation file's own holds no localised copy.
-    for (const std::string& folder : {GetLocalizedResourcesFolder(), GetServerLocalizedResourcesFolder(serverFolder)}) {
-      if (folder.empty() || IsSameFolder(folder, serverFolder)) continue;
-      const std::string localized = ResolveFileNameCase(folder + name);
+    const std::string_view name = platform_fs::PathFileName(path);
+    const std::string serverFolder = std::string(platform_fs::PathParent(path)) + "/";
+    for (const std::string& folder : LocalizedResourceFolders(serverFolder)) {
+      const std::string localized = ResolveFileNameCase(folder + std::string(name));
       std::error_code error;
       if (std::filesystem::is_regular_file(localized, error)) {
         unicode = true;
@@ -620,6 +659,7 @@ TServerRecord* TInstalledServers::AddServer(std::unique_ptr<TServerRecord> recor
   if (at != FServers.end() && CompareText(KeyOf(*at), record->Name) == 0) return nullptr;
   if (record->Name == "Client") record->HandleToExe = GetMainModuleHandle();
   TServerRecord* added = FServers.insert(at, std::move(record))->get();
+  FByFoldedName.emplace(FoldCase(added->Name), added);
   const std::string_view insFileName = TrimmedFileName(added->InsPath);
   if (IsAsciiText(insFileName)) {
     FByAsciiInsFileName[AsciiLowerCase(insFileName)].push_back(added);
@@ -636,8 +676,19 @@ TServerRecord* TInstalledServers::AddServer(std::unique_ptr<TServerRecord> recor
 }
 
 TServerRecord* TInstalledServers::GetState_Editor_ByName(std::string_view name) const {
-  const auto at = FindSorted(FServers, name);
-  return at == FServers.end() ? nullptr : at->get();
+  // An ASCII name (nearly every one) is folded in place: folding ASCII is lower-casing it.
+  const auto find = [&](std::string_view folded) {
+    const auto found = FByFoldedName.find(folded);
+    return found == FByFoldedName.end() ? nullptr : found->second;
+  };
+  constexpr size_t kShortName = 64;
+  if (name.size() <= kShortName && IsAsciiText(name)) {
+    char folded[kShortName];
+    for (size_t i = 0; i < name.size(); ++i)
+      folded[i] = (name[i] >= 'A' && name[i] <= 'Z') ? static_cast<char>(name[i] + 32) : name[i];
+    return find(std::string_view(folded, name.size()));
+  }
+  return find(FoldCase(name));
 }
 
 TServerWindowKind* TInstalledServers::GetState_WindowKind_ByName(std::string_view name) const {

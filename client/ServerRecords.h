@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -36,9 +37,12 @@ bool IsSameFolder(const std::string& a, const std::string& b);
 
 // While one lives (on this thread), a start step that looks at the files of many servers at one
 // moment takes two answers once instead of once per server: whether a server library exists
-// (GetState_ServerFileExist) and, for a file name that does not exist as written, the listing of
-// its folder that ResolveFileNameCase searches. Each file's own existence is still asked every time.
-// Scopes nest; the outermost one holds the answers until it ends.
+// (GetState_ServerFileExist) and the listing of a folder that ResolveFileNameCase looks at, which
+// then answers whether a name is there as written or in another case without a call per file. A
+// file that appears, goes or changes its kind while the step runs is seen at the next step. The
+// listing is the process's shared one (platform/FolderListing.h), so a step inside a start that
+// has listed the folder already lists it no more. Scopes nest; the outermost one holds the answers
+// until it ends.
 class TFileLookupScope {
  public:
   TFileLookupScope();
@@ -415,6 +419,14 @@ class TInstalledServers {
   // afterwards): ASCII names lower-cased, the others in a list of their own.
   std::unordered_map<std::string, std::vector<TServerRecord*>> FByAsciiInsFileName;
   std::vector<TServerRecord*> FOtherInsFileNames;
+  // Hashes a text and a view of one alike (lookups without a copy).
+  struct TNameHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+  };
+  // The records by their names' case-folded forms (SameText's key; names are unique that way),
+  // taken when a record is added.
+  std::unordered_map<std::string, TServerRecord*, TNameHash, std::equal_to<>> FByFoldedName;
 };
 
 // The process-wide registry, made on first use (it answers the client version query of the

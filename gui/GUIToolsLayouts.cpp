@@ -15,6 +15,8 @@
 #include "gui/GUIManager.h"
 #include "gui/layout/GUIToolsLayout.h"
 #include "gui/layout/TLTFile.h"
+#include "platform/FolderListing.h"
+#include "platform/PathParts.h"
 #include "platform/Registry.h"
 #include "platform/Screen.h"
 #include "preferences/SystemPreferences.h"
@@ -66,13 +68,14 @@ std::string FindMonitorLayoutFile() {
 // The "*.TLT" files of the System folder, in byte order of their names.
 std::vector<std::string> SystemDefaultLayoutFiles() {
   std::vector<std::string> files;
-  std::error_code error;
-  const fs::path folder = SpecialFolder_KorvanSystem();
-  for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
-    if (it->is_regular_file(error) && SameText(it->path().extension().string(), ".TLT"))
-      files.push_back(it->path().string());
+  const std::string folder = SpecialFolder_KorvanSystem();
+  const auto listing = platform_fs::ListFolderShared(folder);
+  if (!listing) return files;
+  for (const platform_fs::TListedEntry& entry : listing->Entries())
+    if (SameText(platform_fs::PathExtension(entry.Name), ".TLT") && listing->IsRegularFile(entry))
+      files.push_back(platform_fs::PathJoin(folder, entry.Name));
   std::sort(files.begin(), files.end(), [](const std::string& a, const std::string& b) {
-    return fs::path(a).filename().string() < fs::path(b).filename().string();
+    return platform_fs::PathFileName(a) < platform_fs::PathFileName(b);
   });
   return files;
 }

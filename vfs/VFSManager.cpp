@@ -8,6 +8,8 @@
 #include "base/RT_Text.h"
 #include "common/RT_WildCard.h"
 #include "common/Rt_Locations.h"
+#include "platform/FolderListing.h"
+#include "platform/PathParts.h"
 #include "vfs/VFSDesignDatabase.h"
 #include "vfs/VFSNativeFileSystem.h"
 #include "vfs/VFSStructuredStorage.h"
@@ -119,9 +121,15 @@ std::vector<std::string> FindProviderLibraries(const TVFSLibrarySearch& search) 
   if (search.Recursive) {
     fs::recursive_directory_iterator it(search.Folder, fs::directory_options::skip_permission_denied, ec), end;
     for (; !ec && it != end; it.increment(ec)) consider(*it);
-  } else {
-    fs::directory_iterator it(search.Folder, fs::directory_options::skip_permission_denied, ec), end;
-    for (; !ec && it != end; it.increment(ec)) consider(*it);
+  } else if (const auto listing = platform_fs::ListFolderShared(search.Folder)) {
+    // One folder: the process's shared listing (the start lists the System folder once).
+    for (const platform_fs::TListedEntry& entry : listing->Entries()) {
+      const bool named = std::any_of(masks.begin(), masks.end(), [&](TWildCard& mask) {
+        mask.SetState_Name(entry.Name);
+        return mask.CheckAgainstWildCard();
+      });
+      if (named && listing->IsRegularFile(entry)) found.push_back(platform_fs::PathJoin(search.Folder, entry.Name));
+    }
   }
   std::sort(found.begin(), found.end());
   found.erase(std::unique(found.begin(), found.end()), found.end());

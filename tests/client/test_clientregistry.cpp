@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 
 #include "client/CommandTrees.h"
 #include "client/PLProcessLaunchers.h"
@@ -352,3 +353,31 @@ TEST_F(ClientRegistryTest, UserResourcesAreExportedAndImported) {
 }
 
 }  // namespace
+
+// The installation files of a folder: regular files (a link followed) whose extension is ".ins" in
+// any case, in name order without regard to case (ties in byte order); in the tree form, folders
+// are entered in the same order, never through a link.
+TEST(ClientRegistryListing, InstallationFilesInNameOrderOfTheirKinds) {
+  const fs::path root = fs::path(::testing::TempDir()) / "zeb-installation-listing";
+  fs::remove_all(root);
+  fs::create_directories(root / "Sub" / "deeper");
+  fs::create_directories(root / "Folder.ins");
+  const auto touch = [](const fs::path& path) { std::ofstream(path) << "x"; };
+  for (const char* name : {"b.INS", "B.ins", "a.ins", "C.Ins", "c.txt", ".ins", "x.ins.bak", "\xC3\xA9t\xC3\xA9.ins"})
+    touch(root / name);
+  touch(root / "Sub" / "z.INS");
+  touch(root / "Sub" / "deeper" / "y.ins");
+  fs::create_symlink("a.ins", root / "Linked.ins");
+  fs::create_symlink("missing.ins", root / "Dangling.ins");
+  fs::create_directory_symlink("Sub", root / "SubLink");
+
+  const std::string folder = root.string() + "/";
+  const std::vector<std::string> flat = {folder + "a.ins", folder + "B.ins", folder + "b.INS", folder + "C.Ins",
+                                         folder + "Linked.ins", folder + "\xC3\xA9t\xC3\xA9.ins"};
+  EXPECT_EQ(ListInstallationFiles(folder, false), flat);
+  std::vector<std::string> tree = flat;
+  tree.insert(tree.begin() + 5, {folder + "Sub/deeper/y.ins", folder + "Sub/z.INS"});
+  EXPECT_EQ(ListInstallationFiles(folder, true), tree);
+  EXPECT_TRUE(ListInstallationFiles((root / "missing").string(), false).empty());
+  fs::remove_all(root);
+}

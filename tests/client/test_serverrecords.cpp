@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 
 #include "common/RT_ErrorInfo.h"
 #include "tests/client/RegistryTestSupport.h"
@@ -525,3 +526,47 @@ TEST_F(ServerRecords, AnIndexOutOfRangeAnswersInvalidArgumentAndNamesTheIndex) {
 }
 
 }  // namespace
+
+// A name's spelling on disk, found the same way inside a lookup scope (from the folder's listing)
+// and outside one: the path itself when that file is there, else the first file of another case,
+// else the path unchanged; folders and dangling links are no files.
+TEST_F(ServerRecords, FileNameCaseIsResolvedAlikeInsideAndOutsideALookupScope) {
+  namespace fs = std::filesystem;
+  const std::string folder = SystemFolder();
+  WriteSystemFile("Exact.rcs", "");
+  WriteSystemFile("OTHER.Rcs", "");
+  WriteSystemFile("target.txt", "");
+  fs::create_directory(folder + "Folder.RCS");
+  fs::create_symlink(folder + "target.txt", folder + "LINKED.rcs");
+  fs::create_symlink(folder + "missing.txt", folder + "DANGLING.rcs");
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {folder + "Exact.rcs", folder + "Exact.rcs"},       {folder + "other.rcs", folder + "OTHER.Rcs"},
+      {folder + "linked.RCS", folder + "LINKED.rcs"},     {folder + "folder.rcs", folder + "folder.rcs"},
+      {folder + "dangling.rcs", folder + "dangling.rcs"}, {folder + "None.rcs", folder + "None.rcs"},
+      {folder + "missing/x.rcs", folder + "missing/x.rcs"}, {"", ""}};
+  for (int scoped = 0; scoped < 2; ++scoped) {
+    std::optional<TFileLookupScope> scope;
+    if (scoped) scope.emplace();
+    for (const auto& [asked, answer] : cases) {
+      SCOPED_TRACE(std::to_string(scoped) + ": " + asked);
+      EXPECT_EQ(ResolveFileNameCase(asked), answer);
+    }
+  }
+}
+
+// A server is found by its name in any case, also a name of other characters than ASCII or a long
+// one; a second record of such a name is not added.
+TEST_F(ServerRecords, ServersAreFoundByNameInAnyCase) {
+  const std::string longName(80, 'L');
+  std::vector<TServerRecord*> added;
+  for (const std::string& name : {std::string("Sch"), std::string("\xC3\x84rger"), longName, std::string("")})
+    added.push_back(InstalledServers().AddServer(NewRecord(name)));
+  EXPECT_EQ(InstalledServers().AddServer(NewRecord("SCH")), nullptr);
+  const std::vector<std::pair<std::string, TServerRecord*>> cases = {
+      {"SCH", added[0]}, {"sch", added[0]}, {"\xC3\xA4RGER", added[1]}, {"\xC3\x84rger", added[1]},
+      {std::string(80, 'l'), added[2]}, {"", added[3]}, {"Sc", nullptr}, {"Schx", nullptr}, {std::string(81, 'l'), nullptr}};
+  for (const auto& [name, record] : cases) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(InstalledServers().GetState_Editor_ByName(name), record);
+  }
+}

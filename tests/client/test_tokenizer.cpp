@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "base/RT_Text.h"
 #include "client/ClientMessageDialog.h"
 #include "platform/MessageBox.h"
 
@@ -283,3 +284,30 @@ TEST_F(Tokenizer, FileNamesWithAmpersandsAreShownAsWritten) {
 }
 
 }  // namespace
+
+// The reserved-word table finds a word exactly when SameText finds it among the words added, with
+// the first code of equal words, during an update (unsorted) and after it.
+TEST(ReservedWords, FindAgreesWithSameTextOverTheWordsAdded) {
+  const std::vector<std::pair<std::string, uint8_t>> added = {
+      {"End", 0}, {"EditorName", 14}, {"Server", 43}, {"server", 99}, {"K\xC3\xA4se", 7}, {"Kind", 8}, {"A", 9}};
+  TReservedWords words;
+  words.BeginUpdate();
+  for (const auto& [word, code] : added) words.Add(word, code);
+  const std::vector<std::string> asked = {"end", "END", "EditorNAME", "editorname ", "SERVER", "server", "k\xC3\x84SE",
+                                          "\xE2\x84\xAAind", "kind", "a", "", "Endless", "En", "Z",
+                                          std::string(80, 'e')};
+  const auto expected = [&](const std::string& word) -> int {
+    for (const auto& [w, code] : added)
+      if (SameText(w, word)) return code;
+    return -1;
+  };
+  for (int pass = 0; pass < 2; ++pass) {
+    for (const std::string& word : asked) {
+      SCOPED_TRACE(std::to_string(pass) + ": " + word);
+      uint8_t code = 255;
+      const bool found = words.Find(word, code);
+      EXPECT_EQ(found ? code : -1, expected(word));
+    }
+    words.EndUpdate();  // the second pass looks the words up in the sorted table
+  }
+}
