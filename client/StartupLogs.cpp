@@ -224,7 +224,9 @@ void WriteLogLines(const std::string& path, const std::vector<std::string>& line
   std::string bytes;
   for (const std::string& line : lines) bytes += line + "\n";
   std::string error;
-  if (!ReplaceFileAtomically(path, bytes, 0644, error)) throw EFCreateError("Cannot create file \"" + path + "\". " + error);
+  // A log's lines reach its file by plain writes, never flushed to disk; its first ones neither.
+  if (!ReplaceFileAtomicallyUnflushed(path, bytes, 0644, error))
+    throw EFCreateError("Cannot create file \"" + path + "\". " + error);
 }
 
 void AppendLogLine(const std::string& path, const std::string& line) {

@@ -137,7 +137,7 @@ bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& err
 
 namespace {
 bool Replace(const std::string& path, std::string_view bytes, unsigned newFileMode, const TReplacementPreparer* prepare,
-             std::string& error, int* keptFd) {
+             std::string& error, int* keptFd, bool flush = true) {
   if (keptFd) *keptFd = -1;
   const bool privateData = (newFileMode & 077) == 0;
   mode_t mode = static_cast<mode_t>(newFileMode & 07777);
@@ -175,14 +175,14 @@ bool Replace(const std::string& path, std::string_view bytes, unsigned newFileMo
     }
   }
   if (::fchmod(fd, mode) != 0) return fail("set the permissions of");
-  if (CountedFsync(fd) != 0) return fail("flush");
+  if (flush && CountedFsync(fd) != 0) return fail("flush");
   // rename() replaces a link at the target itself; it never writes through it.
   if (const int injected = InjectedReplaceError(path)) {
     errno = injected;
     return fail("replace");
   }
   if (CountedRename(temp.c_str(), path.c_str()) != 0) return fail("replace");
-  SyncFolderOf(path);
+  if (flush) SyncFolderOf(path);
   if (keptFd)
     *keptFd = fd;
   else
@@ -195,6 +195,11 @@ bool Replace(const std::string& path, std::string_view bytes, unsigned newFileMo
 bool ReplaceFileAtomically(const std::string& path, std::string_view bytes, unsigned newFileMode,
                            std::string& error, int* keptFd) {
   return Replace(path, bytes, newFileMode, nullptr, error, keptFd);
+}
+
+bool ReplaceFileAtomicallyUnflushed(const std::string& path, std::string_view bytes, unsigned newFileMode,
+                                    std::string& error) {
+  return Replace(path, bytes, newFileMode, nullptr, error, nullptr, false);
 }
 
 bool ReplaceFileAtomicallyPrepared(const std::string& path, std::string_view bytes, unsigned newFileMode,

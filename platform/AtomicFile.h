@@ -42,7 +42,14 @@ bool ReadWholeFd(int fd, const std::string& path, std::string& bytes, std::strin
 bool ReplaceFileAtomically(const std::string& path, std::string_view bytes, unsigned newFileMode,
                            std::string& error, int* keptFd = nullptr);
 
-// The same, with a step between writing and replacing: `prepare` is given the temporary file's path
+// The same without the flushes to disk (neither the file nor its folder): readers still see either
+// the old or the whole new content, but a system crash soon after may leave the old file, or the
+// new one shorter. For a file that is appended to with unflushed writes right after (a log), where
+// flushing its first lines would buy nothing its later lines have.
+bool ReplaceFileAtomicallyUnflushed(const std::string& path, std::string_view bytes, unsigned newFileMode,
+                                    std::string& error);
+
+// The same as ReplaceFileAtomically, with a step between writing and replacing: `prepare` is given the temporary file's path
 // (closed to others, still private) and may change the file through its own means, such as a
 // database connection; a false answer (with its text in `error`) ends the replacement, leaving the
 // old file untouched.

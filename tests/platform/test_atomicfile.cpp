@@ -41,7 +41,7 @@ TEST(ReadWholeFile, ReadsRegularFilesWithinTheLimitAndRefusesEverythingElseAtOnc
 }
 
 // A replacement flushes the new file and its folder and renames once; a failed one before the
-// flush counts nothing.
+// flush counts nothing; an unflushed one only renames, and its file holds the bytes.
 TEST(DurableStepCounts, AReplacementCountsItsFlushesAndItsRename) {
   TTestFolder folder;
   const TDurableStepCounts before = DurableStepCounts();
@@ -53,6 +53,13 @@ TEST(DurableStepCounts, AReplacementCountsItsFlushesAndItsRename) {
   EXPECT_FALSE(ReplaceFileAtomically(folder / "missing/file", "bytes", kSharedFileMode, error));
   EXPECT_EQ(DurableStepCounts().Syncs, after.Syncs);
   EXPECT_EQ(DurableStepCounts().Renames, after.Renames);
+  ASSERT_TRUE(ReplaceFileAtomicallyUnflushed(folder / "file", "new bytes", kSharedFileMode, error)) << error;
+  EXPECT_EQ(DurableStepCounts().Syncs, after.Syncs);
+  EXPECT_EQ(DurableStepCounts().Renames, after.Renames + 1);
+  std::string bytes;
+  ASSERT_TRUE(ReadWholeFile(folder / "file", bytes, error)) << error;
+  EXPECT_EQ(bytes, "new bytes");
+  EXPECT_EQ(RemoveStaleReplacementTemporaries(folder.Path()), 0);
 }
 
 }  // namespace
