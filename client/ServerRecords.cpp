@@ -86,6 +86,9 @@ const std::string& KeyOf(T* const& p) {
 // The position where the name is or would be inserted (behind any equal names).
 template <class List>
 auto LowerBound(List& list, std::string_view name) {
+  // Names mostly come in their sorted order (a start reads the installation files so): one that
+  // sorts after the last goes at the end after a single comparison.
+  if (list.empty() || CompareText(KeyOf(list.back()), name) < 0) return list.end();
   return std::lower_bound(list.begin(), list.end(), name,
                           [](const auto& item, std::string_view key) { return CompareText(KeyOf(item), key) < 0; });
 }
