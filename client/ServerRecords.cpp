@@ -540,7 +540,10 @@ std::string TServerRecord::ResolveRCSFilePath(bool& unicode) const {
   const std::string installed = ResolveFileNameCase(path);
   if (GetSystemPreferences().UseLocalizedResources) {
     const std::string_view name = platform_fs::PathFileName(path);
-    const std::string serverFolder = std::string(platform_fs::PathParent(path)) + "/";
+    const std::string_view parent = platform_fs::PathParent(path);
+    std::string serverFolder;
+    serverFolder.reserve(parent.size() + 1);
+    serverFolder.append(parent).push_back('/');
     for (const std::string& folder : LocalizedResourceFolders(serverFolder)) {
       const std::string localized = ResolveFileNameCase(folder + std::string(name));
       std::error_code error;
