@@ -338,6 +338,12 @@ const std::string& TFileTokenizer::CurrentString() {
   if (FTokenStringValid) return FCurrentString;
   std::string_view raw = std::string_view(FBuffer).substr(FTokenStart, FTokenEnd - FTokenStart);
   if (raw.size() >= 2 && raw.front() == '\'' && raw.back() == '\'') raw = raw.substr(1, raw.size() - 2);
+  if (raw.find('\'') == std::string_view::npos) {
+    // Nothing to undouble (the usual text): copied as it stands, into the previous text's memory.
+    FCurrentString.assign(raw);
+    FTokenStringValid = true;
+    return FCurrentString;
+  }
   // Doubled quotes become single ones, pair by pair from the end.
   std::string text;
   text.reserve(raw.size());

@@ -105,8 +105,9 @@ bool IsAsciiText(std::string_view text) {
 
 // The file name part of a path, trimmed (a view into the path).
 std::string_view TrimmedFileName(std::string_view path) {
-  const size_t slash = path.find_last_of("/\\");
-  std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+  size_t start = path.size();  // after the last "/" or "\\"
+  while (start > 0 && path[start - 1] != '/' && path[start - 1] != '\\') --start;
+  std::string_view name = path.substr(start);
   while (!name.empty() && static_cast<unsigned char>(name.front()) <= ' ') name.remove_prefix(1);
   while (!name.empty() && static_cast<unsigned char>(name.back()) <= ' ') name.remove_suffix(1);
   return name;
@@ -716,8 +717,19 @@ TServerRecord* TInstalledServers::GetState_Editor_ByInsFileName(std::string_view
   const auto matches = [&](const TServerRecord* record) { return SameText(TrimmedFileName(record->InsPath), wanted); };
   if (IsAsciiText(wanted)) {
     // Folding an ASCII name is lower-casing it; a name of other characters may still fold to it.
-    if (const auto found = FByAsciiInsFileName.find(AsciiLowerCase(wanted)); found != FByAsciiInsFileName.end())
-      for (TServerRecord* record : found->second) consider(record);
+    const auto lookUp = [&](std::string_view lowered) {
+      if (const auto found = FByAsciiInsFileName.find(lowered); found != FByAsciiInsFileName.end())
+        for (TServerRecord* record : found->second) consider(record);
+    };
+    constexpr size_t kShortName = 64;
+    if (wanted.size() <= kShortName) {
+      char lowered[kShortName];
+      for (size_t i = 0; i < wanted.size(); ++i)
+        lowered[i] = (wanted[i] >= 'A' && wanted[i] <= 'Z') ? static_cast<char>(wanted[i] + 32) : wanted[i];
+      lookUp(std::string_view(lowered, wanted.size()));
+    } else {
+      lookUp(AsciiLowerCase(wanted));
+    }
     for (TServerRecord* record : FOtherInsFileNames)
       if (matches(record)) consider(record);
   } else {
