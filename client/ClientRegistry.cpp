@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <unordered_set>
 
 #include "client/CommandTrees.h"
@@ -204,20 +205,33 @@ std::string TClientRegistry::CompleteInstallationPath(const std::string& nameOrP
   return ResolveFileNameCase(SpecialFolder_KorvanSystem() + name);
 }
 
+namespace {
+
+// The folder whose installation files are read in place of the System folder's, or nothing: the
+// localised-resources preference is off, there is no such folder, or it is the System folder itself
+// (which holds no localised copy).
+std::string LocalizedInstallationFolder() {
+  if (!GetSystemPreferences().UseLocalizedResources) return {};
+  std::string folder = GetLocalizedResourcesFolder();
+  if (folder.empty() || IsSameFolder(folder, SpecialFolder_KorvanSystem())) return {};
+  return folder;
+}
+
+std::unique_ptr<TServerRecord> ReadCompletedInstallationFile(const std::string& path, const TInsReadOptions& options,
+                                                             const std::string& localizedFolder) {
+  if (!localizedFolder.empty()) {
+    const std::string localized = ResolveFileNameCase(localizedFolder + std::string(platform_fs::PathFileName(path)));
+    std::error_code error;
+    if (fs::is_regular_file(localized, error)) return ReadServerInsFile(localized, path, options);
+  }
+  return ReadServerInsFile(path, path, options);
+}
+
+}  // namespace
+
 std::unique_ptr<TServerRecord> TClientRegistry::ReadInstallationFile(const std::string& nameOrPath,
                                                                      const TInsReadOptions& options) {
-  const std::string path = CompleteInstallationPath(nameOrPath);
-  std::string fileToRead = path;
-  if (GetSystemPreferences().UseLocalizedResources) {
-    // The System folder itself (localised resources not in use) holds no localised copy.
-    const std::string folder = GetLocalizedResourcesFolder();
-    if (!folder.empty() && !IsSameFolder(folder, SpecialFolder_KorvanSystem())) {
-      const std::string localized = ResolveFileNameCase(folder + std::string(platform_fs::PathFileName(path)));
-      std::error_code error;
-      if (fs::is_regular_file(localized, error)) fileToRead = localized;
-    }
-  }
-  return ReadServerInsFile(fileToRead, path, options);
+  return ReadCompletedInstallationFile(CompleteInstallationPath(nameOrPath), options, LocalizedInstallationFolder());
 }
 
 TServerRecord* TClientRegistry::InstallServer(const std::string& nameOrPath, const TInsReadOptions& options) {
@@ -290,9 +304,15 @@ bool TClientRegistry::InstallRequiredServer(const std::string& name, bool needsD
 std::vector<std::unique_ptr<TServerRecord>> TClientRegistry::ReadFolderInstallationFiles(
     const std::vector<std::string>& files) {
   std::vector<std::unique_ptr<TServerRecord>> records;
+  // The preference and the localised folder stay as they are while the files are read: they are
+  // looked at once, at the first file.
+  std::optional<std::string> localizedFolder;
   for (const std::string& file : files) {
     try {
-      if (std::unique_ptr<TServerRecord> record = ReadInstallationFile(file)) records.push_back(std::move(record));
+      const std::string path = CompleteInstallationPath(file);
+      if (!localizedFolder) localizedFolder = LocalizedInstallationFolder();
+      if (std::unique_ptr<TServerRecord> record = ReadCompletedInstallationFile(path, {}, *localizedFolder))
+        records.push_back(std::move(record));
     } catch (const std::exception& e) {
       ShowErrorBox("Error reading the installation file " + file + ": " + e.what());
     }

@@ -168,15 +168,23 @@ void TFileTokenizer::ReadFile(const std::string& path, TMode mode, const std::st
 void TFileTokenizer::AddReservedWords(TReservedWords& words) { words.Add("End", tkEnd); }
 
 const TReservedWords& TFileTokenizer::ReservedWordsOfKind() {
+  // A table, once made, lives as long as the process: the last kind a thread asked for is answered
+  // again without the lock (files of one kind are usually read one after another).
+  thread_local const std::type_info* lastKind = nullptr;
+  thread_local const TReservedWords* lastTable = nullptr;
+  const std::type_info& kind = typeid(*this);
+  if (lastKind && *lastKind == kind) return *lastTable;
   static std::mutex mutex;
   static std::unordered_map<std::type_index, std::unique_ptr<const TReservedWords>> tables;
   std::lock_guard lock(mutex);
-  std::unique_ptr<const TReservedWords>& table = tables[std::type_index(typeid(*this))];
+  std::unique_ptr<const TReservedWords>& table = tables[std::type_index(kind)];
   if (!table) {
     auto words = std::make_unique<TReservedWords>();
     AddReservedWords(*words);
     table = std::move(words);
   }
+  lastKind = &kind;
+  lastTable = table.get();
   return *table;
 }
 
@@ -330,6 +338,12 @@ const std::string& TFileTokenizer::CurrentString() {
   if (FTokenStringValid) return FCurrentString;
   std::string_view raw = std::string_view(FBuffer).substr(FTokenStart, FTokenEnd - FTokenStart);
   if (raw.size() >= 2 && raw.front() == '\'' && raw.back() == '\'') raw = raw.substr(1, raw.size() - 2);
+  if (raw.find('\'') == std::string_view::npos) {
+    // Nothing to undouble (the usual text): copied as it stands, into the previous text's memory.
+    FCurrentString.assign(raw);
+    FTokenStringValid = true;
+    return FCurrentString;
+  }
   // Doubled quotes become single ones, pair by pair from the end.
   std::string text;
   text.reserve(raw.size());

@@ -1,28 +1,46 @@
 #include "client/ResourceAllocation.h"
 
-#include <fstream>
-#include <sstream>
+#include <string_view>
 
 #include "client/ResourceFiles.h"
 #include "client/ServerRecords.h"
 #include "base/RT_Numbers.h"
 #include "base/RT_Text.h"
 #include "common/Rt_Util.h"
+#include "platform/FileSystem.h"
 
 namespace {
 
 constexpr std::string_view kVersionLine = "Resource Allocation File - Version 2.0";
 
-bool IsWord(const std::string& token, std::string_view word) { return SameTextTrimmed(token, word); }
+bool IsWord(std::string_view token, std::string_view word) { return SameTextTrimmed(token, word); }
 
-bool ReadBoolean(std::istream& in) {
-  const std::string token = ReadTextToken(in);
+// The file's text and how far it has been read.
+struct TAllocationText {
+  std::string text;
+  size_t pos = 0;
+
+  std::string_view Token() { return ReadTextToken(text, pos); }
+  int32_t TokenAsInteger() { return ReadTextTokenAsInteger(text, pos); }
+  bool AtEnd() const { return pos >= text.size(); }
+  // The rest of the line (without its LF) and the reading moved past the LF; false when nothing is
+  // left (as getline fails then).
+  bool Line(std::string_view& line) {
+    if (AtEnd()) return false;
+    const size_t lf = text.find('\n', pos);
+    const size_t end = lf == std::string::npos ? text.size() : lf;
+    line = std::string_view(text).substr(pos, end - pos);
+    pos = lf == std::string::npos ? text.size() : lf + 1;
+    return true;
+  }
+};
+
+bool ReadBoolean(TAllocationText& in) {
+  const std::string_view token = in.Token();
   if (IsWord(token, "True")) return true;
   if (IsWord(token, "False")) return false;
   return StrToIntDef(token, 0) != 0;
 }
-
-bool AtEnd(std::istream& in) { return in.peek() == std::char_traits<char>::eof(); }
 
 const char* BarTypeText(TBarType type) {
   switch (type) {
@@ -36,31 +54,32 @@ const char* BarTypeText(TBarType type) {
 const char* Flag(bool value) { return value ? "-1" : "0"; }
 
 // Reads one server section after its "Server"; false: stop reading the file.
-bool ReadServerSection(std::istream& in, TInstalledServers& servers) {
-  TServerRecord* server = servers.GetState_Editor_ByName(ReadTextToken(in));
+bool ReadServerSection(TAllocationText& in, TInstalledServers& servers) {
+  TServerRecord* server = servers.GetState_Editor_ByName(in.Token());
   if (!server) return true;
-  if (!IsWord(ReadTextToken(in), "StartupMode")) return false;
-  server->StartUpMode = static_cast<TStartUpMode>(ReadTextTokenAsInteger(in));
-  while (!AtEnd(in)) {
-    const std::string token = ReadTextToken(in);
+  if (!IsWord(in.Token(), "StartupMode")) return false;
+  server->StartUpMode = static_cast<TStartUpMode>(in.TokenAsInteger());
+  while (!in.AtEnd()) {
+    const std::string_view token = in.Token();
     if (IsWord(token, "EndServer")) return true;
     if (IsWord(token, "Editor")) {
-      TServerWindowKind* kind = server->GetState_WindowKindByName(ReadTextToken(in));
+      TServerWindowKind* kind = server->GetState_WindowKindByName(in.Token());
       if (!kind) return false;
-      const std::string list = ReadTextToken(in);
+      const std::string_view list = in.Token();
       if (!IsWord(list, "AvailableBarsList") && !IsWord(list, "AvailableBars")) return false;
-      while (!AtEnd(in)) {
-        const std::string barID = ReadTextToken(in);
+      while (!in.AtEnd()) {
+        const std::string_view barID = in.Token();
         if (IsWord(barID, "End")) break;
-        const std::string type = ReadTextToken(in);
-        kind->SetBarType(barID, IsWord(type, "Menu") ? btMenu : IsWord(type, "Toolbar") ? btToolbar : btHotkeyTable);
+        const std::string_view type = in.Token();
+        kind->SetBarType(std::string(barID),
+                         IsWord(type, "Menu") ? btMenu : IsWord(type, "Toolbar") ? btToolbar : btHotkeyTable);
       }
     } else if (IsWord(token, "PanelInfo")) {
-      TServerPanelInfo* panel = server->GetState_PanelInfoByName(ReadTextToken(in));
+      TServerPanelInfo* panel = server->GetState_PanelInfoByName(in.Token());
       const bool visible = ReadBoolean(in);
       if (panel) panel->SetButtonVisible(visible);
     } else if (IsWord(token, "PanelDockInfo")) {
-      TServerPanelInfo* panel = server->GetState_PanelInfoByName(ReadTextToken(in));
+      TServerPanelInfo* panel = server->GetState_PanelInfoByName(in.Token());
       const bool vertical = ReadBoolean(in);
       const bool horizontal = ReadBoolean(in);
       if (panel) {
@@ -75,16 +94,16 @@ bool ReadServerSection(std::istream& in, TInstalledServers& servers) {
 }  // namespace
 
 void ReadResourceAllocationFile(const std::string& fileName, TInstalledServers& servers) {
-  std::ifstream file(fileName, std::ios::binary);
-  if (!file) return;
-  std::stringstream bytes;
-  bytes << file.rdbuf();
-  std::istringstream in(AnsiToUtf8(bytes.str()));
-  std::string line;
-  if (!std::getline(in, line) || AsciiUpperCase(line).find(AsciiUpperCase(kVersionLine)) == std::string::npos) return;
-  std::getline(in, line);
-  while (!AtEnd(in))
-    if (IsWord(ReadTextToken(in), "Server") && !ReadServerSection(in, servers)) return;
+  std::string bytes;
+  int errorNumber = 0;
+  bool openFailed = false;
+  if (!platform_fs::ReadAllFileBytes(fileName, bytes, errorNumber, openFailed)) return;
+  TAllocationText in{AnsiToUtf8(bytes)};
+  std::string_view line;
+  if (!in.Line(line) || AsciiUpperCase(line).find(AsciiUpperCase(kVersionLine)) == std::string::npos) return;
+  in.Line(line);
+  while (!in.AtEnd())
+    if (IsWord(in.Token(), "Server") && !ReadServerSection(in, servers)) return;
 }
 
 std::string FormatResourceAllocationFile(const TInstalledServers& servers) {

@@ -291,7 +291,9 @@ void CheckCacheEntries(TResStream& stream, const std::vector<std::string>& resou
     stored.SizeLow = stream.ReadDWord();
     stored.SizeHigh = stream.ReadDWord();
     size_t at = firstOpen;
-    while (at < files && (matched[at] || !SameText(resourceFiles[at], path))) ++at;
+    // The same bytes (the usual case) are the same path without folding either.
+    const auto samePath = [&](const std::string& file) { return file == path || SameText(file, path); };
+    while (at < files && (matched[at] || !samePath(resourceFiles[at]))) ++at;
     if (at == files) throw EResCacheError("The resource cache holds the unlisted file " + path);
     if (!(ResCacheFileStamp(resourceFiles[at]) == stored))
       throw EResCacheError("The resource file " + path + " has changed");

@@ -86,6 +86,9 @@ const std::string& KeyOf(T* const& p) {
 // The position where the name is or would be inserted (behind any equal names).
 template <class List>
 auto LowerBound(List& list, std::string_view name) {
+  // Names mostly come in their sorted order (a start reads the installation files so): one that
+  // sorts after the last goes at the end after a single comparison.
+  if (list.empty() || CompareText(KeyOf(list.back()), name) < 0) return list.end();
   return std::lower_bound(list.begin(), list.end(), name,
                           [](const auto& item, std::string_view key) { return CompareText(KeyOf(item), key) < 0; });
 }
@@ -102,8 +105,9 @@ bool IsAsciiText(std::string_view text) {
 
 // The file name part of a path, trimmed (a view into the path).
 std::string_view TrimmedFileName(std::string_view path) {
-  const size_t slash = path.find_last_of("/\\");
-  std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+  size_t start = path.size();  // after the last "/" or "\\"
+  while (start > 0 && path[start - 1] != '/' && path[start - 1] != '\\') --start;
+  std::string_view name = path.substr(start);
   while (!name.empty() && static_cast<unsigned char>(name.front()) <= ' ') name.remove_prefix(1);
   while (!name.empty() && static_cast<unsigned char>(name.back()) <= ' ') name.remove_suffix(1);
   return name;
@@ -537,7 +541,10 @@ std::string TServerRecord::ResolveRCSFilePath(bool& unicode) const {
   const std::string installed = ResolveFileNameCase(path);
   if (GetSystemPreferences().UseLocalizedResources) {
     const std::string_view name = platform_fs::PathFileName(path);
-    const std::string serverFolder = std::string(platform_fs::PathParent(path)) + "/";
+    const std::string_view parent = platform_fs::PathParent(path);
+    std::string serverFolder;
+    serverFolder.reserve(parent.size() + 1);
+    serverFolder.append(parent).push_back('/');
     for (const std::string& folder : LocalizedResourceFolders(serverFolder)) {
       const std::string localized = ResolveFileNameCase(folder + std::string(name));
       std::error_code error;
@@ -710,8 +717,19 @@ TServerRecord* TInstalledServers::GetState_Editor_ByInsFileName(std::string_view
   const auto matches = [&](const TServerRecord* record) { return SameText(TrimmedFileName(record->InsPath), wanted); };
   if (IsAsciiText(wanted)) {
     // Folding an ASCII name is lower-casing it; a name of other characters may still fold to it.
-    if (const auto found = FByAsciiInsFileName.find(AsciiLowerCase(wanted)); found != FByAsciiInsFileName.end())
-      for (TServerRecord* record : found->second) consider(record);
+    const auto lookUp = [&](std::string_view lowered) {
+      if (const auto found = FByAsciiInsFileName.find(lowered); found != FByAsciiInsFileName.end())
+        for (TServerRecord* record : found->second) consider(record);
+    };
+    constexpr size_t kShortName = 64;
+    if (wanted.size() <= kShortName) {
+      char lowered[kShortName];
+      for (size_t i = 0; i < wanted.size(); ++i)
+        lowered[i] = (wanted[i] >= 'A' && wanted[i] <= 'Z') ? static_cast<char>(wanted[i] + 32) : wanted[i];
+      lookUp(std::string_view(lowered, wanted.size()));
+    } else {
+      lookUp(AsciiLowerCase(wanted));
+    }
     for (TServerRecord* record : FOtherInsFileNames)
       if (matches(record)) consider(record);
   } else {

@@ -1,5 +1,6 @@
 #include "common/RT_StrUtils.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <unordered_set>
@@ -75,6 +76,16 @@ uint16_t Crc16CcittUpdate(uint16_t crc, uint8_t byte) {
 }
 
 int THashStringList::BucketOf(std::string_view key) const {
+  // An ASCII key (nearly every one) is its own code points and length: one pass over its bytes.
+  if (std::all_of(key.begin(), key.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    uint16_t crc = Crc16CcittUpdate(0xFFFF, static_cast<uint8_t>(key.size() & 0xFFu));
+    for (const char ch : key) {
+      uint8_t c = static_cast<uint8_t>(ch);
+      if (!caseSensitive_ && c >= 'a' && c <= 'z') c = static_cast<uint8_t>(c - ('a' - 'A'));
+      crc = Crc16CcittUpdate(crc, c);
+    }
+    return crc & (BucketCount - 1);
+  }
   uint16_t crc = Crc16CcittUpdate(0xFFFF, static_cast<uint8_t>(Utf8Length(key) & 0xFFu));
   for (size_t pos = 0; pos < key.size();) {
     char32_t c = NextUtf8CodePoint(key, pos);

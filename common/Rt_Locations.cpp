@@ -251,7 +251,8 @@ int32_t MapLanguage(int32_t lcid) {
 
 bool UseSystemLocaleLanguage() {
   using TGetUseSystemLocaleLanguage = bool (*)();
-  auto get = BindProgramExport<TGetUseSystemLocaleLanguage>("ClientAPI_GetUseSystemLocaleLanguage");
+  // The program's exports are fixed for the life of the process: the entry is looked up once.
+  static const auto get = BindProgramExport<TGetUseSystemLocaleLanguage>("ClientAPI_GetUseSystemLocaleLanguage");
   return get && get();
 }
 

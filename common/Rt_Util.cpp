@@ -221,6 +221,49 @@ int32_t ReadTextTokenAsInteger(std::istream& in) {
   return TryStrToInt(ReadTextToken(in), value) ? value : -1;
 }
 
+std::string_view ReadTextToken(std::string_view text, size_t& pos) {
+  // The same steps as the stream reader, taking characters by moving `pos`: the word is one run of
+  // the text's bytes, and the CRs taken are counted once at the end.
+  const size_t start = pos;
+  const size_t size = text.size();
+  const auto countLines = [&] {
+    const auto crs = std::count(text.begin() + static_cast<std::ptrdiff_t>(start),
+                                text.begin() + static_cast<std::ptrdiff_t>(pos), '\r');
+    if (crs) gTextTokenLineCounter.fetch_add(static_cast<int32_t>(crs), std::memory_order_relaxed);
+  };
+  bool afterQuote = false;
+  char c;
+  for (;;) {
+    if (pos >= size) return countLines(), std::string_view();
+    c = text[pos++];
+    if (!IsTokenDelimiter(c)) break;
+    if (c == '\'') {
+      if (afterQuote) {
+        while (pos < size && text[pos] != '\'')
+          if (IsTokenDelimiter(text[pos++])) break;
+        return countLines(), std::string_view();
+      }
+      afterQuote = true;
+    } else {
+      afterQuote = false;
+    }
+  }
+  const size_t wordStart = pos - 1;
+  size_t wordEnd = pos;
+  while (pos < size && text[pos] != '\'') {
+    c = text[pos++];
+    if (!afterQuote && IsTokenDelimiter(c)) break;
+    wordEnd = pos;
+  }
+  countLines();
+  return text.substr(wordStart, wordEnd - wordStart);
+}
+
+int32_t ReadTextTokenAsInteger(std::string_view text, size_t& pos) {
+  int32_t value;
+  return TryStrToInt(ReadTextToken(text, pos), value) ? value : -1;
+}
+
 void ResetTextTokenLineCounter() { gTextTokenLineCounter.store(0, std::memory_order_relaxed); }
 int32_t GetTextTokenLineCounter() { return gTextTokenLineCounter.load(std::memory_order_relaxed); }
 

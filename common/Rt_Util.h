@@ -88,6 +88,10 @@ double ReadIniFloat(const TIniReader& ini, std::string_view section, std::string
 std::string ReadTextToken(std::istream& in);
 // `ReadTextToken` read as a whole number; -1 when the word is not one.
 int32_t ReadTextTokenAsInteger(std::istream& in);
+// The same reader over a text held in memory, from `pos` on: the word as a view of the text, and
+// `pos` moved past every character the stream reader would have taken (CRs counted alike).
+std::string_view ReadTextToken(std::string_view text, size_t& pos);
+int32_t ReadTextTokenAsInteger(std::string_view text, size_t& pos);
 // The line counter of the word reader: callers reset it before a file and read it to report lines.
 void ResetTextTokenLineCounter();
 int32_t GetTextTokenLineCounter();

@@ -26,7 +26,10 @@ std::string_view PathExtension(std::string_view path) {
 }
 
 std::string PathReplaceExtension(std::string_view path, std::string_view extension) {
-  std::string result(path.substr(0, path.size() - PathExtension(path).size()));
+  const std::string_view stem = path.substr(0, path.size() - PathExtension(path).size());
+  std::string result;
+  result.reserve(stem.size() + 1 + extension.size());
+  result += stem;
   if (!extension.empty() && extension.front() != '.') result += '.';
   result += extension;
   return result;

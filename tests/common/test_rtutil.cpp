@@ -277,6 +277,37 @@ TEST(RtUtilTokens, LineCounterCountsEveryCR) {
   EXPECT_EQ(GetTextTokenLineCounter(), 2);
 }
 
+TEST(RtUtilTokens, TextReaderTakesWhatTheStreamReaderTakes) {
+  // Each text read word by word both ways: the same words, the same rest, the same CRs counted.
+  const std::string texts[] = {
+      "('a b',12)", "one two\tthree", "  (x,  y)  ", "'a,(b)' c", "'',7", "''junk 7", "'open", "word", "",
+      std::string("a\0b", 3), "a'b c'd", "'x y''z w", "''x'y z'", "'BarA' Menu\r\n'Bar B' Toolbar",
+      "one\r\ntwo 'x\ry' ''z\r\n3\r", "\r\r\r", "'\r\r'", "''\r\r x", "a\r", "'", "''", "'''", "x''y",
+      "Server 'S1'\r\n     StartupMode 1\r\nEndServer\r\n", "-4 $1F abc 12x"};
+  for (const std::string& text : texts) {
+    std::istringstream in(text);
+    size_t pos = 0;
+    for (int word = 0; word < 40; ++word) {
+      ResetTextTokenLineCounter();
+      const std::string fromStream = ReadTextToken(in);
+      const int32_t streamLines = GetTextTokenLineCounter();
+      ResetTextTokenLineCounter();
+      EXPECT_EQ(ReadTextToken(text, pos), fromStream) << text << " word " << word;
+      EXPECT_EQ(GetTextTokenLineCounter(), streamLines) << text << " word " << word;
+      in.clear();
+      const std::streamoff taken = in.tellg();
+      ASSERT_EQ(static_cast<std::streamoff>(pos), taken) << text << " word " << word;
+    }
+  }
+  size_t pos = 0;
+  const std::string numbers = "abc $1F -4";
+  EXPECT_EQ(ReadTextTokenAsInteger(numbers, pos), -1);
+  EXPECT_EQ(ReadTextTokenAsInteger(numbers, pos), 31);
+  EXPECT_EQ(ReadTextTokenAsInteger(numbers, pos), -4);
+  EXPECT_EQ(ReadTextTokenAsInteger(numbers, pos), -1);
+  EXPECT_EQ(pos, numbers.size());
+}
+
 TEST(RtUtilTokens, LineCounterIsSharedAcrossThreads) {
   ResetTextTokenLineCounter();
   std::string text;

@@ -146,6 +146,19 @@ TEST(HashStringList, BucketsFollowTheHashOfCharacters) {
   EXPECT_THROW(map.GetValueFromIndex(0, 99), EListError);
 }
 
+TEST(HashStringList, AsciiKeysHashAsTheirCharacters) {
+  // Case kept or folded, and a key longer than 255 characters (only the length's low byte counts).
+  const std::string longKey(300, 'q');
+  const std::string keys[] = {"Place", "place", "Z_9 {}~", longKey};
+  for (const bool caseSensitive : {false, true}) {
+    THashStringList map(caseSensitive);
+    for (const std::string& key : keys) {
+      const std::u32string chars(key.begin(), key.end());
+      EXPECT_EQ(map.KeyBucket(key), ExpectedBucket(chars, caseSensitive)) << key << " " << caseSensitive;
+    }
+  }
+}
+
 TEST(HashStringList, DuplicatesExtractAndRemove) {
   Tagged first, second;
   THashStringList map(false);
