@@ -163,9 +163,18 @@ std::string Utf16LeToUtf8(const unsigned char* bytes, std::size_t count) {
   const auto unit = [bytes](std::size_t i) { return static_cast<char32_t>(bytes[2 * i] | bytes[2 * i + 1] << 8); };
   const auto isHigh = [](char32_t c) { return c >= 0xD800 && c <= 0xDBFF; };
   const auto isLow = [](char32_t c) { return c >= 0xDC00 && c <= 0xDFFF; };
-  // First the exact size (an unpaired surrogate takes the three bytes of U+FFFD), then the bytes.
-  std::size_t size = 0;
-  for (std::size_t i = 0; i < count; ++i) {
+  // Most texts are ASCII: each unit's high byte 0 and its low byte below 0x80.
+  std::size_t ascii = 0;
+  while (ascii < count && (bytes[2 * ascii] | (bytes[2 * ascii + 1] << 8)) < 0x80) ++ascii;
+  if (ascii == count) {
+    std::string result(count, '\0');
+    for (std::size_t i = 0; i < count; ++i) result[i] = static_cast<char>(bytes[2 * i]);
+    return result;
+  }
+  // Else first the exact size (an unpaired surrogate takes the three bytes of U+FFFD), then the
+  // bytes.
+  std::size_t size = ascii;
+  for (std::size_t i = ascii; i < count; ++i) {
     const char32_t c = unit(i);
     if (c < 0x80) {
       size += 1;
@@ -180,11 +189,8 @@ std::string Utf16LeToUtf8(const unsigned char* bytes, std::size_t count) {
   }
   std::string result(size, '\0');
   char* out = result.data();
-  if (size == count) {  // all ASCII
-    for (std::size_t i = 0; i < count; ++i) out[i] = static_cast<char>(bytes[2 * i]);
-    return result;
-  }
-  for (std::size_t i = 0; i < count; ++i) {
+  for (std::size_t i = 0; i < ascii; ++i) *out++ = static_cast<char>(bytes[2 * i]);
+  for (std::size_t i = ascii; i < count; ++i) {
     char32_t c = unit(i);
     if (isHigh(c) && i + 1 < count && isLow(unit(i + 1))) {
       c = 0x10000 + ((c - 0xD800) << 10) + (unit(i + 1) - 0xDC00);

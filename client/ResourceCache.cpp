@@ -113,32 +113,21 @@ bool TResStream::ReadBoolean() {
   return value == 1;
 }
 
-uint32_t TResStream::ReadDWord() {
-  Need(4);
-  const uint8_t* p = Memory() + FPosition;
-  FPosition += 4;
-  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-         static_cast<uint32_t>(p[3]) << 24;
-}
-
-int32_t TResStream::ReadInteger() { return static_cast<int32_t>(ReadDWord()); }
-
-int16_t TResStream::ReadWord() {
-  Need(2);
-  const uint8_t* p = Memory() + FPosition;
-  FPosition += 2;
-  return static_cast<int16_t>(static_cast<uint16_t>(p[0] | p[1] << 8));
-}
-
 std::string TResStream::ReadString() {
   Need(4);
-  const uint16_t codePage = static_cast<uint16_t>(ReadWord());
-  const uint16_t charSize = static_cast<uint16_t>(ReadWord());
+  const uint8_t* head = Memory() + FPosition;
+  const uint16_t codePage = static_cast<uint16_t>(head[0] | head[1] << 8);
+  const uint16_t charSize = static_cast<uint16_t>(head[2] | head[3] << 8);
+  FPosition += 4;
   if (codePage == 0 && charSize == 0) return {};
   if (codePage != kUtf16CodePage || charSize != kUtf16CharSize)
     throw EResCacheError("The resource cache holds a text that is not UTF-16");
-  ReadInteger();  // the reference count, written as -1
-  const int32_t length = ReadInteger();
+  // The reference count (written as -1), then the length.
+  Need(8);
+  head += 4;
+  const int32_t length = static_cast<int32_t>(static_cast<uint32_t>(head[4]) | static_cast<uint32_t>(head[5]) << 8 |
+                                              static_cast<uint32_t>(head[6]) << 16 | static_cast<uint32_t>(head[7]) << 24);
+  FPosition += 8;
   if (length <= 0) throw EResCacheError("The resource cache holds a text of length " + std::to_string(length));
   const int64_t bytes = (static_cast<int64_t>(length) + 1) * 2;
   Need(bytes);

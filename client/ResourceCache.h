@@ -82,9 +82,20 @@ class TResStream : public TStream {
 
   // ---- Items; reading past the end or a malformed item raises EResCacheError ----
   bool ReadBoolean();
-  int32_t ReadInteger();
-  uint32_t ReadDWord();
-  int16_t ReadWord();
+  int32_t ReadInteger() { return static_cast<int32_t>(ReadDWord()); }
+  uint32_t ReadDWord() {
+    Need(4);
+    const uint8_t* p = Memory() + FPosition;
+    FPosition += 4;
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
+           static_cast<uint32_t>(p[3]) << 24;
+  }
+  int16_t ReadWord() {
+    Need(2);
+    const uint8_t* p = Memory() + FPosition;
+    FPosition += 2;
+    return static_cast<int16_t>(static_cast<uint16_t>(p[0] | p[1] << 8));
+  }
   // The text in UTF-8, converted once as it is read.
   std::string ReadString();
   // A shortcut: its text, key and modifier set.

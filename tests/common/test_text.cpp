@@ -65,6 +65,7 @@ TEST(Utf, LittleEndianBytesDecodeAsTheWideForm) {
   const std::vector<std::u16string> cases = {
       u"", u"plain ASCII", std::u16string(3, u'\0'), u"caf\u00E9 \u20AC", {0xD83D, 0xDE00, u'!'},
       {0xD800, u'x'}, {0xDC00}, {0xDC00, 0xD800}, {u'a', 0xD800}, {0xD800, 0xD800, 0xDC00}, {0x7F, 0x80, 0x7FF, 0x800},
+      {u'A', 0x0141, u'b'},  // a unit whose low byte alone would pass for ASCII
   };
   for (const std::u16string& text : cases) {
     std::vector<unsigned char> bytes;
