@@ -5,6 +5,8 @@
 # Usage: errordialogs_screenshot.sh <demo> <output folder>
 # Exit code 77 (skipped) without xvfb-run or ImageMagick.
 set -euo pipefail
+# xvfb-run on a display number no parallel test run takes at the same time.
+xvfb_free="$(cd "$(dirname "$0")/../scripts" && pwd)/xvfb_free.sh"
 demo=$1
 out=$2
 for tool in xvfb-run import convert; do
@@ -21,7 +23,7 @@ export XDG_RUNTIME_DIR=$tmp/runtime HOME=$tmp/home XDG_CONFIG_HOME=$tmp/config X
 unset QT_QPA_PLATFORM
 for mode in error send; do
   shot="$out/${mode}_dialog.png"
-  xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
+  bash "$xvfb_free" -s "-screen 0 1024x768x24" bash -c '
     demo=$1 mode=$2 log=$3 shot=$4
     "$demo" "$mode" > "$log" 2>&1 &
     pid=$!

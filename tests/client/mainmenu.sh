@@ -6,6 +6,8 @@
 # Usage: mainmenu.sh <zeb> <System folder> <output folder>
 # Exit code 77 (skipped) without xvfb-run, ImageMagick, xwininfo or xdotool.
 set -euo pipefail
+# xvfb-run on a display number no parallel test run takes at the same time.
+xvfb_free="$(cd "$(dirname "$0")/../scripts" && pwd)/xvfb_free.sh"
 zeb=$1
 system=$2
 out=$3
@@ -27,7 +29,7 @@ export HOME=$tmp/home XDG_CONFIG_HOME=$tmp/config XDG_DATA_HOME=$tmp/data XDG_CA
 export XDG_RUNTIME_DIR=$tmp/runtime TMPDIR=$tmp/runtime
 unset QT_QPA_PLATFORM
 
-xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
+bash "$xvfb_free" -s "-screen 0 1024x768x24" bash -c '
   set -u
   tmp=$1 shot=$2 zebshot=$3
   "$tmp/inst/zeb" > "$tmp/zeb.txt" 2>&1 &

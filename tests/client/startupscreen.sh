@@ -7,6 +7,8 @@
 # Usage: startupscreen.sh <zeb> <System folder> <output folder>
 # Exit code 77 (skipped) without xvfb-run, ImageMagick or strace.
 set -euo pipefail
+# xvfb-run on a display number no parallel test run takes at the same time.
+xvfb_free="$(cd "$(dirname "$0")/../scripts" && pwd)/xvfb_free.sh"
 zeb=$1
 system=$2
 out=$3
@@ -33,7 +35,7 @@ export HOME=$tmp/home XDG_CONFIG_HOME=$tmp/config XDG_DATA_HOME=$tmp/data XDG_CA
 export XDG_RUNTIME_DIR=$tmp/runtime TMPDIR=$tmp/runtime
 unset QT_QPA_PLATFORM
 
-xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
+bash "$xvfb_free" -s "-screen 0 1024x768x24" bash -c '
   set -u
   tmp=$1 held=$2 during=$3 after=$4
   # The first open of the file returns only after 8 seconds; strace notes it as it starts waiting.

@@ -27,6 +27,8 @@
 # Usage: mainwindow_panel.sh <zeb> <System folder> <output folder>
 # Exit code 77 (skipped) without xvfb-run, xdotool, ImageMagick or xwininfo.
 set -euo pipefail
+# xvfb-run on a display number no parallel test run takes at the same time.
+xvfb_free="$(cd "$(dirname "$0")/../scripts" && pwd)/xvfb_free.sh"
 zeb=$1
 system=$2
 out=$3
@@ -143,7 +145,7 @@ exit_by_termination() {
 HELPERS
 
 # ---- Run 1: two files, the drag, File Exit -------------------------------------------------------
-xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
+bash "$xvfb_free" -s "-screen 0 1024x768x24" bash -c '
   tmp=$1 out=$2 caption=$3 drag=$4 run=run1
   . "$tmp/helpers.sh"
   : > "$tmp/$run.env"
@@ -306,7 +308,7 @@ fi
 
 # ---- Run 2: no arguments, the panel dragged to the right edge, File Exit ----------------------------
 rm -f "$tmp"/data/*/ZEB_Startup.log
-xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
+bash "$xvfb_free" -s "-screen 0 1024x768x24" bash -c '
   tmp=$1 out=$2 caption=$3 run=run2
   . "$tmp/helpers.sh"
   : > "$tmp/$run.env"
@@ -384,7 +386,7 @@ fi
 
 # ---- Run 3: no arguments, the panel at the right ---------------------------------------------------
 rm -f "$tmp"/data/*/ZEB_Startup.log "$tmp"/data/*/ZEB_Shutdown.log
-xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
+bash "$xvfb_free" -s "-screen 0 1024x768x24" bash -c '
   tmp=$1 out=$2 caption=$3 run=run3
   . "$tmp/helpers.sh"
   : > "$tmp/$run.env"

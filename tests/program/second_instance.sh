@@ -15,6 +15,8 @@
 # Usage: second_instance.sh <zeb> <System folder> <output folder>
 # Exit code 77 (skipped) without xvfb-run, xdotool, ImageMagick or xwininfo.
 set -euo pipefail
+# xvfb-run on a display number no parallel test run takes at the same time.
+xvfb_free="$(cd "$(dirname "$0")/../scripts" && pwd)/xvfb_free.sh"
 zeb=$1
 system=$2
 out=$3
@@ -117,7 +119,7 @@ main_windows() {
 }
 HELPERS
 
-xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
+bash "$xvfb_free" -s "-screen 0 1024x768x24" bash -c '
   tmp=$1 out=$2 caption=$3 limit=$4
   . "$tmp/helpers.sh"
   : > "$tmp/session.env"

@@ -5,6 +5,8 @@
 # The picture is kept as <output folder>/<picture name> (default screenshot.png); the demo
 # arguments go to both runs. Exit code 77 (skipped) without xvfb-run or ImageMagick.
 set -euo pipefail
+# xvfb-run on a display number no parallel test run takes at the same time.
+xvfb_free="$(cd "$(dirname "$0")/../../scripts" && pwd)/xvfb_free.sh"
 demo=$1
 out=$2
 picture=${3:-screenshot.png}
@@ -29,7 +31,7 @@ JSON
 QT_QPA_PLATFORM="offscreen:configfile=$tmp/offscreen.json" "$demo" --once "$@" > "$tmp/offscreen.txt"
 
 unset QT_QPA_PLATFORM
-xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
+bash "$xvfb_free" -s "-screen 0 1024x768x24" bash -c '
   demo=$1 log=$2 shot=$3
   shift 3
   "$demo" "$@" > "$log" 2>&1 &
