@@ -1,6 +1,7 @@
 #include "client/CommandTrees.h"
 
 #include <algorithm>
+#include <limits>
 #include <memory>
 #include <typeinfo>
 #include <unordered_map>
@@ -225,14 +226,21 @@ void TPLTree::SaveToResStream(TResStream& stream) const {
   stream.WriteString(Hint);
 }
 
-void TPLTree::ResolveChildIDs(const TCachedNodeIndex& nodes) {
+void TPLTree::ResolveChildIDs(const TCachedNodeIndex& nodes, const TCachedTreeNumbers& numbers,
+                              std::vector<uint32_t>& subTrees) {
   Container.clear();
   Container.reserve(FChildIndexes.size());
+  subTrees.clear();
   for (const auto& [bucket, index] : FChildIndexes) {
     if (bucket < 0 || static_cast<size_t>(bucket) >= nodes.size() || index < 0 ||
         static_cast<size_t>(index) >= nodes[static_cast<size_t>(bucket)].size())
       throw EResCacheError("The resource cache names a child outside the registry");
-    if (TPLTreeNode* node = nodes[static_cast<size_t>(bucket)][static_cast<size_t>(index)]) Container.push_back(node);
+    const auto at = static_cast<size_t>(index);
+    if (TPLTreeNode* node = nodes[static_cast<size_t>(bucket)][at]) {
+      Container.push_back(node);
+      if (const int32_t number = numbers[static_cast<size_t>(bucket)][at]; number >= 0)
+        subTrees.push_back(static_cast<uint32_t>(number));
+    }
   }
   FChildIndexes.clear();
   FChildIndexes.shrink_to_fit();
@@ -346,43 +354,76 @@ const TPLTree* AsTree(const TPLTreeNode* node) {
   return dynamic_cast<const TPLTree*>(node);
 }
 
-}  // namespace
+// The nesting walk over trees told apart by a key: `depthOf(key)` is the key's depth slot (kUnseen
+// before the walk meets it), `nextSubTree(key, next)` the key's next sub-tree from child position
+// `next` on (advancing it), or `none` after the last, and `idOf(key)` the tree's ID.
+constexpr int kUnseen = std::numeric_limits<int>::min();
 
-std::string CheckTreeNesting(const std::vector<TPLTree*>& trees, int maxDepth) {
+template <class TKey, class TDepthOf, class TNextSubTree, class TIdOf>
+std::string CheckNestingOf(const std::vector<TKey>& roots, TKey none, int maxDepth, TDepthOf&& depthOf,
+                           TNextSubTree&& nextSubTree, TIdOf&& idOf) {
   // Depth first without recursion; a tree's depth is known once all its sub-trees are done, and is
   // -1 while the tree is on the path being walked.
-  std::unordered_map<const TPLTree*, int> depths;
   struct TStep {
-    const TPLTree* Tree;
+    TKey Tree;
     size_t Next;
     int Deepest;  // of the sub-trees done so far
   };
-  for (const TPLTree* root : trees) {
-    if (!root || !depths.try_emplace(root, -1).second) continue;
-    std::vector<TStep> path{{root, 0, 0}};
+  std::vector<TStep> path;
+  for (const TKey root : roots) {
+    if (root == none) continue;
+    if (int& depth = depthOf(root); depth != kUnseen) continue; else depth = -1;
+    path.assign({{root, 0, 0}});
     while (!path.empty()) {
       TStep& step = path.back();
-      if (step.Next < step.Tree->Container.size()) {
-        const TPLTree* sub = AsTree(step.Tree->Container[step.Next++]);
-        if (!sub) continue;
-        const auto [at, fresh] = depths.try_emplace(sub, -1);
-        if (fresh)
+      if (const TKey sub = nextSubTree(step.Tree, step.Next); sub != none) {
+        int& depth = depthOf(sub);
+        if (depth == kUnseen) {
+          depth = -1;
           path.push_back({sub, 0, 0});
-        else if (at->second < 0)
-          return "the tree " + sub->ID() + " holds itself";
-        else
-          step.Deepest = std::max(step.Deepest, at->second);
+        } else if (depth < 0) {
+          return "the tree " + idOf(sub) + " holds itself";
+        } else {
+          step.Deepest = std::max(step.Deepest, depth);
+        }
         continue;
       }
       const int depth = step.Deepest + 1;
       if (depth > maxDepth)
-        return "the tree " + step.Tree->ID() + " holds trees nested deeper than " + std::to_string(maxDepth) + " levels";
-      depths[step.Tree] = depth;
+        return "the tree " + idOf(step.Tree) + " holds trees nested deeper than " + std::to_string(maxDepth) + " levels";
+      depthOf(step.Tree) = depth;
       path.pop_back();
       if (!path.empty()) path.back().Deepest = std::max(path.back().Deepest, depth);
     }
   }
   return {};
+}
+
+}  // namespace
+
+std::string CheckTreeNesting(const std::vector<TPLTree*>& trees, int maxDepth) {
+  std::unordered_map<const TPLTree*, int> depths;
+  const std::vector<const TPLTree*> roots(trees.begin(), trees.end());
+  return CheckNestingOf<const TPLTree*>(
+      roots, nullptr, maxDepth, [&](const TPLTree* tree) -> int& { return depths.try_emplace(tree, kUnseen).first->second; },
+      [](const TPLTree* tree, size_t& next) -> const TPLTree* {
+        while (next < tree->Container.size())
+          if (const TPLTree* sub = AsTree(tree->Container[next++])) return sub;
+        return nullptr;
+      },
+      [](const TPLTree* tree) { return tree->ID(); });
+}
+
+std::string CheckTreeNesting(const std::vector<TPLTree*>& trees, const std::vector<std::vector<uint32_t>>& subTrees,
+                             int maxDepth) {
+  std::vector<int> depths(trees.size(), kUnseen);
+  std::vector<uint32_t> roots(trees.size());
+  for (uint32_t i = 0; i < roots.size(); ++i) roots[i] = i;
+  constexpr uint32_t kNone = std::numeric_limits<uint32_t>::max();
+  return CheckNestingOf<uint32_t>(
+      roots, kNone, maxDepth, [&](uint32_t tree) -> int& { return depths[tree]; },
+      [&](uint32_t tree, size_t& next) { return next < subTrees[tree].size() ? subTrees[tree][next++] : kNone; },
+      [&](uint32_t tree) { return trees[tree]->ID(); });
 }
 
 TPLTree* TPLTree::PLTreeFromID(std::string_view id) { return dynamic_cast<TPLTree*>(ResourceFromID(id)); }

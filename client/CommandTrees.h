@@ -19,6 +19,9 @@ class TPLTreeNode;
 // The tree nodes of a cache being loaded, [bucket][index] as the registry will hold them; nil for
 // an entry that is no tree node.
 using TCachedNodeIndex = std::vector<std::vector<TPLTreeNode*>>;
+// For the same positions, the number of the tree there in the load's list of trees, or -1 for a
+// node that is no tree.
+using TCachedTreeNumbers = std::vector<std::vector<int32_t>>;
 
 // A node of a command tree.
 class TPLTreeNode : public TServerResource {
@@ -154,8 +157,8 @@ class TPLTree : public TPLTreeNode {
   void SaveToResStream(TResStream& stream) const override;
   // Turns the pairs read from the cache into children through the load's index of tree nodes
   // (pairs that name an entry that is no node are skipped) and drops them; EResCacheError for a
-  // pair outside the index.
-  void ResolveChildIDs(const TCachedNodeIndex& nodes);
+  // pair outside the index. The numbers of the children that are trees go to subTrees, in order.
+  void ResolveChildIDs(const TCachedNodeIndex& nodes, const TCachedTreeNumbers& numbers, std::vector<uint32_t>& subTrees);
   // The children named by position while the cache is read.
   std::vector<std::pair<int32_t, int32_t>> FChildIndexes;
 
@@ -251,6 +254,10 @@ void AddToContainer(const TServerResource& repeat, std::vector<TPLTreeNode*>& co
 // without sub-trees is one level); else a text naming the tree where that fails. Walks without
 // recursion, each tree once.
 std::string CheckTreeNesting(const std::vector<TPLTree*>& trees, int maxDepth);
+// The same for trees that know their sub-trees by number: subTrees[i] lists, in the order of its
+// children, the numbers (positions in trees) of tree i's children that are trees.
+std::string CheckTreeNesting(const std::vector<TPLTree*>& trees, const std::vector<std::vector<uint32_t>>& subTrees,
+                             int maxDepth);
 
 // The order after the servers' resource files are read: stand-alone copies, the system updates,
 // the tree copies, the system updates again (for targets that exist only in copies), the user updates.

@@ -305,6 +305,7 @@ bool TResourcesList::LoadResourcesCache(TResStream& stream, const std::vector<st
   if (!FList.empty() || FHashList.Count() != 0) return false;
   std::vector<TPLTree*> trees;
   TCachedNodeIndex nodes(THashStringList::BucketCount);  // the tree nodes by (bucket, index)
+  TCachedTreeNumbers treeNumbers(THashStringList::BucketCount);
   try {
     CheckCacheEntries(stream, resourceFiles);
     for (int bucket = 0; bucket < THashStringList::BucketCount; ++bucket) {
@@ -329,11 +330,14 @@ bool TResourcesList::LoadResourcesCache(TResStream& stream, const std::vector<st
         if (cached.Tree) trees.push_back(cached.Tree);
         if (resource) FList.push_back(resource);
         nodes[static_cast<size_t>(bucket)].push_back(cached.Node);
+        treeNumbers[static_cast<size_t>(bucket)].push_back(cached.Tree ? static_cast<int32_t>(trees.size() - 1) : -1);
       }
     }
     if (stream.BytesLeft() != 0) throw EResCacheError("The resource cache goes on after its last bucket");
-    for (TPLTree* tree : trees) tree->ResolveChildIDs(nodes);
-    if (const std::string fault = CheckTreeNesting(trees, kMaxCachedTreeNesting); !fault.empty())
+    // Each tree's sub-trees by number, so that the nesting check needs no look at the children.
+    std::vector<std::vector<uint32_t>> subTrees(trees.size());
+    for (size_t i = 0; i < trees.size(); ++i) trees[i]->ResolveChildIDs(nodes, treeNumbers, subTrees[i]);
+    if (const std::string fault = CheckTreeNesting(trees, subTrees, kMaxCachedTreeNesting); !fault.empty())
       throw EResCacheError("The resource cache is damaged: " + fault);
     return true;
   } catch (...) {
