@@ -12,6 +12,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 namespace platform_fs {
 
@@ -275,24 +276,37 @@ bool SetPermissions(const std::string& path, uint32_t permissions, std::string& 
   return true;
 }
 
-bool ReadFileHead(const std::string& path, std::size_t maxBytes, std::string& bytes, std::string& error) {
-  bytes.clear();
-  TUniqueFd fd = OpenRegularFile(path, error);
-  if (!fd.Valid()) return false;
-  size_t got = 0;
-  while (got < maxBytes) {
-    // Grows with what is read, so that a large limit costs nothing for a small file.
-    if (got == bytes.size()) bytes.resize(std::min(maxBytes, std::max<size_t>(2 * got, 4096)));
-    const ssize_t n = RetryOnEintr([&] { return ::read(fd.Get(), bytes.data() + got, bytes.size() - got); });
+namespace {
+
+// Reads on from the descriptor into `bytes` after the `got` bytes it holds, up to `limit` bytes in
+// all or the end, growing it with what is read (so that a large limit costs nothing for a small
+// file), and cuts it to what was read. Answers 0, or the read's error number with `bytes` emptied.
+int ReadOnInto(int fd, std::string& bytes, size_t got, size_t limit) {
+  while (got < limit) {
+    if (got == bytes.size()) bytes.resize(std::min(limit, std::max<size_t>(2 * got, 4096)));
+    const ssize_t n = RetryOnEintr([&] { return ::read(fd, bytes.data() + got, bytes.size() - got); });
     if (n < 0) {
-      error = Failure("Cannot read the file", path, errno);
+      const int failed = errno;
       bytes.clear();
-      return false;
+      return failed;
     }
     if (n == 0) break;
     got += static_cast<size_t>(n);
   }
   bytes.resize(got);
+  return 0;
+}
+
+}  // namespace
+
+bool ReadFileHead(const std::string& path, std::size_t maxBytes, std::string& bytes, std::string& error) {
+  bytes.clear();
+  TUniqueFd fd = OpenRegularFile(path, error);
+  if (!fd.Valid()) return false;
+  if (const int failed = ReadOnInto(fd.Get(), bytes, 0, maxBytes)) {
+    error = Failure("Cannot read the file", path, failed);
+    return false;
+  }
   return true;
 }
 
@@ -326,19 +340,8 @@ bool ReadAllFileBytes(const std::string& path, std::string& bytes, int& errorNum
   const size_t length = ::fstat(fd.Get(), &st) == 0 && S_ISREG(st.st_mode) ? static_cast<size_t>(st.st_size) : 0;
   bytes.resize(std::max(length + 1, 2 * got));
   std::memcpy(bytes.data(), first, got);
-  for (;;) {
-    if (got == bytes.size()) bytes.resize(2 * got);
-    const ssize_t n = RetryOnEintr([&] { return ::read(fd.Get(), bytes.data() + got, bytes.size() - got); });
-    if (n < 0) {
-      errorNumber = errno;
-      bytes.clear();
-      return false;
-    }
-    if (n == 0) break;
-    got += static_cast<size_t>(n);
-  }
-  bytes.resize(got);
-  return true;
+  errorNumber = ReadOnInto(fd.Get(), bytes, got, std::numeric_limits<size_t>::max());
+  return errorNumber == 0;
 }
 
 bool SyncFile(const std::string& path, std::string& error) {

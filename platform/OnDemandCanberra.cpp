@@ -10,13 +10,7 @@
 #error "ZEB_CANBERRA_LIBRARY names the sound library's file"
 #endif
 
-namespace {
-TOnDemandLibrary& CanberraLibrary() {
-  // Never destroyed: destructors that run as the program ends may still call the library.
-  static TOnDemandLibrary& library = *new TOnDemandLibrary(ZEB_CANBERRA_LIBRARY);
-  return library;
-}
-}  // namespace
+ZEB_ON_DEMAND_LIBRARY(CanberraLibrary, ZEB_CANBERRA_LIBRARY)
 
 #define ZEB_CANBERRA(name) ZEB_ON_DEMAND(CanberraLibrary(), name)
 

@@ -11,13 +11,7 @@
 #error "ZEB_CURL_LIBRARY names the HTTP library's file"
 #endif
 
-namespace {
-TOnDemandLibrary& CurlLibrary() {
-  // Never destroyed: destructors that run as the program ends may still call the library.
-  static TOnDemandLibrary& library = *new TOnDemandLibrary(ZEB_CURL_LIBRARY);
-  return library;
-}
-}  // namespace
+ZEB_ON_DEMAND_LIBRARY(CurlLibrary, ZEB_CURL_LIBRARY)
 
 extern "C" {
 

@@ -39,6 +39,16 @@ class TOnDemandLibrary {
   std::string FLoadError;
 };
 
+// Defines `accessor()`, this file's one TOnDemandLibrary for the library file `fileName`. It is never
+// destroyed: destructors that run as the program ends may still call the library.
+#define ZEB_ON_DEMAND_LIBRARY(accessor, fileName)                                   \
+  namespace {                                                                       \
+  TOnDemandLibrary& accessor() {                                                    \
+    static TOnDemandLibrary& library = *new TOnDemandLibrary(fileName);             \
+    return library;                                                                 \
+  }                                                                                 \
+  }
+
 // Marks a forwarder: it stands for the runtime's own calls only and is not exported, so the library
 // and other modules keep reaching the library's own function.
 #define ZEB_FORWARDER __attribute__((visibility("hidden")))

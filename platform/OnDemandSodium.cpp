@@ -9,13 +9,7 @@
 #error "ZEB_SODIUM_LIBRARY names the encryption library's file"
 #endif
 
-namespace {
-TOnDemandLibrary& SodiumLibrary() {
-  // Never destroyed: destructors that run as the program ends may still call the library.
-  static TOnDemandLibrary& library = *new TOnDemandLibrary(ZEB_SODIUM_LIBRARY);
-  return library;
-}
-}  // namespace
+ZEB_ON_DEMAND_LIBRARY(SodiumLibrary, ZEB_SODIUM_LIBRARY)
 
 #define ZEB_SODIUM(name) ZEB_ON_DEMAND(SodiumLibrary(), name)
 

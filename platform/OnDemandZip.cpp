@@ -9,13 +9,7 @@
 #error "ZEB_ZIP_LIBRARY names the ZIP library's file"
 #endif
 
-namespace {
-TOnDemandLibrary& ZipLibrary() {
-  // Never destroyed: destructors that run as the program ends may still call the library.
-  static TOnDemandLibrary& library = *new TOnDemandLibrary(ZEB_ZIP_LIBRARY);
-  return library;
-}
-}  // namespace
+ZEB_ON_DEMAND_LIBRARY(ZipLibrary, ZEB_ZIP_LIBRARY)
 
 #define ZEB_ZIP(name) ZEB_ON_DEMAND(ZipLibrary(), name)
 

@@ -9,13 +9,7 @@
 #error "ZEB_ODBC_LIBRARY names the ODBC driver manager's file"
 #endif
 
-namespace {
-TOnDemandLibrary& OdbcLibrary() {
-  // Never destroyed: destructors that run as the program ends may still call the library.
-  static TOnDemandLibrary& library = *new TOnDemandLibrary(ZEB_ODBC_LIBRARY);
-  return library;
-}
-}  // namespace
+ZEB_ON_DEMAND_LIBRARY(OdbcLibrary, ZEB_ODBC_LIBRARY)
 
 #define ZEB_ODBC(name) ZEB_ON_DEMAND(OdbcLibrary(), name)
 

@@ -106,26 +106,29 @@ struct THalftoneSpans {
   std::vector<std::pair<int, int>> Rows;     // from its top
 };
 
+// Each destination position's source span along one axis: the source pixels the destination pixel
+// covers (at least one), mirrored when the axis is flipped, clipped to the source bitmap's extent.
+std::vector<std::pair<int, int>> HalftoneAxisSpans(int dstFirst, int dstLast, int dstLength, double srcStart,
+                                                   double srcLength, bool flip, int srcExtent) {
+  std::vector<std::pair<int, int>> spans;
+  spans.reserve(static_cast<std::size_t>(dstLength));
+  for (int d = dstFirst; d <= dstLast; ++d) {
+    const double s0 = srcStart + (d - dstFirst) * srcLength / dstLength;
+    const double s1 = s0 + srcLength / dstLength;
+    int a0 = static_cast<int>(std::floor(s0));
+    int a1 = std::max(a0 + 1, static_cast<int>(std::ceil(s1)));
+    if (flip) { const int a = static_cast<int>(2 * srcStart + srcLength) - a1; a1 = a + (a1 - a0); a0 = a; }
+    spans.emplace_back(std::max(a0, 0), std::min(a1, srcExtent));
+  }
+  return spans;
+}
+
 THalftoneSpans HalftoneSpans(const BlitPlan& p) {
   THalftoneSpans spans;
-  spans.Columns.reserve(static_cast<std::size_t>(p.dstRect.width()));
-  for (int dx = p.dstRect.left(); dx <= p.dstRect.right(); ++dx) {
-    const double sx0 = p.srcRect.left() + (dx - p.dstRect.left()) * p.srcRect.width() / p.dstRect.width();
-    const double sx1 = sx0 + p.srcRect.width() / p.dstRect.width();
-    int x0 = static_cast<int>(std::floor(sx0));
-    int x1 = std::max(x0 + 1, static_cast<int>(std::ceil(sx1)));
-    if (p.flipX) { const int a = static_cast<int>(2 * p.srcRect.left() + p.srcRect.width()) - x1; x1 = a + (x1 - x0); x0 = a; }
-    spans.Columns.emplace_back(std::max(x0, 0), std::min(x1, p.srcBmp->width));
-  }
-  spans.Rows.reserve(static_cast<std::size_t>(p.dstRect.height()));
-  for (int dy = p.dstRect.top(); dy <= p.dstRect.bottom(); ++dy) {
-    const double sy0 = p.srcRect.top() + (dy - p.dstRect.top()) * p.srcRect.height() / p.dstRect.height();
-    const double sy1 = sy0 + p.srcRect.height() / p.dstRect.height();
-    int y0 = static_cast<int>(std::floor(sy0));
-    int y1 = std::max(y0 + 1, static_cast<int>(std::ceil(sy1)));
-    if (p.flipY) { const int a = static_cast<int>(2 * p.srcRect.top() + p.srcRect.height()) - y1; y1 = a + (y1 - y0); y0 = a; }
-    spans.Rows.emplace_back(std::max(y0, 0), std::min(y1, p.srcBmp->height));
-  }
+  spans.Columns = HalftoneAxisSpans(p.dstRect.left(), p.dstRect.right(), p.dstRect.width(), p.srcRect.left(),
+                                    p.srcRect.width(), p.flipX, p.srcBmp->width);
+  spans.Rows = HalftoneAxisSpans(p.dstRect.top(), p.dstRect.bottom(), p.dstRect.height(), p.srcRect.top(),
+                                 p.srcRect.height(), p.flipY, p.srcBmp->height);
   return spans;
 }
 
