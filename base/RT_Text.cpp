@@ -3,8 +3,13 @@
 #include "base/PlatformText.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -81,7 +86,15 @@ int Sign(int value) { return value < 0 ? -1 : (value > 0 ? 1 : 0); }
 template <typename Fold>
 int CompareFoldedBytes(std::string_view a, std::string_view b, Fold fold) {
   const std::size_t common = std::min(a.size(), b.size());
-  for (std::size_t i = 0; i < common; ++i) {
+  // Bytes that are the same fold the same: a shared start is passed over eight bytes at a time.
+  std::size_t i = 0;
+  for (; i + 8 <= common; i += 8) {
+    std::uint64_t wa, wb;
+    std::memcpy(&wa, a.data() + i, 8);
+    std::memcpy(&wb, b.data() + i, 8);
+    if (wa != wb) break;
+  }
+  for (; i < common; ++i) {
     const auto ca = static_cast<unsigned char>(fold(a[i]));
     const auto cb = static_cast<unsigned char>(fold(b[i]));
     if (ca != cb) {
@@ -163,16 +176,35 @@ std::string Utf16LeToUtf8(const unsigned char* bytes, std::size_t count) {
   const auto unit = [bytes](std::size_t i) { return static_cast<char32_t>(bytes[2 * i] | bytes[2 * i + 1] << 8); };
   const auto isHigh = [](char32_t c) { return c >= 0xD800 && c <= 0xDBFF; };
   const auto isLow = [](char32_t c) { return c >= 0xDC00 && c <= 0xDFFF; };
-  // Most texts are ASCII: each unit's high byte 0 and its low byte below 0x80.
+  // Most texts are ASCII: each unit's high byte 0 and its low byte below 0x80. They are narrowed
+  // while they are checked, eight units to a step with SSE2, else four where the machine is
+  // little-endian; the narrowed part stays as the start of any other text.
+  std::string result(count, '\0');
+  char* out = result.data();
   std::size_t ascii = 0;
-  while (ascii < count && (bytes[2 * ascii] | (bytes[2 * ascii + 1] << 8)) < 0x80) ++ascii;
-  if (ascii == count) {
-    std::string result(count, '\0');
-    for (std::size_t i = 0; i < count; ++i) result[i] = static_cast<char>(bytes[2 * i]);
-    return result;
+#if defined(__SSE2__)
+  const __m128i high = _mm_set1_epi16(static_cast<short>(0xFF80));
+  for (; ascii + 8 <= count; ascii += 8) {
+    const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 2 * ascii));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(units, high), _mm_setzero_si128())) != 0xFFFF) break;
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + ascii), _mm_packus_epi16(units, units));
   }
+#endif
+  if constexpr (std::endian::native == std::endian::little) {
+    for (; ascii + 4 <= count; ascii += 4) {
+      std::uint64_t units;
+      std::memcpy(&units, bytes + 2 * ascii, 8);
+      if (units & 0xFF80FF80FF80FF80ull) break;
+      units = (units | units >> 8) & 0x0000FFFF0000FFFFull;
+      const auto four = static_cast<std::uint32_t>(units | units >> 16);
+      std::memcpy(out + ascii, &four, 4);
+    }
+  }
+  for (; ascii < count && (bytes[2 * ascii] | (bytes[2 * ascii + 1] << 8)) < 0x80; ++ascii)
+    out[ascii] = static_cast<char>(bytes[2 * ascii]);
+  if (ascii == count) return result;
   // Else first the exact size (an unpaired surrogate takes the three bytes of U+FFFD), then the
-  // bytes.
+  // bytes after the narrowed part.
   std::size_t size = ascii;
   for (std::size_t i = ascii; i < count; ++i) {
     const char32_t c = unit(i);
@@ -187,9 +219,8 @@ std::string Utf16LeToUtf8(const unsigned char* bytes, std::size_t count) {
       size += 3;
     }
   }
-  std::string result(size, '\0');
-  char* out = result.data();
-  for (std::size_t i = 0; i < ascii; ++i) *out++ = static_cast<char>(bytes[2 * i]);
+  result.resize(size);
+  out = result.data() + ascii;
   for (std::size_t i = ascii; i < count; ++i) {
     char32_t c = unit(i);
     if (isHigh(c) && i + 1 < count && isLow(unit(i + 1))) {

@@ -226,20 +226,16 @@ void TPLTree::SaveToResStream(TResStream& stream) const {
   stream.WriteString(Hint);
 }
 
-void TPLTree::ResolveChildIDs(const TCachedNodeIndex& nodes, const TCachedTreeNumbers& numbers,
-                              std::vector<uint32_t>& subTrees) {
+void TPLTree::ResolveChildIDs(const TCachedNodeIndex& nodes, std::vector<uint32_t>& subTrees) {
   Container.clear();
   Container.reserve(FChildIndexes.size());
   subTrees.clear();
   for (const auto& [bucket, index] : FChildIndexes) {
-    if (bucket < 0 || static_cast<size_t>(bucket) >= nodes.size() || index < 0 ||
-        static_cast<size_t>(index) >= nodes[static_cast<size_t>(bucket)].size())
-      throw EResCacheError("The resource cache names a child outside the registry");
-    const auto at = static_cast<size_t>(index);
-    if (TPLTreeNode* node = nodes[static_cast<size_t>(bucket)][at]) {
-      Container.push_back(node);
-      if (const int32_t number = numbers[static_cast<size_t>(bucket)][at]; number >= 0)
-        subTrees.push_back(static_cast<uint32_t>(number));
+    const TCachedNodeIndex::TEntry* entry = nodes.Find(bucket, index);
+    if (!entry) throw EResCacheError("The resource cache names a child outside the registry");
+    if (entry->Node) {
+      Container.push_back(entry->Node);
+      if (entry->TreeNumber >= 0) subTrees.push_back(static_cast<uint32_t>(entry->TreeNumber));
     }
   }
   FChildIndexes.clear();

@@ -16,12 +16,31 @@
 class TProcessLauncher;
 class TPLTreeNode;
 
-// The tree nodes of a cache being loaded, [bucket][index] as the registry will hold them; nil for
-// an entry that is no tree node.
-using TCachedNodeIndex = std::vector<std::vector<TPLTreeNode*>>;
-// For the same positions, the number of the tree there in the load's list of trees, or -1 for a
-// node that is no tree.
-using TCachedTreeNumbers = std::vector<std::vector<int32_t>>;
+// The entries of a cache being loaded, as the registry will hold them by (bucket, index): the
+// buckets one after another, each entry with its tree node (nil for an entry that is no tree node)
+// and the number of the tree there in the load's list of trees (-1 for a node that is no tree).
+class TCachedNodeIndex {
+ public:
+  struct TEntry {
+    TPLTreeNode* Node = nullptr;
+    int32_t TreeNumber = -1;
+  };
+  // Entries added from here on belong to the next bucket; called once before each bucket's first.
+  void StartBucket() { FBucketStart.push_back(static_cast<uint32_t>(FEntries.size())); }
+  void Add(TPLTreeNode* node, int32_t treeNumber) { FEntries.push_back({node, treeNumber}); }
+  // The entry at (bucket, index), nil when there is none.
+  const TEntry* Find(int32_t bucket, int32_t index) const {
+    if (bucket < 0 || static_cast<size_t>(bucket) >= FBucketStart.size() || index < 0) return nullptr;
+    const size_t start = FBucketStart[static_cast<size_t>(bucket)];
+    const size_t end = static_cast<size_t>(bucket) + 1 < FBucketStart.size() ? FBucketStart[static_cast<size_t>(bucket) + 1]
+                                                                              : FEntries.size();
+    return static_cast<size_t>(index) < end - start ? &FEntries[start + static_cast<size_t>(index)] : nullptr;
+  }
+
+ private:
+  std::vector<uint32_t> FBucketStart;
+  std::vector<TEntry> FEntries;
+};
 
 // A node of a command tree.
 class TPLTreeNode : public TServerResource {
@@ -158,7 +177,7 @@ class TPLTree : public TPLTreeNode {
   // Turns the pairs read from the cache into children through the load's index of tree nodes
   // (pairs that name an entry that is no node are skipped) and drops them; EResCacheError for a
   // pair outside the index. The numbers of the children that are trees go to subTrees, in order.
-  void ResolveChildIDs(const TCachedNodeIndex& nodes, const TCachedTreeNumbers& numbers, std::vector<uint32_t>& subTrees);
+  void ResolveChildIDs(const TCachedNodeIndex& nodes, std::vector<uint32_t>& subTrees);
   // The children named by position while the cache is read.
   std::vector<std::pair<int32_t, int32_t>> FChildIndexes;
 

@@ -104,9 +104,9 @@ void TProcessLauncher::LoadFromResStream(TResStream& stream) {
   int32_t key = 0;
   int16_t shift = 0;
   stream.ReadShortcut(text, key, shift);
-  FShortcut1->Assign(std::move(text), key, shift);
+  FShortcut1.Assign(std::move(text), key, shift);
   stream.ReadShortcut(text, key, shift);
-  FShortcut2->Assign(std::move(text), key, shift);
+  FShortcut2.Assign(std::move(text), key, shift);
   FServer = stream.ReadString();
   FCommand = stream.ReadString();
   FBasePL = stream.ReadString();
@@ -124,8 +124,8 @@ void TProcessLauncher::LoadFromResStream(TResStream& stream) {
 
 void TProcessLauncher::SaveToResStream(TResStream& stream) const {
   TServerResource::SaveToResStream(stream);
-  stream.WriteShortcut(FShortcut1->Text(), FShortcut1->Key(), FShortcut1->Shift());
-  stream.WriteShortcut(FShortcut2->Text(), FShortcut2->Key(), FShortcut2->Shift());
+  stream.WriteShortcut(FShortcut1.Text(), FShortcut1.Key(), FShortcut1.Shift());
+  stream.WriteShortcut(FShortcut2.Text(), FShortcut2.Key(), FShortcut2.Shift());
   stream.WriteString(FServer);
   stream.WriteString(FCommand);
   stream.WriteString(FBasePL);
@@ -142,9 +142,7 @@ void TProcessLauncher::SaveToResStream(TResStream& stream) const {
 }
 
 TProcessLauncher::TProcessLauncher(std::string_view preferredID, bool isSystemResource)
-    : TServerResource(preferredID, isSystemResource),
-      FShortcut1(std::make_unique<TPLShortCut>()),
-      FShortcut2(std::make_unique<TPLShortCut>()) {}
+    : TServerResource(preferredID, isSystemResource) {}
 
 TProcessLauncher::~TProcessLauncher() {
   // Each action detaches itself when freed; one that does not still loses its reference here.
@@ -179,7 +177,7 @@ void TProcessLauncher::GetFieldDefaults(std::vector<std::string>& defaults) cons
 void TProcessLauncher::GetFieldValues(std::vector<std::string>& values) const {
   TServerResource::GetFieldValues(values);
   values.insert(values.end(), {FBasePL, ServerCommand(), Parameters, FResCaption, RemoveSystemButtonsPath(ImageFile),
-                               FResDescription, FShortcut1->Text(), FShortcut2->Text(), EditorKind,
+                               FResDescription, FShortcut1.Text(), FShortcut2.Text(), EditorKind,
                                BoolText(DefaultEnabled), BoolText(DefaultVisible), BoolText(DefaultChecked),
                                std::to_string(FResEditorWidth), BoolText(FIsDynamic)});
 }
@@ -201,9 +199,9 @@ bool TProcessLauncher::ApplyField(std::string_view field, std::string_view value
   } else if (SameText(field, "Description")) {
     SetDescriptionText(text);
   } else if (SameText(field, "Shortcut1")) {
-    FShortcut1->SetText(text);
+    FShortcut1.SetText(text);
   } else if (SameText(field, "Shortcut2")) {
-    FShortcut2->SetText(text);
+    FShortcut2.SetText(text);
   } else if (SameText(field, "EditorKind")) {
     EditorKind = text;
   } else if (SameText(field, "DefaultEnabled")) {
@@ -237,8 +235,8 @@ void TProcessLauncher::CopyFromBase(const TProcessLauncher& base) {
   ImageFile = base.ImageFile;
   Description = base.Description;
   FResDescription = base.FResDescription;
-  FShortcut1->SetText(base.FShortcut1->Text());
-  FShortcut2->SetText(base.FShortcut2->Text());
+  FShortcut1.SetText(base.FShortcut1.Text());
+  FShortcut2.SetText(base.FShortcut2.Text());
   EditorKind = base.EditorKind;
   DefaultEnabled = base.DefaultEnabled;
   DefaultVisible = base.DefaultVisible;
@@ -255,14 +253,14 @@ std::string ExpandedText(const std::string& text) {
 }
 }  // namespace
 
-void TProcessLauncher::SetCaptionText(const std::string& caption) {
-  FResCaption = caption;
-  Caption = ExpandedText(caption);
+void TProcessLauncher::SetCaptionText(std::string caption) {
+  FResCaption = std::move(caption);
+  Caption = ExpandedText(FResCaption);
 }
 
-void TProcessLauncher::SetDescriptionText(const std::string& description) {
-  FResDescription = description;
-  Description = ExpandedText(description);
+void TProcessLauncher::SetDescriptionText(std::string description) {
+  FResDescription = std::move(description);
+  Description = ExpandedText(FResDescription);
 }
 
 void TProcessLauncher::SetEditorWidthValue(int32_t width) {
@@ -373,8 +371,8 @@ TPLFieldChanges TProcessLauncher::Update_Change(const std::string& command, cons
     SetDescriptionText(description);
     Parameters = parameters;
     ImageFile = image;
-    FShortcut1->SetText(shortcut1);
-    FShortcut2->SetText(shortcut2);
+    FShortcut1.SetText(shortcut1);
+    FShortcut2.SetText(shortcut2);
     EditorKind = editorKind;
     SetEditorWidthValue(editorWidth);
     FIsDynamic = isDynamic;
@@ -390,8 +388,8 @@ TPLFieldChanges TProcessLauncher::Update_Change(const std::string& command, cons
   differs("Params", Parameters, parameters);
   differs("Image", ImageFile, image);
   differs("Description", FResDescription, description);
-  differs("Shortcut1", FShortcut1->Text(), shortcut1);
-  differs("Shortcut2", FShortcut2->Text(), shortcut2);
+  differs("Shortcut1", FShortcut1.Text(), shortcut1);
+  differs("Shortcut2", FShortcut2.Text(), shortcut2);
   differs("EditorKind", EditorKind, editorKind);
   if (editorWidth != EditorWidth) changes.emplace_back("EditorWidth", std::to_string(editorWidth));
   if (isDynamic != FIsDynamic) changes.emplace_back("Dynamic", BoolText(isDynamic));
@@ -428,7 +426,7 @@ TProcessLauncher* TProcessLauncher::CreateUserCopy() const {
 TPLFieldChanges TProcessLauncher::LinkChanged(const xpbars::TdxBarItemLink& link) {
   if (!(link.UserDefine() & xpbars::udWidth) || link.UserWidth() == EditorWidth) return {};
   TPLFieldChanges changes = Update_Change(ServerCommand(), FResCaption, FIsDynamic, link.UserWidth(), EditorKind,
-                                          FShortcut2->Text(), FShortcut1->Text(), FResDescription, ImageFile,
+                                          FShortcut2.Text(), FShortcut1.Text(), FResDescription, ImageFile,
                                           Parameters);
   EditorWidth = link.UserWidth();
   return changes;

@@ -167,14 +167,14 @@ class TProcessLauncher : public TServerResource {
   const std::string& ResCaption() const { return FResCaption; }
   const std::string& ResDescription() const { return FResDescription; }
   int32_t ResEditorWidth() const { return FResEditorWidth; }
-  TPLShortCut& ShortCut1() { return *FShortcut1; }
-  TPLShortCut& ShortCut2() { return *FShortcut2; }
-  const TPLShortCut& ShortCut1() const { return *FShortcut1; }
-  const TPLShortCut& ShortCut2() const { return *FShortcut2; }
+  TPLShortCut& ShortCut1() { return FShortcut1; }
+  TPLShortCut& ShortCut2() { return FShortcut2; }
+  const TPLShortCut& ShortCut1() const { return FShortcut1; }
+  const TPLShortCut& ShortCut2() const { return FShortcut2; }
   // The caption and description as written, each with its product-name placeholders expanded into
   // Caption and Description.
-  void SetCaptionText(const std::string& caption);
-  void SetDescriptionText(const std::string& description);
+  void SetCaptionText(std::string caption);
+  void SetDescriptionText(std::string description);
   // The width as written; EditorWidth is it times the image scale factor.
   void SetEditorWidthValue(int32_t width);
 
@@ -193,8 +193,8 @@ class TProcessLauncher : public TServerResource {
   // Applies the table's field; false for a name it does not have. No Changed.
   bool ApplyField(std::string_view field, std::string_view value);
 
-  std::unique_ptr<TPLShortCut> FShortcut1;
-  std::unique_ptr<TPLShortCut> FShortcut2;
+  TPLShortCut FShortcut1;
+  TPLShortCut FShortcut2;
   std::string FServer;
   std::string FCommand;
   std::string FBasePL;

@@ -114,8 +114,11 @@ bool TResStream::ReadBoolean() {
 }
 
 std::string TResStream::ReadString() {
-  Need(4);
-  const uint8_t* head = Memory() + FPosition;
+  // The bytes and their end are looked up once; a failure leaves the position where the item-wise
+  // reads would have left it.
+  const int64_t left = Size() - FPosition;
+  if (left < 4) RaiseEndInsideItem();
+  const uint8_t* const head = Memory() + FPosition;
   const uint16_t codePage = static_cast<uint16_t>(head[0] | head[1] << 8);
   const uint16_t charSize = static_cast<uint16_t>(head[2] | head[3] << 8);
   FPosition += 4;
@@ -123,15 +126,14 @@ std::string TResStream::ReadString() {
   if (codePage != kUtf16CodePage || charSize != kUtf16CharSize)
     throw EResCacheError("The resource cache holds a text that is not UTF-16");
   // The reference count (written as -1), then the length.
-  Need(8);
-  head += 4;
-  const int32_t length = static_cast<int32_t>(static_cast<uint32_t>(head[4]) | static_cast<uint32_t>(head[5]) << 8 |
-                                              static_cast<uint32_t>(head[6]) << 16 | static_cast<uint32_t>(head[7]) << 24);
+  if (left < 12) RaiseEndInsideItem();
+  const int32_t length = static_cast<int32_t>(static_cast<uint32_t>(head[8]) | static_cast<uint32_t>(head[9]) << 8 |
+                                              static_cast<uint32_t>(head[10]) << 16 | static_cast<uint32_t>(head[11]) << 24);
   FPosition += 8;
   if (length <= 0) throw EResCacheError("The resource cache holds a text of length " + std::to_string(length));
   const int64_t bytes = (static_cast<int64_t>(length) + 1) * 2;
-  Need(bytes);
-  const uint8_t* p = Memory() + FPosition;
+  if (bytes > left - 12) RaiseEndInsideItem();
+  const uint8_t* p = head + 12;
   if (p[2 * length] != 0 || p[2 * length + 1] != 0)
     throw EResCacheError("The resource cache holds a text without its closing zero");
   FPosition += bytes;
@@ -304,12 +306,12 @@ bool TResourcesList::LoadResourcesCache(const std::string& fileName, const std::
 bool TResourcesList::LoadResourcesCache(TResStream& stream, const std::vector<std::string>& resourceFiles) {
   if (!FList.empty() || FHashList.Count() != 0) return false;
   std::vector<TPLTree*> trees;
-  TCachedNodeIndex nodes(THashStringList::BucketCount);  // the tree nodes by (bucket, index)
-  TCachedTreeNumbers treeNumbers(THashStringList::BucketCount);
+  TCachedNodeIndex nodes;  // the tree nodes by (bucket, index)
   try {
     CheckCacheEntries(stream, resourceFiles);
     for (int bucket = 0; bucket < THashStringList::BucketCount; ++bucket) {
       TFastStringList& list = FHashList.GetHashStrings(bucket);
+      nodes.StartBucket();
       for (int32_t kind = stream.ReadInteger(); kind != rckEnd; kind = stream.ReadInteger()) {
         TCachedResource cached;
         std::string id;
@@ -329,14 +331,13 @@ bool TResourcesList::LoadResourcesCache(TResStream& stream, const std::vector<st
         TServerResource* resource = cached.Resource.release();
         if (cached.Tree) trees.push_back(cached.Tree);
         if (resource) FList.push_back(resource);
-        nodes[static_cast<size_t>(bucket)].push_back(cached.Node);
-        treeNumbers[static_cast<size_t>(bucket)].push_back(cached.Tree ? static_cast<int32_t>(trees.size() - 1) : -1);
+        nodes.Add(cached.Node, cached.Tree ? static_cast<int32_t>(trees.size() - 1) : -1);
       }
     }
     if (stream.BytesLeft() != 0) throw EResCacheError("The resource cache goes on after its last bucket");
     // Each tree's sub-trees by number, so that the nesting check needs no look at the children.
     std::vector<std::vector<uint32_t>> subTrees(trees.size());
-    for (size_t i = 0; i < trees.size(); ++i) trees[i]->ResolveChildIDs(nodes, treeNumbers, subTrees[i]);
+    for (size_t i = 0; i < trees.size(); ++i) trees[i]->ResolveChildIDs(nodes, subTrees[i]);
     if (const std::string fault = CheckTreeNesting(trees, subTrees, kMaxCachedTreeNesting); !fault.empty())
       throw EResCacheError("The resource cache is damaged: " + fault);
     return true;

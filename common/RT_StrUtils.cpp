@@ -69,28 +69,68 @@ std::array<std::unique_ptr<TFastStringList>, THashStringList::BucketCount>& THas
   return buckets_;
 }
 
-uint16_t Crc16CcittUpdate(uint16_t crc, uint8_t byte) {
-  uint32_t x = ((crc >> 8) ^ byte) & 0xFFu;
-  x ^= x >> 4;
-  return static_cast<uint16_t>((static_cast<uint32_t>(crc) << 8) ^ (x << 12) ^ (x << 5) ^ x);
+namespace {
+
+// The CRC of every byte value, so that a step is one lookup.
+constexpr std::array<uint16_t, 256> kCrc16CcittTable = [] {
+  std::array<uint16_t, 256> table{};
+  for (unsigned byte = 0; byte < 256; ++byte) {
+    uint16_t crc = static_cast<uint16_t>(byte << 8);
+    for (int bit = 0; bit < 8; ++bit) crc = static_cast<uint16_t>(crc & 0x8000 ? (crc << 1) ^ 0x1021 : crc << 1);
+    table[byte] = crc;
+  }
+  return table;
+}();
+
+// Two steps at once: the CRC is linear, so after the bytes b0 and b1 the state (h, l) becomes
+// kCrc16PairTable[h ^ b0] ^ kCrc16CcittTable[l ^ b1], two lookups that do not wait for each other.
+constexpr std::array<uint16_t, 256> kCrc16PairTable = [] {
+  std::array<uint16_t, 256> table{};
+  for (unsigned x = 0; x < 256; ++x)
+    table[x] = static_cast<uint16_t>(kCrc16CcittTable[x] << 8 ^ kCrc16CcittTable[kCrc16CcittTable[x] >> 8]);
+  return table;
+}();
+
+inline uint16_t Crc16Step(uint16_t crc, uint8_t byte) {
+  return static_cast<uint16_t>((crc << 8) ^ kCrc16CcittTable[((crc >> 8) ^ byte) & 0xFFu]);
 }
 
+bool IsAsciiBytes(std::string_view text) {
+  size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    uint64_t word;
+    std::memcpy(&word, text.data() + i, 8);
+    if (word & 0x8080808080808080ull) return false;
+  }
+  for (; i < text.size(); ++i)
+    if (static_cast<unsigned char>(text[i]) >= 0x80) return false;
+  return true;
+}
+
+}  // namespace
+
+uint16_t Crc16CcittUpdate(uint16_t crc, uint8_t byte) { return Crc16Step(crc, byte); }
+
 int THashStringList::BucketOf(std::string_view key) const {
-  // An ASCII key (nearly every one) is its own code points and length: one pass over its bytes.
-  if (std::all_of(key.begin(), key.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
-    uint16_t crc = Crc16CcittUpdate(0xFFFF, static_cast<uint8_t>(key.size() & 0xFFu));
-    for (const char ch : key) {
-      uint8_t c = static_cast<uint8_t>(ch);
-      if (!caseSensitive_ && c >= 'a' && c <= 'z') c = static_cast<uint8_t>(c - ('a' - 'A'));
-      crc = Crc16CcittUpdate(crc, c);
-    }
+  // An ASCII key (nearly every one) is its own code points and length: its bytes two at a time.
+  if (IsAsciiBytes(key)) {
+    const uint8_t fold = caseSensitive_ ? 0 : 'a' - 'A';
+    const auto byte = [&](size_t i) {
+      const auto c = static_cast<uint8_t>(key[i]);
+      return static_cast<uint8_t>(c >= 'a' && c <= 'z' ? c - fold : c);
+    };
+    uint16_t crc = Crc16Step(0xFFFF, static_cast<uint8_t>(key.size() & 0xFFu));
+    size_t i = 0;
+    for (; i + 2 <= key.size(); i += 2)
+      crc = kCrc16PairTable[(crc >> 8) ^ byte(i)] ^ kCrc16CcittTable[(crc & 0xFFu) ^ byte(i + 1)];
+    if (i < key.size()) crc = Crc16Step(crc, byte(i));
     return crc & (BucketCount - 1);
   }
-  uint16_t crc = Crc16CcittUpdate(0xFFFF, static_cast<uint8_t>(Utf8Length(key) & 0xFFu));
+  uint16_t crc = Crc16Step(0xFFFF, static_cast<uint8_t>(Utf8Length(key) & 0xFFu));
   for (size_t pos = 0; pos < key.size();) {
     char32_t c = NextUtf8CodePoint(key, pos);
     if (!caseSensitive_ && c >= U'a' && c <= U'z') c -= U'a' - U'A';
-    crc = Crc16CcittUpdate(crc, static_cast<uint8_t>(c & 0xFFu));
+    crc = Crc16Step(crc, static_cast<uint8_t>(c & 0xFFu));
   }
   return crc & (BucketCount - 1);
 }

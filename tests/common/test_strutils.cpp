@@ -81,6 +81,20 @@ TEST(Crc16, StepReproducesTheCcittFalseCheckValue) {
   EXPECT_EQ(crc, 0x29B1);
 }
 
+TEST(Crc16, StepMatchesTheBitwiseDefinitionForEveryStateAndByte) {
+  const auto bitwise = [](uint16_t crc, uint8_t byte) {
+    crc = static_cast<uint16_t>(crc ^ byte << 8);
+    for (int bit = 0; bit < 8; ++bit) crc = static_cast<uint16_t>(crc & 0x8000 ? (crc << 1) ^ 0x1021 : crc << 1);
+    return crc;
+  };
+  int wrong = 0;
+  for (uint32_t crc = 0; crc <= 0xFFFF; ++crc)
+    for (uint32_t byte = 0; byte <= 0xFF; ++byte)
+      wrong += Crc16CcittUpdate(static_cast<uint16_t>(crc), static_cast<uint8_t>(byte)) !=
+               bitwise(static_cast<uint16_t>(crc), static_cast<uint8_t>(byte));
+  EXPECT_EQ(wrong, 0);
+}
+
 // Bucket number computed straight from the rule: CRC over the length's low byte and each
 // character's low byte.
 int ExpectedBucket(const std::u32string& key, bool caseSensitive) {
@@ -126,7 +140,7 @@ TEST(HashStringList, BucketsFollowTheHashOfCharacters) {
     std::string key;
     std::u32string chars;
   } keys[] = {{"Place", U"Place"}, {"place", U"place"}, {"\xC3\xA9t\xC3\xA9", U"\u00E9t\u00E9"},
-              {"\xE2\x82\xAC", U"\u20AC"}, {"", U""}};
+              {"\xE2\x82\xAC", U"\u20AC"}, {"", U""}, {"abcdefghi\xC3\xA9", U"abcdefghi\u00E9"}};
   for (const auto& k : keys) {
     map.AddValue(k.key, &a);
     int bucket = -1;
@@ -137,7 +151,7 @@ TEST(HashStringList, BucketsFollowTheHashOfCharacters) {
     EXPECT_EQ(map.GetValueFromIndex(bucket, index), &a);
     EXPECT_EQ(map.GetHashStrings(bucket).Strings(index).size(), k.key.size());
   }
-  EXPECT_EQ(map.Count(), 4) << "Place and place are one key";
+  EXPECT_EQ(map.Count(), 5) << "Place and place are one key";
   int bucket = -1;
   int index = 0;
   map.GetKeyIndex("absent", bucket, index);
@@ -149,7 +163,7 @@ TEST(HashStringList, BucketsFollowTheHashOfCharacters) {
 TEST(HashStringList, AsciiKeysHashAsTheirCharacters) {
   // Case kept or folded, and a key longer than 255 characters (only the length's low byte counts).
   const std::string longKey(300, 'q');
-  const std::string keys[] = {"Place", "place", "Z_9 {}~", longKey};
+  const std::string keys[] = {"Place", "place", "Z_9 {}~", longKey, "a", "Ab", "Srv12_Menu_3", "`az{AZ@["};
   for (const bool caseSensitive : {false, true}) {
     THashStringList map(caseSensitive);
     for (const std::string& key : keys) {

@@ -77,6 +77,26 @@ TEST(Utf, LittleEndianBytesDecodeAsTheWideForm) {
   }
 }
 
+// ASCII texts are narrowed several units at a time: one unit that is not ASCII, at every place of
+// texts long enough for two wide steps and a narrow one, is found wherever it stands.
+TEST(Utf, LittleEndianBytesDecodeWithOneOtherUnitAnywhere) {
+  for (const char16_t other : {char16_t{0x80}, char16_t{0xE9}, char16_t{0x0141}, char16_t{0x7F00}, char16_t{0xD800}}) {
+    for (std::size_t length = 1; length <= 21; ++length) {
+      for (std::size_t at = 0; at <= length; ++at) {
+        std::u16string text;
+        for (std::size_t i = 0; i < length; ++i) text += static_cast<char16_t>(u'a' + i);
+        if (at < length) text[at] = other;
+        std::vector<unsigned char> bytes;
+        for (const char16_t c : text) {
+          bytes.push_back(static_cast<unsigned char>(c & 0xFF));
+          bytes.push_back(static_cast<unsigned char>(c >> 8));
+        }
+        EXPECT_EQ(Utf16LeToUtf8(bytes.data(), text.size()), Utf16ToUtf8(text)) << length << " " << at << " " << static_cast<int>(other);
+      }
+    }
+  }
+}
+
 TEST(Utf, ValidityLengthAndSubstrings) {
   EXPECT_TRUE(IsValidUtf8(""));
   EXPECT_TRUE(IsValidUtf8("a\xC3\xA9\xE2\x82\xAC\xF0\x9D\x84\x9E"));
@@ -212,6 +232,12 @@ TEST(Case, CompareTextOrder) {
       {"\xC3\x84", "b", 1, 1, 1},                 // Ä after b
       {"\xC3\xA9", "\xC3\x89", 0, 1, 1},          // é É
       {"z", "\xC3\xA9", -1, -1, -1},              // code-point order
+      // Longer texts: the same first bytes, then a difference of case or of letters, or an end.
+      {"Server_Menu_Item1", "Server_Menu_Item2", -1, -1, -1},
+      {"Server_Menu_item1", "Server_Menu_ITEM1", 0, 0, 1},
+      {"SERVER_menu_x", "server_MENU_x", 0, 0, -1},
+      {"Server_Menu_", "Server_Menu_Item", -1, -1, -1},
+      {"Server_Menu_Item_", "Server_Menu_Itema", -1, 1, -1},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Sign(CompareText(c.a, c.b)), c.text) << c.a << " / " << c.b;
