@@ -173,13 +173,19 @@ std::string Utf16ToUtf8(std::u16string_view text) {
 }
 
 std::string Utf16LeToUtf8(const unsigned char* bytes, std::size_t count) {
+  std::string text;
+  Utf16LeToUtf8(bytes, count, text);
+  return text;
+}
+
+void Utf16LeToUtf8(const unsigned char* bytes, std::size_t count, std::string& result) {
   const auto unit = [bytes](std::size_t i) { return static_cast<char32_t>(bytes[2 * i] | bytes[2 * i + 1] << 8); };
   const auto isHigh = [](char32_t c) { return c >= 0xD800 && c <= 0xDBFF; };
   const auto isLow = [](char32_t c) { return c >= 0xDC00 && c <= 0xDFFF; };
   // Most texts are ASCII: each unit's high byte 0 and its low byte below 0x80. They are narrowed
   // while they are checked, eight units to a step with SSE2, else four where the machine is
   // little-endian; the narrowed part stays as the start of any other text.
-  std::string result(count, '\0');
+  result.resize(count);
   char* out = result.data();
   std::size_t ascii = 0;
 #if defined(__SSE2__)
@@ -202,7 +208,7 @@ std::string Utf16LeToUtf8(const unsigned char* bytes, std::size_t count) {
   }
   for (; ascii < count && (bytes[2 * ascii] | (bytes[2 * ascii + 1] << 8)) < 0x80; ++ascii)
     out[ascii] = static_cast<char>(bytes[2 * ascii]);
-  if (ascii == count) return result;
+  if (ascii == count) return;
   // Else first the exact size (an unpaired surrogate takes the three bytes of U+FFFD), then the
   // bytes after the narrowed part.
   std::size_t size = ascii;
@@ -245,7 +251,6 @@ std::string Utf16LeToUtf8(const unsigned char* bytes, std::size_t count) {
       *out++ = static_cast<char>(0x80 | (c & 0x3F));
     }
   }
-  return result;
 }
 
 std::u32string Utf8ToUtf32(std::string_view text) {

@@ -23,6 +23,8 @@ std::string Utf16ToUtf8(std::u16string_view text);
 // The same for `count` UTF-16 units stored little-endian at `bytes` (2 * count bytes), in one
 // allocation.
 std::string Utf16LeToUtf8(const unsigned char* bytes, std::size_t count);
+// The same into `text`, which it replaces (its storage is used again where it is large enough).
+void Utf16LeToUtf8(const unsigned char* bytes, std::size_t count, std::string& text);
 
 // UTF-8 <-> UTF-32 (one element per code point). Ill-formed input, surrogates and values above
 // U+10FFFF become U+FFFD.

@@ -125,7 +125,7 @@ TServerResource* TPLLink::LinkedResource() const { return ResourceFromID(Process
 
 void TPLLink::LoadFromResStream(TResStream& stream) {
   TPLTreeNode::LoadFromResStream(stream);
-  ProcessLauncherID = stream.ReadString();
+  stream.ReadString(ProcessLauncherID);
 }
 
 void TPLLink::SaveToResStream(TResStream& stream) const {
@@ -183,19 +183,19 @@ void TPLTree::LoadFromResStream(TResStream& stream) {
     FChildIndexes.emplace_back(bucket, index);
   }
   FCreatedCopies = stream.ReadBoolean();
-  Caption = stream.ReadString();
-  PopupKey = stream.ReadString();
-  ImageFile = stream.ReadString();
-  BuiltInCopyID = stream.ReadString();
-  OriginalTreeId = stream.ReadString();
-  ProcessLauncherID = stream.ReadString();
+  stream.ReadString(Caption);
+  stream.ReadString(PopupKey);
+  stream.ReadString(ImageFile);
+  stream.ReadString(BuiltInCopyID);
+  stream.ReadString(OriginalTreeId);
+  stream.ReadString(ProcessLauncherID);
   const int32_t emptyAction = stream.ReadInteger();
   if (emptyAction < 0 || emptyAction > static_cast<int32_t>(TEmptyAction::eDisableOnEmpty))
     throw EResCacheError("The resource cache holds an unknown empty action " + std::to_string(emptyAction));
   EmptyAction = static_cast<TEmptyAction>(emptyAction);
   TopLevel = stream.ReadBoolean();
   ColumnCount = stream.ReadInteger();
-  Hint = stream.ReadString();
+  stream.ReadString(Hint);
 }
 
 void TPLTree::SaveToResStream(TResStream& stream) const {

@@ -39,6 +39,11 @@ constexpr int kDescriptionPane = 4;
 std::string BoolText(bool value) { return value ? "True" : "False"; }
 bool TextIsTrue(std::string_view text) { return SameText(text, "True"); }
 
+// Every placeholder is written between percent signs: a text without one stays as it is.
+std::string ExpandedText(const std::string& text) {
+  return text.find('%') == std::string::npos ? text : ExpandProductNamePlaceholders(text);
+}
+
 // The image scale factor of the control library: 2 for double-size images, else 1.
 int32_t ImageScale() { return GetImageScaleMode() == 1 ? 2 : 1; }
 
@@ -107,16 +112,18 @@ void TProcessLauncher::LoadFromResStream(TResStream& stream) {
   FShortcut1.Assign(std::move(text), key, shift);
   stream.ReadShortcut(text, key, shift);
   FShortcut2.Assign(std::move(text), key, shift);
-  FServer = stream.ReadString();
-  FCommand = stream.ReadString();
-  FBasePL = stream.ReadString();
+  stream.ReadString(FServer);
+  stream.ReadString(FCommand);
+  stream.ReadString(FBasePL);
   FIsDynamic = stream.ReadBoolean();
-  SetCaptionText(stream.ReadString());
-  Parameters = stream.ReadString();
-  SetDescriptionText(stream.ReadString());
-  ImageFile = stream.ReadString();
+  stream.ReadString(FResCaption);
+  Caption = ExpandedText(FResCaption);
+  stream.ReadString(Parameters);
+  stream.ReadString(FResDescription);
+  Description = ExpandedText(FResDescription);
+  stream.ReadString(ImageFile);
   SetEditorWidthValue(stream.ReadInteger());
-  EditorKind = stream.ReadString();
+  stream.ReadString(EditorKind);
   DefaultEnabled = stream.ReadBoolean();
   DefaultVisible = stream.ReadBoolean();
   DefaultChecked = stream.ReadBoolean();
@@ -245,13 +252,6 @@ void TProcessLauncher::CopyFromBase(const TProcessLauncher& base) {
   EditorWidth = base.EditorWidth;
   FIsDynamic = base.FIsDynamic;
 }
-
-namespace {
-// Every placeholder is written between percent signs: a text without one stays as it is.
-std::string ExpandedText(const std::string& text) {
-  return text.find('%') == std::string::npos ? text : ExpandProductNamePlaceholders(text);
-}
-}  // namespace
 
 void TProcessLauncher::SetCaptionText(std::string caption) {
   FResCaption = std::move(caption);

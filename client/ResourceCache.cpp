@@ -106,14 +106,17 @@ void TResStream::Append(const void* data, size_t count) {
   FPosition = Size();
 }
 
-bool TResStream::ReadBoolean() {
-  Need(1);
-  const uint8_t value = Memory()[FPosition++];
-  if (value > 1) throw EResCacheError("The resource cache holds a Boolean that is neither 0 nor 1");
-  return value == 1;
+void TResStream::RaiseBadBoolean() {
+  throw EResCacheError("The resource cache holds a Boolean that is neither 0 nor 1");
 }
 
 std::string TResStream::ReadString() {
+  std::string text;
+  ReadString(text);
+  return text;
+}
+
+void TResStream::ReadString(std::string& text) {
   // The bytes and their end are looked up once; a failure leaves the position where the item-wise
   // reads would have left it.
   const int64_t left = Size() - FPosition;
@@ -122,7 +125,10 @@ std::string TResStream::ReadString() {
   const uint16_t codePage = static_cast<uint16_t>(head[0] | head[1] << 8);
   const uint16_t charSize = static_cast<uint16_t>(head[2] | head[3] << 8);
   FPosition += 4;
-  if (codePage == 0 && charSize == 0) return {};
+  if (codePage == 0 && charSize == 0) {
+    text.clear();
+    return;
+  }
   if (codePage != kUtf16CodePage || charSize != kUtf16CharSize)
     throw EResCacheError("The resource cache holds a text that is not UTF-16");
   // The reference count (written as -1), then the length.
@@ -137,11 +143,11 @@ std::string TResStream::ReadString() {
   if (p[2 * length] != 0 || p[2 * length + 1] != 0)
     throw EResCacheError("The resource cache holds a text without its closing zero");
   FPosition += bytes;
-  return Utf16LeToUtf8(p, static_cast<size_t>(length));
+  Utf16LeToUtf8(p, static_cast<size_t>(length), text);
 }
 
 void TResStream::ReadShortcut(std::string& text, int32_t& key, int16_t& shift) {
-  text = ReadString();
+  ReadString(text);
   key = ReadInteger();
   shift = ReadWord();
 }

@@ -81,7 +81,12 @@ class TResStream : public TStream {
   std::string Bytes() const { return std::string(reinterpret_cast<const char*>(Memory()), static_cast<size_t>(Size())); }
 
   // ---- Items; reading past the end or a malformed item raises EResCacheError ----
-  bool ReadBoolean();
+  bool ReadBoolean() {
+    Need(1);
+    const uint8_t value = Memory()[FPosition++];
+    if (value > 1) RaiseBadBoolean();
+    return value == 1;
+  }
   int32_t ReadInteger() { return static_cast<int32_t>(ReadDWord()); }
   uint32_t ReadDWord() {
     Need(4);
@@ -98,6 +103,8 @@ class TResStream : public TStream {
   }
   // The text in UTF-8, converted once as it is read.
   std::string ReadString();
+  // The same into `text`, which it replaces: a member read in place, without a copy of the text.
+  void ReadString(std::string& text);
   // A shortcut: its text, key and modifier set.
   void ReadShortcut(std::string& text, int32_t& key, int16_t& shift);
 
@@ -114,6 +121,7 @@ class TResStream : public TStream {
     if (count < 0 || count > BytesLeft()) RaiseEndInsideItem();
   }
   [[noreturn]] void RaiseEndInsideItem() const;
+  [[noreturn]] static void RaiseBadBoolean();
   // Before a change: a mapped file's bytes become the stream's own.
   void Own();
   void Reserve(int64_t size);

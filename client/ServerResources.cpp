@@ -100,9 +100,9 @@ void TServerResource::Expand(std::vector<TServerResource*>&) {}
 // resource that is not registered yet takes an ID from the cache.
 void TServerResource::LoadFromResStream(TResStream& stream) {
   if (!FID.empty()) throw EResCacheError("The registered resource \"" + FID + "\" cannot be read from the cache");
-  FID = stream.ReadString();
-  FPreferredID = stream.ReadString();
-  SourceFile = stream.ReadString();
+  stream.ReadString(FID);
+  stream.ReadString(FPreferredID);
+  stream.ReadString(SourceFile);
   IsSystemResource = stream.ReadBoolean();
   IsDynamicResource = stream.ReadBoolean();
   if (FID.empty()) throw EResCacheError("The resource cache holds a resource without an ID");

@@ -74,6 +74,11 @@ TEST(Utf, LittleEndianBytesDecodeAsTheWideForm) {
       bytes.push_back(static_cast<unsigned char>(c >> 8));
     }
     EXPECT_EQ(Utf16LeToUtf8(bytes.data(), text.size()), Utf16ToUtf8(text)) << Utf16ToUtf8(text);
+    // Into a text that held something else, longer or shorter.
+    for (std::string into : {std::string("a previous text long enough for the heap"), std::string("x")}) {
+      Utf16LeToUtf8(bytes.data(), text.size(), into);
+      EXPECT_EQ(into, Utf16ToUtf8(text)) << Utf16ToUtf8(text);
+    }
   }
 }
 
