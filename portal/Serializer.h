@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -77,6 +78,27 @@ const TUserLocaleSettings& SerializerNumberFormat();
 
 // ---- Serialisable objects ------------------------------------------------------------------------
 
+// The callback an object runs when it is destroyed. Nearly every object has none, so it takes one
+// pointer's room until one is set.
+class TDestroyCallback {
+ public:
+  using TFunction = std::function<void(TSerializable*)>;
+
+  TDestroyCallback() = default;
+  // Sets the callback (an empty one clears it).
+  template <class F>
+  TDestroyCallback& operator=(F&& function) {
+    TFunction callback(std::forward<F>(function));
+    fFunction = callback ? std::make_unique<TFunction>(std::move(callback)) : nullptr;
+    return *this;
+  }
+  explicit operator bool() const { return fFunction != nullptr; }
+  void operator()(TSerializable* object) const { (*fFunction)(object); }
+
+ private:
+  std::unique_ptr<TFunction> fFunction;
+};
+
 class TSerializable : public TReferencedObject {
   ZEB_CLASS_DESCRIPTOR(TSerializable, TReferencedObject)
 
@@ -86,7 +108,7 @@ class TSerializable : public TReferencedObject {
   const char* ClassName() const { return ClassType().ClassName; }
 
   // Runs when the object is destroyed, after AutoFinalize.
-  std::function<void(TSerializable*)> FOnDestroy;
+  TDestroyCallback FOnDestroy;
 
   virtual void AutoInitialize();
   virtual void AutoFinalize();

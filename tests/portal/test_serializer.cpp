@@ -311,6 +311,25 @@ TEST(SerializableList, KeepsItemsAliveWhileReferenced) {
   EXPECT_TRUE(destroyed);
 }
 
+TEST(Serializable, DestroyCallbackCanBeReplacedAndCleared) {
+  int first = 0, second = 0;
+  {
+    ComPtr<TResult_AddUpdate> record(NewInstance<TResult_AddUpdate>());
+    TSerializable* const self = record.Get();
+    record->FOnDestroy = [&](TSerializable*) { ++first; };
+    record->FOnDestroy = [&, self](TSerializable* object) { second += object == self ? 1 : 100; };
+  }
+  EXPECT_EQ(first, 0);
+  EXPECT_EQ(second, 1);
+  {
+    ComPtr<TResult_AddUpdate> record(NewInstance<TResult_AddUpdate>());
+    record->FOnDestroy = [&](TSerializable*) { ++first; };
+    record->FOnDestroy = nullptr;
+    EXPECT_FALSE(record->FOnDestroy);
+  }
+  EXPECT_EQ(first, 0);
+}
+
 TEST(StreamingSerializer, WritesFlatValuesAndReadsThemBack) {
   ComPtr<TResult_AddUpdate> record(NewInstance<TResult_AddUpdate>());
   record->fMessage = "a<b";
