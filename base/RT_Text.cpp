@@ -68,9 +68,6 @@ bool DecodeUtf8(std::string_view text, std::size_t& pos, char32_t& codePoint) {
 
 bool IsSurrogate(char32_t c) { return c >= 0xD800 && c <= 0xDFFF; }
 
-bool IsAscii(std::string_view text) {
-  return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
 
 // The text itself when well-formed, else a copy with every ill-formed part replaced by U+FFFD.
 std::string WellFormed(std::string_view text) {
@@ -170,6 +167,18 @@ std::string Utf16ToUtf8(std::u16string_view text) {
     AppendUtf8(result, c);  // an unpaired surrogate becomes U+FFFD there
   }
   return result;
+}
+
+bool IsAscii(std::string_view text) {
+  std::size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, text.data() + i, 8);
+    if (word & 0x8080808080808080ull) return false;
+  }
+  for (; i < text.size(); ++i)
+    if (static_cast<unsigned char>(text[i]) >= 0x80) return false;
+  return true;
 }
 
 std::string Utf16LeToUtf8(const unsigned char* bytes, std::size_t count) {

@@ -8,6 +8,7 @@
 // name lists).
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -30,6 +31,16 @@ void Utf16LeToUtf8(const unsigned char* bytes, std::size_t count, std::string& t
 // U+10FFFF become U+FFFD.
 std::u32string Utf8ToUtf32(std::string_view text);
 std::string Utf32ToUtf8(std::u32string_view text);
+
+// True when every byte is below 0x80.
+bool IsAscii(std::string_view text);
+
+// Hashes a text and a view of one alike, so that a map keyed by text is searched with a view,
+// without a copy: std::unordered_map<std::string, T, TTextHash, std::equal_to<>>.
+struct TTextHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view text) const noexcept { return std::hash<std::string_view>{}(text); }
+};
 
 // Appends one code point in UTF-8 (U+FFFD for a surrogate or a value above U+10FFFF).
 void AppendUtf8(std::string& text, char32_t codePoint);

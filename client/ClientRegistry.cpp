@@ -44,9 +44,7 @@ std::vector<const platform_fs::TListedEntry*> SortedEntries(const platform_fs::T
   if (!listing) return entries;
   for (const platform_fs::TListedEntry& entry : listing->Entries())
     if (keep(entry)) entries.push_back(&entry);
-  const bool ascii = std::all_of(entries.begin(), entries.end(), [](const auto* entry) {
-    return std::all_of(entry->Name.begin(), entry->Name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-  });
+  const bool ascii = std::all_of(entries.begin(), entries.end(), [](const auto* entry) { return IsAscii(entry->Name); });
   if (!ascii) {
     std::sort(entries.begin(), entries.end(), [](const auto* a, const auto* b) {
       const int c = CompareText(a->Name, b->Name);
@@ -194,12 +192,7 @@ void TClientRegistry::SetPluginsRegistry(IPluginsRegistry* registry) { FPluginsR
 // ---- Installation files ---------------------------------------------------------------------------
 
 std::string TClientRegistry::CompleteInstallationPath(const std::string& nameOrPath) {
-  if (nameOrPath.find_first_of("/\\") != std::string::npos) {
-    if (nameOrPath.front() == '/') return nameOrPath;  // absolute already (the listed files)
-    std::error_code error;
-    const fs::path absolute = fs::absolute(fs::path(nameOrPath), error);
-    return error ? nameOrPath : absolute.string();
-  }
+  if (nameOrPath.find_first_of("/\\") != std::string::npos) return platform_fs::PathAbsolute(nameOrPath);
   std::string name = nameOrPath;
   if (platform_fs::PathExtension(name).empty()) name += ".INS";
   return ResolveFileNameCase(SpecialFolder_KorvanSystem() + name);

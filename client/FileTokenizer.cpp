@@ -116,7 +116,7 @@ bool TReservedWords::Find(std::string_view word, uint8_t& code) const {
     return true;
   };
   constexpr size_t kShortWord = 64;
-  if (word.size() <= kShortWord && std::all_of(word.begin(), word.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+  if (word.size() <= kShortWord && IsAscii(word)) {
     if (word.size() > FLongestFoldedWord) return false;
     char folded[kShortWord];
     for (size_t i = 0; i < word.size(); ++i) folded[i] = (word[i] >= 'A' && word[i] <= 'Z') ? static_cast<char>(word[i] + 32) : word[i];

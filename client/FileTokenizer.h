@@ -31,6 +31,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/RT_Text.h"
 #include "base/RT_Exceptions.h"
 
 // Loading of a file was cancelled (by the user, by console mode or at a second unexpected end of
@@ -76,12 +77,6 @@ class TReservedWords {
 
  private:
   void Sort();
-
-  // Hashes a text and a view of one alike, so that a word is looked up without a copy.
-  struct TTextHash {
-    using is_transparent = void;
-    size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
-  };
 
   std::vector<std::pair<std::string, uint8_t>> FWords;
   // The sorted words by their case-folded form (SameText's key), so that a word of the text is

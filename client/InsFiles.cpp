@@ -18,15 +18,6 @@ std::string FileNamePart(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// The path made absolute (as std::filesystem::absolute makes it); an absolute one, the usual
-// case, is taken as it is without path work.
-std::string AbsoluteInsPath(const std::string& path) {
-  if (!path.empty() && path.front() == '/') return path;
-  std::error_code error;
-  const std::filesystem::path absolute = std::filesystem::absolute(path, error);
-  return error ? path : absolute.string();
-}
-
 void WriteConsoleLine(const std::string& line) {
   std::fwrite(line.data(), 1, line.size(), stdout);
   std::fputc('\n', stdout);
@@ -965,7 +956,7 @@ std::unique_ptr<TServerRecord> ReadServerInsFile(const std::string& fileToRead, 
   if (InstalledServers().GetState_Editor_ByInsFileName(insPath)) return nullptr;
 
   auto record = std::make_unique<TServerRecord>();
-  record->InsPath = AbsoluteInsPath(insPath);
+  record->InsPath = platform_fs::PathAbsolute(insPath);
 
   std::string bytes;
   try {

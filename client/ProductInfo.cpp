@@ -11,7 +11,6 @@
 #include "common/Rt_Locations.h"
 #include "platform/IniFiles.h"
 #include "platform/FolderListing.h"
-#include "platform/PathParts.h"
 
 namespace {
 
@@ -30,15 +29,7 @@ std::string DescriptorExtension() {
 }
 
 std::vector<std::string> FindDescriptors() {
-  const std::string wanted = "." + DescriptorExtension();
-  const std::string folder = SpecialFolder_KorvanSystem();
-  std::vector<std::string> found;
-  const auto listing = platform_fs::ListFolderShared(folder);
-  if (!listing) return found;
-  for (const platform_fs::TListedEntry& entry : listing->Entries())
-    if (SameText(platform_fs::PathExtension(entry.Name), wanted) && listing->IsRegularFile(entry))
-      found.push_back(platform_fs::PathJoin(folder, entry.Name));
-  return found;
+  return platform_fs::ListedFilesWithExtension(SpecialFolder_KorvanSystem(), "." + DescriptorExtension());
 }
 
 std::unique_ptr<TProductInfo>& Instance() {

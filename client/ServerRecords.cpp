@@ -99,9 +99,6 @@ auto FindSorted(List& list, std::string_view name) {
   return at != list.end() && CompareText(KeyOf(*at), name) == 0 ? at : list.end();
 }
 
-bool IsAsciiText(std::string_view text) {
-  return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
 
 // The file name part of a path, trimmed (a view into the path).
 std::string_view TrimmedFileName(std::string_view path) {
@@ -159,17 +156,11 @@ struct TFolderAnswers {
   }
 };
 
-// Hashes a text and a view of one alike, so that a folder is looked up without a copy of its path.
-struct TPathHash {
-  using is_transparent = void;
-  size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
-};
-
 // The answers a TFileLookupScope holds.
 struct TFileLookups {
   std::unordered_map<std::string, bool> Libraries;  // a declared library path: whether its file exists
   // By the folder's path as asked.
-  std::unordered_map<std::string, TFolderAnswers, TPathHash, std::equal_to<>> Folders;
+  std::unordered_map<std::string, TFolderAnswers, TTextHash, std::equal_to<>> Folders;
   // A server folder's folders that may hold localised resource files (see LocalizedResourceFolders).
   std::unordered_map<std::string, std::vector<std::string>> LocalizedFolders;
 };
@@ -668,7 +659,7 @@ TServerRecord* TInstalledServers::AddServer(std::unique_ptr<TServerRecord> recor
   TServerRecord* added = FServers.insert(at, std::move(record))->get();
   FByFoldedName.emplace(FoldCase(added->Name), added);
   const std::string_view insFileName = TrimmedFileName(added->InsPath);
-  if (IsAsciiText(insFileName)) {
+  if (IsAscii(insFileName)) {
     FByAsciiInsFileName[AsciiLowerCase(insFileName)].push_back(added);
   } else {
     FOtherInsFileNames.push_back(added);
@@ -689,7 +680,7 @@ TServerRecord* TInstalledServers::GetState_Editor_ByName(std::string_view name) 
     return found == FByFoldedName.end() ? nullptr : found->second;
   };
   constexpr size_t kShortName = 64;
-  if (name.size() <= kShortName && IsAsciiText(name)) {
+  if (name.size() <= kShortName && IsAscii(name)) {
     char folded[kShortName];
     for (size_t i = 0; i < name.size(); ++i)
       folded[i] = (name[i] >= 'A' && name[i] <= 'Z') ? static_cast<char>(name[i] + 32) : name[i];
@@ -715,7 +706,7 @@ TServerRecord* TInstalledServers::GetState_Editor_ByInsFileName(std::string_view
     if (!first || CompareText(record->Name, first->Name) < 0) first = record;
   };
   const auto matches = [&](const TServerRecord* record) { return SameText(TrimmedFileName(record->InsPath), wanted); };
-  if (IsAsciiText(wanted)) {
+  if (IsAscii(wanted)) {
     // Folding an ASCII name is lower-casing it; a name of other characters may still fold to it.
     const auto lookUp = [&](std::string_view lowered) {
       if (const auto found = FByAsciiInsFileName.find(lowered); found != FByAsciiInsFileName.end())

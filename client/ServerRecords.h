@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/RT_Text.h"
 #include "common/RT_AbstractObject.h"
 #include "common/RT_ClientServerInterface.h"
 #include "platform/Handles.h"
@@ -415,18 +416,13 @@ class TInstalledServers {
   std::vector<std::unique_ptr<TServerRecord>> FServers;    // sorted by name
   std::vector<TServerWindowKind*> FWindowKinds;            // sorted by name, not owned
   std::vector<std::unique_ptr<TDocumentOptionsSet>> FOptionsSets;  // sorted by name
-  // Hashes a text and a view of one alike (lookups without a copy).
-  struct TNameHash {
-    using is_transparent = void;
-    size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
-  };
   // The records by installation file name (taken when a record is added; InsPath does not change
   // afterwards): ASCII names lower-cased, the others in a list of their own.
-  std::unordered_map<std::string, std::vector<TServerRecord*>, TNameHash, std::equal_to<>> FByAsciiInsFileName;
+  std::unordered_map<std::string, std::vector<TServerRecord*>, TTextHash, std::equal_to<>> FByAsciiInsFileName;
   std::vector<TServerRecord*> FOtherInsFileNames;
   // The records by their names' case-folded forms (SameText's key; names are unique that way),
   // taken when a record is added.
-  std::unordered_map<std::string, TServerRecord*, TNameHash, std::equal_to<>> FByFoldedName;
+  std::unordered_map<std::string, TServerRecord*, TTextHash, std::equal_to<>> FByFoldedName;
 };
 
 // The process-wide registry, made on first use (it answers the client version query of the

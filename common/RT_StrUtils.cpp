@@ -95,25 +95,13 @@ inline uint16_t Crc16Step(uint16_t crc, uint8_t byte) {
   return static_cast<uint16_t>((crc << 8) ^ kCrc16CcittTable[((crc >> 8) ^ byte) & 0xFFu]);
 }
 
-bool IsAsciiBytes(std::string_view text) {
-  size_t i = 0;
-  for (; i + 8 <= text.size(); i += 8) {
-    uint64_t word;
-    std::memcpy(&word, text.data() + i, 8);
-    if (word & 0x8080808080808080ull) return false;
-  }
-  for (; i < text.size(); ++i)
-    if (static_cast<unsigned char>(text[i]) >= 0x80) return false;
-  return true;
-}
-
 }  // namespace
 
 uint16_t Crc16CcittUpdate(uint16_t crc, uint8_t byte) { return Crc16Step(crc, byte); }
 
 int THashStringList::BucketOf(std::string_view key) const {
   // An ASCII key (nearly every one) is its own code points and length: its bytes two at a time.
-  if (IsAsciiBytes(key)) {
+  if (IsAscii(key)) {
     const uint8_t fold = caseSensitive_ ? 0 : 'a' - 'A';
     const auto byte = [&](size_t i) {
       const auto c = static_cast<uint8_t>(key[i]);

@@ -67,13 +67,7 @@ std::string FindMonitorLayoutFile() {
 
 // The "*.TLT" files of the System folder, in byte order of their names.
 std::vector<std::string> SystemDefaultLayoutFiles() {
-  std::vector<std::string> files;
-  const std::string folder = SpecialFolder_KorvanSystem();
-  const auto listing = platform_fs::ListFolderShared(folder);
-  if (!listing) return files;
-  for (const platform_fs::TListedEntry& entry : listing->Entries())
-    if (SameText(platform_fs::PathExtension(entry.Name), ".TLT") && listing->IsRegularFile(entry))
-      files.push_back(platform_fs::PathJoin(folder, entry.Name));
+  std::vector<std::string> files = platform_fs::ListedFilesWithExtension(SpecialFolder_KorvanSystem(), ".TLT");
   std::sort(files.begin(), files.end(), [](const std::string& a, const std::string& b) {
     return platform_fs::PathFileName(a) < platform_fs::PathFileName(b);
   });

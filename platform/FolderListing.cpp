@@ -1,5 +1,6 @@
 #include "platform/FolderListing.h"
 
+#include "base/RT_Text.h"
 #include "platform/PathParts.h"
 
 #include <dirent.h>
@@ -138,6 +139,16 @@ bool TFolderListing::IsLink(const TListedEntry& entry) const {
 }
 
 // ---- Sharing ----------------------------------------------------------------------------------------
+
+std::vector<std::string> ListedFilesWithExtension(const std::string& folder, std::string_view extension) {
+  std::vector<std::string> files;
+  const auto listing = ListFolderShared(folder);
+  if (!listing) return files;
+  for (const TListedEntry& entry : listing->Entries())
+    if (SameText(PathExtension(entry.Name), extension) && listing->IsRegularFile(entry))
+      files.push_back(PathJoin(folder, entry.Name));
+  return files;
+}
 
 std::shared_ptr<const TFolderListing> ListFolderShared(const std::string& folder, int* errorNumber) {
   int error = 0;

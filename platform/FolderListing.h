@@ -67,6 +67,10 @@ class TFolderListing {
 // system's error number in `errorNumber` when given).
 std::shared_ptr<const TFolderListing> ListFolderShared(const std::string& folder, int* errorNumber = nullptr);
 
+// The regular files of the folder whose extension (as PathExtension gives it) is `extension`, as
+// SameText compares them, as paths in the listing's order; nothing when the folder cannot be listed.
+std::vector<std::string> ListedFilesWithExtension(const std::string& folder, std::string_view extension);
+
 // While one lives (any thread), listings are shared by the rule above. Scopes nest; the listings
 // go when the outermost ends.
 class TFolderListingScope {

@@ -1,5 +1,8 @@
 #include "platform/PathParts.h"
 
+#include <filesystem>
+#include <system_error>
+
 namespace platform_fs {
 
 std::string_view PathFileName(std::string_view path) {
@@ -25,23 +28,34 @@ std::string_view PathExtension(std::string_view path) {
   return name.substr(dot);
 }
 
-std::string PathReplaceExtension(std::string_view path, std::string_view extension) {
-  const std::string_view stem = path.substr(0, path.size() - PathExtension(path).size());
+namespace {
+
+// first, the separator when `separate`, then second, in one allocation.
+std::string Joined(std::string_view first, bool separate, char separator, std::string_view second) {
   std::string result;
-  result.reserve(stem.size() + 1 + extension.size());
-  result += stem;
-  if (!extension.empty() && extension.front() != '.') result += '.';
-  result += extension;
+  result.reserve(first.size() + 1 + second.size());
+  result += first;
+  if (separate) result += separator;
+  result += second;
   return result;
 }
 
+}  // namespace
+
+std::string PathReplaceExtension(std::string_view path, std::string_view extension) {
+  const std::string_view stem = path.substr(0, path.size() - PathExtension(path).size());
+  return Joined(stem, !extension.empty() && extension.front() != '.', '.', extension);
+}
+
+std::string PathAbsolute(const std::string& path) {
+  if (!path.empty() && path.front() == '/') return path;
+  std::error_code error;
+  const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+  return error ? path : absolute.string();
+}
+
 std::string PathJoin(std::string_view folder, std::string_view name) {
-  std::string result;
-  result.reserve(folder.size() + 1 + name.size());
-  result += folder;
-  if (!folder.empty() && folder.back() != '/') result += '/';
-  result += name;
-  return result;
+  return Joined(folder, !folder.empty() && folder.back() != '/', '/', name);
 }
 
 }  // namespace platform_fs

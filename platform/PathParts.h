@@ -22,6 +22,9 @@ std::string_view PathExtension(std::string_view path);
 // The path with its extension (if any) replaced by `extension` (a dot is put before an extension
 // given without one; an empty one only removes).
 std::string PathReplaceExtension(std::string_view path, std::string_view extension);
+// The path made absolute as std::filesystem::absolute makes it (against the working folder); an
+// absolute path as it stands, without path work; the path itself when it cannot be made absolute.
+std::string PathAbsolute(const std::string& path);
 // The folder path and the name joined with one "/" (none added when the folder ends with one or
 // is empty).
 std::string PathJoin(std::string_view folder, std::string_view name);

@@ -545,8 +545,9 @@ TRegistryReadSnapshot::TRegistryReadSnapshot(HKEY rootKey) {
   try {
     CheckRoot(rootKey);
     THive& hive = HiveFor(rootKey);
-    hive.Mutex.lock();  // held until the snapshot ends
+    std::unique_lock lock(hive.Mutex);
     hive.BeginReadSnapshot();
+    lock.release();  // held until the snapshot ends
     FHive = &hive;
   } catch (const std::exception&) {
     // No snapshot: every read looks at the file, and reports what is wrong, as it always does.

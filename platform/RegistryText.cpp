@@ -330,12 +330,6 @@ bool TextLess::operator()(std::string_view a, std::string_view b) const { return
 
 namespace {
 
-bool IsPlainAscii(std::string_view text) {
-  for (char c : text)
-    if (static_cast<unsigned char>(c) >= 0x80) return false;
-  return true;
-}
-
 // Whether the stored value has the name, as SameText compares names; `asciiName` tells whether the
 // name is plain ASCII. Two ASCII names compare as SameText compares them, without looking at their
 // characters again.
@@ -347,14 +341,14 @@ bool HasName(const TRegValue& value, std::string_view name, bool asciiName) {
 }  // namespace
 
 const TRegValue* TKeyNode::FindValue(std::string_view name) const {
-  const bool ascii = IsPlainAscii(name);
+  const bool ascii = IsAscii(name);
   for (const auto& v : Values)
     if (HasName(v, name, ascii)) return &v;
   return nullptr;
 }
 
 bool TKeyNode::SetValue(std::string_view name, uint32_t kind, std::vector<uint8_t> data) {
-  const bool ascii = IsPlainAscii(name);
+  const bool ascii = IsAscii(name);
   for (auto& v : Values) {
     if (!HasName(v, name, ascii)) continue;
     if (v.Kind == kind && v.Data == data) return false;
@@ -367,7 +361,7 @@ bool TKeyNode::SetValue(std::string_view name, uint32_t kind, std::vector<uint8_
 }
 
 bool TKeyNode::RemoveValue(std::string_view name) {
-  const bool ascii = IsPlainAscii(name);
+  const bool ascii = IsAscii(name);
   for (auto it = Values.begin(); it != Values.end(); ++it) {
     if (HasName(*it, name, ascii)) {
       Values.erase(it);

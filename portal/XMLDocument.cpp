@@ -34,22 +34,10 @@ std::string_view ShortName(std::string_view name) {
   return colon == std::string_view::npos ? name : name.substr(colon + 1);
 }
 
-bool IsAscii(std::string_view text) {
-  for (char c : text)
-    if (static_cast<unsigned char>(c) >= 0x80) return false;
-  return true;
-}
-
-// Case-insensitive comparison, ASCII fast path.
-bool SameName(std::string_view a, std::string_view b) {
-  if (IsAscii(a) && IsAscii(b)) return AsciiSameText(a, b);
-  return SameText(a, b);
-}
-
 // The name rule of the lookups: with a colon the whole name, else the short name.
 bool NameMatches(std::string_view childName, std::string_view name, bool ignoreCase) {
   std::string_view candidate = name.find(':') == std::string_view::npos ? ShortName(childName) : childName;
-  return ignoreCase ? SameName(candidate, name) : candidate == name;
+  return ignoreCase ? SameText(candidate, name) : candidate == name;
 }
 
 std::string Indentation(int32_t level) { return std::string(static_cast<size_t>(level > 0 ? level : 0) * 4, ' '); }
@@ -588,7 +576,7 @@ std::string TXMLElement::GetNamespaceURI(std::string_view alias) const {
   for (const TXMLElement* e = this; e; e = e->Parent) {
     std::string uri;
     if (e->AnyAttribute([&](std::string_view name, std::string_view data) {
-          if (!IsNamespaceDeclarationName(name) || !SameName(NamespaceAliasOf(name), alias)) return false;
+          if (!IsNamespaceDeclarationName(name) || !SameText(NamespaceAliasOf(name), alias)) return false;
           uri = data;
           return true;
         }))
@@ -601,7 +589,7 @@ std::string TXMLElement::GetNamespaceAlias(std::string_view uri) const {
   for (const TXMLElement* e = this; e; e = e->Parent) {
     std::string alias;
     if (e->AnyAttribute([&](std::string_view name, std::string_view data) {
-          if (!IsNamespaceDeclarationName(name) || !SameName(data, uri)) return false;
+          if (!IsNamespaceDeclarationName(name) || !SameText(data, uri)) return false;
           alias = NamespaceAliasOf(name);
           return true;
         }))
@@ -613,7 +601,7 @@ std::string TXMLElement::GetNamespaceAlias(std::string_view uri) const {
 bool TXMLElement::IsNamespaceDefined(std::string_view uri) const {
   for (const TXMLElement* e = this; e; e = e->Parent)
     if (e->AnyAttribute([&](std::string_view name, std::string_view data) {
-          return IsNamespaceDeclarationName(name) && SameName(data, uri);
+          return IsNamespaceDeclarationName(name) && SameText(data, uri);
         }))
       return true;
   return false;
@@ -622,7 +610,7 @@ bool TXMLElement::IsNamespaceDefined(std::string_view uri) const {
 bool TXMLElement::IsDefaultNamespace(std::string_view uri) const {
   for (const TXMLElement* e = this; e; e = e->Parent)
     if (e->AnyAttribute([&](std::string_view name, std::string_view data) {
-          return IsDefaultNamespaceName(name) && SameName(data, uri);
+          return IsDefaultNamespaceName(name) && SameText(data, uri);
         }))
       return true;
   return false;

@@ -104,17 +104,15 @@ std::vector<std::string> FindProviderLibraries(const TVFSLibrarySearch& search) 
     masks.push_back(std::move(w));
   }
   std::vector<std::string> found;
+  const auto named = [&](const std::string& name) {
+    return std::any_of(masks.begin(), masks.end(), [&](TWildCard& mask) {
+      mask.SetState_Name(name);
+      return mask.CheckAgainstWildCard();
+    });
+  };
   auto consider = [&](const fs::directory_entry& entry) {
     std::error_code ec;
-    if (!entry.is_regular_file(ec)) return;
-    std::string name = entry.path().filename().string();
-    for (auto& mask : masks) {
-      mask.SetState_Name(name);
-      if (mask.CheckAgainstWildCard()) {
-        found.push_back(entry.path().string());
-        return;
-      }
-    }
+    if (entry.is_regular_file(ec) && named(entry.path().filename().string())) found.push_back(entry.path().string());
   };
   std::error_code ec;
   if (search.Folder.empty()) return found;
@@ -123,13 +121,8 @@ std::vector<std::string> FindProviderLibraries(const TVFSLibrarySearch& search) 
     for (; !ec && it != end; it.increment(ec)) consider(*it);
   } else if (const auto listing = platform_fs::ListFolderShared(search.Folder)) {
     // One folder: the process's shared listing (the start lists the System folder once).
-    for (const platform_fs::TListedEntry& entry : listing->Entries()) {
-      const bool named = std::any_of(masks.begin(), masks.end(), [&](TWildCard& mask) {
-        mask.SetState_Name(entry.Name);
-        return mask.CheckAgainstWildCard();
-      });
-      if (named && listing->IsRegularFile(entry)) found.push_back(platform_fs::PathJoin(search.Folder, entry.Name));
-    }
+    for (const platform_fs::TListedEntry& entry : listing->Entries())
+      if (named(entry.Name) && listing->IsRegularFile(entry)) found.push_back(platform_fs::PathJoin(search.Folder, entry.Name));
   }
   std::sort(found.begin(), found.end());
   found.erase(std::unique(found.begin(), found.end()), found.end());

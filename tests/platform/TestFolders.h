@@ -51,6 +51,18 @@ class TScopedEnv {
   std::optional<std::string> FOld;
 };
 
+// A fresh folder as the user's home and configuration folders for the scope: the user registry
+// hive lies in it.
+class TTestUserFolders {
+ public:
+  TTestUserFolders() : FHome("HOME", FFolder / "home"), FConfig("XDG_CONFIG_HOME", FFolder / "config") {}
+  std::string UserHive() const { return FFolder / "config/Korvan/registry/user.reg"; }
+
+ private:
+  TTestFolder FFolder;
+  TScopedEnv FHome, FConfig;
+};
+
 inline void WriteTestFile(const std::string& path, const std::string& bytes) {
   std::filesystem::create_directories(std::filesystem::path(path).parent_path());
   std::ofstream(path, std::ios::binary) << bytes;

@@ -43,6 +43,9 @@ TEST(PathParts, GiveTheTextsOfStdFilesystem) {
       EXPECT_EQ(platform_fs::PathReplaceExtension(path, extension), fs::path(path).replace_extension(extension).string());
     for (const std::string name : {"n.txt", ""})
       EXPECT_EQ(platform_fs::PathJoin(path, name), (p / name).string());
+    if (!path.empty()) {
+      EXPECT_EQ(platform_fs::PathAbsolute(path), fs::absolute(p).string());
+    }
   }
 }
 

@@ -13,9 +13,8 @@
 namespace {
 
 TEST(RegistryReadSnapshot, ReadsOneStateOfTheFileAndLosesNoOtherWritersValue) {
-  TTestFolder folder;
-  TScopedEnv home("HOME", folder / "home"), config("XDG_CONFIG_HOME", folder / "config");
-  const std::string hive = folder / "config/Korvan/registry/user.reg";
+  const TTestUserFolders user;
+  const std::string hive = user.UserHive();
   TRegistry reg;
   ASSERT_TRUE(reg.OpenKey("\\Software\\Snap", true));
   reg.WriteInteger("A", 1);

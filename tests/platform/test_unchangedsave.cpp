@@ -82,9 +82,8 @@ TEST(StagedSave, OnlyAStagedTemporaryWhoseFinalFileHoldsTheBytesIsSkipped) {
 // text (a value changed and changed back) keeps the file, its inode and date, and takes no durable
 // step.
 TEST(UnchangedHive, ABatchThatEndsWithTheSameTextLeavesTheFileAlone) {
-  TTestFolder folder;
-  TScopedEnv home("HOME", folder / "home"), config("XDG_CONFIG_HOME", folder / "config");
-  const std::string hive = folder / "config/Korvan/registry/user.reg";
+  const TTestUserFolders user;
+  const std::string hive = user.UserHive();
   TRegistry reg;
   ASSERT_TRUE(reg.OpenKey("\\Software\\Prefs", true));
   reg.WriteInteger("Count", 1);
