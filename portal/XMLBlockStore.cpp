@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 #include <mutex>
 #include <new>
 
@@ -11,7 +12,7 @@ namespace portal {
 
 namespace {
 
-constexpr std::size_t kAlignment = 16;
+constexpr std::size_t kAlignment = 8;
 constexpr std::size_t kBlockSize = 256 * 1024;
 // Larger objects go to the heap on their own.
 constexpr std::size_t kLargestPiece = kBlockSize / 8;
@@ -64,6 +65,8 @@ void FreeBlock(void* block) noexcept {
   munmap(block, kBlockSize);
 }
 
+std::size_t Rounded(std::size_t size) { return (size + kAlignment - 1) & ~(kAlignment - 1); }
+
 // Counts its live pieces. While the scope that fills it lives, the count carries a bias, so
 // pieces freed meanwhile cannot bring it to zero; the scope's end replaces the bias by the number
 // of pieces handed out.
@@ -74,8 +77,19 @@ struct TStore {
     TBlock* Next;
   };
 
+  // Memory shared under a key (AllocateSharedWithin); the key's characters are the store's too.
+  struct TShared {
+    const char* Key = nullptr;
+    std::size_t KeyLength = 0;
+    void* Piece = nullptr;
+  };
+  static constexpr std::size_t kSharedKeys = 8;
+
   std::atomic<int64_t> Live{kBias};
-  int64_t HandedOut = 0;  // touched only by the filling thread, while its scope lives
+  // Touched only by the filling thread, while its scope lives.
+  int64_t HandedOut = 0;
+  TShared Shared[kSharedKeys];
+  std::size_t NextShared = 0;  // the entry a new key replaces
   TBlock* Blocks = nullptr;
   char* Next = nullptr;
   char* End = nullptr;
@@ -107,6 +121,21 @@ struct TStore {
     return piece;
   }
 
+  void* TakeShared(std::string_view key, std::size_t bytes, bool& made) {
+    for (const TShared& shared : Shared)
+      if (shared.KeyLength == key.size() && shared.Piece && std::memcmp(shared.Key, key.data(), key.size()) == 0) {
+        made = false;
+        return shared.Piece;
+      }
+    char* characters = static_cast<char*>(TakeUncounted(Rounded(key.size())));
+    std::memcpy(characters, key.data(), key.size());
+    void* piece = TakeUncounted(bytes);
+    Shared[NextShared] = TShared{characters, key.size(), piece};
+    NextShared = (NextShared + 1) % kSharedKeys;
+    made = true;
+    return piece;
+  }
+
   void Drop(int64_t count) noexcept {
     if (Live.fetch_sub(count, std::memory_order_acq_rel) == count) delete this;
   }
@@ -116,8 +145,6 @@ static_assert(sizeof(TStore::TBlock) <= kAlignment);
 
 thread_local int tScopes = 0;
 thread_local TStore* tStore = nullptr;  // created on the first piece of the outermost scope
-
-std::size_t Rounded(std::size_t size) { return (size + kAlignment - 1) & ~(kAlignment - 1); }
 
 }  // namespace
 
@@ -153,6 +180,19 @@ void* TXMLBlockStore::AllocateWithin(const void* owner, std::size_t size) noexce
   if (bytes > kLargestPiece) return nullptr;
   try {
     return tStore->TakeUncounted(bytes);
+  } catch (...) {
+    return nullptr;  // no block to be had: the caller allocates as usual
+  }
+}
+
+void* TXMLBlockStore::AllocateSharedWithin(const void* owner, std::string_view key, std::size_t size,
+                                           bool& made) noexcept {
+  if (tScopes == 0 || !tStore || !owner) return nullptr;
+  if (StoreOf(owner) != tStore) return nullptr;
+  const std::size_t bytes = Rounded(size);
+  if (bytes > kLargestPiece || key.size() > kLargestPiece) return nullptr;
+  try {
+    return tStore->TakeShared(key, bytes, made);
   } catch (...) {
     return nullptr;  // no block to be had: the caller allocates as usual
   }

@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 namespace portal {
 
@@ -39,6 +40,11 @@ class TXMLBlockStore {
   // from the owner's store, without a count of its own, when that is the thread's store while a
   // scope lives; nil otherwise (then Allocate and Free it as usual).
   static void* AllocateWithin(const void* owner, std::size_t size) noexcept;
+  // The same, shared by everything of that store that asks under the same key: the memory handed
+  // out for the key before (`made` false), else new memory (`made` true: the caller fills it, and
+  // it must be the same for the same key, as later askers take it as it is). Only the last few
+  // keys of a store are looked up.
+  static void* AllocateSharedWithin(const void* owner, std::string_view key, std::size_t size, bool& made) noexcept;
 
   // Frees many pieces of memory from Allocate: those of one store are given back to it together,
   // at a change of store and at the batch's end, rather than one by one.
@@ -67,7 +73,7 @@ class TXMLBlockStore {
  private:
   // Every piece of memory handed out starts after a header of this size, which names its store
   // (nil for the heap); it keeps the objects 16-byte aligned.
-  struct alignas(16) TPieceHeader {
+  struct alignas(8) TPieceHeader {
     void* Store;
   };
   static void* StoreOf(const void* memory) noexcept { return (static_cast<const TPieceHeader*>(memory) - 1)->Store; }

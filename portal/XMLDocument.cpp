@@ -196,6 +196,10 @@ void TXMLAttributes::DeSerialize(TSerializer* serializer) {
 
 ZP_SERIALIZABLE_IMPL(TXMLElement, TSerializer)
 
+// The block store aligns its pieces for these classes and no more.
+static_assert(alignof(TXMLElement) <= 8 && alignof(TXMLDocument) <= 8 && alignof(TXMLAttributes) <= 8 &&
+              alignof(TXMLAttribute) <= 8 && alignof(TXMLCDataSection) <= 8);
+
 TXMLElement::TXMLElement() = default;
 
 TXMLElement::TXMLElement(std::string_view nameAndAttributes, TXMLElement* parent, std::string_view data)

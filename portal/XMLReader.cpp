@@ -349,12 +349,25 @@ class TXMLReader {
 
   // The attributes of a start tag (names and values as they stand in the input) as the element's
   // attribute texts, the values' entities replaced. `owned`: the element's memory came from
-  // TXMLBlockStore (an element this reader made), so the texts may share its lifetime.
+  // TXMLBlockStore (an element this reader made), so the texts may share its lifetime, and are
+  // shared with the other elements of its store whose attributes are spelt the same (the texts
+  // never change once made).
   static void KeepAttributeTexts(TXMLElement& element, const std::vector<TReadAttribute>& read, bool owned) {
     size_t characters = 0;
     for (const TReadAttribute& a : read) characters += a.Name.size() + a.Value.size();
     const size_t size = TXMLElement::TAttributeTexts::Size(read.size(), characters);
-    void* memory = owned ? TXMLBlockStore::AllocateWithin(&element, size) : nullptr;
+    void* memory = nullptr;
+    if (owned) {
+      // From the first name to the last value's closing quote: the same bytes read the same.
+      const char* first = read.front().Name.data();
+      const std::string_view spelling(first, read.back().Value.data() + read.back().Value.size() + 1 - first);
+      bool made = false;
+      memory = TXMLBlockStore::AllocateSharedWithin(&element, spelling, size, made);
+      if (memory && !made) {
+        element.fAttributeTexts = static_cast<TXMLElement::TAttributeTexts*>(memory);
+        return;
+      }
+    }
     const bool counted = !memory;
     if (counted) memory = TXMLBlockStore::Allocate(size);
     auto* texts = new (memory) TXMLElement::TAttributeTexts{static_cast<uint32_t>(read.size()), counted};

@@ -629,6 +629,46 @@ TEST(XMLElement, ParsedAttributesReadAsTextsAndChangeAsObjects) {
   EXPECT_EQ(WriteText(doc->GetProperty_ChildrenByIndex(1)), "<item k=\"3\" />\r\n");
 }
 
+TEST(XMLElement, ParsedAttributesSpeltAlikeReadAndChangeApart) {
+  // Twelve spellings in turn, more than a parse remembers, some of them alike but for an entity or
+  // a blank.
+  auto spelling = [](int i) {
+    switch (i % 12) {
+      case 0: return std::string("k=\"same\" t=\"x\"");
+      case 1: return std::string("k=\"same\"  t=\"x\"");
+      case 2: return std::string("k=\"s&amp;me\" t=\"x\"");
+      default: return "k=\"v" + std::to_string(i % 12) + "\"";
+    }
+  };
+  auto expected = [](int i) {
+    switch (i % 12) {
+      case 0: case 1: return std::string("k=\"same\" t=\"x\"");
+      case 2: return std::string("k=\"s&me\" t=\"x\"");
+      default: return "k=\"v" + std::to_string(i % 12) + "\"";
+    }
+  };
+  std::string text = "<Root>";
+  for (int i = 0; i < 60; ++i) text += "<item " + spelling(i) + ">" + std::to_string(i) + "</item>";
+  text += "</Root>";
+  ComPtr<TXMLElement> kept;
+  {
+    ComPtr<TXMLDocument> doc = ParseDocument(text);
+    ASSERT_EQ(doc->ChildCount(), 60);
+    for (int i = 0; i < 60; ++i)
+      EXPECT_EQ(doc->GetProperty_ChildrenByIndex(i)->GetProperty_Attributes(), expected(i)) << i;
+    doc->GetProperty_ChildrenByIndex(0)->SetProperty_Attribute("k", "changed");
+    doc->GetProperty_ChildrenByIndex(24)->RemoveAttribute("t");
+    EXPECT_EQ(doc->GetProperty_ChildrenByIndex(0)->GetProperty_Attributes(), "k=\"changed\" t=\"x\"");
+    EXPECT_EQ(doc->GetProperty_ChildrenByIndex(24)->GetProperty_Attributes(), "k=\"same\"");
+    for (int i = 12; i < 60; i += 12) {
+      if (i == 24) continue;
+      EXPECT_EQ(doc->GetProperty_ChildrenByIndex(i)->GetProperty_Attributes(), expected(i)) << i;
+    }
+    kept = doc->GetProperty_ChildrenByIndex(48);
+  }
+  EXPECT_EQ(WriteText(kept.Get()), "<item k=\"same\" t=\"x\">48</item>\r\n") << "a held child keeps its attributes";
+}
+
 TEST(XMLElement, NamespacesResolveThroughTheParents) {
   ComPtr<TXMLDocument> doc(NewInstance<TXMLDocument>("Root"));
   doc->AddAttribute("xmlns", "urn:default");
