@@ -6,6 +6,7 @@
 // speed over pugixml's (pugixml's time over ours) on the same text in the same run.
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
 #include <pugixml.hpp>
 
 #include <algorithm>
@@ -75,6 +76,12 @@ struct TMessage {
 // Built once: enough rates for the target size, measured on a sample.
 const TMessage& Message() {
   static const TMessage message = [] {
+    // The C library raises its threshold for mapping large blocks on their own after the first such
+    // block is freed, so whether a parser's large buffers were fresh mappings, paid in page faults
+    // on every run, depended on what the process had done before. Fixed here, at the warm state, for
+    // both parsers alike.
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
     PortalEarlyStart();
     const int sample = 1000;
     size_t perRate = RecordToText(MakeRecord(sample).Get()).size() / sample;
