@@ -203,17 +203,21 @@ static_assert(alignof(TXMLElement) <= 8 && alignof(TXMLDocument) <= 8 && alignof
 TXMLElement::TXMLElement() = default;
 
 TXMLElement::TXMLElement(std::string_view nameAndAttributes, TXMLElement* parent, std::string_view data)
-    : Parent(parent), fElementData(data) {
+    : Parent(parent) {
   ElementName = std::string(NamePart(nameAndAttributes));
   if (ElementName.size() < nameAndAttributes.size()) {
     std::string_view rest = nameAndAttributes.substr(ElementName.size() + 1);
     if (!rest.empty()) ParseAttributeText(rest, *EnsureAttributes());
   }
   if (parent) fDocument = parent->Document();
+  // Last, as nothing frees the string when a step before fails.
+  if (!data.empty()) fData.store(reinterpret_cast<uintptr_t>(new std::string(data)), std::memory_order_relaxed);
 }
 
 TXMLElement::~TXMLElement() {
   if (fAttributeTexts) FreeAttributeTexts();
+  const uintptr_t data = fData.load(std::memory_order_relaxed);
+  if (data && !(data & kDataText)) delete reinterpret_cast<std::string*>(data);
   if (fChildren.empty()) return;
   // One pass: each child is looked at once, while its memory is at hand.
   TXMLBlockStore::TFreeBatch freed;
@@ -234,15 +238,44 @@ TXMLElement::~TXMLElement() {
   }
 }
 
-void TXMLElement::KeepDataText() const {
-  // Never destroyed: elements may go during the program's exit.
-  static std::mutex* const keeping = new std::mutex;
-  std::lock_guard<std::mutex> lock(*keeping);
-  const TDataText* text = fDataText.load(std::memory_order_relaxed);
-  if (!text) return;  // kept meanwhile
-  // The element itself is never const: only this step of a read makes the string.
-  const_cast<std::string&>(fElementData).assign(text->Characters(), text->Length);
-  fDataText.store(nullptr, std::memory_order_release);
+std::string* TXMLElement::DataString() const {
+  uintptr_t data = fData.load(std::memory_order_acquire);
+  if (data & kDataText) {
+    // Never destroyed: elements may go during the program's exit.
+    static std::mutex* const keeping = new std::mutex;
+    std::lock_guard<std::mutex> lock(*keeping);
+    data = fData.load(std::memory_order_relaxed);
+    if (data & kDataText) {  // not made meanwhile
+      const TDataText* text = reinterpret_cast<const TDataText*>(data & ~kDataText);
+      data = reinterpret_cast<uintptr_t>(new std::string(text->Characters(), text->Length));
+      fData.store(data, std::memory_order_release);
+    }
+  }
+  return reinterpret_cast<std::string*>(data);
+}
+
+const std::string& TXMLElement::ElementData() const {
+  static const std::string* const none = new std::string;  // never destroyed, as the mutex above
+  const std::string* data = DataString();
+  return data ? *data : *none;
+}
+
+void TXMLElement::SetElementData(std::string data) {
+  const uintptr_t held = fData.load(std::memory_order_relaxed);
+  if (held && !(held & kDataText)) {
+    *reinterpret_cast<std::string*>(held) = std::move(data);
+  } else {
+    // A data text as read is simply no longer used.
+    fData.store(data.empty() ? 0 : reinterpret_cast<uintptr_t>(new std::string(std::move(data))),
+                std::memory_order_release);
+  }
+}
+
+std::string& TXMLElement::MutableData() {
+  if (std::string* own = DataString()) return *own;
+  auto* own = new std::string;
+  fData.store(reinterpret_cast<uintptr_t>(own), std::memory_order_release);
+  return *own;
 }
 
 void TXMLElement::Detach(TXMLElement* child) {
@@ -308,8 +341,8 @@ int32_t TXMLElement::AttributesCount() const {
 }
 
 void TXMLElement::Clear() {
-  decltype(fChildren) children;
-  children.swap(fChildren);
+  TXMLChildList children;
+  children.Swap(fChildren);
   fHasChildList = false;
   for (ComPtr<TXMLElement>& child : children)
     if (child->RefCount() > 1) Detach(child.Get());
@@ -317,7 +350,7 @@ void TXMLElement::Clear() {
 }
 
 TXMLElement* TXMLElement::AppendChild(TXMLElement* child) {
-  fChildren.emplace_back(child);
+  fChildren.Append(child);
   fHasChildList = true;
   return child;
 }
@@ -332,16 +365,14 @@ TXMLElement* TXMLElement::InsertChild(int32_t index, std::string_view name, std:
   if (index < 0) index = 0;
   if (index > ChildCount()) index = ChildCount();
   ComPtr<TXMLElement> child(NewInstance<TXMLElement>(name, this, data));
-  fChildren.insert(fChildren.begin() + index, child);
+  fChildren.Insert(static_cast<size_t>(index), child);
   fHasChildList = true;
   return child.Get();
 }
 
 void TXMLElement::MoveChild(int32_t index, int32_t indexTo) {
   if (index == indexTo || index < 0 || indexTo < 0 || index >= ChildCount() || indexTo >= ChildCount()) return;
-  ComPtr<TXMLElement> child = std::move(fChildren[static_cast<size_t>(index)]);
-  fChildren.erase(fChildren.begin() + index);
-  fChildren.insert(fChildren.begin() + indexTo, std::move(child));
+  fChildren.Insert(static_cast<size_t>(indexTo), fChildren.Remove(static_cast<size_t>(index)));
 }
 
 TXMLCDataSection* TXMLElement::AddCDataSection(std::string_view data) {
@@ -380,8 +411,7 @@ TXMLElement* TXMLElement::AddCDataSections(std::string_view tag, std::istream& s
 void TXMLElement::RemoveChild(TXMLElement* child) {
   for (size_t i = 0; i < fChildren.size(); ++i)
     if (fChildren[i].Get() == child) {
-      ComPtr<TXMLElement> removed = std::move(fChildren[i]);
-      fChildren.erase(fChildren.begin() + static_cast<std::ptrdiff_t>(i));
+      ComPtr<TXMLElement> removed = fChildren.Remove(i);
       Detach(removed.Get());
       return;
     }

@@ -30,6 +30,7 @@
 
 #include "portal/Serializer.h"
 #include "portal/XMLBlockStore.h"
+#include "portal/XMLChildList.h"
 
 namespace portal {
 
@@ -122,14 +123,8 @@ class TXMLElement : public TSerializer {
   void RemoveAttribute(TXMLAttribute* attribute);
 
   // ---- Data
-  const std::string& ElementData() const {
-    if (fDataText.load(std::memory_order_acquire)) KeepDataText();
-    return fElementData;
-  }
-  void SetElementData(std::string data) {
-    DropDataText();
-    fElementData = std::move(data);
-  }
+  const std::string& ElementData() const;
+  void SetElementData(std::string data);
   std::string GetProperty_ChildData(std::string_view name);
   void SetProperty_ChildData(std::string_view name, std::string_view data);
 
@@ -217,19 +212,18 @@ class TXMLElement : public TSerializer {
   bool NETEncoding() const;
 
   ComPtr<TXMLAttributes> fAttributes;
-  std::vector<ComPtr<TXMLElement>> fChildren;
-  std::string fElementData;  // see DataView
+  TXMLChildList fChildren;
   // The data as it stands, without making it a string.
   std::string_view DataView() const {
-    if (const TDataText* text = fDataText.load(std::memory_order_acquire)) return {text->Characters(), text->Length};
-    return fElementData;
+    const uintptr_t data = fData.load(std::memory_order_acquire);
+    if (data & kDataText) {
+      const TDataText* text = reinterpret_cast<const TDataText*>(data & ~kDataText);
+      return {text->Characters(), text->Length};
+    }
+    return data ? std::string_view(*reinterpret_cast<const std::string*>(data)) : std::string_view();
   }
   // The data as a string to change.
-  std::string& MutableData() {
-    if (fDataText.load(std::memory_order_relaxed)) KeepDataText();
-    return fElementData;
-  }
-  void DropDataText() { fDataText.store(nullptr, std::memory_order_relaxed); }
+  std::string& MutableData();
   TXMLDocument* fDocument = nullptr;  // not counted
 
  private:
@@ -238,16 +232,18 @@ class TXMLElement : public TSerializer {
   // with fAttributes.
   struct TAttributeTexts;
   TAttributeTexts* fAttributeTexts = nullptr;
-  // The data as read, in memory of the parse (XMLBlockStore.h) that lives as long as the element,
-  // while fElementData is empty; nil once fElementData holds the data.
+  // The data as read, in memory of the parse (XMLBlockStore.h) that lives as long as the element.
   struct TDataText {
     std::size_t Length;
     const char* Characters() const { return reinterpret_cast<const char*>(this + 1); }
   };
-  mutable std::atomic<TDataText*> fDataText{nullptr};
+  // The data: nil while there is none; else the element's own string (from the heap), or a data
+  // text as read, marked by kDataText, until it is asked for as a string.
+  static constexpr uintptr_t kDataText = 1;
+  mutable std::atomic<uintptr_t> fData{0};
 
-  // Makes fElementData from the data text, once.
-  void KeepDataText() const;
+  // The data's string, made from the data text once; nil while there is no data.
+  std::string* DataString() const;
 
   // The attributes as objects, made from the texts when they are held as such.
   TXMLAttributes* EnsureAttributes();

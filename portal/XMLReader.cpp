@@ -184,7 +184,7 @@ class TXMLReader {
   // caller reads the element by the tokens.
   static bool ElementInPlace(TXMLElement& element, TXMLTextSerializer& serializer) {
     if (!element.fChildren.empty() || element.fHasChildList || element.fAttributes || element.fAttributeTexts ||
-        !element.fElementData.empty() || element.fDataText.load(std::memory_order_relaxed))
+        !element.DataView().empty())
       return false;
     std::string_view input;
     size_t at = 0;
@@ -216,6 +216,7 @@ class TXMLReader {
   // that the element then has what the token rules would have given it.
   struct TPendingChildren {
     TXMLElement& Element;
+    bool Owned;  // an element this reader made, whose memory came from TXMLBlockStore
     std::vector<ComPtr<TXMLElement>>& All;
     size_t Start = All.size();
 
@@ -234,8 +235,7 @@ class TXMLReader {
 
    private:
     [[gnu::noinline]] void MoveInPlace() {
-      const auto first = All.begin() + static_cast<ptrdiff_t>(Start);
-      Element.fChildren.insert(Element.fChildren.end(), std::make_move_iterator(first), std::make_move_iterator(All.end()));
+      Element.fChildren.AppendMoved(All.data() + Start, All.data() + All.size(), Owned ? &Element : nullptr);
       Element.fHasChildList = true;
       All.resize(Start);
     }
@@ -339,7 +339,7 @@ class TXMLReader {
     } else {
       CopyText(characters, text);
     }
-    element.fDataText.store(data, std::memory_order_relaxed);
+    element.fData.store(reinterpret_cast<uintptr_t>(data) | TXMLElement::kDataText, std::memory_order_relaxed);
     return true;
   }
 
@@ -424,7 +424,7 @@ class TXMLReader {
     if (input[i] == '/') return i + 2;
 
     ++i;  // past ">": the content
-    TPendingChildren children{element, scratch.Children};
+    TPendingChildren children{element, owned, scratch.Children};
     TXMLDocument* document = nullptr;  // the children's, found with the first child
     while (true) {
       size_t less = SkipBlanks(input, i);
@@ -439,7 +439,7 @@ class TXMLReader {
         if (less >= n) return ContentByTokens(element, direct, i, depth, children);
         std::string_view text = Part(input, i, less - i);
         if (carriageReturn) text = WithoutLineEndCarriageReturns(text, scratch.Text);
-        if (owned && element.fElementData.empty() && !element.fDataText.load(std::memory_order_relaxed) &&
+        if (owned && !element.fData.load(std::memory_order_relaxed) &&
             KeepReadData(element, text, entity)) {
           // Kept as read, in the parse's memory.
         } else if (entity) {
