@@ -77,19 +77,20 @@ struct TStore {
     TBlock* Next;
   };
 
-  // Memory shared under a key (AllocateSharedWithin); the key's characters are the store's too.
+  // Memory shared under a key (AllocateSharedWithin, SharedTextWithin), found by the key's hash;
+  // a key whose place another took is simply made again. The key's characters are the store's too.
   struct TShared {
     const char* Key = nullptr;
-    std::size_t KeyLength = 0;
+    uint32_t KeyLength = 0;
+    bool Text = false;  // the key's characters themselves are what was asked for
     void* Piece = nullptr;
   };
-  static constexpr std::size_t kSharedKeys = 8;
+  static constexpr std::size_t kSharedPlaces = 64;
 
   std::atomic<int64_t> Live{kBias};
   // Touched only by the filling thread, while its scope lives.
   int64_t HandedOut = 0;
-  TShared Shared[kSharedKeys];
-  std::size_t NextShared = 0;  // the entry a new key replaces
+  TShared Shared[kSharedPlaces];
   TBlock* Blocks = nullptr;
   char* Next = nullptr;
   char* End = nullptr;
@@ -121,17 +122,33 @@ struct TStore {
     return piece;
   }
 
-  void* TakeShared(std::string_view key, std::size_t bytes, bool& made) {
-    for (const TShared& shared : Shared)
-      if (shared.KeyLength == key.size() && shared.Piece && std::memcmp(shared.Key, key.data(), key.size()) == 0) {
-        made = false;
-        return shared.Piece;
-      }
+  static std::size_t PlaceOf(std::string_view key) {
+    constexpr uint64_t kMix = 0x9E3779B97F4A7C15ull;
+    uint64_t hash = (key.size() + 1) * kMix;
+    if (key.size() >= 8) {
+      uint64_t head, tail;
+      std::memcpy(&head, key.data(), 8);
+      std::memcpy(&tail, key.data() + key.size() - 8, 8);
+      hash = ((hash ^ head) * kMix ^ tail) * kMix;
+    } else {
+      for (char c : key) hash = (hash ^ static_cast<unsigned char>(c)) * kMix;
+    }
+    return static_cast<std::size_t>((hash ^ (hash >> 29)) * kMix >> 58);  // the top six bits
+  }
+  static_assert(kSharedPlaces == 64);
+
+  // The shared piece of `bytes` bytes under `key` (with `text`: the key's own characters).
+  void* TakeShared(std::string_view key, bool text, std::size_t bytes, bool& made) {
+    TShared& shared = Shared[PlaceOf(key)];
+    if (shared.Key && shared.Text == text && shared.KeyLength == key.size() &&
+        std::memcmp(shared.Key, key.data(), key.size()) == 0) {
+      made = false;
+      return shared.Piece;
+    }
     char* characters = static_cast<char*>(TakeUncounted(Rounded(key.size())));
     std::memcpy(characters, key.data(), key.size());
-    void* piece = TakeUncounted(bytes);
-    Shared[NextShared] = TShared{characters, key.size(), piece};
-    NextShared = (NextShared + 1) % kSharedKeys;
+    void* piece = text ? characters : TakeUncounted(bytes);
+    shared = TShared{characters, static_cast<uint32_t>(key.size()), text, piece};
     made = true;
     return piece;
   }
@@ -192,9 +209,20 @@ void* TXMLBlockStore::AllocateSharedWithin(const void* owner, std::string_view k
   const std::size_t bytes = Rounded(size);
   if (bytes > kLargestPiece || key.size() > kLargestPiece) return nullptr;
   try {
-    return tStore->TakeShared(key, bytes, made);
+    return tStore->TakeShared(key, false, bytes, made);
   } catch (...) {
     return nullptr;  // no block to be had: the caller allocates as usual
+  }
+}
+
+const char* TXMLBlockStore::SharedTextWithin(const void* owner, std::string_view text) noexcept {
+  if (tScopes == 0 || !tStore || !owner || text.empty()) return nullptr;
+  if (StoreOf(owner) != tStore || text.size() > kLargestPiece) return nullptr;
+  try {
+    bool made = false;
+    return static_cast<const char*>(tStore->TakeShared(text, true, 0, made));
+  } catch (...) {
+    return nullptr;  // no block to be had: the caller copies the text as usual
   }
 }
 

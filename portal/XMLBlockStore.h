@@ -42,9 +42,11 @@ class TXMLBlockStore {
   static void* AllocateWithin(const void* owner, std::size_t size) noexcept;
   // The same, shared by everything of that store that asks under the same key: the memory handed
   // out for the key before (`made` false), else new memory (`made` true: the caller fills it, and
-  // it must be the same for the same key, as later askers take it as it is). Only the last few
-  // keys of a store are looked up.
+  // it must be the same for the same key, as later askers take it as it is). Only a few keys of a
+  // store are remembered (the latest of those alike by hash), so the same key may be made again.
   static void* AllocateSharedWithin(const void* owner, std::string_view key, std::size_t size, bool& made) noexcept;
+  // A copy of a text that is not empty in the same way: shared by all that ask for the same text.
+  static const char* SharedTextWithin(const void* owner, std::string_view text) noexcept;
 
   // Frees many pieces of memory from Allocate: those of one store are given back to it together,
   // at a change of store and at the batch's end, rather than one by one.

@@ -204,7 +204,7 @@ TXMLElement::TXMLElement() = default;
 
 TXMLElement::TXMLElement(std::string_view nameAndAttributes, TXMLElement* parent, std::string_view data)
     : Parent(parent) {
-  ElementName = std::string(NamePart(nameAndAttributes));
+  ElementName = NamePart(nameAndAttributes);
   if (ElementName.size() < nameAndAttributes.size()) {
     std::string_view rest = nameAndAttributes.substr(ElementName.size() + 1);
     if (!rest.empty()) ParseAttributeText(rest, *EnsureAttributes());
@@ -215,7 +215,7 @@ TXMLElement::TXMLElement(std::string_view nameAndAttributes, TXMLElement* parent
 }
 
 TXMLElement::~TXMLElement() {
-  if (fAttributeTexts) FreeAttributeTexts();
+  if (fAttributeData) DropAttributes();
   const uintptr_t data = fData.load(std::memory_order_relaxed);
   if (data && !(data & kDataText)) delete reinterpret_cast<std::string*>(data);
   if (fChildren.empty()) return;
@@ -290,38 +290,46 @@ void TXMLElement::ForgetDocument() {
 }
 
 TXMLAttributes* TXMLElement::EnsureAttributes() {
-  if (!fAttributes) {
-    ComPtr<TXMLAttributes> attributes(NewInstance<TXMLAttributes>());
-    if (fAttributeTexts) {
-      attributes->Items.reserve(fAttributeTexts->Count);
-      fAttributeTexts->Any([&](std::string_view name, std::string_view data) {
-        attributes->Add(std::string(name), std::string(data));
-        return false;
-      });
-    }
-    fAttributes = attributes;
-    FreeAttributeTexts();
+  if (TXMLAttributes* objects = AttributeObjects()) return objects;
+  ComPtr<TXMLAttributes> attributes(NewInstance<TXMLAttributes>());
+  if (const TAttributeTexts* texts = AttributeTexts()) {
+    attributes->Items.reserve(texts->Count);
+    texts->Any([&](std::string_view name, std::string_view data) {
+      attributes->Add(std::string(name), std::string(data));
+      return false;
+    });
   }
-  return fAttributes.Get();
-}
-
-void TXMLElement::FreeAttributeTexts() {
-  if (!fAttributeTexts) return;
-  if (fAttributeTexts->Counted) TXMLBlockStore::Free(fAttributeTexts);
-  fAttributeTexts = nullptr;
+  SetAttributeObjects(attributes);
+  return attributes.Get();
 }
 
 void TXMLElement::DropAttributes() {
-  fAttributes = nullptr;
-  FreeAttributeTexts();
+  const uintptr_t held = std::exchange(fAttributeData, 0);
+  if (!held) return;
+  if (held & kAttributeTexts) {
+    auto* texts = reinterpret_cast<TAttributeTexts*>(held & ~kAttributeTexts);
+    if (texts->Counted) TXMLBlockStore::Free(texts);
+  } else {
+    reinterpret_cast<TXMLAttributes*>(held)->Release();
+  }
+}
+
+void TXMLElement::SetAttributeTexts(TAttributeTexts* texts) {
+  DropAttributes();
+  fAttributeData = reinterpret_cast<uintptr_t>(texts) | kAttributeTexts;
+}
+
+void TXMLElement::SetAttributeObjects(ComPtr<TXMLAttributes> attributes) {
+  DropAttributes();
+  fAttributeData = reinterpret_cast<uintptr_t>(attributes.Detach());
 }
 
 template <class Visit>
 bool TXMLElement::AnyAttribute(Visit&& visit) const {
-  if (fAttributeTexts) {
-    return fAttributeTexts->Any(visit);
-  } else if (fAttributes) {
-    for (const ComPtr<TXMLAttribute>& a : fAttributes->Items)
+  if (const TAttributeTexts* texts = AttributeTexts()) {
+    return texts->Any(visit);
+  } else if (const TXMLAttributes* objects = AttributeObjects()) {
+    for (const ComPtr<TXMLAttribute>& a : objects->Items)
       if (visit(std::string_view(a->AttributeName), std::string_view(a->AttributeData))) return true;
   }
   return false;
@@ -336,8 +344,9 @@ bool TXMLElement::FindAttributeData(std::string_view name, std::string_view& dat
 }
 
 int32_t TXMLElement::AttributesCount() const {
-  if (fAttributeTexts) return static_cast<int32_t>(fAttributeTexts->Count);
-  return fAttributes ? fAttributes->Count() : 0;
+  if (const TAttributeTexts* texts = AttributeTexts()) return static_cast<int32_t>(texts->Count);
+  const TXMLAttributes* objects = AttributeObjects();
+  return objects ? objects->Count() : 0;
 }
 
 void TXMLElement::Clear() {
@@ -426,8 +435,9 @@ void TXMLElement::RemoveAttribute(std::string_view name) {
 }
 
 void TXMLElement::RemoveAttribute(TXMLAttribute* attribute) {
-  if (!fAttributes) return;
-  auto& items = fAttributes->Items;
+  TXMLAttributes* objects = AttributeObjects();
+  if (!objects) return;
+  auto& items = objects->Items;
   for (auto it = items.begin(); it != items.end(); ++it)
     if (it->Get() == attribute) {
       items.erase(it);
@@ -498,7 +508,7 @@ void TXMLElement::SetProperty_Children(std::string_view name, TXMLElement* eleme
     }
   ComPtr<TXMLElement> keep(element);
   if (element->Parent) element->Parent->RemoveChild(element);
-  element->ElementName = std::string(name);
+  element->ElementName = name;
   element->Parent = this;
   element->fDocument = Document();
   for (ComPtr<TXMLElement>& child : fChildren)
@@ -574,8 +584,7 @@ void TXMLElement::SetProperty_Attributes(std::string_view text) {
   if (text.empty()) return;
   ComPtr<TXMLAttributes> attributes(NewInstance<TXMLAttributes>());
   ParseAttributeText(text, *attributes);
-  DropAttributes();
-  fAttributes = attributes;
+  SetAttributeObjects(attributes);
 }
 
 TXMLDocument* TXMLElement::XMLDocument() const {
@@ -723,8 +732,8 @@ void TXMLElement::Serialize(TSerializer* serializer) {
   if (AttributesCount() > 0 && !serializer->ShortXMLTag) {
     ++serializer->Indent;
     bool saved = std::exchange(serializer->Encoded, Encoded || IsPolymorphic);
-    if (fAttributeTexts) WriteAttributeText(serializer, [this](auto&& visit) { AnyAttribute(visit); });
-    else fAttributes->Serialize(serializer);
+    if (AttributeTexts()) WriteAttributeText(serializer, [this](auto&& visit) { AnyAttribute(visit); });
+    else AttributeObjects()->Serialize(serializer);
     serializer->Encoded = saved;
     --serializer->Indent;
   }

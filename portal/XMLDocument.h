@@ -12,6 +12,8 @@
 // and to its attributes; removing or clearing drops that reference, so a child that a caller still
 // holds lives on, detached. Lookups return plain pointers into the tree. The objects a parse creates
 // share the memory blocks of that parse (XMLBlockStore.h): a held one keeps them all allocated.
+// Names and attribute texts the parse reads alike are one copy in those blocks, which never changes:
+// changing them gives the element its own.
 // Attributes a parse reads are kept as their texts inside their element until one of them is asked
 // for as an object (by name or index, or to change them): then the element's attributes become
 // objects, once; reading their texts (data by name, namespaces, the text form) leaves them as texts.
@@ -31,6 +33,7 @@
 #include "portal/Serializer.h"
 #include "portal/XMLBlockStore.h"
 #include "portal/XMLChildList.h"
+#include "portal/XMLName.h"
 
 namespace portal {
 
@@ -92,14 +95,10 @@ class TXMLElement : public TSerializer {
                        std::string_view data = {});
   ~TXMLElement() override;
 
-  std::string ElementName;
+  TXMLName ElementName;
   TXMLElement* Parent = nullptr;  // not counted; nil once detached
-  bool IsPolymorphic = false;
+  // IsPolymorphic is at the class's end, where it takes no room of its own.
 
- protected:
-  bool fHasChildList = false;  // beside IsPolymorphic, where it takes no room of its own
-
- public:
   // The document the element belongs to (taken from the parent at creation); a document is its own.
   virtual TXMLDocument* Document() const { return fDocument; }
   // Frees all children and the attributes (the child list itself is dropped).
@@ -211,7 +210,6 @@ class TXMLElement : public TSerializer {
   TXMLElement* ChildForWrite(std::string_view nameText);
   bool NETEncoding() const;
 
-  ComPtr<TXMLAttributes> fAttributes;
   TXMLChildList fChildren;
   // The data as it stands, without making it a string.
   std::string_view DataView() const {
@@ -228,10 +226,22 @@ class TXMLElement : public TSerializer {
 
  private:
   friend class TXMLReader;  // the parser (XMLReader.cpp)
-  // Attributes as read, in one piece of memory of the parse (XMLBlockStore.h); never together
-  // with fAttributes.
+  // Attributes as read, in one piece of memory of the parse (XMLBlockStore.h).
   struct TAttributeTexts;
-  TAttributeTexts* fAttributeTexts = nullptr;
+  // The attributes: nil while there are none; else their objects (a counted reference), or their
+  // texts as read, marked by kAttributeTexts, until they are asked for as objects.
+  static constexpr uintptr_t kAttributeTexts = 1;
+  uintptr_t fAttributeData = 0;
+  TXMLAttributes* AttributeObjects() const {
+    return fAttributeData & kAttributeTexts ? nullptr : reinterpret_cast<TXMLAttributes*>(fAttributeData);
+  }
+  TAttributeTexts* AttributeTexts() const {
+    return fAttributeData & kAttributeTexts ? reinterpret_cast<TAttributeTexts*>(fAttributeData & ~kAttributeTexts)
+                                            : nullptr;
+  }
+  // Each drops the attributes held before.
+  void SetAttributeTexts(TAttributeTexts* texts);
+  void SetAttributeObjects(ComPtr<TXMLAttributes> attributes);
   // The data as read, in memory of the parse (XMLBlockStore.h) that lives as long as the element.
   struct TDataText {
     std::size_t Length;
@@ -249,7 +259,6 @@ class TXMLElement : public TSerializer {
   TXMLAttributes* EnsureAttributes();
   // Drops the attributes in either form.
   void DropAttributes();
-  void FreeAttributeTexts();
   // Calls visit(name, data) for each attribute in order until it answers true; whether one did.
   template <class Visit>
   bool AnyAttribute(Visit&& visit) const;
@@ -257,6 +266,12 @@ class TXMLElement : public TSerializer {
   bool FindAttributeData(std::string_view name, std::string_view& data) const;
   void Detach(TXMLElement* child);
   void ForgetDocument();
+
+ public:
+  bool IsPolymorphic = false;
+
+ protected:
+  bool fHasChildList = false;
 };
 
 class TXMLCDataSection : public TXMLElement {

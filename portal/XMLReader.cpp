@@ -183,7 +183,7 @@ class TXMLReader {
   // tag is of another shape: then the element is as it was, the serializer untouched, and the
   // caller reads the element by the tokens.
   static bool ElementInPlace(TXMLElement& element, TXMLTextSerializer& serializer) {
-    if (!element.fChildren.empty() || element.fHasChildList || element.fAttributes || element.fAttributeTexts ||
+    if (!element.fChildren.empty() || element.fHasChildList || element.fAttributeData ||
         !element.DataView().empty())
       return false;
     std::string_view input;
@@ -364,7 +364,7 @@ class TXMLReader {
       bool made = false;
       memory = TXMLBlockStore::AllocateSharedWithin(&element, spelling, size, made);
       if (memory && !made) {
-        element.fAttributeTexts = static_cast<TXMLElement::TAttributeTexts*>(memory);
+        element.SetAttributeTexts(static_cast<TXMLElement::TAttributeTexts*>(memory));
         return;
       }
     }
@@ -383,7 +383,7 @@ class TXMLReader {
       lengths[2 * a] = static_cast<uint32_t>(read[a].Name.size());
       lengths[2 * a + 1] = static_cast<uint32_t>(length);
     }
-    element.fAttributeTexts = texts;
+    element.SetAttributeTexts(texts);
   }
 
   // The element whose "<" ends before byte `i`; the offset after it. kGiveUp when its start tag is
@@ -397,7 +397,11 @@ class TXMLReader {
     i = SkipBlanks(input, i);
     if (i >= n || !IsNameStartByte(input[i])) return kGiveUp;
     size_t end = NameEnd(input, i);
-    element.ElementName.assign(input.data() + i, end - i);
+    const std::string_view name = Part(input, i, end - i);
+    if (const char* shared = owned ? TXMLBlockStore::SharedTextWithin(&element, name) : nullptr)
+      element.ElementName.Share(shared, name.size());
+    else
+      element.ElementName.assign(name);
     i = SkipBlanks(input, end);
     if (i >= n) return kGiveUp;
     if (input[i] != '>' && !ClosesEmpty(input, i)) {

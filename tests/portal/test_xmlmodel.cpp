@@ -629,7 +629,7 @@ TEST(XMLElement, ParsedAttributesReadAsTextsAndChangeAsObjects) {
   EXPECT_EQ(WriteText(doc->GetProperty_ChildrenByIndex(1)), "<item k=\"3\" />\r\n");
 }
 
-TEST(XMLElement, ParsedAttributesSpeltAlikeReadAndChangeApart) {
+TEST(XMLElement, ParsedNamesAndAttributesSpeltAlikeReadAndChangeApart) {
   // Twelve spellings in turn, more than a parse remembers, some of them alike but for an entity or
   // a blank.
   auto spelling = [](int i) {
@@ -657,6 +657,9 @@ TEST(XMLElement, ParsedAttributesSpeltAlikeReadAndChangeApart) {
     for (int i = 0; i < 60; ++i)
       EXPECT_EQ(doc->GetProperty_ChildrenByIndex(i)->GetProperty_Attributes(), expected(i)) << i;
     doc->GetProperty_ChildrenByIndex(0)->SetProperty_Attribute("k", "changed");
+    doc->GetProperty_ChildrenByIndex(0)->ElementName = "renamed";
+    EXPECT_EQ(doc->GetProperty_ChildrenByIndex(12)->ElementName, "item");
+    EXPECT_EQ(doc->ChildCountByName("item"), 59);
     doc->GetProperty_ChildrenByIndex(24)->RemoveAttribute("t");
     EXPECT_EQ(doc->GetProperty_ChildrenByIndex(0)->GetProperty_Attributes(), "k=\"changed\" t=\"x\"");
     EXPECT_EQ(doc->GetProperty_ChildrenByIndex(24)->GetProperty_Attributes(), "k=\"same\"");
