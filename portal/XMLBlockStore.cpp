@@ -65,6 +65,9 @@ void FreeBlock(void* block) noexcept {
   munmap(block, kBlockSize);
 }
 
+// Pieces are handed out one after another: memory this far ahead is asked for, to be written, early.
+// (A hint only: past a block's end it does nothing.)
+constexpr int kWriteAhead = 2048;
 std::size_t Rounded(std::size_t size) { return (size + kAlignment - 1) & ~(kAlignment - 1); }
 
 // Counts its live pieces. While the scope that fills it lives, the count carries a bias, so
@@ -119,21 +122,41 @@ struct TStore {
     }
     void* piece = Next;
     Next += bytes;
+    __builtin_prefetch(Next + kWriteAhead, 1);
     return piece;
   }
 
+  // Keys are mostly short names and attribute texts: read in at most two overlapping words.
+  static uint64_t Head(const char* key, std::size_t size) {
+    if (size >= 8) {
+      uint64_t word;
+      std::memcpy(&word, key, 8);
+      return word;
+    }
+    if (size >= 4) {
+      uint32_t first, last;
+      std::memcpy(&first, key, 4);
+      std::memcpy(&last, key + size - 4, 4);
+      return uint64_t{first} << 32 | last;
+    }
+    if (size == 0) return 0;
+    return uint64_t{static_cast<unsigned char>(key[0])} << 16 | uint64_t{static_cast<unsigned char>(key[size / 2])} << 8 |
+           static_cast<unsigned char>(key[size - 1]);
+  }
+  static uint64_t Tail(const char* key, std::size_t size) {
+    uint64_t word = 0;
+    if (size >= 8) std::memcpy(&word, key + size - 8, 8);
+    return word;
+  }
+  static bool SameKey(const char* a, const char* b, std::size_t size) {
+    if (size > 16) return std::memcmp(a, b, size) == 0;
+    if (size > 8) return Head(a, 8) == Head(b, 8) && Tail(a, size) == Tail(b, size);
+    return Head(a, size) == Head(b, size);  // every byte of up to 8 is in the head
+  }
   static std::size_t PlaceOf(std::string_view key) {
     constexpr uint64_t kMix = 0x9E3779B97F4A7C15ull;
-    uint64_t hash = (key.size() + 1) * kMix;
-    if (key.size() >= 8) {
-      uint64_t head, tail;
-      std::memcpy(&head, key.data(), 8);
-      std::memcpy(&tail, key.data() + key.size() - 8, 8);
-      hash = ((hash ^ head) * kMix ^ tail) * kMix;
-    } else {
-      for (char c : key) hash = (hash ^ static_cast<unsigned char>(c)) * kMix;
-    }
-    return static_cast<std::size_t>((hash ^ (hash >> 29)) * kMix >> 58);  // the top six bits
+    const uint64_t hash = ((Head(key.data(), key.size()) + key.size()) * kMix ^ Tail(key.data(), key.size())) * kMix;
+    return static_cast<std::size_t>(hash >> 58);  // the top six bits
   }
   static_assert(kSharedPlaces == 64);
 
@@ -141,7 +164,7 @@ struct TStore {
   void* TakeShared(std::string_view key, bool text, std::size_t bytes, bool& made) {
     TShared& shared = Shared[PlaceOf(key)];
     if (shared.Key && shared.Text == text && shared.KeyLength == key.size() &&
-        std::memcmp(shared.Key, key.data(), key.size()) == 0) {
+        SameKey(shared.Key, key.data(), key.size())) {
       made = false;
       return shared.Piece;
     }

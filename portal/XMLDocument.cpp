@@ -214,6 +214,12 @@ TXMLElement::TXMLElement(std::string_view nameAndAttributes, TXMLElement* parent
   if (!data.empty()) fData.store(reinterpret_cast<uintptr_t>(new std::string(data)), std::memory_order_relaxed);
 }
 
+namespace {
+// The elements of a parse lie in its memory in the order they are freed, with their attributes and
+// data between them: memory this far ahead of the child being freed is asked for early.
+constexpr int kFreeAhead = 2048;
+}  // namespace
+
 TXMLElement::~TXMLElement() {
   if (fAttributeData) DropAttributes();
   const uintptr_t data = fData.load(std::memory_order_relaxed);
@@ -223,6 +229,7 @@ TXMLElement::~TXMLElement() {
   TXMLBlockStore::TFreeBatch freed;
   for (ComPtr<TXMLElement>& held : fChildren) {
     TXMLElement* child = held.Detach();
+    __builtin_prefetch(reinterpret_cast<const char*>(child) + kFreeAhead);
     if (child->RefCount() > 1) {
       Detach(child);
       child->Release();
