@@ -446,6 +446,23 @@ TEST(XMLElement, StructureOperations) {
   EXPECT_EQ(WriteText(root.Get()), "<r />\r\n") << "Clear drops the child list";
 }
 
+TEST(XMLElement, ParsedChildListsChangeAsBuiltOnes) {
+  ComPtr<TXMLDocument> doc = ParseDocument("<R><r><a/><b>B</b><c/></r></R>");
+  TXMLElement* r = doc->GetProperty_Children("r");  // its child list lies in the parse's memory
+  ComPtr<TXMLElement> held = r->GetProperty_Children("b");
+  r->InsertChild(1, "x");
+  r->MoveChild(0, 3);
+  r->RemoveChild("c");
+  r->AddChild("d", "D");
+  std::vector<std::string> names;
+  for (int i = 0; i < r->ChildCount(); ++i) names.push_back(r->GetProperty_ChildrenByIndex(i)->ElementName);
+  EXPECT_EQ(names, (std::vector<std::string>{"x", "b", "a", "d"}));
+  r->Clear();
+  EXPECT_EQ(held->Parent, nullptr);
+  EXPECT_EQ(held->ElementData(), "B");
+  EXPECT_EQ(WriteText(doc.Get()), CrLfLines({kDeclaration, "<R>", "    <r />", "</R>"}));
+}
+
 TEST(XMLElement, AttributeValuesAreEscapedAndReadBack) {
   const std::string value = "say \"<&\" \xC3\xA9t\xC3\xA9";
   ComPtr<TXMLElement> e = NewModelElement("e");
