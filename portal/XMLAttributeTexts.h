@@ -15,7 +15,9 @@ namespace portal {
 // attribute's name and data, then their characters, in order.
 struct TXMLElement::TAttributeTexts {
   uint32_t Count;
-  bool Counted;  // a piece of its own (XMLBlockStore.h), else memory that goes with the element's
+  // A piece of its own (XMLBlockStore.h), freed with the element; else memory of the element's parse,
+  // which other elements of it whose attributes were spelt alike may share.
+  bool Counted;
 
   static size_t Size(size_t count, size_t characters) {
     return sizeof(TAttributeTexts) + 2 * count * sizeof(uint32_t) + characters;
