@@ -44,6 +44,17 @@ TEST(XMLBlockStore, SharedTextsAreOneCopyPerTextAndNeverMixTexts) {
   const char* text = TXMLBlockStore::SharedTextWithin(owner, "key");
   EXPECT_NE(static_cast<const void*>(text), piece);
   EXPECT_EQ(std::string(text, 3), "key");
+
+  // Many keys, each the start of others ("1", "12", "123"), meet in the same places: memory handed
+  // out again is always that of its own key.
+  for (int i = 0; i < 3000; ++i) {
+    for (const std::string& key : {std::to_string(i), std::to_string(i / 10), std::to_string(i) + "0"}) {
+      char* shared = static_cast<char*>(TXMLBlockStore::AllocateSharedWithin(owner, key, 16, made));
+      ASSERT_NE(shared, nullptr);
+      if (made) std::memcpy(shared, key.c_str(), key.size() + 1);
+      else ASSERT_STREQ(shared, key.c_str());
+    }
+  }
   TXMLBlockStore::Free(owner);
 }
 

@@ -1,6 +1,8 @@
 // The XML document model: text form, parsing, lookups, structure changes and ownership.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <random>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -232,6 +234,19 @@ TXmlModelReading XmlModelReadThroughTokens(const std::string& text, bool inPlace
   return reading;
 }
 
+// The text read in place and through the tokens gives the same element, error, next token and line.
+::testing::AssertionResult ReadAlike(const std::string& text) {
+  const TXmlModelReading inPlace = XmlModelReadThroughTokens(text, true);
+  const TXmlModelReading tokens = XmlModelReadThroughTokens(text, false);
+  if (inPlace.written == tokens.written && inPlace.error == tokens.error && inPlace.next == tokens.next &&
+      inPlace.line == tokens.line)
+    return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "read in place: " << inPlace.written << " / " << inPlace.error << " / "
+                                       << inPlace.next << " / " << inPlace.line << "\nthrough the tokens: "
+                                       << tokens.written << " / " << tokens.error << " / " << tokens.next << " / "
+                                       << tokens.line << "\nfrom: " << text;
+}
+
 TEST(XMLParse, ReadingInPlaceMatchesReadingThroughTheTokens) {
   const std::string texts[] = {
       "<a k=\"1\" j='2'>x&amp;y<b/>z<!--\r\n  c\r\n-->\r\n<![CDATA[\r\n  d\r\n]]>\r\n</a>\r\n<tail/>",
@@ -276,14 +291,7 @@ TEST(XMLParse, ReadingInPlaceMatchesReadingThroughTheTokens) {
   std::vector<std::string> all(std::begin(texts), std::end(texts));
   all.push_back(deep);
   all.push_back(fine);
-  for (const std::string& text : all) {
-    const TXmlModelReading inPlace = XmlModelReadThroughTokens(text, true);
-    const TXmlModelReading tokens = XmlModelReadThroughTokens(text, false);
-    EXPECT_EQ(inPlace.written, tokens.written) << text;
-    EXPECT_EQ(inPlace.error, tokens.error) << text;
-    EXPECT_EQ(inPlace.next, tokens.next) << text;
-    EXPECT_EQ(inPlace.line, tokens.line) << text;
-  }
+  for (const std::string& text : all) EXPECT_TRUE(ReadAlike(text));
 }
 
 // Texts of many lines give the line of their fault, read in place and through the tokens: ASCII
@@ -713,3 +721,83 @@ TEST(XMLElement, NamespacesResolveThroughTheParents) {
 }
 
 }  // namespace
+
+// Generated documents of the usual shapes and of the others among them (sections, texts with line
+// breaks or entities, unquoted values, a wrong end tag) read alike in place and through the tokens.
+TEST(XMLParse, GeneratedDocumentsReadAlikeInPlaceAndThroughTheTokens) {
+  std::mt19937 random(12345);
+  const char* names[] = {"a", "item", "LastModifiedDate", "ns1:Item", "b-c.d", "x"};
+  const char* attributes[] = {" k=\"1\"", " xsi:type=\"xsd:string\"", " k='v&amp;w'", "  k=\"1\"", " j=\"a\r\nb\"", " q=v", ""};
+  const char* texts[] = {"t", "x &lt; y", "\r\n    ", "a\r\nb", "long text of some length", "&amp;"};
+  // Now and then one of many more names and attribute texts, some the start of others, so that
+  // more of them are met than a parse remembers.
+  const auto nameOf = [&] {
+    return random() % 3 ? std::string(names[random() % 6]) : "n" + std::to_string(random() % 150);
+  };
+  const auto attribute = [&] {
+    if (random() % 3) return std::string(attributes[random() % 7]);
+    const std::string value = std::to_string(random() % 60);
+    return random() % 2 ? " k=\"" + value + "\"" : " k=\"" + value + "\" j=\"" + value + "\"";
+  };
+  std::function<std::string(int)> element = [&](int depth) {
+    const std::string name = nameOf();
+    std::string out = "<" + name + attribute() + attribute();
+    if (random() % 4 == 0) return out + "/>";
+    out += ">";
+    const int n = depth > 4 ? 0 : static_cast<int>(random() % 5);
+    for (int i = 0; i < n; ++i) {
+      const unsigned r = random() % 10;
+      if (r < 6) out += element(depth + 1);
+      else if (r < 8) out += texts[random() % 6];
+      else if (r == 8) out += "<!-- c -->";
+      else out += "<![CDATA[\r\n z\r\n]]>";
+    }
+    if (random() % 40 == 0) return out + "</wrong>";
+    return out + "</" + name + ">";
+  };
+  for (int round = 0; round < 1000; ++round) {
+    ASSERT_TRUE(ReadAlike(element(0) + (random() % 2 ? "\r\n<tail/>" : "")));
+  }
+}
+
+// The names and attributes a parse shares between elements change for one element alone: the same
+// changes to a generated document read in place and to one read through the tokens (which shares
+// nothing) give the same text.
+TEST(XMLElement, ChangesToAParsedDocumentTouchOnlyTheElementsChanged) {
+  std::mt19937 random(777);
+  const char* names[] = {"a", "item", "LastModifiedDate", "ns1:Item"};
+  const char* attributes[] = {" k=\"1\"", " xsi:type=\"xsd:string\"", " k='v&amp;w'", ""};
+  std::function<std::string(int)> element = [&](int depth) {
+    std::string name = names[random() % 4];
+    std::string out = "<" + name + attributes[random() % 4] + attributes[random() % 4] + ">";
+    const int n = depth > 3 ? 0 : static_cast<int>(random() % 5);
+    for (int i = 0; i < n; ++i) out += random() % 3 ? element(depth + 1) : std::string("text");
+    return out + "</" + name + ">";
+  };
+  for (int round = 0; round < 300; ++round) {
+    const std::string text = element(0);
+    ComPtr<TXMLElement> both[2];
+    for (int k = 0; k < 2; ++k) {
+      ComPtr<TXMLStringSerializer> serializer(k ? NewInstance<TXMLStringSerializer>() : NewInstance<TXmlModelTokenReader>());
+      serializer->SetInput(text);
+      both[k] = NewModelElement();
+      both[k]->DeSerialize(serializer.Get());
+    }
+    const unsigned seed = static_cast<unsigned>(random());
+    for (int k = 0; k < 2; ++k) {
+      std::mt19937 changes(seed);
+      std::function<void(TXMLElement*)> walk = [&](TXMLElement* e) {
+        switch (changes() % 6) {
+          case 0: e->ElementName = "renamed"; break;
+          case 1: e->SetProperty_Attribute("k", "z"); break;
+          case 2: e->SetElementData("d"); break;
+          case 3: e->RemoveAttribute("xsi:type"); break;
+          default: break;
+        }
+        for (int i = 0; i < e->ChildCount(); ++i) walk(e->GetProperty_ChildrenByIndex(i));
+      };
+      walk(both[k].Get());
+    }
+    ASSERT_EQ(WriteText(both[0].Get()), WriteText(both[1].Get())) << text;
+  }
+}
