@@ -1,5 +1,6 @@
 #include "portal/XMLBlockStore.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstring>
@@ -199,7 +200,7 @@ TXMLBlockStore::TScope::~TScope() {
   }
 }
 
-void* TXMLBlockStore::Allocate(std::size_t size) {
+void* TXMLBlockStore::Allocate(std::size_t size, std::size_t leastFromHeap) {
   const std::size_t bytes = sizeof(TPieceHeader) + Rounded(size);
   TPieceHeader* header;
   if (tScopes > 0 && bytes <= kLargestPiece) {
@@ -207,7 +208,7 @@ void* TXMLBlockStore::Allocate(std::size_t size) {
     header = static_cast<TPieceHeader*>(tStore->Take(bytes));
     header->Store = tStore;
   } else {
-    header = static_cast<TPieceHeader*>(::operator new(bytes));
+    header = static_cast<TPieceHeader*>(::operator new(std::max(bytes, leastFromHeap)));
     header->Store = nullptr;
   }
   return header + 1;

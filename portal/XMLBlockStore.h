@@ -32,8 +32,8 @@ class TXMLBlockStore {
   };
 
   // Memory for an object of `size` bytes: from the thread's store while a scope lives, else from
-  // the heap. Raises std::bad_alloc when there is none.
-  static void* Allocate(std::size_t size);
+  // the heap, at least `leastFromHeap` bytes there. Raises std::bad_alloc when there is none.
+  static void* Allocate(std::size_t size, std::size_t leastFromHeap = 0);
   // Gives back memory from Allocate (a store's when it was the store's last object).
   static void Free(void* memory) noexcept;
   // Memory that lives as long as `owner` (memory from Allocate) and is never given back alone:
@@ -83,14 +83,16 @@ class TXMLBlockStore {
 
 }  // namespace portal
 
-// Puts a model class's objects through TXMLBlockStore. Counted objects are still made only through
-// NewInstance.
-#define ZP_XML_BLOCK_ALLOCATED                                                                  \
+// Puts a model class's objects through TXMLBlockStore, those from the heap at least `leastFromHeap`
+// bytes. Counted objects are still made only through NewInstance.
+#define ZP_XML_BLOCK_ALLOCATED(leastFromHeap)                                                   \
  public:                                                                                        \
   static void operator delete(void* memory) { ::portal::TXMLBlockStore::Free(memory); }        \
                                                                                                 \
  protected:                                                                                     \
-  static void* operator new(std::size_t size) { return ::portal::TXMLBlockStore::Allocate(size); } \
+  static void* operator new(std::size_t size) {                                                 \
+    return ::portal::TXMLBlockStore::Allocate(size, leastFromHeap);                             \
+  }                                                                                             \
   template <class T, class... Args>                                                             \
   friend T* ::NewInstance(Args&&... args);                                                      \
                                                                                                 \

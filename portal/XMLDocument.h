@@ -45,7 +45,7 @@ class TXMLReader;
 
 class TXMLAttribute : public TReferencedObject {
   ZEB_CLASS_DESCRIPTOR(TXMLAttribute, TReferencedObject)
-  ZP_XML_BLOCK_ALLOCATED
+  ZP_XML_BLOCK_ALLOCATED(0)
 
  public:
   TXMLAttribute(std::string name, std::string data);
@@ -67,7 +67,7 @@ class TXMLAttribute : public TReferencedObject {
 
 class TXMLAttributes : public TSerializable {
   ZP_SERIALIZABLE(TXMLAttributes, TSerializable)
-  ZP_XML_BLOCK_ALLOCATED
+  ZP_XML_BLOCK_ALLOCATED(0)
 
  public:
   std::vector<ComPtr<TXMLAttribute>> Items;
@@ -82,9 +82,14 @@ class TXMLAttributes : public TSerializable {
   void DeSerialize(TSerializer* serializer) override;
 };
 
+// Elements from the heap take at least 121 bytes: the C library keeps freed blocks of up to 128
+// bytes on quick lists that it merges one by one at the next large request, which made building
+// and freeing large documents slower than the memory saved is worth.
+inline constexpr std::size_t kXMLElementLeastFromHeap = 121;
+
 class TXMLElement : public TSerializer {
   ZP_SERIALIZABLE(TXMLElement, TSerializer)
-  ZP_XML_BLOCK_ALLOCATED
+  ZP_XML_BLOCK_ALLOCATED(kXMLElementLeastFromHeap)
 
  public:
   TXMLElement();

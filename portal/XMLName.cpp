@@ -8,29 +8,36 @@ namespace portal {
 
 void TXMLName::assign(std::string_view text) {
   if (text.size() > UINT32_MAX) throw std::length_error("an XML name cannot be that long");
-  char* characters = nullptr;
-  if (!text.empty()) {
-    characters = new char[text.size()];
-    std::memcpy(characters, text.data(), text.size());
+  if (text.size() <= kInsideMost) {
+    char inside[kInsideMost];
+    std::memcpy(inside, text.data(), text.size());  // before the clear: `text` may be this name
+    clear();
+    std::memcpy(fBytes, inside, text.size());
+    fBytes[kInsideSizeAt] = static_cast<char>(text.size());
+    return;
   }
-  clear();  // after the copy: `text` may be this name
-  fCharacters = characters;
-  fSize = static_cast<uint32_t>(text.size());
-  fOwn = characters != nullptr;
+  char* characters = new char[text.size()];
+  std::memcpy(characters, text.data(), text.size());
+  clear();
+  SetFar(characters, text.size(), kHeap);
 }
 
 void TXMLName::clear() {
-  if (fOwn) delete[] fCharacters;
-  fCharacters = nullptr;
-  fSize = 0;
-  fOwn = false;
+  if (Kind() == kHeap) delete[] Far();
+  std::memset(fBytes, 0, sizeof fBytes);
 }
 
 void TXMLName::Share(const char* characters, std::size_t size) {
   if (size > UINT32_MAX) throw std::length_error("an XML name cannot be that long");
   clear();
-  fCharacters = characters;
-  fSize = static_cast<uint32_t>(size);
+  SetFar(characters, size, kShared);
+}
+
+void TXMLName::SetFar(const char* characters, std::size_t size, char kind) {
+  const auto count = static_cast<uint32_t>(size);
+  std::memcpy(fBytes, &characters, sizeof characters);
+  std::memcpy(fBytes + sizeof characters, &count, sizeof count);
+  fBytes[kKindAt] = kind;
 }
 
 std::ostream& operator<<(std::ostream& out, const TXMLName& name) { return out << name.View(); }

@@ -398,7 +398,8 @@ class TXMLReader {
     if (i >= n || !IsNameStartByte(input[i])) return kGiveUp;
     size_t end = NameEnd(input, i);
     const std::string_view name = Part(input, i, end - i);
-    if (const char* shared = owned ? TXMLBlockStore::SharedTextWithin(&element, name) : nullptr)
+    const bool share = owned && !TXMLName::FitsInside(name.size());
+    if (const char* shared = share ? TXMLBlockStore::SharedTextWithin(&element, name) : nullptr)
       element.ElementName.Share(shared, name.size());
     else
       element.ElementName.assign(name);
