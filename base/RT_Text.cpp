@@ -199,21 +199,32 @@ void Utf16LeToUtf8(const unsigned char* bytes, std::size_t count, std::string& r
   std::size_t ascii = 0;
 #if defined(__SSE2__)
   const __m128i high = _mm_set1_epi16(static_cast<short>(0xFF80));
-  for (; ascii + 8 <= count; ascii += 8) {
-    const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 2 * ascii));
-    if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(units, high), _mm_setzero_si128())) != 0xFFFF) break;
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + ascii), _mm_packus_epi16(units, units));
-  }
+  // Eight units at `at` narrowed when they are all ASCII.
+  const auto narrowEight = [&](std::size_t at) {
+    const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 2 * at));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(units, high), _mm_setzero_si128())) != 0xFFFF) return false;
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + at), _mm_packus_epi16(units, units));
+    return true;
+  };
+  for (; ascii + 8 <= count; ascii += 8)
+    if (!narrowEight(ascii)) break;
+  // Fewer than eight left: the last eight units, over some already narrowed, in one more step.
+  if (ascii + 8 > count && ascii < count && count >= 8 && narrowEight(count - 8)) return;
 #endif
   if constexpr (std::endian::native == std::endian::little) {
-    for (; ascii + 4 <= count; ascii += 4) {
+    // Four units at `at` narrowed when they are all ASCII.
+    const auto narrowFour = [&](std::size_t at) {
       std::uint64_t units;
-      std::memcpy(&units, bytes + 2 * ascii, 8);
-      if (units & 0xFF80FF80FF80FF80ull) break;
+      std::memcpy(&units, bytes + 2 * at, 8);
+      if (units & 0xFF80FF80FF80FF80ull) return false;
       units = (units | units >> 8) & 0x0000FFFF0000FFFFull;
       const auto four = static_cast<std::uint32_t>(units | units >> 16);
-      std::memcpy(out + ascii, &four, 4);
-    }
+      std::memcpy(out + at, &four, 4);
+      return true;
+    };
+    for (; ascii + 4 <= count; ascii += 4)
+      if (!narrowFour(ascii)) break;
+    if (ascii + 4 > count && ascii < count && count >= 4 && narrowFour(count - 4)) return;
   }
   for (; ascii < count && (bytes[2 * ascii] | (bytes[2 * ascii + 1] << 8)) < 0x80; ++ascii)
     out[ascii] = static_cast<char>(bytes[2 * ascii]);
