@@ -214,40 +214,41 @@ void* TXMLBlockStore::Allocate(std::size_t size, std::size_t leastFromHeap) {
   return header + 1;
 }
 
-void* TXMLBlockStore::AllocateWithin(const void* owner, std::size_t size) noexcept {
-  if (tScopes == 0 || !tStore || !owner) return nullptr;
-  if (StoreOf(owner) != tStore) return nullptr;
-  const std::size_t bytes = Rounded(size);
-  if (bytes > kLargestPiece) return nullptr;
+bool TXMLBlockStore::InFillingStore(const void* owner) noexcept {
+  return tScopes > 0 && tStore && owner && StoreOf(owner) == tStore;
+}
+
+namespace {
+
+// What `take` hands out, or nil when there is no block to be had (the caller allocates as usual).
+template <class Take>
+void* TakenOrNil(Take&& take) noexcept {
   try {
-    return tStore->TakeUncounted(bytes);
+    return take();
   } catch (...) {
-    return nullptr;  // no block to be had: the caller allocates as usual
+    return nullptr;
   }
+}
+
+}  // namespace
+
+void* TXMLBlockStore::AllocateWithin(const void* owner, std::size_t size) noexcept {
+  const std::size_t bytes = Rounded(size);
+  if (!InFillingStore(owner) || bytes > kLargestPiece) return nullptr;
+  return TakenOrNil([&] { return tStore->TakeUncounted(bytes); });
 }
 
 void* TXMLBlockStore::AllocateSharedWithin(const void* owner, std::string_view key, std::size_t size,
                                            bool& made) noexcept {
-  if (tScopes == 0 || !tStore || !owner) return nullptr;
-  if (StoreOf(owner) != tStore) return nullptr;
   const std::size_t bytes = Rounded(size);
-  if (bytes > kLargestPiece || key.size() > kLargestPiece) return nullptr;
-  try {
-    return tStore->TakeShared(key, false, bytes, made);
-  } catch (...) {
-    return nullptr;  // no block to be had: the caller allocates as usual
-  }
+  if (!InFillingStore(owner) || bytes > kLargestPiece || key.size() > kLargestPiece) return nullptr;
+  return TakenOrNil([&] { return tStore->TakeShared(key, false, bytes, made); });
 }
 
 const char* TXMLBlockStore::SharedTextWithin(const void* owner, std::string_view text) noexcept {
-  if (tScopes == 0 || !tStore || !owner || text.empty()) return nullptr;
-  if (StoreOf(owner) != tStore || text.size() > kLargestPiece) return nullptr;
-  try {
-    bool made = false;
-    return static_cast<const char*>(tStore->TakeShared(text, true, 0, made));
-  } catch (...) {
-    return nullptr;  // no block to be had: the caller copies the text as usual
-  }
+  if (!InFillingStore(owner) || text.empty() || text.size() > kLargestPiece) return nullptr;
+  bool made = false;
+  return static_cast<const char*>(TakenOrNil([&] { return tStore->TakeShared(text, true, 0, made); }));
 }
 
 void TXMLBlockStore::Free(void* memory) noexcept {

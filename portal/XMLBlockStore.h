@@ -74,11 +74,13 @@ class TXMLBlockStore {
 
  private:
   // Every piece of memory handed out starts after a header of this size, which names its store
-  // (nil for the heap); it keeps the objects 16-byte aligned.
+  // (nil for the heap); it keeps the objects 8-byte aligned.
   struct alignas(8) TPieceHeader {
     void* Store;
   };
   static void* StoreOf(const void* memory) noexcept { return (static_cast<const TPieceHeader*>(memory) - 1)->Store; }
+  // Whether `owner` (memory from Allocate, or nil) lies in the store this thread fills now.
+  static bool InFillingStore(const void* owner) noexcept;
 };
 
 }  // namespace portal

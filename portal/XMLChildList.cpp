@@ -10,7 +10,9 @@
 
 namespace portal {
 
-TXMLChildList::~TXMLChildList() {
+TXMLChildList::~TXMLChildList() { FreeItems(); }
+
+void TXMLChildList::FreeItems() noexcept {
   std::destroy(begin(), end());
   if (!(fCapacity & kParseMemory)) ::operator delete(static_cast<void*>(fItems));
 }
@@ -33,8 +35,7 @@ void TXMLChildList::Reserve(std::size_t count, const void* owner) {
   TItem* items = static_cast<TItem*>(memory);
   // A counted reference moves without a step that could fail.
   std::uninitialized_move(begin(), end(), items);
-  std::destroy(begin(), end());
-  if (!(fCapacity & kParseMemory)) ::operator delete(static_cast<void*>(fItems));
+  FreeItems();  // the moved-from references hold nothing
   fItems = items;
   fCapacity = static_cast<uint32_t>(capacity) | kind;
 }

@@ -51,6 +51,8 @@ class TXMLChildList {
   std::size_t Capacity() const { return fCapacity & ~kParseMemory; }
   // Room for `count` children at least.
   void Reserve(std::size_t count, const void* owner);
+  // Destroys the references and gives back a heap array.
+  void FreeItems() noexcept;
 
   TItem* fItems = nullptr;
   uint32_t fCount = 0;

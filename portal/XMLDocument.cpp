@@ -211,7 +211,7 @@ TXMLElement::TXMLElement(std::string_view nameAndAttributes, TXMLElement* parent
   }
   if (parent) fDocument = parent->Document();
   // Last, as nothing frees the string when a step before fails.
-  if (!data.empty()) fData.store(reinterpret_cast<uintptr_t>(new std::string(data)), std::memory_order_relaxed);
+  if (!data.empty()) AdoptDataString(std::string(data));
 }
 
 namespace {
@@ -222,8 +222,7 @@ constexpr int kFreeAhead = 2048;
 
 TXMLElement::~TXMLElement() {
   if (fAttributeData) DropAttributes();
-  const uintptr_t data = fData.load(std::memory_order_relaxed);
-  if (data && !(data & kDataText)) delete reinterpret_cast<std::string*>(data);
+  delete OwnDataString();
   if (fChildren.empty()) return;
   // One pass: each child is looked at once, while its memory is at hand.
   TXMLBlockStore::TFreeBatch freed;
@@ -267,22 +266,26 @@ const std::string& TXMLElement::ElementData() const {
   return data ? *data : *none;
 }
 
+std::string* TXMLElement::OwnDataString() const {
+  const uintptr_t data = fData.load(std::memory_order_relaxed);
+  return data & kDataText ? nullptr : reinterpret_cast<std::string*>(data);
+}
+
+std::string& TXMLElement::AdoptDataString(std::string data) {
+  auto* own = new std::string(std::move(data));
+  fData.store(reinterpret_cast<uintptr_t>(own), std::memory_order_release);
+  return *own;
+}
+
 void TXMLElement::SetElementData(std::string data) {
-  const uintptr_t held = fData.load(std::memory_order_relaxed);
-  if (held && !(held & kDataText)) {
-    *reinterpret_cast<std::string*>(held) = std::move(data);
-  } else {
-    // A data text as read is simply no longer used.
-    fData.store(data.empty() ? 0 : reinterpret_cast<uintptr_t>(new std::string(std::move(data))),
-                std::memory_order_release);
-  }
+  if (std::string* own = OwnDataString()) *own = std::move(data);
+  else if (data.empty()) fData.store(0, std::memory_order_release);  // a data text as read is no longer used
+  else AdoptDataString(std::move(data));
 }
 
 std::string& TXMLElement::MutableData() {
   if (std::string* own = DataString()) return *own;
-  auto* own = new std::string;
-  fData.store(reinterpret_cast<uintptr_t>(own), std::memory_order_release);
-  return *own;
+  return AdoptDataString(std::string());
 }
 
 void TXMLElement::Detach(TXMLElement* child) {

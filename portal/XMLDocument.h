@@ -259,6 +259,10 @@ class TXMLElement : public TSerializer {
 
   // The data's string, made from the data text once; nil while there is no data.
   std::string* DataString() const;
+  // The data's string when the element holds one already (no data text to make it from), else nil.
+  std::string* OwnDataString() const;
+  // The data becomes a string of the element's own (it held none of its own before).
+  std::string& AdoptDataString(std::string data);
 
   // The attributes as objects, made from the texts when they are held as such.
   TXMLAttributes* EnsureAttributes();

@@ -27,7 +27,6 @@ class TXMLName {
   }
   // The name becomes a copy of `text`.
   void assign(std::string_view text);
-  void assign(const char* characters, std::size_t size) { assign(std::string_view(characters, size)); }
   void clear();
   // The name becomes `characters`, which the caller keeps as long as the name may be read.
   void Share(const char* characters, std::size_t size);
