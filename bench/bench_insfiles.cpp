@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "client/InsFiles.h"
-#include "client/ServerRecords.h"
-#include "gui/GUIIconLibrary.h"
+#include "catalog/ServerRecords.h"
+#include "catalog/GUIIconLibrary.h"
 
 namespace {
 

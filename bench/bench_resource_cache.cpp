@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "client/CommandTrees.h"
-#include "client/ResourceCache.h"
-#include "client/ResourceFiles.h"
-#include "client/ServerResources.h"
+#include "catalog/CommandTrees.h"
+#include "catalog/ResourceCache.h"
+#include "catalog/ResourceFiles.h"
+#include "catalog/ServerResources.h"
 
 namespace {
 

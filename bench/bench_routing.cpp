@@ -18,8 +18,8 @@
 
 #include "client/Client2001.h"
 #include "client/ClientRegistry.h"
-#include "client/ProductInfo.h"
-#include "client/StartupLogs.h"
+#include "catalog/ProductInfo.h"
+#include "gui/startup/StartupLogs.h"
 #include "common/Rt_Locations.h"
 
 #ifndef ZEB_TEST_SERVER_FOLDER

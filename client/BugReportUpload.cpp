@@ -7,7 +7,7 @@
 #include <sys/time.h>
 
 #include "base/RT_Text.h"
-#include "client/ProductInfo.h"
+#include "catalog/ProductInfo.h"
 #include "common/RT_HTTP_Factory.h"
 #include "common/Rt_Locations.h"
 #include "common/Rt_RuntimeUtils.h"

@@ -1,17 +1,18 @@
 #include "client/Client2001.h"
+#include "gui/docform/GUIDocForm.h"
 
 #include "client/AsyncNotifications.h"
 #include "client/ChangedFilesWatch.h"
 #include "client/ClientCommands.h"
 #include "client/ClientRegistry.h"
-#include "client/DotNetServers.h"
-#include "client/MainThreadQueue.h"
-#include "client/PLProcessLaunchers.h"
+#include "catalog/DotNetServers.h"
+#include "gui/MainThreadQueue.h"
+#include "catalog/PLProcessLaunchers.h"
 #include "client/SmallClientServices.h"
-#include "client/StartupScreen.h"
-#include "client/ProductInfo.h"
-#include "client/ServerRecords.h"
-#include "client/StartupLogs.h"
+#include "gui/startup/StartupScreen.h"
+#include "catalog/ProductInfo.h"
+#include "catalog/ServerRecords.h"
+#include "gui/startup/StartupLogs.h"
 #include "bars/RibbonManager.h"
 #include "common/RT_ApiImports.h"
 #include "common/RT_OpenLink.h"
@@ -63,7 +64,6 @@ const std::string& Kept(std::optional<std::string>& slot, Read&& read) {
 namespace {
 
 TClient2001* gClientInstance = nullptr;
-bool gClientDestroying = false;
 std::string gCachedClientVersion;
 std::string gCachedClientVersionBuild;
 
@@ -120,9 +120,7 @@ void CreateClient(const TCommandLine& commandLine) {
 }
 
 TClient2001* GetClient2001() { return gClientInstance; }
-IInternalClient* GetInternalClient() { return gClientInstance; }
-bool IsClientAlive() { return gClientInstance && !gClientDestroying; }
-bool IsClientDestroying() { return gClientDestroying; }
+bool IsClientAlive() { return gClientInstance && !IsClientDestroying(); }
 std::string GetCachedClientVersion() { return gCachedClientVersion; }
 std::string GetCachedClientVersionBuild() { return gCachedClientVersionBuild; }
 
@@ -135,7 +133,8 @@ void ShutdownClient() {
 TClient2001::TClient2001(TClientStartup startup, TCommandLine commandLine)
     : FProcessControl(std::make_unique<TProcessControl>()), FCommandLine(std::move(commandLine)) {
   gClientInstance = this;
-  gClientDestroying = false;
+  SetInternalClient(this);
+  SetReopenRecordedDocuments(FCommandLine.StartupMode == TStartupMode::Normal);
   FStartsUnderWay.SetSorted(true);
   FStartsUnderWay.SetDuplicates(dupAccept);
   FLoadedPrefList.SetSorted(true);
@@ -299,7 +298,7 @@ TClient2001::~TClient2001() { Teardown(); }
 void TClient2001::Teardown() {
   if (FTornDown) return;
   FTornDown = true;
-  gClientDestroying = true;
+  MarkClientDestroying();
   if (FActivationHooked && gui::Application) gui::Application->UnhookMainWindow(this);
   if (IRibbonManagerClient* ribbon = GetRibbonManagerClient()) ribbon->FinalizeAll();
   if (FGUIManager) {
@@ -340,7 +339,11 @@ void TClient2001::Teardown() {
   }
   FProcessControl.reset();
   FLoadedPrefList.Clear();
-  if (gClientInstance == this) gClientInstance = nullptr;
+  if (gClientInstance == this) {
+    gClientInstance = nullptr;
+    SetInternalClient(nullptr);
+    SetReopenRecordedDocuments(true);
+  }
 }
 
 // ---- Start of the system servers -----------------------------------------------------------------

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "client/CommandLine.h"
+#include "gui/InternalClient.h"
 #include "common/RT_ClientImplementation.h"
 #include "common/RT_ServerImplementation.h"
 #include "platform/gui/ExtCtrls.h"
@@ -35,34 +36,6 @@ class TFileChangeWatch;
 class TDocumentPreviewHint;
 class TDocumentPreviewManager;
 class TLabsManager;
-
-// The application object's own operations beyond IClient, used by the host's commands, the
-// hand-off reader and the changed-files watch (host code only: it has no GUID and no server sees
-// it). The numbers continue IClient's operations; the IClient part is the object's own IClient.
-// Every operation that answers a status lets no exception out.
-class IInternalClient {
- public:
-  virtual HRESULT Quit(int32_t exitCode) = 0;                                                        // 105
-  virtual HRESULT OpenAndShowDocumentFile(const std::string& path, IServerDocument** document) = 0;  // 106
-  virtual HRESULT OpenObjectFile(const std::string& path, IServerDocument** document) = 0;           // 107
-  // The flag goes to the registry writer: destroy every resource object once written.
-  virtual HRESULT SaveUserResources(bool destroyAllResources) = 0;                                   // 108
-  virtual HRESULT SkipResourceAllocationSave() = 0;                                                  // 109
-  virtual HRESULT SavePreferencesToFile(const std::string& path) = 0;                                // 110
-  virtual const std::deque<std::string>& GetCommandsLog() = 0;                                       // 111
-  virtual TDocumentPreviewManager* GetDocumentPreviewManagerObject() = 0;                            // 112
-  virtual TDocumentPreviewHint* GetDocumentPreviewHintObject() = 0;                                  // 113
-  // The changed-files check's report (main thread): folders, changed files with and without unsaved
-  // changes.
-  virtual HRESULT ReportChangedFiles(const std::vector<std::string>& directories, const std::vector<std::string>& modified,
-                                     const std::vector<std::string>& created) = 0;                  // 114
-  // Restarts the file-check timer when files changed outside since the last call.
-  virtual HRESULT CheckFilesChangedOutside() = 0;                                                    // 115
-  virtual HRESULT RunExternalCommand(const std::string& processString, const std::string& parameters) = 0;  // 116
-
- protected:
-  ~IInternalClient() = default;
-};
 
 enum class TClientStartup { BaseOnly, Full };
 
@@ -425,11 +398,8 @@ class TClient2001 : private TClientSingletonGuard, public TClient, public IInter
 void CreateClient(const TCommandLine& commandLine);
 // The instance, or nil.
 TClient2001* GetClient2001();
-IInternalClient* GetInternalClient();
 // True while the instance exists and its destructor has not started.
 bool IsClientAlive();
-// True once the destructor of an instance has started.
-bool IsClientDestroying();
 // The client version text cached at start-up, and its last dot-separated component.
 std::string GetCachedClientVersion();
 std::string GetCachedClientVersionBuild();

@@ -6,14 +6,14 @@
 
 #include "client/ChangedFilesWatch.h"
 #include "client/Client2001.h"
-#include "client/StartupLogs.h"
+#include "gui/startup/StartupLogs.h"
 #include "base/RT_Text.h"
 #include "common/RT_ErrorInfo.h"
 #include "common/Rt_Param.h"
 #include "platform/FileChangeWatch.h"
 #include "platform/SystemInfo.h"
 #include "preferences/SystemPreferences.h"
-#include "client/MainThreadQueue.h"
+#include "gui/MainThreadQueue.h"
 #include "vfs/VFSClientFiles.h"
 
 namespace {

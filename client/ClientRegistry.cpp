@@ -5,12 +5,12 @@
 #include <optional>
 #include <unordered_set>
 
-#include "client/CommandTrees.h"
-#include "client/ProductInfo.h"
+#include "catalog/CommandTrees.h"
+#include "catalog/ProductInfo.h"
 #include "client/ResourceAllocation.h"
-#include "client/ResourceCache.h"
-#include "client/ResourceFiles.h"
-#include "client/ResourceUpdates.h"
+#include "catalog/ResourceCache.h"
+#include "catalog/ResourceFiles.h"
+#include "catalog/ResourceUpdates.h"
 #include "common/CommonFileUtils.h"
 #include "common/RT_ErrorInfo.h"
 #include "base/RT_Text.h"

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "client/InsFiles.h"
-#include "client/ServerRecords.h"
+#include "catalog/ServerRecords.h"
 #include "common/RT_ClientServerInterface.h"
 #include "platform/ComBase.h"
 
@@ -103,7 +103,7 @@ class TClientRegistry {
   // SpecialFolder_KorvanApplicationData() + "/ZEB.RCS" and + "/ZEB.RAF".
   std::string UserResourcePath() const;
   std::string ResourceAllocationPath() const;
-  // The resource cache file (ResourcesCachePath of client/ResourceCache.h).
+  // The resource cache file (ResourcesCachePath of catalog/ResourceCache.h).
   std::string ResourcesCachePath() const;
   // Writes the user resources to the path, then (when asked) the resource allocation file, then
   // (when asked) frees every resource. Refuses (false, nothing written) unless the installation was

@@ -9,7 +9,7 @@
 #include "client/BugReportSender.h"
 #include "client/Client2001.h"
 #include "client/ExceptionDialogs.h"
-#include "client/StartupScreen.h"
+#include "gui/startup/StartupScreen.h"
 #include "common/Rt_RuntimeUtils.h"
 #include "platform/CrashCapture.h"
 #include "platform/gui/Forms.h"

@@ -22,8 +22,8 @@
 #include <string>
 #include <vector>
 
-#include "client/FileTokenizer.h"
-#include "client/ServerRecords.h"
+#include "catalog/FileTokenizer.h"
+#include "catalog/ServerRecords.h"
 
 // How reading reports errors (the tokenizer flags of the same names).
 struct TInsReadOptions {

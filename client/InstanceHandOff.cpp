@@ -9,7 +9,7 @@
 
 #include "client/Client2001.h"
 #include "client/CommandLine.h"
-#include "client/ProductInfo.h"
+#include "catalog/ProductInfo.h"
 #include "base/RT_Text.h"
 #include "common/Rt_RuntimeUtils.h"
 #include "gui/InstanceReceiver.h"

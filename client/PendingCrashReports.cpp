@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "client/ExceptionHandler.h"
-#include "client/StartupLogs.h"
+#include "gui/startup/StartupLogs.h"
 #include "common/Rt_Locations.h"
 #include "platform/AtomicFile.h"
 #include "platform/CrashCapture.h"

@@ -4,7 +4,7 @@
 #include <mutex>
 #include <set>
 
-#include "client/MainThreadQueue.h"
+#include "gui/MainThreadQueue.h"
 #include "platform/SystemInfo.h"
 #include "platform/WaitEvents.h"
 #include "preferences/CloudPreferences.h"

@@ -2,8 +2,8 @@
 
 #include <string_view>
 
-#include "client/ResourceFiles.h"
-#include "client/ServerRecords.h"
+#include "catalog/ResourceFiles.h"
+#include "catalog/ServerRecords.h"
 #include "base/RT_Numbers.h"
 #include "base/RT_Text.h"
 #include "common/Rt_Util.h"

@@ -7,7 +7,7 @@
 #include "base/RT_Classes.h"
 #include "base/RT_Exceptions.h"
 #include "base/RT_Text.h"
-#include "client/FileTokenizer.h"
+#include "catalog/FileTokenizer.h"
 #include "common/RT_TextBuffer.h"
 #include "common/Rt_Locations.h"
 #include "common/rt_FileUtil.h"

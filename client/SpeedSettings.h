@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "client/ServerRecords.h"
+#include "catalog/ServerRecords.h"
 
 struct TSpeedSettingBarUpdate {
   std::string DocumentKind;  // a window kind's name

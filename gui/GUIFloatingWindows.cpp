@@ -12,7 +12,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "bars/commands/GUIPanelControls.h"
+#include "gui/commands/GUIPanelControls.h"
 #include "bars/manager/XPBarManager.h"
 #include "bars/manager/XPBarRoutines.h"
 #include "bars/manager/XPBars.h"

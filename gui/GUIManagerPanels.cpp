@@ -7,7 +7,7 @@
 #include "base/RT_Classes.h"
 #include "base/RT_Exceptions.h"
 #include "base/RT_Text.h"
-#include "client/ServerRecords.h"
+#include "catalog/ServerRecords.h"
 #include "common/RT_ErrorInfo.h"
 #include "gui/GUIManager.h"
 #include "gui/layout/GUIToolsLayout.h"

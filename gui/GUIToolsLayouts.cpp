@@ -7,8 +7,8 @@
 #include <fstream>
 
 #include "base/RT_Text.h"
-#include "client/ProductInfo.h"
-#include "client/ServerRecords.h"
+#include "catalog/ProductInfo.h"
+#include "catalog/ServerRecords.h"
 #include "common/RT_ErrorInfo.h"
 #include "common/RT_ServerImplementation.h"
 #include "common/Rt_Locations.h"

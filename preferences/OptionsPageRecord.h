@@ -1,5 +1,5 @@
 // One node of a server's preference-page tree, as its installation file declares it, and the order
-// the page lists show them in. The servers' records (client/ServerRecords.h) own the trees; the
+// the page lists show them in. The servers' records (catalog/ServerRecords.h) own the trees; the
 // Preferences dialog, the import dialogs and the settings archive read and mark them.
 #pragma once
 

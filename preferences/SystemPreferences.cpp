@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <utility>
 
-#include "bars/BarHideFloating.h"
+#include "preferences/BarHideFloating.h"
 #include "common/RT_ApiImports.h"
 #include "common/RT_ErrorInfo.h"
 #include "common/Rt_Locations.h"

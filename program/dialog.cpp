@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "client/ClientMessageDialogWindow.h"
+#include "xp/forms/ClientMessageDialogWindow.h"
 #include "common/Rt_RuntimeUtils.h"
 #include "platform/DialogProgram.h"
 #include "platform/MessageBox.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "client/ProductInfo.h"
+#include "catalog/ProductInfo.h"
 #include "base/RT_Text.h"
 #include "common/Rt_Locations.h"
 #include "common/Rt_Util.h"
@@ -231,14 +231,6 @@ int32_t RemoveModuleFromMemory(const std::string& name) {
 std::string ResolveImageFileName(const std::string& name) {
   return FindImageFile(name, kImageSearchProgramFolder | kImageSearchButtons | kImageSearchDocumentImages |
                                  kImageSearchExtensions);
-}
-
-std::string GetSystemButtonsFolder() { return GetProgramFolder() + "System/Buttons/"; }
-
-std::string RemoveSystemButtonsPath(const std::string& path) {
-  if (path.empty()) return path;
-  if (VFS_ExtractFilePath(path) == GetSystemButtonsFolder()) return VFS_ExtractFileName(path);
-  return path;
 }
 
 int32_t GetPrimaryMouseButtonKey() {

@@ -3,6 +3,8 @@
 // system, any other path to the disk. Texts are UTF-8. None of these raises.
 #pragma once
 
+#include "catalog/SystemButtons.h"
+
 #include <cstdint>
 #include <string>
 
@@ -60,10 +62,6 @@ int32_t RemoveModuleFromMemory(const std::string& name);
 
 // FindImageFile of the name with the program, button and document-image folders and extensions.
 std::string ResolveImageFileName(const std::string& name);
-// The program folder followed by "System/Buttons/".
-std::string GetSystemButtonsFolder();
-// The file name alone when the path's folder part is exactly the system button folder.
-std::string RemoveSystemButtonsPath(const std::string& path);
 // The virtual key of the primary mouse button: 1 (left), or 2 when the system swaps the buttons.
 int32_t GetPrimaryMouseButtonKey();
 // Opens the file for writing, creating it when missing, and closes it; whether that worked.

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,10 @@ class TdxBarItemLink : public gui::TCollectionItem {
   TdxBarPaintStyle UserPaintStyle() const { return FUserPaintStyle; }
   void SetUserPaintStyle(TdxBarPaintStyle style);
   int UserWidth() const { return FUserWidth; }
+  // The user width when it is in force (udWidth), else none.
+  std::optional<int> UserWidthInForce() const {
+    return (FUserDefine & udWidth) ? std::optional<int>(FUserWidth) : std::nullopt;
+  }
   // Clamped to 20 .. 600; marks udWidth and fires OnChange.
   void SetUserWidth(int width);
   TdxBarUserDefines UserDefine() const { return FUserDefine; }

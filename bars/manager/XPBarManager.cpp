@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "bars/BarHideFloating.h"
+#include "preferences/BarHideFloating.h"
 #include "bars/manager/XPBarControls.h"
 #include "bars/manager/XPBarItemLinks.h"
 #include "bars/manager/XPBarHint.h"

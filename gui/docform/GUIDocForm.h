@@ -106,6 +106,11 @@ std::string BuildDocumentFormCaption(const TDocumentCaptionInputs& inputs);
 // The version text up to (not including) its second "."; the whole text with fewer than two.
 std::string ShortVersionText(const std::string& version);
 
+// Whether a window bound to a layout reopens the documents the layout recorded: on unless the
+// program was started in another than the normal start mode (the application object sets it from
+// its command line when it is built, and sets it on again when it goes).
+void SetReopenRecordedDocuments(bool on);
+
 class TDocumentForm : public TTaskBarForm,
                       public INotificationHandler,
                       public IBackForwardNavigator,

@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "bars/commands/BarBuilder.h"
+#include "gui/commands/BarBuilder.h"
 #include "bars/manager/XPBarManager.h"
 #include "bars/manager/XPBars.h"
 #include "bars/search/ZebMenu.h"
 #include "base/RT_Text.h"
-#include "client/Client2001.h"
-#include "client/ServerRecords.h"
+#include "gui/InternalClient.h"
+#include "catalog/ServerRecords.h"
 #include "common/RT_ApiImports.h"
 #include "common/RT_ClientServerInterface.h"
 #include "gui/docform/GUIDocForm.h"

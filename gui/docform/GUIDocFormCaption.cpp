@@ -1,8 +1,8 @@
 // The document window's caption: the rules as a function of their inputs, and the window reading
 // those inputs.
 #include "base/RT_Text.h"
-#include "client/ProductInfo.h"
-#include "client/ServerRecords.h"
+#include "catalog/ProductInfo.h"
+#include "catalog/ServerRecords.h"
 #include "common/Rt_EDMS.h"
 #include "common/Rt_Locations.h"
 #include "common/Rt_RuntimeUtils.h"

@@ -16,7 +16,7 @@
 #include "common/RT_TextBuffer.h"
 #include "common/RT_WorkspaceProjects.h"
 #include "common/Rt_Param.h"
-#include "client/ServerRecords.h"
+#include "catalog/ServerRecords.h"
 #include "gui/docform/GUIDocForm.h"
 #include "gui/documents/BinderView.h"
 #include "gui/documents/XPDocBar.h"

@@ -8,14 +8,14 @@
 #include <utility>
 #include <vector>
 
-#include "bars/commands/BarBuilder.h"
+#include "gui/commands/BarBuilder.h"
 #include "base/RT_Exceptions.h"
 #include "bars/manager/XPBarItemLinks.h"
 #include "bars/manager/XPBarItems.h"
 #include "bars/manager/XPBarManager.h"
 #include "bars/manager/XPBarPopups.h"
-#include "client/CommandTrees.h"
-#include "client/ServerRecords.h"
+#include "catalog/CommandTrees.h"
+#include "catalog/ServerRecords.h"
 #include "common/RT_ClientServerInterface.h"
 #include "gui/GUIManager.h"
 #include "gui/docform/GUIDocForm.h"

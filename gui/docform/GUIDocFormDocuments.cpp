@@ -8,7 +8,7 @@
 #include "gui/documents/XPDocBar.h"
 #include "gui/layout/GUIToolsLayout.h"
 #include "gui/panels/GUIViewComponent.h"
-#include "client/Client2001.h"
+#include "gui/InternalClient.h"
 #include "common/RT_TextBuffer.h"
 #include "common/Rt_Param.h"
 #include "platform/NativeFiles.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "bars/commands/GUIPanelControls.h"
+#include "gui/commands/GUIPanelControls.h"
 #include "base/RT_Text.h"
 #include "gui/GUIManager.h"
 #include "gui/docform/GUIDocForm.h"

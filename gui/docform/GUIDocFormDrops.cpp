@@ -5,7 +5,7 @@
 // themselves: GUIDocFormDropNodes.cpp.
 #include <cstdlib>
 
-#include "bars/commands/GUIPanelControls.h"
+#include "gui/commands/GUIPanelControls.h"
 #include "bars/manager/XPBarControls.h"
 #include "bars/manager/XPBarManager.h"
 #include "bars/manager/XPBars.h"

@@ -8,8 +8,8 @@
 #include "bars/manager/XPBarManager.h"
 #include "bars/manager/XPBarSubItems.h"
 #include "bars/manager/XPBars.h"
-#include "client/Client2001.h"
-#include "client/ProductInfo.h"
+#include "gui/InternalClient.h"
+#include "catalog/ProductInfo.h"
 #include "common/RT_ApiImports.h"
 #include "common/RT_ClientImplementation.h"
 #include "common/RT_WorkspaceBatch.h"
@@ -43,12 +43,11 @@ TDocumentFileOpener& DocumentFileOpener() {
   return opener;
 }
 
-// The application object exists and is not being destroyed.
+// The application object exists and is not being destroyed (its mark is set when its destructor
+// starts, before its base part goes).
 bool ClientIsAlive() {
   ComPtr<IClient> client = GetClient();
-  if (!client || IsClientDestroying()) return false;
-  const auto* base = dynamic_cast<const TClient*>(client.Get());
-  return !base || !base->Destroying();
+  return client && !IsClientDestroying();
 }
 
 bool LinksHold(const xpbars::TdxBarItemLinks* links, const void* candidate) {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "bars/commands/BarBuilder.h"
+#include "gui/commands/BarBuilder.h"
 #include "bars/manager/XPBarItemLinks.h"
 #include "bars/manager/XPBarItems.h"
 #include "bars/manager/XPBarManager.h"

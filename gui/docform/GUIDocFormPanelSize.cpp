@@ -1,6 +1,6 @@
 // The size of a single panel of a document window (only a floating frame showing one section is
 // sized for its panel), and the closing window's floating frames handed to another window.
-#include "bars/commands/GUIPanelControls.h"
+#include "gui/commands/GUIPanelControls.h"
 #include "gui/docform/GUIDocForm.h"
 #include "gui/layout/GUIToolsLayout.h"
 #include "gui/panels/GUIPanel.h"

@@ -6,7 +6,7 @@
 // window when this one closes: GUIDocFormPanelSize.cpp.
 #include <algorithm>
 
-#include "bars/commands/GUIPanelControls.h"
+#include "gui/commands/GUIPanelControls.h"
 #include "bars/manager/XPBarManager.h"
 #include "bars/manager/XPDockControls.h"
 #include "gui/GUIManager.h"

@@ -7,8 +7,7 @@
 #include <string>
 
 #include "base/RT_Text.h"
-#include "client/Client2001.h"
-#include "client/ServerRecords.h"
+#include "catalog/ServerRecords.h"
 #include "common/RT_ClientServerInterface.h"
 #include "gui/GUIManager.h"
 #include "gui/docform/GUIDocForm.h"
@@ -37,10 +36,7 @@ std::string KindOfPath(IClient& client, const std::string& path) {
   return kind;
 }
 
-bool StartedNormally() {
-  const TClient2001* client = GetClient2001();
-  return !client || client->CommandLine().StartupMode == TStartupMode::Normal;
-}
+bool gReopenRecordedDocuments = true;
 
 void BroadcastDocument(IClient& client, int32_t code, IServerDocument* document) {
   ComPtr<TDocumentNotification> notification(NewInstance<TDocumentNotification>(code, document));
@@ -59,6 +55,8 @@ TViewComponent* EditorViewFor(IClientGUIManager& manager, IServerDocument* docum
 
 }  // namespace
 
+void SetReopenRecordedDocuments(bool on) { gReopenRecordedDocuments = on; }
+
 void TDocumentForm::RememberOpenDocuments() {
   if (FToolsLayout) BinderView->RememberOpenDocuments(FToolsLayout->FormLayout);
 }
@@ -71,7 +69,7 @@ void TDocumentForm::RestoreLayoutDocuments(bool canOpenDocuments) {
   const TSystemPreferences& preferences = GetSystemPreferences();
   if (!canOpenDocuments || !preferences.RestoreOpenDocuments || !FToolsLayout) return;
   // Ctrl held down while the window opens leaves the recorded documents closed.
-  if ((gui::GetKeyState(VK_CONTROL) & 0x8000) == 0 && StartedNormally()) ReopenLayoutDocuments();
+  if ((gui::GetKeyState(VK_CONTROL) & 0x8000) == 0 && gReopenRecordedDocuments) ReopenLayoutDocuments();
   // The layout's active document, else the window's first one.
   IServerDocument* active = nullptr;
   const std::string& activeName = FToolsLayout->FormLayout.ActiveDocument;

@@ -1,7 +1,7 @@
 // The status text of the bar item the user selects in the document window's bars.
 #include "bars/manager/XPBarControls.h"
 #include "bars/manager/XPBarItems.h"
-#include "client/PLControls.h"
+#include "gui/commands/PLControls.h"
 #include "gui/docform/GUIDocForm.h"
 
 std::string SelectedItemStatusText(xpbars::TdxBarItemControl* control) {

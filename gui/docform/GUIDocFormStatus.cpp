@@ -9,7 +9,7 @@
 #include "bars/manager/XPBarManager.h"
 #include "bars/manager/XPBars.h"
 #include "bars/manager/XPDockControls.h"
-#include "client/ProductInfo.h"
+#include "catalog/ProductInfo.h"
 #include "preferences/SystemPreferences.h"
 #include "xp/XPExtPanels.h"
 #include "xp/XPLabels.h"

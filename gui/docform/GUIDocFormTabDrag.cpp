@@ -1,7 +1,7 @@
 // Document-bar buttons dragged onto a document window: where a drag over a control lands (a document
 // bar or the document window the control belongs to), and a button of another window dropped here,
 // whose documents join the end of the top tab group's bar.
-#include "bars/commands/GUIPanelControls.h"
+#include "gui/commands/GUIPanelControls.h"
 #include "bars/manager/XPBarControls.h"
 #include "bars/manager/XPBarManager.h"
 #include "gui/docform/GUIDocForm.h"

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "base/RT_Text.h"
-#include "client/ServerRecords.h"
+#include "catalog/ServerRecords.h"
 #include "common/RT_ClientServerInterface.h"
-#include "gui/GUIIconLibrary.h"
+#include "catalog/GUIIconLibrary.h"
 #include "gui/GUIManager.h"
 #include "gui/docform/GUIDocForm.h"
 #include "gui/documents/BinderView.h"

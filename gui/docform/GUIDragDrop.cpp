@@ -1,6 +1,6 @@
 #include "gui/docform/GUIDragDrop.h"
 
-#include "bars/commands/GUIPanelControls.h"
+#include "gui/commands/GUIPanelControls.h"
 #include "common/RT_ClientServerInterface.h"
 #include "common/RT_ErrorInfo.h"
 #include "gui/GUIManager.h"

@@ -4,7 +4,7 @@
 #include <functional>
 
 #include "base/RT_Text.h"
-#include "client/ServerRecords.h"
+#include "catalog/ServerRecords.h"
 #include "common/RT_DocumentImages.h"
 #include "common/rt_FileUtil.h"
 #include "gui/GUIManager.h"

@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "base/RT_Text.h"
-#include "client/ServerRecords.h"
+#include "catalog/ServerRecords.h"
 #include "common/RT_DocumentImages.h"
 #include "common/RT_ErrorInfo.h"
 #include "common/RT_StrUtils.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "client/ServerRecords.h"
+#include "catalog/ServerRecords.h"
 #include "base/RT_Text.h"
 
 // ---- TToolsLayout --------------------------------------------------------------------------------

@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "client/FileTokenizer.h"
+#include "catalog/FileTokenizer.h"
 #include "gui/layout/GUIToolsLayout.h"
 #include "platform/Screen.h"
 

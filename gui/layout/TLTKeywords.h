@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "client/FileTokenizer.h"
+#include "catalog/FileTokenizer.h"
 #include "platform/Geometry.h"
 #include "platform/Screen.h"
 

@@ -2,7 +2,7 @@
 #include <cstdlib>
 #include <map>
 
-#include "client/ServerRecords.h"
+#include "catalog/ServerRecords.h"
 #include "base/RT_Text.h"
 #include "gui/layout/TLTFile.h"
 #include "gui/layout/TLTKeywords.h"

@@ -5,7 +5,7 @@
 
 #include "base/RT_Text.h"
 #include "common/RT_ClientServerInterface.h"
-#include "bars/commands/GUIPanelControls.h"
+#include "gui/commands/GUIPanelControls.h"
 #include "bars/manager/XPBarManager.h"
 #include "bars/manager/XPDockControls.h"
 #include "gui/GUIManager.h"

@@ -1,6 +1,6 @@
 // The panel frame in its bar: creating and hooking the bar, the bar's sizes in the layout, the dock
 // area's edge, the popup rectangle of the strip and the floating window's maximised state.
-#include "bars/commands/GUIPanelControls.h"
+#include "gui/commands/GUIPanelControls.h"
 #include "bars/manager/XPBarManager.h"
 #include "bars/manager/XPDockControls.h"
 #include "gui/GUIManager.h"

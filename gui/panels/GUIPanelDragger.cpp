@@ -4,9 +4,9 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "bars/commands/GUIPanelControls.h"
+#include "gui/commands/GUIPanelControls.h"
 #include "base/RT_Exceptions.h"
-#include "client/ProductInfo.h"
+#include "catalog/ProductInfo.h"
 #include "gui/GUIManager.h"
 #include "gui/layout/PanelFrameLayout.h"
 #include "gui/panels/GUIPanel.h"

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "bars/commands/GUIPanelHeaderImages.h"
+#include "gui/commands/GUIPanelHeaderImages.h"
 #include "base/RT_Text.h"
 #include "common/RT_ClientServerInterface.h"
 #include "common/Rt_EDMS.h"

@@ -2,7 +2,7 @@
 // hit tests and the delayed close of a popup.
 #include <algorithm>
 
-#include "bars/commands/GUIPanelControls.h"
+#include "gui/commands/GUIPanelControls.h"
 #include "bars/manager/XPDockControls.h"
 #include "gui/GUIManager.h"
 #include "gui/layout/PanelFrameLayout.h"

@@ -4,7 +4,7 @@
 #include <atomic>
 
 #include "base/RT_Text.h"
-#include "client/ServerRecords.h"
+#include "catalog/ServerRecords.h"
 #include "common/RT_ClientServerInterface.h"
 #include "common/RT_ErrorInfo.h"
 #include "common/Rt_RuntimeUtils.h"

@@ -1,5 +1,5 @@
 // The layout of a message dialog, shared by the framework's dialog (MessageDialog.h) and the host's
-// own (client/ClientMessageDialog.h): an optional icon, a word-wrapped message and a row of buttons,
+// own (xp/forms/ClientMessageDialog.h): an optional icon, a word-wrapped message and a row of buttons,
 // in dialog units of the dialog font (horizontal units x average letter width / 4, vertical units x
 // text height / 8, rounded): margins 8, spacing 10, buttons 50 x 14 with 4 between them, the icon
 // 32 x 32 pixels. A pure function of the measured font and message; each dialog adds its captions.

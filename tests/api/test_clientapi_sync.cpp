@@ -14,7 +14,7 @@
 #include "api/ClientAPIImpl.h"
 #include "api/ClientAPIObject.h"
 #include "base/RT_Exceptions.h"
-#include "client/MainThreadQueue.h"
+#include "gui/MainThreadQueue.h"
 #include "platform/SystemInfo.h"
 #include "platform/WaitEvents.h"
 #include "tests/support/HostOwned.h"

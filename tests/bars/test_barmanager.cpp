@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "BarTestSupport.h"
-#include "bars/BarHideFloating.h"
+#include "preferences/BarHideFloating.h"
 #include "bars/manager/XPBarRoutines.h"
 #include "base/RT_Numbers.h"
 #include "platform/gui/ScreenColors.h"

@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "client/ClientMessageDialog.h"
+#include "xp/forms/ClientMessageDialog.h"
 #include "client/ClientRegistry.h"
-#include "client/FileTokenizer.h"
-#include "client/ProductInfo.h"
-#include "client/ServerRecords.h"
+#include "catalog/FileTokenizer.h"
+#include "catalog/ProductInfo.h"
+#include "catalog/ServerRecords.h"
 #include "common/Rt_Locations.h"
-#include "gui/GUIIconLibrary.h"
+#include "catalog/GUIIconLibrary.h"
 #include "platform/MessageBox.h"
 #include "tests/platform/TestFolders.h"
 

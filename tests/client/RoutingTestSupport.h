@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "client/Client2001.h"
-#include "client/ServerResources.h"
-#include "client/StartupLogs.h"
+#include "catalog/ServerResources.h"
+#include "gui/startup/StartupLogs.h"
 #include "common/RT_ApiImports.h"
 #include "base/RT_Text.h"
 #include "platform/DynamicLibrary.h"

@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "client/ChangedFilesWatch.h"
-#include "client/MainThreadQueue.h"
+#include "gui/MainThreadQueue.h"
 #include "platform/FileChangeWatch.h"
 #include "preferences/SystemPreferences.h"
 #include "tests/client/HostCoreTestSupport.h"

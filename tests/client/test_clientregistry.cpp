@@ -6,10 +6,10 @@
 #include <filesystem>
 #include <fstream>
 
-#include "client/CommandTrees.h"
-#include "client/PLProcessLaunchers.h"
-#include "client/ResourceCache.h"
-#include "client/ResourceFiles.h"
+#include "catalog/CommandTrees.h"
+#include "catalog/PLProcessLaunchers.h"
+#include "catalog/ResourceCache.h"
+#include "catalog/ResourceFiles.h"
 #include "base/RT_Text.h"
 #include "platform/Registry.h"
 #include "tests/client/RegistryTestSupport.h"

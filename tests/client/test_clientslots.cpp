@@ -1,7 +1,7 @@
 // The IClient operations of the application object, reached as a server reaches them: by slot.
 #include <gtest/gtest.h>
 
-#include "client/PLProcessLaunchers.h"
+#include "catalog/PLProcessLaunchers.h"
 #include "tests/client/RoutingTestSupport.h"
 
 namespace {

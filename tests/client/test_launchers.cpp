@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "bars/manager/XPBarItemLinks.h"
-#include "client/PLProcessLaunchers.h"
+#include "catalog/PLProcessLaunchers.h"
 #include "tests/client/RoutingTestSupport.h"
 #include "tests/support/FakeDocumentWindow.h"
 #include "vfs/VFSClientFiles.h"
@@ -293,9 +293,9 @@ TEST_F(Launchers, EditsOfAnInstalledLauncherListTheDifferingFields) {
   EXPECT_THROW(launcher->Update_ChangeField("Nothing", "1"), Exception);
 
   xpbars::TdxBarItemLink link;
-  EXPECT_TRUE(launcher->LinkChanged(link).empty()) << "no user-set width";
+  EXPECT_TRUE(launcher->LinkChanged(link.UserWidthInForce()).empty()) << "no user-set width";
   link.SetUserWidth(120);
-  EXPECT_EQ(launcher->LinkChanged(link), (TPLFieldChanges{{"EditorWidth", "120"}}));
+  EXPECT_EQ(launcher->LinkChanged(link.UserWidthInForce()), (TPLFieldChanges{{"EditorWidth", "120"}}));
   EXPECT_EQ(launcher->EditorWidth, 120);
 }
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "client/AsyncNotifications.h"
-#include "client/MainThreadQueue.h"
+#include "gui/MainThreadQueue.h"
 #include "base/RT_Exceptions.h"
 #include "platform/SystemInfo.h"
 #include "platform/Threads.h"

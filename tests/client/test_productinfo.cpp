@@ -1,4 +1,4 @@
-#include "client/ProductInfo.h"
+#include "catalog/ProductInfo.h"
 
 #include <gtest/gtest.h>
 

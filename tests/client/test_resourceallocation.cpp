@@ -6,8 +6,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "client/ResourceFiles.h"
-#include "client/ServerRecords.h"
+#include "catalog/ResourceFiles.h"
+#include "catalog/ServerRecords.h"
 
 namespace {
 

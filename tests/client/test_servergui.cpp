@@ -5,13 +5,13 @@
 
 #include <optional>
 
-#include "bars/commands/GUIPanelControls.h"
-#include "bars/commands/GUIPanelDragDrop.h"
-#include "bars/commands/PLCommandDialogs.h"
+#include "gui/commands/GUIPanelControls.h"
+#include "gui/commands/GUIPanelDragDrop.h"
+#include "gui/commands/PLCommandDialogs.h"
 #include "bars/manager/XPBarItemLinks.h"
 #include "bars/manager/XPBarItems.h"
 #include "bars/manager/XPBarManager.h"
-#include "client/PLProcessLaunchers.h"
+#include "catalog/PLProcessLaunchers.h"
 #include "gui/GUIManager.h"
 #include "gui/docform/GUIDocForm.h"
 #include "gui/layout/GUIToolsLayout.h"

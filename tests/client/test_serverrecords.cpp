@@ -1,4 +1,4 @@
-#include "client/ServerRecords.h"
+#include "catalog/ServerRecords.h"
 
 #include <gtest/gtest.h>
 

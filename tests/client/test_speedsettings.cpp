@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "client/ProductInfo.h"
+#include "catalog/ProductInfo.h"
 #include "client/SpeedSettings.h"
 #include "common/RT_TextBuffer.h"
 #include "gui/layout/GUIToolsLayout.h"

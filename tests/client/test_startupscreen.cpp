@@ -8,10 +8,10 @@
 #include <utility>
 #include <vector>
 
-#include "client/StartupLogs.h"
-#include "client/StartupScreen.h"
-#include "client/SideShadows.h"
-#include "client/StartupWindow.h"
+#include "gui/startup/StartupLogs.h"
+#include "gui/startup/StartupScreen.h"
+#include "gui/startup/SideShadows.h"
+#include "gui/startup/StartupWindow.h"
 #include "base/RT_Exceptions.h"
 #include "platform/gui/testing/GuiTesting.h"
 #include "tests/client/RegistryTestSupport.h"

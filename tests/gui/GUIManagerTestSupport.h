@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "client/CommandTrees.h"
-#include "client/PLProcessLaunchers.h"
-#include "client/ServerRecords.h"
-#include "client/StartupLogs.h"
-#include "client/StartupScreen.h"
+#include "catalog/CommandTrees.h"
+#include "catalog/PLProcessLaunchers.h"
+#include "catalog/ServerRecords.h"
+#include "gui/startup/StartupLogs.h"
+#include "gui/startup/StartupScreen.h"
 #include "gui/GUIManager.h"
 #include "gui/layout/GUIToolsLayout.h"
 #include "platform/MessageBox.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "client/ClientMessageDialog.h"
+#include "xp/forms/ClientMessageDialog.h"
 #include "gui/layout/GUIToolsLayout.h"
 #include "platform/Screen.h"
 

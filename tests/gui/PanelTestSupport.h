@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "bars/commands/GUIPanelHeaderImages.h"
+#include "gui/commands/GUIPanelHeaderImages.h"
 #include "bars/manager/XPBarManager.h"
 #include "bars/manager/XPBarsModule.h"
 #include "common/rt_TimerManager.h"

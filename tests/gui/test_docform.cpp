@@ -10,7 +10,7 @@
 #include "bars/manager/XPBarItems.h"
 #include "bars/manager/XPBarManager.h"
 #include "bars/manager/XPBars.h"
-#include "client/PLControls.h"
+#include "gui/commands/PLControls.h"
 #include "gui/docform/GUIDocForm.h"
 #include "gui/panels/XPcxSplitter.h"
 #include "platform/gui/OwnFrame.h"

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "client/ServerRecords.h"
+#include "catalog/ServerRecords.h"
 #include "preferences/SystemPreferences.h"
 #include "tests/gui/DocFormTestSupport.h"
 

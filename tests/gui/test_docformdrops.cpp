@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "bars/commands/GUIPanelControls.h"
+#include "gui/commands/GUIPanelControls.h"
 #include "bars/manager/XPBarManager.h"
 #include "bars/manager/XPBars.h"
 #include "bars/manager/XPDockControls.h"
-#include "client/ServerRecords.h"
+#include "catalog/ServerRecords.h"
 #include "gui/docform/GUIDocForm.h"
 #include "gui/documents/BinderView.h"
 #include "gui/layout/GUIToolsLayout.h"

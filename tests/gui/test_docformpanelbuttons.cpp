@@ -14,7 +14,7 @@
 #include "bars/manager/XPBarItems.h"
 #include "bars/manager/XPBarPopupMenu.h"
 #include "bars/manager/XPBarSubItems.h"
-#include "client/ServerRecords.h"
+#include "catalog/ServerRecords.h"
 #include "gui/docform/GUIPanelsHolderButton.h"
 #include "gui/panels/GUIViewComponent.h"
 #include "common/Rt_EDMS.h"

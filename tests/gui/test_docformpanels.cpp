@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "bars/commands/GUIPanelControls.h"
-#include "client/ServerRecords.h"
+#include "gui/commands/GUIPanelControls.h"
+#include "catalog/ServerRecords.h"
 #include "gui/docform/GUIDocForm.h"
 #include "gui/documents/BinderView.h"
 #include "gui/layout/GUIToolsLayout.h"

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "client/ServerRecords.h"
+#include "catalog/ServerRecords.h"
 #include "gui/documents/BinderView.h"
 #include "gui/layout/GUIToolsLayout.h"
 #include "gui/layout/OpenDocsLayout.h"

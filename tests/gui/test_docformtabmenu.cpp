@@ -8,7 +8,7 @@
 #include <functional>
 #include <stdexcept>
 
-#include "client/ServerRecords.h"
+#include "catalog/ServerRecords.h"
 #include "common/RT_WorkspaceBatch.h"
 #include "common/RT_WorkspaceProjects.h"
 #include "gui/documents/BinderView.h"

@@ -3,7 +3,7 @@
 // floating bars on activation and the hide-floating toggle.
 #include <gtest/gtest.h>
 
-#include "bars/commands/GUIPanelControls.h"
+#include "gui/commands/GUIPanelControls.h"
 #include "bars/manager/XPBarManager.h"
 #include "bars/manager/XPBars.h"
 #include "bars/manager/XPBarsModule.h"

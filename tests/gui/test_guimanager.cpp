@@ -7,7 +7,7 @@
 
 #include "api/Api.h"
 #include "api/ClientAPIObject.h"
-#include "client/MainThreadQueue.h"
+#include "gui/MainThreadQueue.h"
 #include "common/RT_ErrorInfo.h"
 #include "gui/panels/GUIViewComponent.h"
 #include "platform/SystemInfo.h"

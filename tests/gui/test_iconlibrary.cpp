@@ -1,4 +1,4 @@
-#include "gui/GUIIconLibrary.h"
+#include "catalog/GUIIconLibrary.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include <fstream>
 
 #include "api/HelpTopics.h"
-#include "client/FormActions.h"
+#include "catalog/FormActions.h"
 #include "common/RT_ApiImports.h"
 #include "common/RT_ErrorInfo.h"
 #include "common/Rt_Locations.h"

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "client/ServerRecords.h"
+#include "catalog/ServerRecords.h"
 #include "tests/gui/LayoutTestSupport.h"
 #include "tests/support/FakeLayoutViewQueries.h"
 #include "tests/support/NullServerDocument.h"

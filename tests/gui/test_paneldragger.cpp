@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <functional>
 
-#include "client/ProductInfo.h"
-#include "bars/commands/GUIPanelControls.h"
+#include "catalog/ProductInfo.h"
+#include "gui/commands/GUIPanelControls.h"
 #include "gui/panels/GUIPanelDragger.h"
 #include "tests/gui/PanelTestSupport.h"
 

@@ -1,6 +1,6 @@
 // Panel frames in their bars, offscreen: visibility by document, sizes written back to the layout,
 // the floating window's menu items and keys bound to commands.
-#include "bars/commands/GUIPanelControls.h"
+#include "gui/commands/GUIPanelControls.h"
 #include "bars/manager/XPDockControls.h"
 #include "tests/gui/PanelTestSupport.h"
 

@@ -1,6 +1,6 @@
 // Popup panels of unpinned frames, offscreen on the fake clock: the show and hide countdowns, the
 // slide, clicks, captions and the buttons' faces, the resizer's loop and unpinning from the header.
-#include "bars/commands/GUIPanelControls.h"
+#include "gui/commands/GUIPanelControls.h"
 #include "bars/manager/XPDockControls.h"
 #include "base/RT_Text.h"
 #include "common/Rt_Locations.h"

@@ -8,7 +8,7 @@
 
 #include <locale>
 
-#include "client/ServerRecords.h"
+#include "catalog/ServerRecords.h"
 #include "tests/gui/LayoutTestSupport.h"
 #include "tests/platform/TestFolders.h"
 

@@ -8,8 +8,8 @@
 
 #include "client/Client2001.h"
 #include "client/CommandLine.h"
-#include "client/ServerResources.h"
-#include "client/StartupLogs.h"
+#include "catalog/ServerResources.h"
+#include "gui/startup/StartupLogs.h"
 #include "common/RT_ApiImports.h"
 #include "tests/install/InstallationTestSupport.h"
 

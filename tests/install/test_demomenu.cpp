@@ -2,16 +2,16 @@
 // running: choosing "&File", then "&Close All Documents" closes the open text documents.
 #include <gtest/gtest.h>
 
-#include "bars/commands/BarBuilder.h"
-#include "bars/commands/PLBarItems.h"
+#include "gui/commands/BarBuilder.h"
+#include "gui/commands/PLBarItems.h"
 #include "bars/manager/XPBarItemLinks.h"
 #include "bars/manager/XPBarItems.h"
 #include "bars/manager/XPBarManager.h"
 #include "bars/manager/XPBars.h"
 #include "bars/manager/XPBarsModule.h"
-#include "client/CommandTrees.h"
-#include "client/PLProcessLaunchers.h"
-#include "client/ResourceFiles.h"
+#include "catalog/CommandTrees.h"
+#include "catalog/PLProcessLaunchers.h"
+#include "catalog/ResourceFiles.h"
 #include "common/Rt_Param.h"
 #include "tests/install/DemoServerTestSupport.h"
 

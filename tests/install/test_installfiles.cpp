@@ -1,10 +1,10 @@
 // The files of the demonstration installation, read back by the host's own readers.
 #include <gtest/gtest.h>
 
-#include "client/CommandTrees.h"
-#include "client/PLProcessLaunchers.h"
-#include "client/ResourceFiles.h"
-#include "client/ResourceUpdates.h"
+#include "catalog/CommandTrees.h"
+#include "catalog/PLProcessLaunchers.h"
+#include "catalog/ResourceFiles.h"
+#include "catalog/ResourceUpdates.h"
 #include "tests/install/InstallationTestSupport.h"
 
 namespace {

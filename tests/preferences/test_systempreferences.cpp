@@ -11,7 +11,7 @@
 #include <set>
 #include <thread>
 
-#include "bars/BarHideFloating.h"
+#include "preferences/BarHideFloating.h"
 #include "xp/XPLookSwitch.h"
 #include "tests/preferences/PreferencesTestSupport.h"
 

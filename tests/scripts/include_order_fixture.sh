@@ -1,18 +1,19 @@
 #!/usr/bin/env bash
 # The include-order check on a small fixture tree: a clean tree passes; a lower folder including a
-# higher one's header fails, and the report names the file, its line and the include.
+# higher one's header fails (in the runtime and between host folders alike), and the report names
+# the file, its line and the include.
 set -u
 check=$1
 tree=$(mktemp -d)
 trap 'rm -rf "$tree"' EXIT
-mkdir -p "$tree/base" "$tree/platform/gui/qt" "$tree/common" "$tree/client" "$tree/vfs"
+mkdir -p "$tree/base" "$tree/platform/gui/qt" "$tree/common" "$tree/client" "$tree/vfs" "$tree/catalog"
 printf '#pragma once\n' > "$tree/base/RT_Text.h"
 printf '#include "base/RT_Text.h"\n' > "$tree/platform/Files.h"
 printf '#include "platform/Files.h"\n' > "$tree/platform/gui/Images.cpp"
 printf '#include "platform/gui/Images.h"\n#include <QtGui/QImage>\n' > "$tree/platform/gui/qt/Images.cpp"
 printf '#include "platform/gui/Images.h"\n' > "$tree/common/Draw.cpp"
 printf '#include "vfs/Drives.h"\n' > "$tree/client/Open.cpp"
-printf '#include "client/Open.h"\n' > "$tree/vfs/Drives.cpp"
+printf '#include "catalog/Servers.h"\n' > "$tree/vfs/Drives.cpp"
 
 fail() { echo "FAILED: $*"; exit 1; }
 out=$("$check" "$tree") || fail "a clean tree was refused: $out"
@@ -20,6 +21,7 @@ out=$("$check" "$tree") || fail "a clean tree was refused: $out"
 printf '#pragma once\n#include "common/Draw.h"\n' > "$tree/platform/Files.h"
 printf '#include <QtCore/QString>\n' > "$tree/common/Text.cpp"
 printf '#include <QtGui/QPainter>\n' > "$tree/platform/gui/Canvas.cpp"
+printf '#include "client/Open.h"\n' > "$tree/catalog/Servers.cpp"
 out=$("$check" "$tree") && fail "an upward include passed"
 echo "$out"
 grep -qx 'platform/Files.h:2: includes "common/Draw.h" (folder common is above folder platform)' <<<"$out" \
@@ -28,4 +30,6 @@ grep -qx 'common/Text.cpp:1: includes <QtCore/QString> (Qt is reached only in pl
   || fail "the Qt include outside the windowing layer is not named"
 grep -qx 'platform/gui/Canvas.cpp:1: includes <QtGui/QPainter> (Qt is reached only in platform/gui/qt)' <<<"$out" \
   || fail "the Qt include in a class-library file of the windowing layer is not named"
-[ "$(wc -l <<<"$out")" -eq 3 ] || fail "more than the three offending includes were reported"
+grep -qx 'catalog/Servers.cpp:1: includes "client/Open.h" (folder client is above folder catalog)' <<<"$out" \
+  || fail "the upward include between host folders is not named"
+[ "$(wc -l <<<"$out")" -eq 4 ] || fail "more than the four offending includes were reported"

@@ -11,4 +11,4 @@
 #include "platform/DynamicLibrary.h"
 #include "platform/ExportBinding.h"
 #include "platform/SystemInfo.h"
-#include "client/ServerRecords.h"
+#include "catalog/ServerRecords.h"

@@ -2,8 +2,8 @@
 
 #include <filesystem>
 
-#include "client/ProductInfo.h"
-#include "client/ServerRecords.h"
+#include "catalog/ProductInfo.h"
+#include "catalog/ServerRecords.h"
 #include "common/RT_PDFViewer.h"
 #include "base/RT_Text.h"
 #include "common/Rt_Locations.h"

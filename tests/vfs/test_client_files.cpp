@@ -1,6 +1,6 @@
 // The file and path functions of the client interface and the utilities beside them.
 #include "VfsTestSupport.h"
-#include "client/ProductInfo.h"
+#include "catalog/ProductInfo.h"
 #include "base/RT_Text.h"
 #include "platform/DynamicLibrary.h"
 #include "tests/support/NullClient.h"

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string_view>
 
-#include "client/ServerRecords.h"
+#include "catalog/ServerRecords.h"
 #include "common/RT_ClientServerInterface.h"
 #include "base/RT_Numbers.h"
 #include "base/RT_Text.h"

@@ -2,8 +2,8 @@
 
 #include <mutex>
 
-#include "client/ProductInfo.h"
-#include "client/ServerRecords.h"
+#include "catalog/ProductInfo.h"
+#include "catalog/ServerRecords.h"
 #include "common/Rt_Locations.h"
 #include "common/RT_StrUtils.h"
 #include "common/rt_FileUtil.h"

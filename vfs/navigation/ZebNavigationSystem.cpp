@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
-#include "client/ServerRecords.h"
+#include "catalog/ServerRecords.h"
 #include "common/RT_ApiImports.h"
 #include "common/RT_ErrorInfo.h"
 #include "common/RT_PDFViewer.h"

@@ -10,7 +10,7 @@
 #include <cstring>
 #include <string>
 
-#include "bars/BarHideFloating.h"
+#include "preferences/BarHideFloating.h"
 #include "bars/manager/XPBarControls.h"
 #include "bars/manager/XPBarHint.h"
 #include "bars/manager/XPBarItemLinks.h"

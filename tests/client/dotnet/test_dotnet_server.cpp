@@ -7,7 +7,7 @@
 #include <fstream>
 
 #include "api/DispAdapterRegistration.h"
-#include "client/DotNetServers.h"
+#include "catalog/DotNetServers.h"
 #include "platform/dotnet/AssemblyFiles.h"
 #include "tests/client/RoutingTestSupport.h"
 

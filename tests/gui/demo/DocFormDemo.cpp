@@ -8,7 +8,7 @@
 
 #include "bars/manager/XPBarItemLinks.h"
 #include "bars/search/ZebMenu.h"
-#include "client/ServerRecords.h"
+#include "catalog/ServerRecords.h"
 #include "gui/GUIManager.h"
 #include "gui/docform/GUIPanelsHolderButton.h"
 #include "gui/docform/Form_QueryExit.h"

@@ -7,8 +7,8 @@
 #include <string>
 #include <thread>
 
-#include "bars/BarHideFloating.h"
-#include "bars/commands/GUIPanelControls.h"
+#include "preferences/BarHideFloating.h"
+#include "gui/commands/GUIPanelControls.h"
 #include "bars/manager/XPBarItemLinks.h"
 #include "bars/manager/XPBarItems.h"
 #include "bars/manager/XPBarManager.h"

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "bars/commands/GUIPanelControls.h"
-#include "bars/commands/GUIPanelHeaderImages.h"
+#include "gui/commands/GUIPanelControls.h"
+#include "gui/commands/GUIPanelHeaderImages.h"
 #include "bars/manager/XPBarManager.h"
 #include "bars/manager/XPBarsModule.h"
 #include "gui/layout/PanelFrameLayout.h"
