@@ -12,7 +12,7 @@
 #include "client/ResourceFiles.h"
 #include "client/ResourceUpdates.h"
 #include "common/CommonFileUtils.h"
-#include "common/RT_ErrorInfo.h"
+#include "platform/SafeCall.h"
 #include "base/RT_Text.h"
 #include "common/Rt_Locations.h"
 #include "common/Rt_RuntimeUtils.h"

@@ -12,7 +12,7 @@
 #include "client/ServerRecords.h"
 #include "client/ServerResources.h"
 #include "client/StartupScreen.h"
-#include "common/RT_ErrorInfo.h"
+#include "platform/SafeCall.h"
 #include "common/RT_Win7TaskbarAPI.h"
 #include "common/Rt_RuntimeUtils.h"
 #include "gui/layout/GUIToolsLayout.h"
