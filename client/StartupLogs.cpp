@@ -47,7 +47,7 @@ void AppendLine(platform_files::TAppendFile& file, const std::string& path, std:
   std::string error;
   if (!file.Append(line, error)) {
     file.Close();
-    throw EFCreateError("Cannot write file \"" + path + "\": " + error);
+    throw EFCreateError("Cannot write file \"" + path + "\"");
   }
 }
 
@@ -117,7 +117,7 @@ TStartupLogs& Logs() {
 void OpenForAppending(platform_files::TAppendFile& file, const std::string& path) {
   if (Logs().OpenObserver) Logs().OpenObserver(path);
   std::string error;
-  if (!file.Open(path, error)) throw EFCreateError("Cannot write file \"" + path + "\": " + error);
+  if (!file.Open(path, error)) throw EFCreateError("Cannot write file \"" + path + "\"");
 }
 
 void AppendPaddedNumber(std::string& text, uint64_t value) {
