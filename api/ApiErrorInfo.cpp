@@ -6,7 +6,7 @@
 
 #include "common/RT_ApiImports.h"
 #include "common/RT_ClientServerInterface.h"
-#include "common/RT_ErrorInfo.h"
+#include "platform/SafeCall.h"
 #include "common/Rt_RuntimeUtils.h"
 #include "platform/SystemInfo.h"
 

@@ -8,7 +8,7 @@
 #include "base/RT_Exceptions.h"
 #include "common/RT_ApiImports.h"
 #include "common/RT_ClientImplementation.h"
-#include "common/RT_ErrorInfo.h"
+#include "platform/SafeCall.h"
 #include "common/RT_SDKLibraries.h"
 
 // ---- Shaped operations --------------------------------------------------------------------------

@@ -23,7 +23,7 @@
 
 #include "api/DispAdaptersManager.h"
 #include "common/RT_ClientServerInterface.h"
-#include "common/RT_ErrorInfo.h"
+#include "platform/SafeCall.h"
 #include "platform/Variant.h"
 
 namespace adapter_kind {
@@ -234,18 +234,14 @@ namespace adapter_call {
 // the operation and the DispID, not the plug-in's own text.
 void SetAdapterFailureText(const TClassDescriptor& adapter, const char* operation, DISPID dispId) noexcept;
 
-// The frame of a status operation: S_OK when the body runs through, E_UNEXPECTED with the failure
-// text when it raises.
+// A status operation of an adapter in the interface frame (platform/SafeCall.h): S_OK when the body
+// runs through, E_UNEXPECTED with the adapter's failure text when it raises.
 template <class Body>
-HRESULT StatusFrame(const TClassDescriptor& adapter, const char* operation, DISPID dispId, Body&& body) noexcept {
-  ClearThreadErrorInfo();
-  try {
-    body();
-    return S_OK;
-  } catch (...) {
+HRESULT AdapterSafeCall(const TClassDescriptor& adapter, const char* operation, DISPID dispId, Body&& body) noexcept {
+  return SafeCall(std::forward<Body>(body), [&](HRESULT) noexcept {
     SetAdapterFailureText(adapter, operation, dispId);
     return E_UNEXPECTED;
-  }
+  });
 }
 
 // One adapter operation whose parameters have the kinds K, in early-bound order.
@@ -279,7 +275,7 @@ struct TAdapterCall {
   static HRESULT Status(const TClassDescriptor& adapter, const char* operation, IDispatch* object, DISPID dispId,
                         typename K::Param... params) noexcept {
     (K::Prepare(params), ...);
-    const HRESULT status = StatusFrame(adapter, operation, dispId, [&] { Run(object, dispId, params...); });
+    const HRESULT status = AdapterSafeCall(adapter, operation, dispId, [&] { Run(object, dispId, params...); });
     if (Failed(status)) (K::OnFailure(params), ...);
     return status;
   }

@@ -7,7 +7,7 @@
 
 #include "api/DispAdapterCall.h"
 #include "base/RT_Text.h"
-#include "common/RT_ErrorInfo.h"
+#include "platform/SafeCall.h"
 
 namespace {
 
@@ -57,19 +57,6 @@ TGuidRegistry<std::string>& ServiceNames() {
 TGuidRegistry<const TAdapterClass*>& AdapterClasses() {
   static auto* registry = new TGuidRegistry<const TAdapterClass*>("an adapter class");
   return *registry;
-}
-
-// The body of a library callback: E_UNEXPECTED, with the reason kept as the thread's error text,
-// for anything it raises.
-template <class Body>
-HRESULT CallbackFrame(Body&& body) noexcept {
-  try {
-    body();
-    return S_OK;
-  } catch (...) {
-    HandleSafeCallException();
-    return E_UNEXPECTED;
-  }
 }
 
 }  // namespace
@@ -347,7 +334,7 @@ bool FindServiceName(const GUID& iid, std::string& serviceName) {
 HRESULT GetAdapterCallback(const GUID* iid, IDispatch* dispatch, IInterface** out) {
   if (!out) return E_POINTER;
   *out = nullptr;
-  const HRESULT status = CallbackFrame([&] {
+  const HRESULT status = SafeCall([&] {
     if (!iid) throw Exception("An adapter was asked for without an interface GUID");
     if (!dispatch) return;
     void* native = nullptr;
@@ -360,7 +347,7 @@ HRESULT GetAdapterCallback(const GUID* iid, IDispatch* dispatch, IInterface** ou
       // The answer is the interface asked for (the library hands it on as that interface).
       OleCheck(adapter->QueryInterface(*iid, reinterpret_cast<void**>(out)));
     }
-  });
+  }, Answer<E_UNEXPECTED>);
   if (Failed(status) && *out) {
     (*out)->Release();
     *out = nullptr;
@@ -371,13 +358,13 @@ HRESULT GetAdapterCallback(const GUID* iid, IDispatch* dispatch, IInterface** ou
 HRESULT RemoveAdapterCallback(const GUID* iid, IDispatch* dispatch, bool* removed) {
   if (!removed) return E_POINTER;
   *removed = false;
-  const HRESULT status = CallbackFrame([&] {
+  const HRESULT status = SafeCall([&] {
     if (!iid) throw Exception("An adapter was removed without an interface GUID");
     if (const TAdapterClass* classType = FindAdapterClass(*iid)) {
       GetDispAdapterManager().Remove(dispatch, *classType);
       *removed = true;
     }
-  });
+  }, Answer<E_UNEXPECTED>);
   if (Failed(status)) *removed = false;
   return status;
 }
@@ -386,10 +373,10 @@ HRESULT ResolveServiceNameCallback(const GUID* iid, std::string* name, bool* fou
   if (!name || !found) return E_POINTER;
   name->clear();
   *found = false;
-  const HRESULT status = CallbackFrame([&] {
+  const HRESULT status = SafeCall([&] {
     if (!iid) throw Exception("A service name was asked for without an interface GUID");
     *found = FindServiceName(*iid, *name);
-  });
+  }, Answer<E_UNEXPECTED>);
   if (Failed(status)) {
     name->clear();
     *found = false;

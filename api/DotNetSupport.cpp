@@ -11,7 +11,7 @@
 #include "api/DispAdaptersManager.h"
 #include "base/RT_Exceptions.h"
 #include "common/RT_DotNet.h"
-#include "common/RT_ErrorInfo.h"
+#include "platform/SafeCall.h"
 #include "common/RT_NamedThread.h"
 #include "platform/WaitEvents.h"
 
@@ -110,20 +110,6 @@ ComPtr<IServerModule> LoadPlugin(const std::string& assemblyFile, const std::str
   return module;
 }
 
-// The frame of the exports: any failure is E_UNEXPECTED (its text kept as the thread's error).
-template <class Body>
-HRESULT ExportFrame(Body&& body) {
-  try {
-    body();
-    return S_OK;
-  } catch (const std::exception& error) {
-    SetThreadErrorInfo(error.what());
-    return E_UNEXPECTED;
-  } catch (...) {
-    return E_UNEXPECTED;
-  }
-}
-
 }  // namespace
 
 void StartDotNetHost(const std::string& version) {
@@ -209,12 +195,12 @@ bool DotNetHostStarted() { return State().Started; }
 extern "C" ZEB_EXPORT HRESULT GetDotNetHost(const char* version, ICorRuntimeHost** host) {
   if (!host) return E_UNEXPECTED;
   *host = nullptr;
-  return ExportFrame([&] {
+  return SafeCall([&] {
     StartDotNetHost(version ? version : "");
     THostState& state = State();
     std::lock_guard lock(state.Lock);
     state.Host.CopyTo(host);
-  });
+  }, Answer<E_UNEXPECTED>);
 }
 
 extern "C" ZEB_EXPORT HRESULT ForceGarbageCollect() {
@@ -235,8 +221,8 @@ extern "C" ZEB_EXPORT HRESULT LoadDotNetPlugin(const char* assemblyFile, const c
                                                const char* factoryMethod, IServerModule** module) {
   if (!module) return E_UNEXPECTED;
   *module = nullptr;
-  return ExportFrame([&] {
+  return SafeCall([&] {
     LoadPlugin(assemblyFile ? assemblyFile : "", typeName ? typeName : "", factoryMethod ? factoryMethod : "")
         .CopyTo(module);
-  });
+  }, Answer<E_UNEXPECTED>);
 }

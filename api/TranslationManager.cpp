@@ -5,7 +5,7 @@
 #include <mutex>
 
 #include "api/LocalisationConstants.h"
-#include "common/RT_ErrorInfo.h"
+#include "platform/SafeCall.h"
 
 namespace {
 

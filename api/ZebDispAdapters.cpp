@@ -8,7 +8,7 @@
 #include "common/ZebRecordWrappers.h"
 
 using namespace adapter_kind;
-using adapter_call::StatusFrame;
+using adapter_call::AdapterSafeCall;
 using adapter_call::TAdapterCall;
 using adapter_call::TReturningCall;
 
@@ -21,7 +21,7 @@ HRESULT TNavigationProvider_Adapter::NavigateTo(const std::string& protocol, con
   if (!form || !secondForm) return E_POINTER;
   *form = nullptr;
   *secondForm = nullptr;
-  return StatusFrame(StaticClassDescriptor, "NavigateTo", 67, [&] {
+  return AdapterSafeCall(StaticClassDescriptor, "NavigateTo", 67, [&] {
     ComPtr<IDispatch> first, second;
     bool answer = false;
     TAdapterCall<Text, Text, Text, Iface<IInterface>, VarObject, VarObject, RBool<>>::Run(
@@ -45,7 +45,7 @@ HRESULT TServerModule_Adapter::GetClient(IClient** client) {
 // capacity. A buffer without capacity stands for none: an empty text goes, nothing comes back.
 HRESULT TCommandLauncher_Adapter::LaunchCommand(const std::string& commandId, TTextBuffer& parameters,
                                                 IServerDocumentView* context) {
-  return StatusFrame(StaticClassDescriptor, "LaunchCommand", 135, [&] {
+  return AdapterSafeCall(StaticClassDescriptor, "LaunchCommand", 135, [&] {
     const bool hasBuffer = parameters.Capacity() > 0;
     std::string text = hasBuffer ? parameters.Text() : std::string();
     TAdapterCall<Text, VarText, Iface<IServerDocumentView>>::Run(Dispatch(), 135, commandId, text, context);
@@ -58,7 +58,7 @@ HRESULT TCommandLauncher_Adapter::LaunchCommand(const std::string& commandId, TT
 HRESULT TCommandLauncher_Adapter::GetCommandState(const std::string& commandId, TTextBuffer& parameters,
                                                   IServerDocumentView* context, int32_t& enabled, int32_t& checked,
                                                   int32_t& visible, TTextBuffer& caption, TTextBuffer& imageFile) {
-  return StatusFrame(StaticClassDescriptor, "GetCommandState", 136, [&] {
+  return AdapterSafeCall(StaticClassDescriptor, "GetCommandState", 136, [&] {
     auto current = [](const TTextBuffer& buffer) { return buffer.Capacity() > 0 ? buffer.Text() : std::string(); };
     std::string parameterText = current(parameters), captionText = current(caption), imageText = current(imageFile);
     int32_t isEnabled = enabled, isChecked = checked, isVisible = visible;
@@ -79,7 +79,7 @@ HRESULT TCommandLauncher_Adapter::GetCommandState(const std::string& commandId, 
 
 // The rectangle travels as a new rectangle object.
 HRESULT TPreviewImage_Adapter::DrawLargeImageProportional(HANDLE dc, const TRect& rect) {
-  return StatusFrame(StaticClassDescriptor, "DrawLargeImageProportional", 321, [&] {
+  return AdapterSafeCall(StaticClassDescriptor, "DrawLargeImageProportional", 321, [&] {
     const ComPtr<IDispatch> carrier = TDispRect(rect);
     TAdapterCall<Handle<HANDLE>, Object>::Run(Dispatch(), 321, dc, carrier.Get());
   });

@@ -5,7 +5,7 @@
 
 #include "base/RT_Exceptions.h"
 #include "common/RT_AbstractObject.h"
-#include "common/RT_ErrorInfo.h"
+#include "platform/SafeCall.h"
 
 namespace {
 

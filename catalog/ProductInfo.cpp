@@ -7,7 +7,7 @@
 #include "catalog/ServerRecords.h"
 #include "common/RT_ApiImports.h"
 #include "base/RT_Text.h"
-#include "common/RT_ErrorInfo.h"
+#include "platform/SafeCall.h"
 #include "common/Rt_Locations.h"
 #include "platform/IniFiles.h"
 #include "platform/FolderListing.h"

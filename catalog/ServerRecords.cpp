@@ -13,7 +13,7 @@
 #include "base/RT_Classes.h"
 #include "base/RT_Exceptions.h"
 #include "base/RT_Text.h"
-#include "common/RT_ErrorInfo.h"
+#include "platform/SafeCall.h"
 #include "common/RT_ProcessString.h"
 #include "common/RT_StrUtils.h"
 #include "common/Rt_Locations.h"

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "common/RT_ErrorInfo.h"
+#include "platform/SafeCall.h"
 #include "platform/gui/ExtCtrls.h"
 
 TAsyncNotificationQueue::TAsyncNotificationQueue(TBroadcast broadcast) : FBroadcast(std::move(broadcast)) {

@@ -5,7 +5,7 @@
 #include <iostream>
 
 #include "client/Client2001.h"
-#include "common/RT_ErrorInfo.h"
+#include "platform/SafeCall.h"
 #include "preferences/XCeedZip.h"
 
 namespace {

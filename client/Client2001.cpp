@@ -16,7 +16,7 @@
 #include "bars/RibbonManager.h"
 #include "common/RT_ApiImports.h"
 #include "common/RT_OpenLink.h"
-#include "common/RT_ErrorInfo.h"
+#include "platform/SafeCall.h"
 #include "base/RT_Text.h"
 #include "common/Rt_Locations.h"
 #include "common/Rt_RuntimeUtils.h"

@@ -8,7 +8,7 @@
 #include "client/Client2001.h"
 #include "gui/startup/StartupLogs.h"
 #include "base/RT_Text.h"
-#include "common/RT_ErrorInfo.h"
+#include "platform/SafeCall.h"
 #include "common/Rt_Param.h"
 #include "platform/FileChangeWatch.h"
 #include "platform/SystemInfo.h"

@@ -4,7 +4,7 @@
 
 #include "client/Client2001.h"
 #include "client/CommandLine.h"
-#include "common/RT_ErrorInfo.h"
+#include "platform/SafeCall.h"
 #include "common/RT_OpenLink.h"
 #include "base/RT_Text.h"
 #include "common/RT_TextBuffer.h"

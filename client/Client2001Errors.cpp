@@ -1,7 +1,7 @@
 // The application object's error-text operation: the error dialog of the exception handler.
 #include "client/Client2001.h"
 #include "client/ExceptionHandler.h"
-#include "common/RT_ErrorInfo.h"
+#include "platform/SafeCall.h"
 
 HRESULT TClient2001::ShowErrorText(const std::string& text) {
   return SafeCall([&] {

@@ -8,7 +8,7 @@
 #include "catalog/ResourceFiles.h"
 #include "catalog/ServerRecords.h"
 #include "gui/startup/StartupLogs.h"
-#include "common/RT_ErrorInfo.h"
+#include "platform/SafeCall.h"
 #include "base/RT_Text.h"
 #include "common/RT_ProcessString.h"
 #include "common/RT_TextBuffer.h"

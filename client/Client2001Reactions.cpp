@@ -13,7 +13,7 @@
 #include "catalog/ServerRecords.h"
 #include "client/SmallClientServices.h"
 #include "common/RT_ServerNotifications.h"
-#include "common/RT_ErrorInfo.h"
+#include "platform/SafeCall.h"
 #include "common/RT_TextBuffer.h"
 #include "gui/DocumentPreview.h"
 #include "gui/GUIManager.h"

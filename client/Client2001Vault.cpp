@@ -3,7 +3,7 @@
 // configuration that the vault library's server manager applies.
 #include "client/Client2001.h"
 
-#include "common/RT_ErrorInfo.h"
+#include "platform/SafeCall.h"
 #include "common/Rt_EDMS.h"
 #include "common/Rt_RuntimeUtils.h"
 #include "common/rt_FileUtil.h"

@@ -12,7 +12,7 @@
 #include "catalog/ResourceFiles.h"
 #include "catalog/ResourceUpdates.h"
 #include "common/CommonFileUtils.h"
-#include "common/RT_ErrorInfo.h"
+#include "platform/SafeCall.h"
 #include "base/RT_Text.h"
 #include "common/Rt_Locations.h"
 #include "common/Rt_RuntimeUtils.h"

@@ -4,7 +4,7 @@
 #include <filesystem>
 
 #include "base/RT_Text.h"
-#include "common/RT_ErrorInfo.h"
+#include "platform/SafeCall.h"
 #include "common/Rt_Locations.h"
 #include "common/Rt_RuntimeUtils.h"
 #include "common/rt_FileUtil.h"

@@ -5,7 +5,7 @@
 #include "base/RT_Exceptions.h"
 #include "base/RT_Text.h"
 #include "common/RT_ClientServerInterface.h"
-#include "common/RT_ErrorInfo.h"
+#include "platform/SafeCall.h"
 
 namespace {
 

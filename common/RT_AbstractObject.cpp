@@ -1,7 +1,7 @@
 #include "common/RT_AbstractObject.h"
 
 #include "base/RT_Exceptions.h"
-#include "common/RT_ErrorInfo.h"
+#include "platform/SafeCall.h"
 #include "common/RT_SDKLibraries.h"
 #include "base/RT_Text.h"
 

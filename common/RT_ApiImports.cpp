@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/RT_Text.h"
+#include "common/RT_ExceptionHooks.h"
 #include "platform/ExportBinding.h"
 
 namespace {
@@ -194,11 +195,22 @@ ComPtr<T> InterfaceResult(Entry entry) {
 
 // ---- The client-API binding -----------------------------------------------------------------------
 
+namespace {
+
+// The protected-block hooks reach the error slot through the client-API exports: once those are
+// bound, the interface frame (platform/SafeCall.h) calls the hooks too.
+void MarkClientAPIBound(TClientAPIBinding& binding) {
+  SetSafeCallHooks({[]() noexcept { NotifyExceptionCaught(); }, &NotifyExceptionFinished});
+  binding.Bound.store(true, std::memory_order_release);
+}
+
+}  // namespace
+
 void BindClientAPI() {
   TClientAPIBinding& binding = ClientBinding();
   if (binding.Bound.load(std::memory_order_acquire)) return;
   binding.Table.Resolve(kClientAPINames);
-  binding.Bound.store(true, std::memory_order_release);
+  MarkClientAPIBound(binding);
 }
 
 void UnbindClientAPI() {
@@ -214,7 +226,7 @@ bool SetClientAPIEntry(std::string_view name, void* entry) {
   if (index < 0) return false;
   TClientAPIBinding& binding = ClientBinding();
   binding.Table.Entries[static_cast<size_t>(index)].store(entry, std::memory_order_release);
-  binding.Bound.store(true, std::memory_order_release);
+  MarkClientAPIBound(binding);
   return true;
 }
 

@@ -8,7 +8,7 @@
 
 #include "common/RT_ApiImports.h"
 #include "common/RT_DateTime.h"
-#include "common/RT_ErrorInfo.h"
+#include "platform/SafeCall.h"
 #include "base/RT_Text.h"
 #include "common/RT_ProcessString.h"
 #include "common/Rt_RuntimeUtils.h"

@@ -6,30 +6,8 @@
 #include <new>
 #include <utility>
 
-#include "common/RT_ErrorInfo.h"
+#include "platform/SafeCall.h"
 #include "base/RT_Text.h"
-
-// ---------------------------------------------------------------------------------------------
-// Status to exception
-
-namespace {
-std::string StatusText(HRESULT status) {
-  char text[64];
-  std::snprintf(text, sizeof text, "Interface call failed with status 0x%08X", static_cast<unsigned>(status));
-  return text;
-}
-}  // namespace
-
-EOleError::EOleError(HRESULT status) : Exception(StatusText(status)), FErrorCode(status) {}
-
-EOleError::EOleError(HRESULT status, std::string message) : Exception(std::move(message)), FErrorCode(status) {}
-
-HRESULT OleCheck(HRESULT status) {
-  if (Succeeded(status)) return status;
-  std::string source, description;
-  if (TakeThreadErrorInfo(source, description) && !description.empty()) throw EOleError(status, std::move(description));
-  throw EOleError(status);
-}
 
 // ---------------------------------------------------------------------------------------------
 // Enumerations

@@ -13,7 +13,7 @@
 // - a text the callee may write back into (a command's parameters, caption or image file) crosses as
 //   a TTextBuffer, which carries its capacity in characters; every write is cut to fit it;
 // - a failing operation leaves its message as the calling thread's error information
-//   (common/RT_ErrorInfo.h), and OleCheck raises it as the message of its EOleError.
+//   (platform/SafeCall.h), and OleCheck (there too) raises it as the message of its EOleError.
 #pragma once
 
 #include <cstdint>
@@ -28,21 +28,7 @@
 #include "platform/ComBase.h"
 #include "platform/Geometry.h"
 #include "platform/Handles.h"
-
-// A failing status of an interface call, turned back into an exception by the caller.
-class EOleError : public Exception {
- public:
-  explicit EOleError(HRESULT status);
-  EOleError(HRESULT status, std::string message);
-  HRESULT ErrorCode() const noexcept { return FErrorCode; }
-
- private:
-  HRESULT FErrorCode;
-};
-
-// Raises EOleError for a failing status, with the message the calling thread's error information
-// holds (which it takes); answers a succeeding status unchanged.
-HRESULT OleCheck(HRESULT status);
+#include "platform/SafeCall.h"
 
 struct IClient;
 struct IProcessLauncher;

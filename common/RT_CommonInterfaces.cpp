@@ -1,7 +1,7 @@
 #include "common/RT_CommonInterfaces.h"
 
 #include "base/RT_Classes.h"
-#include "common/RT_ErrorInfo.h"
+#include "platform/SafeCall.h"
 
 TStringsAdapter::TStringsAdapter(TStringList* strings)
     : FStrings(strings ? strings : new TStringList()), FDestroyStrings(strings == nullptr) {}

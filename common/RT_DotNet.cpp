@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "base/RT_Text.h"
-#include "common/RT_ErrorInfo.h"
+#include "platform/SafeCall.h"
 #include "common/Rt_Locations.h"
 #include "platform/ExportBinding.h"
 #include "platform/FloatingPoint.h"

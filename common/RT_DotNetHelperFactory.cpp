@@ -2,7 +2,7 @@
 
 #include <mutex>
 
-#include "common/RT_ErrorInfo.h"
+#include "platform/SafeCall.h"
 
 HRESULT TDotNetHelperFactory::CreateInterfaceList(IInterfaceListAdapter** adapter) {
   return AsUnexpected(SafeCallInterface(adapter, [] {

@@ -6,7 +6,8 @@
 //     ... handle ...
 //     NotifyExceptionFinished();   // after it
 //   }
-// The protected blocks: the frame of every interface operation (SafeCall), the application's
+// The protected blocks: the frame of every interface operation (SafeCall, platform/SafeCall.h,
+// which reaches them through the hooks the client-API binding installs), the application's
 // exception handler, the main-thread call queue and the run frames of the runtime's threads.
 //
 // Caught, with the slot empty: a soft exception records its message as a soft error; a serious one

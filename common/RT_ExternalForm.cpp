@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "base/RT_Exceptions.h"
-#include "common/RT_ErrorInfo.h"
+#include "platform/SafeCall.h"
 #include "common/RT_ServerImplementation.h"
 #include "platform/gui/Winapi.h"
 

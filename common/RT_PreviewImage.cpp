@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "base/RT_Numbers.h"
-#include "common/RT_ErrorInfo.h"
+#include "platform/SafeCall.h"
 #include "common/RT_PreviewImageTasks.h"
 #include "platform/gui/Forms.h"
 #include "platform/gui/Winapi.h"

@@ -9,6 +9,7 @@
 #include "base/RT_Exceptions.h"
 #include "platform/Dispatch.h"
 #include "platform/DynamicLibrary.h"
+#include "platform/SafeCall.h"
 
 namespace {
 
@@ -83,16 +84,16 @@ struct TSDKLibraries::TState {
   }
 
   // The library when it is available, loading it on first need (and again after a failed load);
-  // nil otherwise. Never raises: a failure while loading counts as unavailable.
+  // nil otherwise. Never raises: a failure while loading counts as unavailable (its text is the
+  // thread's error information).
   const TSDKLibrary* Use(TSDKLibrary& lib) {
-    try {
+    const HRESULT loading = SafeCall([&] {
       if (!lib.Loaded.load(std::memory_order_acquire)) {
         std::lock_guard<std::mutex> lock(LoadLock);
         if (!lib.Loaded.load(std::memory_order_relaxed)) Load(lib);
       }
-    } catch (...) {
-      return nullptr;
-    }
+    });
+    if (Failed(loading)) return nullptr;
     if (!lib.Loaded.load(std::memory_order_acquire)) return nullptr;
     return lib.InvokeDispatch && lib.GetIDsOfNames ? &lib : nullptr;
   }
@@ -113,31 +114,35 @@ HRESULT TSDKLibraries::GetIDsOfNames(const TClassDescriptor& objectClass, const 
                                      uint32_t nameCount, DISPID* dispIds) {
   if (!names || !dispIds || nameCount == 0) return E_INVALIDARG;
   const TSDKLibrary* libraries[] = {F->Use(F->Ordan), F->Use(F->Zeb)};
-  try {
-    for (const TClassDescriptor* cls = &objectClass; cls; cls = cls->Parent) {
-      for (const TSDKLibrary* lib : libraries) {
-        if (!lib) continue;
-        for (uint32_t i = 0; i < cls->InterfaceCount; ++i)
-          if (Succeeded(lib->GetIDsOfNames(&cls->Interfaces[i].IID, names, nameCount, dispIds))) return S_OK;
-      }
-    }
-  } catch (...) {
-  }
-  ClearDispIds(dispIds, nameCount);
-  return DISP_E_MEMBERNOTFOUND;
+  const HRESULT status = SafeCall(
+      [&]() -> HRESULT {
+        for (const TClassDescriptor* cls = &objectClass; cls; cls = cls->Parent) {
+          for (const TSDKLibrary* lib : libraries) {
+            if (!lib) continue;
+            for (uint32_t i = 0; i < cls->InterfaceCount; ++i)
+              if (Succeeded(lib->GetIDsOfNames(&cls->Interfaces[i].IID, names, nameCount, dispIds))) return S_OK;
+          }
+        }
+        return DISP_E_MEMBERNOTFOUND;
+      },
+      Answer<DISP_E_MEMBERNOTFOUND>);
+  if (Failed(status)) ClearDispIds(dispIds, nameCount);
+  return status;
 }
 
 HRESULT TSDKLibraries::GetIDsOfNamesForInterface(const GUID& iid, const char* const* names, uint32_t nameCount,
                                                  DISPID* dispIds) {
   if (!names || !dispIds || nameCount == 0) return E_INVALIDARG;
   const TSDKLibrary* libraries[] = {F->Use(F->Ordan), F->Use(F->Zeb)};
-  try {
-    for (const TSDKLibrary* lib : libraries)
-      if (lib && Succeeded(lib->GetIDsOfNames(&iid, names, nameCount, dispIds))) return S_OK;
-  } catch (...) {
-  }
-  ClearDispIds(dispIds, nameCount);
-  return DISP_E_MEMBERNOTFOUND;
+  const HRESULT status = SafeCall(
+      [&]() -> HRESULT {
+        for (const TSDKLibrary* lib : libraries)
+          if (lib && Succeeded(lib->GetIDsOfNames(&iid, names, nameCount, dispIds))) return S_OK;
+        return DISP_E_MEMBERNOTFOUND;
+      },
+      Answer<DISP_E_MEMBERNOTFOUND>);
+  if (Failed(status)) ClearDispIds(dispIds, nameCount);
+  return status;
 }
 
 HRESULT TSDKLibraries::Invoke(IInterface* object, const TClassDescriptor* objectClass, DISPID dispId,
@@ -148,11 +153,8 @@ HRESULT TSDKLibraries::Invoke(IInterface* object, const TClassDescriptor* object
     if (result) result->Clear();
     return DISP_E_MEMBERNOTFOUND;
   }
-  try {
-    return lib->InvokeDispatch(object, objectClass, dispId, flags, params, result, excepInfo, argErr);
-  } catch (...) {
-    return E_UNEXPECTED;
-  }
+  return SafeCall([&] { return lib->InvokeDispatch(object, objectClass, dispId, flags, params, result, excepInfo, argErr); },
+                  Answer<E_UNEXPECTED>);
 }
 
 HRESULT TSDKLibraries::GetHardInterfaceByDispatch(const GUID& iid, IDispatch* dispatch, IInterface** out) {
@@ -160,12 +162,8 @@ HRESULT TSDKLibraries::GetHardInterfaceByDispatch(const GUID& iid, IDispatch* di
   *out = nullptr;
   const TSDKLibrary* lib = F->Use(F->Zeb);
   if (!lib || !lib->GetHardInterfaceByDispatch) return DISP_E_MEMBERNOTFOUND;
-  HRESULT status;
-  try {
-    status = lib->GetHardInterfaceByDispatch(&iid, dispatch, out);
-  } catch (...) {
-    status = E_UNEXPECTED;
-  }
+  const HRESULT status =
+      SafeCall([&] { return lib->GetHardInterfaceByDispatch(&iid, dispatch, out); }, Answer<E_UNEXPECTED>);
   if (Failed(status) && *out) {
     (*out)->Release();
     *out = nullptr;

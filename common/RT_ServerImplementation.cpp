@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "common/RT_ErrorInfo.h"
+#include "platform/SafeCall.h"
 #include "base/RT_Text.h"
 #include "common/Rt_Param.h"
 #include "platform/gui/ActnList.h"

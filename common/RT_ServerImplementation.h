@@ -5,7 +5,7 @@
 //
 // Every interface operation here answers a status: its outputs get their defaults first, and an
 // exception inside becomes a failure status whose message the caller's OleCheck raises again
-// (common/RT_ErrorInfo.h). Main thread only.
+// (platform/SafeCall.h). Main thread only.
 #pragma once
 
 #include <cstdint>

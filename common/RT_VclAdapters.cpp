@@ -1,7 +1,7 @@
 #include "common/RT_VclAdapters.h"
 
 #include "base/RT_Exceptions.h"
-#include "common/RT_ErrorInfo.h"
+#include "platform/SafeCall.h"
 #include "common/RT_InterfaceListAdapter.h"
 #include "platform/gui/Forms.h"
 

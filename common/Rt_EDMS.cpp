@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "common/RT_ErrorInfo.h"
+#include "platform/SafeCall.h"
 #include "common/RT_StrUtils.h"
 #include "common/Rt_Locations.h"
 #include "common/Rt_RuntimeUtils.h"

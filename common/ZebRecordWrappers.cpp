@@ -4,7 +4,7 @@
 #include <string>
 
 #include "base/RT_Exceptions.h"
-#include "common/RT_ErrorInfo.h"
+#include "platform/SafeCall.h"
 #include "common/RT_SDKLibraries.h"
 
 namespace {

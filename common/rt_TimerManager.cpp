@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "common/RT_ErrorInfo.h"
+#include "platform/SafeCall.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "bars/manager/XPBars.h"
 #include "bars/manager/XPBarsModule.h"
 #include "base/RT_Exceptions.h"
-#include "common/RT_ErrorInfo.h"
+#include "platform/SafeCall.h"
 #include "gui/GUIManager.h"
 #include "platform/gui/Winapi.h"
 #include "preferences/SystemPreferences.h"

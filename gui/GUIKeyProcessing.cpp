@@ -15,7 +15,7 @@
 #include "catalog/HotKeyStrings.h"
 #include "catalog/PLProcessLaunchers.h"
 #include "catalog/ServerRecords.h"
-#include "common/RT_ErrorInfo.h"
+#include "platform/SafeCall.h"
 #include "gui/layout/GUIToolsLayout.h"
 #include "platform/gui/Controls.h"
 #include "platform/gui/Menus.h"

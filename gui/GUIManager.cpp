@@ -12,7 +12,7 @@
 #include "catalog/ServerRecords.h"
 #include "catalog/ServerResources.h"
 #include "gui/startup/StartupScreen.h"
-#include "common/RT_ErrorInfo.h"
+#include "platform/SafeCall.h"
 #include "common/RT_Win7TaskbarAPI.h"
 #include "common/Rt_RuntimeUtils.h"
 #include "gui/layout/GUIToolsLayout.h"

@@ -2,7 +2,7 @@
 // hands the drag image operations to the running drag. It also answers where a dragged panel
 // section or document view would land: the control under the screen point is offered to the
 // document windows in creation order.
-#include "common/RT_ErrorInfo.h"
+#include "platform/SafeCall.h"
 #include "gui/GUIManager.h"
 #include "gui/docform/GUIDragDrop.h"
 #include "gui/panels/GUIPanelDragWindows.h"

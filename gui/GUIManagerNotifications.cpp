@@ -3,7 +3,7 @@
 #include <string>
 
 #include "base/RT_Exceptions.h"
-#include "common/RT_ErrorInfo.h"
+#include "platform/SafeCall.h"
 #include "common/Rt_RuntimeUtils.h"
 #include "gui/GUIManager.h"
 #include "gui/docform/GUIDocForm.h"

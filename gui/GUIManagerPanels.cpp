@@ -8,7 +8,7 @@
 #include "base/RT_Exceptions.h"
 #include "base/RT_Text.h"
 #include "catalog/ServerRecords.h"
-#include "common/RT_ErrorInfo.h"
+#include "platform/SafeCall.h"
 #include "gui/GUIManager.h"
 #include "gui/layout/GUIToolsLayout.h"
 #include "gui/panels/GUIAbstractPanelFrame.h"

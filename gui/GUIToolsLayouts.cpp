@@ -9,7 +9,7 @@
 #include "base/RT_Text.h"
 #include "catalog/ProductInfo.h"
 #include "catalog/ServerRecords.h"
-#include "common/RT_ErrorInfo.h"
+#include "platform/SafeCall.h"
 #include "common/RT_ServerImplementation.h"
 #include "common/Rt_Locations.h"
 #include "gui/GUIManager.h"

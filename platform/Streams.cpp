@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/SafeCall.h"
+
 // ---- TFileStream --------------------------------------------------------------------------------
 
 TFileStream::TFileStream(const std::string& fileName, uint16_t mode) : FFileName(fileName) {
@@ -96,59 +98,50 @@ int32_t TStreamAdapter::Release() {
   return count;
 }
 
+// A failure of the stream answers E_FAIL, its text kept as the thread's error information.
 HRESULT TStreamAdapter::Read(void* buffer, uint32_t count, uint32_t* done) {
   if (done) *done = 0;
   if (!buffer && count) return E_POINTER;
-  try {
-    uint32_t n = static_cast<uint32_t>(FStream.Read(buffer, count));
-    if (done) *done = n;
-    return n < count ? S_FALSE : S_OK;
-  } catch (...) {
-    return E_FAIL;
-  }
+  return SafeCall(
+      [&]() -> HRESULT {
+        uint32_t n = static_cast<uint32_t>(FStream.Read(buffer, count));
+        if (done) *done = n;
+        return n < count ? S_FALSE : S_OK;
+      },
+      Answer<E_FAIL>);
 }
 
 HRESULT TStreamAdapter::Write(const void* buffer, uint32_t count, uint32_t* done) {
   if (done) *done = 0;
   if (!buffer && count) return E_POINTER;
-  try {
-    uint32_t n = static_cast<uint32_t>(FStream.Write(buffer, count));
-    if (done) *done = n;
-    return n < count ? E_FAIL : S_OK;
-  } catch (...) {
-    return E_FAIL;
-  }
+  return SafeCall(
+      [&]() -> HRESULT {
+        uint32_t n = static_cast<uint32_t>(FStream.Write(buffer, count));
+        if (done) *done = n;
+        return n < count ? E_FAIL : S_OK;
+      },
+      Answer<E_FAIL>);
 }
 
 HRESULT TStreamAdapter::Seek(int64_t offset, int32_t origin, int64_t* newPosition) {
   if (origin < 0 || origin > 2) return E_INVALIDARG;
-  try {
-    int64_t position = FStream.Seek(offset, static_cast<TSeekOrigin>(origin));
-    if (newPosition) *newPosition = position;
-    return S_OK;
-  } catch (...) {
-    return E_FAIL;
-  }
+  return SafeCall(
+      [&] {
+        int64_t position = FStream.Seek(offset, static_cast<TSeekOrigin>(origin));
+        if (newPosition) *newPosition = position;
+      },
+      Answer<E_FAIL>);
 }
 
 HRESULT TStreamAdapter::SetSize(int64_t newSize) {
-  try {
-    FStream.SetSize(newSize);
-    return S_OK;
-  } catch (...) {
-    return E_FAIL;
-  }
+  return SafeCall([&] { FStream.SetSize(newSize); }, Answer<E_FAIL>);
 }
 
 HRESULT TStreamAdapter::GetSize(int64_t* size) {
   if (!size) return E_POINTER;
-  try {
-    *size = FStream.GetSize();
-    return S_OK;
-  } catch (...) {
-    *size = 0;
-    return E_FAIL;
-  }
+  const HRESULT status = SafeCall([&] { *size = FStream.GetSize(); }, Answer<E_FAIL>);
+  if (Failed(status)) *size = 0;
+  return status;
 }
 
 // ---- Helpers ------------------------------------------------------------------------------------

@@ -6,7 +6,7 @@
 
 #include <type_traits>
 
-#include "common/RT_ErrorInfo.h"
+#include "platform/SafeCall.h"
 
 namespace portal {
 

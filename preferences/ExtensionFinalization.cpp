@@ -4,7 +4,7 @@
 
 #include "base/RT_Text.h"
 #include "common/RT_ApiImports.h"
-#include "common/RT_ErrorInfo.h"
+#include "platform/SafeCall.h"
 #include "common/RT_ClientServerInterface.h"
 #include "common/Rt_Locations.h"
 #include "common/Rt_Param.h"

@@ -7,7 +7,7 @@
 #include "base/RT_Classes.h"
 #include "base/RT_Numbers.h"
 #include "base/RT_Text.h"
-#include "common/RT_ErrorInfo.h"
+#include "platform/SafeCall.h"
 #include "common/Rt_Locations.h"
 #include "common/rt_FileUtil.h"
 #include "platform/AtomicFile.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "base/RT_Classes.h"
-#include "common/RT_ErrorInfo.h"
+#include "platform/SafeCall.h"
 #include "common/Rt_Util.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <mutex>
 
 #include "base/RT_Classes.h"
-#include "common/RT_ErrorInfo.h"
+#include "platform/SafeCall.h"
 
 namespace {
 

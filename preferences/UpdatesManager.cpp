@@ -1,7 +1,7 @@
 #include "preferences/UpdatesManager.h"
 
 #include "base/RT_Exceptions.h"
-#include "common/RT_ErrorInfo.h"
+#include "platform/SafeCall.h"
 #include "common/Rt_EDMS.h"
 #include "common/Rt_Locations.h"
 #include "common/Rt_RuntimeUtils.h"

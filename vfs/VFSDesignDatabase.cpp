@@ -103,13 +103,14 @@ bool TDDBFileSystem::CreateItem(const std::string& path, TVFS_FileAttributes& at
 
 bool TDDBFileSystem::DeleteItem(const std::string& path) noexcept {
   std::lock_guard<std::recursive_mutex> guard(FLock);
-  if (IsProtected(path)) return false;
+  if (IsProtected(path)) return Fail("delete", path, "the item is protected");
   const std::vector<std::string> names = DDBPathNames(path);
   return InWriteTransaction([&] {
     if (!IsValid()) return false;
     const int32_t id = GetPathID(path);
     TVFS_FileAttributes row;
-    if (id == -1 || !ReadRow(id, row, VFS_FIELDS_ALL & ~VFS_FIELD_ATTRIBUTES)) return false;
+    if (id == -1) return Fail("delete", path, "there is no such item");
+    if (!ReadRow(id, row, VFS_FIELDS_ALL & ~VFS_FIELD_ATTRIBUTES)) return false;
     const int32_t bin = GetPathID("\\Recycle Bin");
     if (bin == -1) return false;
     row.ParentID = bin;
@@ -124,11 +125,12 @@ bool TDDBFileSystem::DeleteItem(const std::string& path) noexcept {
 
 bool TDDBFileSystem::DestroyItem(const std::string& path) noexcept {
   std::lock_guard<std::recursive_mutex> guard(FLock);
-  if (IsProtected(path)) return false;
+  if (IsProtected(path)) return Fail("delete", path, "the item is protected");
   return InWriteTransaction([&] {
     if (!IsValid()) return false;
     const int32_t id = GetPathID(path);
-    return id != -1 && RunWithId("Delete From Items Where ID = ?", id);
+    if (id == -1) return Fail("delete", path, "there is no such item");
+    return RunWithId("Delete From Items Where ID = ?", id);
   });
 }
 

@@ -23,9 +23,11 @@
 
 #include "common/RT_AbstractObject.h"
 #include "vfs/VFSDBEngine.h"
+#include "vfs/VFSFailures.h"
 #include "vfs/VFSInterface.h"
 
-class TDDBFileSystem : public TReferencedObject, public IVirtualFileSystem {
+// Its failure texts (vfs/VFSFailures.h) are kept as the connection's last error.
+class TDDBFileSystem : public TReferencedObject, public IVirtualFileSystem, public TVFSFailures {
   ZEB_CLASS(TDDBFileSystem, TReferencedObject, IVirtualFileSystem)
 
  public:
@@ -34,8 +36,6 @@ class TDDBFileSystem : public TReferencedObject, public IVirtualFileSystem {
   ~TDDBFileSystem() override;
 
   const std::string& DDBPath() const { return FPath; }
-  // The last failure's text: the connection's, or why there is no connection.
-  std::string LastError() const;
   // The connection (nil when none could be made).
   TDBEConnection* Connection() const { return FHdbc.get(); }
 
@@ -76,7 +76,10 @@ class TDDBFileSystem : public TReferencedObject, public IVirtualFileSystem {
   bool IsProtected(const std::string& path);
   template <typename F>
   bool InWriteTransaction(F body);
-  void Fail(const std::string& text);
+  // The last failure's text is the connection's, or why there is no connection.
+  void KeepFailure(const std::string& text) override;
+  std::string KeptFailure() const override;
+  std::string FailurePlace() const override { return " in the design database '" + FPath + "'"; }
 
   std::string FPath;
   std::string FConnectionString;

@@ -131,12 +131,12 @@ TDDBFileSystem::~TDDBFileSystem() {
   if (FHdbc) FHdbc->Disconnect();
 }
 
-std::string TDDBFileSystem::LastError() const {
+std::string TDDBFileSystem::KeptFailure() const {
   std::lock_guard<std::recursive_mutex> guard(FLock);
   return FHdbc ? FHdbc->LastError() : FConnectError;
 }
 
-void TDDBFileSystem::Fail(const std::string& text) {
+void TDDBFileSystem::KeepFailure(const std::string& text) {
   if (FHdbc) {
     FHdbc->NoteError(text);
   } else {

@@ -1,6 +1,7 @@
 #include "vfs/VFSNativeFileSystem.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -98,27 +99,24 @@ int32_t NextHit(TOSSearchState& state, TVFS_FileAttributes& attrs, int32_t noHit
 }  // namespace
 
 bool TOSFileSystem::CreateItem(const std::string& path, TVFS_FileAttributes& attributes) noexcept {
-  try {
+  return Attempt(false, "create", path, [&]() -> bool {
     std::string native = NativePath(path);
-    if (attributes.Attributes & VFS_ATTR_FOLDER) return platform_files::CreateFolder(WithoutTrailingSlash(native));
-    return platform_files::CreateOrTruncateFile(native);
-  } catch (...) {
-    return false;
-  }
+    if (attributes.Attributes & VFS_ATTR_FOLDER)
+      return platform_files::CreateFolder(WithoutTrailingSlash(native)) || Fail("create", path, std::strerror(errno));
+    return platform_files::CreateOrTruncateFile(native) || Fail("create", path, std::strerror(errno));
+  });
 }
 
 bool TOSFileSystem::DeleteItem(const std::string& path) noexcept {
-  try {
+  return Attempt(false, "delete", path, [&]() -> bool {
     std::string native = WithoutTrailingSlash(NativePath(path));
     platform_files::TFileInfo info;
-    if (!platform_files::GetFileInfo(native, info, false)) return false;
+    if (!platform_files::GetFileInfo(native, info, false)) return Fail("delete", path, "it does not exist");
     // A folder that still holds items stays, and the answer says so.
-    if (info.IsFolder) return platform_files::RemoveFolder(native);
+    if (info.IsFolder) return platform_files::RemoveFolder(native) || Fail("delete", path, std::strerror(errno));
     std::string error;
-    return platform_fs::RemoveFile(native, error);
-  } catch (...) {
-    return false;
-  }
+    return platform_fs::RemoveFile(native, error) || Fail(error);
+  });
 }
 
 bool TOSFileSystem::DestroyItem(const std::string& path) noexcept { return DeleteItem(path); }
@@ -129,7 +127,7 @@ void TOSFileSystem::FindClose(TVFS_SearchRec& searchRec) noexcept {
 }
 
 int32_t TOSFileSystem::FindFirst(const std::string& mask, int32_t attr, TVFS_SearchRec& searchRec) noexcept {
-  try {
+  return Attempt(kErrorFileNotFound, "search for", mask, [&]() -> int32_t {
     auto state = std::make_unique<TOSSearchState>();
     std::string native = NativePath(mask);
     state->Folder = FolderPart(native);
@@ -139,7 +137,10 @@ int32_t TOSFileSystem::FindFirst(const std::string& mask, int32_t attr, TVFS_Sea
     TOSSearchState* raw = state.release();
     searchRec.FindHandle = reinterpret_cast<intptr_t>(raw);
     std::string error;
-    if (!platform_fs::ListFolder(raw->Folder.empty() ? "." : raw->Folder, raw->Names, error)) return kErrorPathNotFound;
+    if (!platform_fs::ListFolder(raw->Folder.empty() ? "." : raw->Folder, raw->Names, error)) {
+      Fail("search for", mask, error);
+      return kErrorPathNotFound;
+    }
     // The system's listing also holds the folder itself and its parent.
     raw->Names.insert(raw->Names.begin(), {".", ".."});
     // "." and ".." first, then by name, for a stable order.
@@ -149,23 +150,19 @@ int32_t TOSFileSystem::FindFirst(const std::string& mask, int32_t attr, TVFS_Sea
       return a < b;
     });
     return NextHit(*raw, searchRec.Attrs, kErrorFileNotFound);
-  } catch (...) {
-    return kErrorFileNotFound;
-  }
+  });
 }
 
 int32_t TOSFileSystem::FindNext(TVFS_SearchRec& searchRec) noexcept {
-  try {
+  return Attempt(kErrorNoMoreFiles, "search on after", searchRec.Attrs.Name, [&]() -> int32_t {
     auto* state = reinterpret_cast<TOSSearchState*>(searchRec.FindHandle);
     if (!state) return kErrorNoMoreFiles;
     return NextHit(*state, searchRec.Attrs, kErrorNoMoreFiles);
-  } catch (...) {
-    return kErrorNoMoreFiles;
-  }
+  });
 }
 
 bool TOSFileSystem::ReadAttributes(const std::string& path, TVFS_FileAttributes& attributes, bool modifiedInUtc) noexcept {
-  try {
+  return Attempt(false, "read the attributes of", path, [&]() -> bool {
     if (!Exists(path)) return false;
     attributes.Clear();
     std::string native = WithoutTrailingSlash(NativePath(path));
@@ -179,9 +176,7 @@ bool TOSFileSystem::ReadAttributes(const std::string& path, TVFS_FileAttributes&
     attributes.Created = UtcDate(info.Created);
     attributes.Accessed = UtcDate(info.Accessed);
     return true;
-  } catch (...) {
-    return false;
-  }
+  });
 }
 
 bool TOSFileSystem::GetAttributes(const std::string& path, TVFS_FileAttributes& attributes, uint64_t) noexcept {
@@ -200,7 +195,7 @@ void TOSFileSystem::GetConnectionString(std::string& connectionString) noexcept 
 
 bool TOSFileSystem::SaveToStream(const std::string& path, IStream* stream) noexcept {
   if (!stream) return false;
-  try {
+  return Attempt(false, "read", path, [&]() -> bool {
     TFileStream file(NativePath(path), fmOpenRead | fmShareDenyWrite);
     std::vector<uint8_t> buffer(65536);
     for (;;) {
@@ -209,46 +204,38 @@ bool TOSFileSystem::SaveToStream(const std::string& path, IStream* stream) noexc
       if (!WriteWholeBuffer(*stream, buffer.data(), static_cast<size_t>(n))) return false;
     }
     return Succeeded(stream->Seek(0, 0, nullptr));
-  } catch (...) {
-    return false;
-  }
+  });
 }
 
 bool TOSFileSystem::MoveItem(const std::string& source, const std::string& target) noexcept {
-  try {
-    return platform_files::MoveItem(WithoutTrailingSlash(NativePath(source)), WithoutTrailingSlash(NativePath(target)));
-  } catch (...) {
-    return false;
-  }
+  return Attempt(false, "move", source, [&]() -> bool {
+    return platform_files::MoveItem(WithoutTrailingSlash(NativePath(source)), WithoutTrailingSlash(NativePath(target))) ||
+           Fail("move", source, "'" + target + "' exists or cannot be written (" + std::strerror(errno) + ")");
+  });
 }
 
 bool TOSFileSystem::Exists(const std::string& path) noexcept {
-  try {
+  return Attempt(false, "look for", path, [&]() -> bool {
     return platform_files::Exists(NativePath(path));
-  } catch (...) {
-    return false;
-  }
+  });
 }
 
 bool TOSFileSystem::RenameItem(const std::string& path, const std::string& newName) noexcept {
-  try {
+  return Attempt(false, "rename", path, [&]() -> bool {
     std::string native = WithoutTrailingSlash(NativePath(path));
     std::string name = NamePart(NativePath(newName));
-    if (name.empty() || IsDotEntry(name)) return false;
-    return platform_files::MoveItem(native, FolderPart(native) + name);
-  } catch (...) {
-    return false;
-  }
+    if (name.empty() || IsDotEntry(name)) return Fail("rename", path, "'" + newName + "' is no name");
+    return platform_files::MoveItem(native, FolderPart(native) + name) ||
+           Fail("rename", path, "'" + name + "' exists or cannot be written (" + std::strerror(errno) + ")");
+  });
 }
 
 bool TOSFileSystem::GetShortcutInfo(const std::string& path, std::string& connection, std::string& target) noexcept {
-  try {
+  return Attempt(false, "read the shortcut", path, [&]() -> bool {
     connection.clear();
     target = path;
     return true;
-  } catch (...) {
-    return false;
-  }
+  });
 }
 
 bool TOSFileSystem::RestoreFromRecycleBin(const std::string&, std::string& newPath) noexcept {
@@ -258,7 +245,7 @@ bool TOSFileSystem::RestoreFromRecycleBin(const std::string&, std::string& newPa
 
 bool TOSFileSystem::LoadFromStream(const std::string& path, IStream* stream) noexcept {
   if (!stream) return false;
-  try {
+  return Attempt(false, "write", path, [&]() -> bool {
     std::string content;
     if (Failed(stream->Seek(0, 0, nullptr))) return false;
     std::vector<char> buffer(65536);
@@ -272,15 +259,14 @@ bool TOSFileSystem::LoadFromStream(const std::string& path, IStream* stream) noe
     // The new content replaces the file through a temporary file beside it, so a failure leaves the
     // old content.
     std::string error;
-    return ReplaceFileAtomically(NativePath(path), content, platform_files::kNewFileMode, error);
-  } catch (...) {
-    return false;
-  }
+    return ReplaceFileAtomically(NativePath(path), content, platform_files::kNewFileMode, error) ||
+           Fail("write", path, error);
+  });
 }
 
 bool TOSFileSystem::SetAttributes(const std::string& path, const TVFS_FileAttributes& attributes,
                                   uint64_t fields) noexcept {
-  try {
+  return Attempt(false, "set the attributes of", path, [&]() -> bool {
     if (!Exists(path)) return false;
     std::string native = WithoutTrailingSlash(NativePath(path));
     if (fields & VFS_FIELD_MODIFIED) {
@@ -295,9 +281,7 @@ bool TOSFileSystem::SetAttributes(const std::string& path, const TVFS_FileAttrib
       return platform_files::MoveItem(native, FolderPart(native) + name);
     }
     return true;
-  } catch (...) {
-    return false;
-  }
+  });
 }
 
 bool TOSFileSystem::ReservedQuery() noexcept { return false; }

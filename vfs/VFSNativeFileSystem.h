@@ -5,9 +5,14 @@
 #include <string>
 
 #include "common/RT_AbstractObject.h"
+#include "vfs/VFSFailures.h"
 #include "vfs/VFSInterface.h"
 
-class TOSFileSystem : public TReferencedObject, public IVFS_GetFileAttributesNew, public IVirtualFileSystem {
+// A failing operation keeps its text for LastError() (vfs/VFSFailures.h).
+class TOSFileSystem : public TReferencedObject,
+                      public IVFS_GetFileAttributesNew,
+                      public IVirtualFileSystem,
+                      public TVFSFailures {
   ZEB_CLASS(TOSFileSystem, TReferencedObject, IVFS_GetFileAttributesNew, IVirtualFileSystem)
 
  public:

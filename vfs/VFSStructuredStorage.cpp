@@ -255,10 +255,10 @@ TVFS_FileAttributes TSSFileSystem::ItemRecord(const TCompoundStat& stat) {
 
 bool TSSFileSystem::CreateItem(const std::string& path, TVFS_FileAttributes& attributes) noexcept {
   std::lock_guard<std::recursive_mutex> guard(FLock);
-  if (FReadOnlyMode) return false;
-  try {
+  if (FReadOnlyMode) return Fail("create", path, "the compound file is open for reading only");
+  return Attempt(false, "create", path, [&]() -> bool {
     const TPlace place = Locate(path);
-    if (!place.Folder || place.Name.empty()) return false;
+    if (!place.Folder || place.Name.empty()) return Fail("create", path, "its folder is not in the compound file");
     const std::string name = SSFS_TranslateName(place.Name);
     if (attributes.Attributes & VFS_ATTR_FOLDER) {
       place.Folder->CreateStorage(name, kCreateStorage);
@@ -269,22 +269,18 @@ bool TSSFileSystem::CreateItem(const std::string& path, TVFS_FileAttributes& att
     stream->Write(&marker, 1);
     stream->Commit();
     return true;
-  } catch (const std::exception&) {
-    return false;
-  }
+  });
 }
 
 bool TSSFileSystem::DeleteItem(const std::string& path) noexcept {
   std::lock_guard<std::recursive_mutex> guard(FLock);
-  if (FReadOnlyMode) return false;
-  try {
+  if (FReadOnlyMode) return Fail("delete", path, "the compound file is open for reading only");
+  return Attempt(false, "delete", path, [&]() -> bool {
     const TPlace place = Locate(path);
-    if (!place.Folder || place.Name.empty()) return false;
+    if (!place.Folder || place.Name.empty()) return Fail("delete", path, "its folder is not in the compound file");
     place.Folder->DestroyElement(SSFS_TranslateName(place.Name));
     return true;
-  } catch (const std::exception&) {
-    return false;
-  }
+  });
 }
 
 bool TSSFileSystem::DestroyItem(const std::string& path) noexcept { return DeleteItem(path); }
@@ -296,7 +292,7 @@ void TSSFileSystem::FindClose(TVFS_SearchRec& searchRec) noexcept {
 
 int32_t TSSFileSystem::FindFirst(const std::string& mask, int32_t, TVFS_SearchRec& searchRec) noexcept {
   std::lock_guard<std::recursive_mutex> guard(FLock);
-  try {
+  return Attempt(-1, "search for", mask, [&]() -> int32_t {
     const TPlace place = Locate(mask);
     if (!place.Folder) return -1;
     auto state = std::make_unique<TFindRec>();
@@ -305,25 +301,21 @@ int32_t TSSFileSystem::FindFirst(const std::string& mask, int32_t, TVFS_SearchRe
     searchRec.FindHandle = reinterpret_cast<intptr_t>(state.release());
     searchRec.Internal = static_cast<IVirtualFileSystem*>(this);
     return FindNext(searchRec);
-  } catch (const std::exception&) {
-    return -1;
-  }
+  });
 }
 
 int32_t TSSFileSystem::FindNext(TVFS_SearchRec& searchRec) noexcept {
   auto* state = reinterpret_cast<TFindRec*>(searchRec.FindHandle);
   if (!state || state->Index >= static_cast<int32_t>(state->Elements.size())) return -1;
-  try {
+  return Attempt(-1, "search on after", searchRec.Attrs.Name, [&]() -> int32_t {
     searchRec.Attrs = state->Elements[static_cast<size_t>(state->Index++)];
     return 0;
-  } catch (const std::exception&) {
-    return -1;
-  }
+  });
 }
 
 bool TSSFileSystem::GetAttributes(const std::string& path, TVFS_FileAttributes& attributes, uint64_t) noexcept {
   std::lock_guard<std::recursive_mutex> guard(FLock);
-  try {
+  return Attempt(false, "read the attributes of", path, [&]() -> bool {
     const TPlace place = Locate(path);
     if (!place.Folder || place.Name.empty()) return false;
     const std::string name = SSFS_TranslateName(place.Name);
@@ -343,9 +335,7 @@ bool TSSFileSystem::GetAttributes(const std::string& path, TVFS_FileAttributes& 
     attributes.Modified = record.Modified;
     attributes.Accessed = record.Accessed;
     return true;
-  } catch (const std::exception&) {
-    return false;
-  }
+  });
 }
 
 void TSSFileSystem::GetKindName(std::string& name) noexcept { name = "SSFS"; }
@@ -359,7 +349,7 @@ void TSSFileSystem::GetConnectionString(std::string& connectionString) noexcept 
 bool TSSFileSystem::SaveToStream(const std::string& path, IStream* stream) noexcept {
   std::lock_guard<std::recursive_mutex> guard(FLock);
   if (!stream) return false;
-  try {
+  return Attempt(false, "read", path, [&]() -> bool {
     const TPlace place = Locate(path);
     if (!place.Folder || place.Name.empty()) return false;
     std::vector<uint8_t> raw;
@@ -375,19 +365,17 @@ bool TSSFileSystem::SaveToStream(const std::string& path, IStream* stream) noexc
       const size_t packed = raw.size() - 1;
       if (!platform_zlib::DecompressAtMost(raw.data() + 1, packed, std::min(packed * 20, kMaxContent), kMaxContent,
                                            content, error))
-        return false;
+        return Fail("read", path, error);
       return WriteWholeBuffer(*stream, content.data(), content.size());
     }
     return WriteWholeBuffer(*stream, raw.data() + 1, raw.size() - 1);
-  } catch (const std::exception&) {
-    return false;
-  }
+  });
 }
 
 bool TSSFileSystem::MoveItem(const std::string& source, const std::string& target) noexcept {
   std::lock_guard<std::recursive_mutex> guard(FLock);
   if (FReadOnlyMode || SameText(source, target)) return false;
-  try {
+  return Attempt(false, "move", source, [&]() -> bool {
     std::vector<uint8_t> raw;
     std::string sourceKey;
     {
@@ -414,41 +402,33 @@ bool TSSFileSystem::MoveItem(const std::string& source, const std::string& targe
     if (!from.Folder) return false;
     from.Folder->DestroyElement(SSFS_TranslateName(from.Name));
     return true;
-  } catch (const std::exception&) {
-    return false;
-  }
+  });
 }
 
 bool TSSFileSystem::Exists(const std::string& path) noexcept {
   std::lock_guard<std::recursive_mutex> guard(FLock);
-  try {
+  return Attempt(false, "look for", path, [&]() -> bool {
     return ElementExists(Locate(path));
-  } catch (const std::exception&) {
-    return false;
-  }
+  });
 }
 
 bool TSSFileSystem::RenameItem(const std::string& path, const std::string& newName) noexcept {
   std::lock_guard<std::recursive_mutex> guard(FLock);
-  if (FReadOnlyMode) return false;
-  try {
+  if (FReadOnlyMode) return Fail("rename", path, "the compound file is open for reading only");
+  return Attempt(false, "rename", path, [&]() -> bool {
     const TPlace place = Locate(path);
-    if (!place.Folder || place.Name.empty()) return false;
+    if (!place.Folder || place.Name.empty()) return Fail("rename", path, "its folder is not in the compound file");
     place.Folder->RenameElement(SSFS_TranslateName(place.Name), SSFS_TranslateName(newName));
     return true;
-  } catch (const std::exception&) {
-    return false;
-  }
+  });
 }
 
 bool TSSFileSystem::GetShortcutInfo(const std::string& path, std::string& connection, std::string& target) noexcept {
-  try {
+  return Attempt(false, "read the shortcut", path, [&]() -> bool {
     connection.clear();
     target = path;
     return true;
-  } catch (const std::exception&) {
-    return false;
-  }
+  });
 }
 
 bool TSSFileSystem::RestoreFromRecycleBin(const std::string&, std::string&) noexcept { return true; }
@@ -456,7 +436,7 @@ bool TSSFileSystem::RestoreFromRecycleBin(const std::string&, std::string&) noex
 bool TSSFileSystem::LoadFromStream(const std::string& path, IStream* source) noexcept {
   std::lock_guard<std::recursive_mutex> guard(FLock);
   if (FReadOnlyMode || !source) return false;
-  try {
+  return Attempt(false, "write", path, [&]() -> bool {
     const TPlace place = Locate(path);
     if (!place.Folder || place.Name.empty()) return false;
     auto stream = OpenStreamOf(place, kElementWrite);
@@ -482,9 +462,7 @@ bool TSSFileSystem::LoadFromStream(const std::string& path, IStream* source) noe
     stream->SetSize(stored.size());
     stream->Commit();
     return true;
-  } catch (const std::exception&) {
-    return false;
-  }
+  });
 }
 
 bool TSSFileSystem::SetAttributes(const std::string& path, const TVFS_FileAttributes&, uint64_t) noexcept {
@@ -499,12 +477,10 @@ bool TSSFileSystem::MakeShortcut(const std::string&, const std::string&, const s
 bool TSSFileSystem::IsValid() noexcept {
   std::lock_guard<std::recursive_mutex> guard(FLock);
   if (!FStorage) return false;
-  try {
+  return Attempt(false, "read", FPath, [&]() -> bool {
     FStorage->Stat(false);
     return true;
-  } catch (const std::exception&) {
-    return false;
-  }
+  });
 }
 
 // ---- Provider functions -------------------------------------------------------------------------

@@ -18,6 +18,7 @@
 
 #include "common/RT_AbstractObject.h"
 #include "platform/CompoundFile.h"
+#include "vfs/VFSFailures.h"
 #include "vfs/VFSInterface.h"
 
 // The search state in a search record's FindHandle.
@@ -26,7 +27,8 @@ struct TFindRec {
   std::vector<TVFS_FileAttributes> Elements;
 };
 
-class TSSFileSystem : public TReferencedObject, public IVirtualFileSystem {
+// A failing operation keeps its text for LastError() (vfs/VFSFailures.h).
+class TSSFileSystem : public TReferencedObject, public IVirtualFileSystem, public TVFSFailures {
   ZEB_CLASS(TSSFileSystem, TReferencedObject, IVirtualFileSystem)
 
  public:
@@ -65,6 +67,8 @@ class TSSFileSystem : public TReferencedObject, public IVirtualFileSystem {
   std::shared_ptr<TCompoundStream> OpenStreamOf(const TPlace& place, uint32_t mode);
   bool ElementExists(const TPlace& place);
   TVFS_FileAttributes ItemRecord(const TCompoundStat& stat);
+
+  std::string FailurePlace() const override { return " in the compound file '" + FPath + "'"; }
 
   std::string FPath;
   std::string FConnectionString;

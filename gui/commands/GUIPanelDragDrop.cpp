@@ -14,7 +14,7 @@
 #include "gui/commands/PLControls.h"
 #include "catalog/PLProcessLaunchers.h"
 #include "common/RT_ClientServerInterface.h"
-#include "common/RT_ErrorInfo.h"
+#include "platform/SafeCall.h"
 #include "common/Rt_Param.h"
 #include "gui/GUIDocumentWindow.h"
 #include "gui/GUIManager.h"

@@ -8,7 +8,7 @@
 #include "bars/manager/XPBarItemLinks.h"
 #include "bars/manager/XPBarsModule.h"
 #include "bars/manager/XPItemControls.h"
-#include "common/RT_ErrorInfo.h"
+#include "platform/SafeCall.h"
 #include "common/RT_StrUtils.h"
 #include "common/Rt_Param.h"
 #include "platform/gui/ColorNames.h"

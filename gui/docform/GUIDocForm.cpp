@@ -17,7 +17,7 @@
 #include "catalog/ProductInfo.h"
 #include "catalog/ServerRecords.h"
 #include "common/RT_DocumentImages.h"
-#include "common/RT_ErrorInfo.h"
+#include "platform/SafeCall.h"
 #include "common/RT_TextBuffer.h"
 #include "common/Rt_Locations.h"
 #include "common/Rt_RuntimeUtils.h"

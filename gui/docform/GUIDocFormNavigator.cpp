@@ -1,5 +1,5 @@
 // The document window's back-forward navigator over its navigation bar's history.
-#include "common/RT_ErrorInfo.h"
+#include "platform/SafeCall.h"
 #include "common/RT_OpenLink.h"
 #include "gui/GUIManager.h"
 #include "gui/docform/GUIDocForm.h"

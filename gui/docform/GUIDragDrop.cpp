@@ -2,7 +2,7 @@
 
 #include "gui/commands/GUIPanelControls.h"
 #include "common/RT_ClientServerInterface.h"
-#include "common/RT_ErrorInfo.h"
+#include "platform/SafeCall.h"
 #include "gui/GUIManager.h"
 #include "gui/panels/GUIViewComponent.h"
 #include "platform/gui/Controls.h"

@@ -6,7 +6,7 @@
 #include <memory>
 #include <utility>
 
-#include "common/RT_ErrorInfo.h"
+#include "platform/SafeCall.h"
 #include "gui/InstanceReceiver.h"
 #include "platform/gui/OwnFrame.h"
 

@@ -6,7 +6,7 @@
 #include "base/RT_Text.h"
 #include "catalog/ServerRecords.h"
 #include "common/RT_DocumentImages.h"
-#include "common/RT_ErrorInfo.h"
+#include "platform/SafeCall.h"
 #include "common/RT_StrUtils.h"
 #include "common/rt_FileUtil.h"
 #include "gui/documents/BinderView.h"

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "common/RT_AbstractObject.h"
-#include "common/RT_ErrorInfo.h"
+#include "platform/SafeCall.h"
 #include "gui/GUIManager.h"
 #include "gui/panels/GUIFractalPopupPanel.h"
 #include "gui/panels/GUIPopupPanel.h"

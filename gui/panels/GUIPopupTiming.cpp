@@ -3,7 +3,7 @@
 // timer service; the preferences are read at every check.
 #include <algorithm>
 
-#include "common/RT_ErrorInfo.h"
+#include "platform/SafeCall.h"
 #include "gui/GUIManager.h"
 #include "gui/panels/GUIPopupClass.h"
 #include "gui/panels/GUIPopupPanel.h"

@@ -6,7 +6,7 @@
 #include "base/RT_Text.h"
 #include "catalog/ServerRecords.h"
 #include "common/RT_ClientServerInterface.h"
-#include "common/RT_ErrorInfo.h"
+#include "platform/SafeCall.h"
 #include "common/Rt_RuntimeUtils.h"
 #include "platform/gui/Forms.h"
 #include "platform/gui/Messages.h"

@@ -10,6 +10,7 @@
 #include "base/RT_Exceptions.h"
 #include "platform/dotnet/DotNetRuntime.h"
 #include "platform/dotnet/MonoEntries.h"
+#include "platform/SafeCall.h"
 
 namespace {
 
@@ -188,15 +189,16 @@ HRESULT TManagedDispatch::GetIDsOfNames(const GUID&, const char* const* names, u
                                         DISPID* dispIds) {
   if (!names || !dispIds || nameCount == 0) return E_INVALIDARG;
   for (uint32_t i = 0; i < nameCount; ++i) dispIds[i] = DISPID_UNKNOWN;
-  try {
-    ReleaseFinalizedHostObjects();
-    TInDomain in(FDomain);
-    TMonoEntries& e = AttachedMono();
-    void* args[] = {Target(), e.string_new(FDomain, names[0] ? names[0] : "")};
-    dispIds[0] = Unboxed<int32_t>(CallBridge(Methods().GetDispId, args));
-  } catch (const std::exception& error) {
-    return FailRuntimeCall(error.what(), E_FAIL);
-  }
+  const HRESULT status = SafeCall(
+      [&] {
+        ReleaseFinalizedHostObjects();
+        TInDomain in(FDomain);
+        TMonoEntries& e = AttachedMono();
+        void* args[] = {Target(), e.string_new(FDomain, names[0] ? names[0] : "")};
+        dispIds[0] = Unboxed<int32_t>(CallBridge(Methods().GetDispId, args));
+      },
+      FailRuntimeCallFromFrame);
+  if (Failed(status)) return status;
   // Named arguments are not supported: their names are unknown.
   if (dispIds[0] == DISPID_UNKNOWN || nameCount > 1) return DISP_E_UNKNOWNNAME;
   return S_OK;
@@ -213,7 +215,20 @@ HRESULT TManagedDispatch::Invoke(DISPID dispId, const GUID&, LCID, uint16_t flag
   // The first argument is the last array element; a put's value (element 0) comes last.
   auto argument = [&](uint32_t i) -> Variant& { return params->rgvarg[count - 1 - i]; };
   uint32_t converting = 0;
-  try {
+  // A failure while the arguments are converted is a type mismatch of that argument; any later one
+  // is the call's exception, with its text.
+  const auto failure = [&](HRESULT) noexcept -> HRESULT {
+    if (converting < count) {
+      if (argErr) *argErr = count - 1 - converting;
+      return DISP_E_TYPEMISMATCH;
+    }
+    if (excepInfo) {
+      excepInfo->scode = DISP_E_EXCEPTION;
+      excepInfo->Description = LocalThreadErrorInfo().Description;
+    }
+    return DISP_E_EXCEPTION;
+  };
+  return SafeCall([&]() -> HRESULT {
     ReleaseFinalizedHostObjects();
     TInDomain in(FDomain);
     TMonoEntries& e = AttachedMono();
@@ -246,17 +261,7 @@ HRESULT TManagedDispatch::Invoke(DISPID dispId, const GUID&, LCID, uint16_t flag
     }
     if (result) *result = ToVariant(answer);
     return S_OK;
-  } catch (const std::exception& error) {
-    if (converting < count) {
-      if (argErr) *argErr = count - 1 - converting;
-      return DISP_E_TYPEMISMATCH;
-    }
-    if (excepInfo) {
-      excepInfo->scode = DISP_E_EXCEPTION;
-      excepInfo->Description = error.what();
-    }
-    return DISP_E_EXCEPTION;
-  }
+  }, failure);
 }
 
 ComPtr<IDispatch> WrapManaged(MonoObject* object) {
@@ -378,7 +383,7 @@ int32_t HostInvokeNative(void* native, MonoString* name, int32_t flags, MonoArra
   MonoDomain* domain = e.domain_get();
   std::string text;
   HRESULT status = S_OK;
-  try {
+  const HRESULT raised = SafeCall([&] {
     ReleaseFinalizedHostObjects();
     auto* host = static_cast<IInterface*>(native);
     ComPtr<IDispatch> dispatch;
@@ -405,12 +410,10 @@ int32_t HostInvokeNative(void* native, MonoString* name, int32_t flags, MonoArra
                  ? "The host object has no member " + member
                  : "The host object's " + member + " answered " + code;
     }
-  } catch (const std::exception& failure) {
+  });
+  if (Failed(raised)) {
     status = E_FAIL;
-    text = failure.what();
-  } catch (...) {
-    status = E_FAIL;
-    text = "The host call failed";
+    text = LocalThreadErrorInfo().Description;
   }
   if (Failed(status)) e.gc_wbarrier_generic_store(error, reinterpret_cast<MonoObject*>(e.string_new(domain, text.c_str())));
   return status;
@@ -467,7 +470,7 @@ bool LoadBridgeInto(MonoDomain* domain) {
   }
   if (!state.Bound) {
     MonoClass* type = e.class_from_name(e.assembly_get_image(assembly), "ZebBridge", "DispatchBridge");
-    try {
+    const HRESULT bound = SafeCall([&] {
       if (!type) throw Exception("The .NET bridge assembly " + file + " lacks its bridge class");
       TBridgeMethods& m = state.Methods;
       m.GetDispId = BridgeMethod(type, "GetDispId", 2);
@@ -477,10 +480,8 @@ bool LoadBridgeInto(MonoDomain* domain) {
       m.Forget = BridgeMethod(type, "Forget", 2);
       m.MakeHost = BridgeMethod(type, "MakeHost", 2);
       m.NativeOf = BridgeMethod(type, "NativeOf", 1);
-    } catch (const std::exception& error) {
-      FailRuntimeCall(error.what(), E_FAIL);
-      return false;
-    }
+    }, FailRuntimeCallFromFrame);
+    if (Failed(bound)) return false;
     state.Bound = true;
   }
   state.Domains.insert(domain);

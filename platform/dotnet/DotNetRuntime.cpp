@@ -10,6 +10,7 @@
 #include "base/RT_Exceptions.h"
 #include "platform/dotnet/DotNetBridge.h"
 #include "platform/dotnet/MonoEntries.h"
+#include "platform/SafeCall.h"
 
 namespace {
 
@@ -100,6 +101,8 @@ MonoDomain* MonoRootDomain() { return Binding().Root; }
 
 HRESULT FailRuntimeCall(const std::string& text, HRESULT status) { return Fail(text, status); }
 
+HRESULT FailRuntimeCallFromFrame(HRESULT) noexcept { return Fail(LocalThreadErrorInfo().Description); }
+
 std::string ManagedExceptionText(MonoObject* exception) {
   TMonoEntries& e = Binding().Entries;
   MonoMethod* getMessage = e.class_get_method_from_name(e.get_exception_class(), "get_Message", 0);
@@ -159,14 +162,14 @@ class TObjectHandle : public IObjectHandle, public TCounted {
   }
   HRESULT Unwrap(Variant& object) override {
     object = Variant();
-    try {
-      MonoObject* target = Attached().gchandle_get_target(FHandle);
-      if (!target) return Fail("The managed object is gone", E_UNEXPECTED);
-      object = Variant(ManagedObjectAsDispatch(target).Get());
-      return S_OK;
-    } catch (const std::exception& error) {
-      return Fail(error.what());
-    }
+    return SafeCall(
+        [&]() -> HRESULT {
+          MonoObject* target = Attached().gchandle_get_target(FHandle);
+          if (!target) return Fail("The managed object is gone", E_UNEXPECTED);
+          object = Variant(ManagedObjectAsDispatch(target).Get());
+          return S_OK;
+        },
+        FailRuntimeCallFromFrame);
   }
 
  private:

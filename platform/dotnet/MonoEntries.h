@@ -72,6 +72,9 @@ std::string ManagedExceptionText(MonoObject* exception);
 // Records the text as the calling thread's last runtime failure (RuntimeErrorText) and answers
 // the status.
 HRESULT FailRuntimeCall(const std::string& text, HRESULT status);
+// For SafeCall's onFailure (platform/SafeCall.h): the frame's text becomes the thread's last
+// runtime failure too, and the answer is E_FAIL.
+HRESULT FailRuntimeCallFromFrame(HRESULT) noexcept;
 
 // ---- The dispatch bridge (DotNetBridge.cpp) ----
 

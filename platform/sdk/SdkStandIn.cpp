@@ -4,6 +4,7 @@
 #include <type_traits>
 
 #include "platform/Dispatch.h"
+#include "platform/SafeCall.h"
 
 TSdkStandIn& TSdkStandIn::Instance() {
   static TSdkStandIn* instance = new TSdkStandIn();
@@ -13,7 +14,7 @@ TSdkStandIn& TSdkStandIn::Instance() {
 HRESULT TSdkStandIn::GetIDsOfNames(const GUID* iid, const char* const* names, uint32_t nameCount,
                                    DISPID* dispIds) {
   if (!iid || !names || !dispIds || nameCount == 0) return E_INVALIDARG;
-  try {
+  return SafeCall([&]() -> HRESULT {
     std::lock_guard<std::mutex> lock(FLock);
     auto table = FNameTables.find(*iid);
     bool all = table != FNameTables.end();
@@ -30,9 +31,7 @@ HRESULT TSdkStandIn::GetIDsOfNames(const GUID* iid, const char* const* names, ui
         dispIds[i] = entry->second;
     }
     return all ? S_OK : DISP_E_UNKNOWNNAME;
-  } catch (...) {
-    return E_UNEXPECTED;
-  }
+  }, Answer<E_UNEXPECTED>);
 }
 
 HRESULT TSdkStandIn::InvokeDispatch(IInterface* object, const TClassDescriptor* objectClass, DISPID dispId,
@@ -45,27 +44,24 @@ HRESULT TSdkStandIn::InvokeDispatch(IInterface* object, const TClassDescriptor* 
     if (found == FHandlers.end()) return DISP_E_MEMBERNOTFOUND;
     handler = found->second;
   }
-  // The handler runs unlocked: it may call back into late binding.
-  std::string failure;
-  try {
-    return handler.Run(handler.Context, object, objectClass, dispId, flags, params, result, excepInfo, argErr);
-  } catch (const std::exception& e) {
-    failure = e.what();
-  } catch (...) {
-    failure = "Unknown error in a late-bound call";
-  }
-  if (excepInfo) {
-    *excepInfo = EXCEPINFO();
-    excepInfo->Description = failure;
-    excepInfo->scode = E_FAIL;
-  }
-  return DISP_E_EXCEPTION;
+  // The handler runs unlocked: it may call back into late binding. What it raises is the call's
+  // exception, with its text.
+  return SafeCall(
+      [&] { return handler.Run(handler.Context, object, objectClass, dispId, flags, params, result, excepInfo, argErr); },
+      [&](HRESULT) noexcept {
+        if (excepInfo) {
+          *excepInfo = EXCEPINFO();
+          excepInfo->Description = LocalThreadErrorInfo().Description;
+          excepInfo->scode = E_FAIL;
+        }
+        return DISP_E_EXCEPTION;
+      });
 }
 
 HRESULT TSdkStandIn::RegisterNameTable(const GUID* iid, const char* const* names, const DISPID* dispIds,
                                        uint32_t count) {
   if (!iid || (count > 0 && (!names || !dispIds))) return E_INVALIDARG;
-  try {
+  return SafeCall([&]() -> HRESULT {
     TNameTable table;
     for (uint32_t i = 0; i < count; ++i) {
       if (!names[i] || !names[i][0]) return E_INVALIDARG;
@@ -77,22 +73,17 @@ HRESULT TSdkStandIn::RegisterNameTable(const GUID* iid, const char* const* names
     else
       FNameTables[*iid] = std::move(table);
     return S_OK;
-  } catch (...) {
-    return E_OUTOFMEMORY;
-  }
+  }, Answer<E_OUTOFMEMORY>);
 }
 
 HRESULT TSdkStandIn::RegisterInvokeHandler(DISPID dispId, TSdkInvokeHandler handler, void* context) {
-  try {
+  return SafeCall([&] {
     std::lock_guard<std::mutex> lock(FLock);
     if (!handler)
       FHandlers.erase(dispId);
     else
       FHandlers[dispId] = THandler{handler, context};
-    return S_OK;
-  } catch (...) {
-    return E_OUTOFMEMORY;
-  }
+  }, Answer<E_OUTOFMEMORY>);
 }
 
 // The entries both libraries export.

@@ -5,6 +5,7 @@
 #include <type_traits>
 
 #include "platform/Dispatch.h"
+#include "platform/SafeCall.h"
 #include "platform/sdk/SdkStandIn.h"
 
 namespace {
@@ -37,13 +38,15 @@ SDK_EXPORT HRESULT GetHardInterfaceByDispatch(const GUID* iid, IDispatch* dispat
   *out = nullptr;
   if (!iid || !dispatch) return S_OK;
   TAdapterCallbacks callbacks = CurrentCallbacks();
-  try {
-    if (callbacks.GetAdapter) return callbacks.GetAdapter(iid, dispatch, out);
-    return dispatch->QueryInterface(*iid, reinterpret_cast<void**>(out));
-  } catch (...) {
-    *out = nullptr;
-    return E_UNEXPECTED;
-  }
+  return SafeCall(
+      [&]() -> HRESULT {
+        if (callbacks.GetAdapter) return callbacks.GetAdapter(iid, dispatch, out);
+        return dispatch->QueryInterface(*iid, reinterpret_cast<void**>(out));
+      },
+      [&](HRESULT) noexcept {
+        *out = nullptr;
+        return E_UNEXPECTED;
+      });
 }
 
 SDK_EXPORT HRESULT RegisterHardInterfaceAdaptersFactory(TSdkGetAdapterCallback getAdapter,
@@ -60,12 +63,11 @@ SDK_EXPORT HRESULT RemoveHardInterfaceAdapter(const GUID* iid, IDispatch* dispat
   *removed = false;
   TAdapterCallbacks callbacks = CurrentCallbacks();
   if (!callbacks.RemoveAdapter) return S_OK;
-  try {
-    return callbacks.RemoveAdapter(iid, dispatch, removed);
-  } catch (...) {
-    *removed = false;
-    return E_UNEXPECTED;
-  }
+  return SafeCall([&] { return callbacks.RemoveAdapter(iid, dispatch, removed); },
+                  [&](HRESULT) noexcept {
+                    *removed = false;
+                    return E_UNEXPECTED;
+                  });
 }
 
 SDK_EXPORT HRESULT ResolveServiceName(const GUID* iid, std::string* name, bool* found) {
@@ -74,13 +76,12 @@ SDK_EXPORT HRESULT ResolveServiceName(const GUID* iid, std::string* name, bool* 
   *found = false;
   TAdapterCallbacks callbacks = CurrentCallbacks();
   if (!callbacks.ResolveServiceName) return S_OK;
-  try {
-    return callbacks.ResolveServiceName(iid, name, found);
-  } catch (...) {
-    name->clear();
-    *found = false;
-    return E_UNEXPECTED;
-  }
+  return SafeCall([&] { return callbacks.ResolveServiceName(iid, name, found); },
+                  [&](HRESULT) noexcept {
+                    name->clear();
+                    *found = false;
+                    return E_UNEXPECTED;
+                  });
 }
 
 static_assert(std::is_same_v<decltype(&GetHardInterfaceByDispatch), TSdkGetHardInterfaceByDispatch>);

@@ -38,7 +38,7 @@
 
 #include "common/RT_AbstractObject.h"
 #include "common/RT_ClientServerInterface.h"
-#include "common/RT_ErrorInfo.h"
+#include "platform/SafeCall.h"
 #include "common/RT_ServerImplementation.h"
 #include "base/RT_Text.h"
 #include "common/Rt_Param.h"

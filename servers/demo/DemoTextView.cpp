@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-#include "common/RT_ErrorInfo.h"
+#include "platform/SafeCall.h"
 #include "platform/gui/Memo.h"
 
 namespace {

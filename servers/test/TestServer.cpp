@@ -55,7 +55,7 @@
 #include "common/RT_ApiImports.h"
 #include "common/RT_ClientServerInterface.h"
 #include "common/RT_DragDrop.h"
-#include "common/RT_ErrorInfo.h"
+#include "platform/SafeCall.h"
 #include "base/RT_Text.h"
 #include "common/RT_ServerImplementation.h"
 #include "common/Rt_Param.h"

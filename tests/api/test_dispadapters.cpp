@@ -10,7 +10,7 @@
 
 #include "api/DispAdapterCall.h"
 #include "api/DispAdaptersManager.h"
-#include "common/RT_ErrorInfo.h"
+#include "platform/SafeCall.h"
 #include "tests/api/AdapterTestSupport.h"
 #include "tests/support/ScriptObject.h"
 

@@ -8,7 +8,7 @@
 
 #include "api/DotNetSupport.h"
 #include "common/RT_DotNet.h"
-#include "common/RT_ErrorInfo.h"
+#include "platform/SafeCall.h"
 #include "tests/platform/TestFolders.h"
 
 namespace {

@@ -8,7 +8,7 @@
 
 #include "api/ApiErrorInfo.h"
 #include "common/RT_ApiImports.h"
-#include "common/RT_ErrorInfo.h"
+#include "platform/SafeCall.h"
 #include "platform/ExportBinding.h"
 #include "tests/common/LocationsTestSupport.h"
 #include "tests/support/NullClient.h"

@@ -7,7 +7,7 @@
 #include "api/ApiErrorInfo.h"
 #include "base/RT_Exceptions.h"
 #include "common/RT_ApiImports.h"
-#include "common/RT_ErrorInfo.h"
+#include "platform/SafeCall.h"
 #include "common/RT_ExceptionHooks.h"
 #include "common/RT_OSError.h"
 #include "platform/gui/Classes.h"

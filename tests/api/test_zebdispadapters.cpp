@@ -6,7 +6,7 @@
 
 #include "api/ZebDispAdapters.h"
 #include "common/DispWrappers.h"
-#include "common/RT_ErrorInfo.h"
+#include "platform/SafeCall.h"
 #include "common/ZebRecordWrappers.h"
 #include "tests/api/AdapterTestSupport.h"
 #include "tests/support/NullClient.h"

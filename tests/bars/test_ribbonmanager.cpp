@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "bars/RibbonManager.h"
-#include "common/RT_ErrorInfo.h"
+#include "platform/SafeCall.h"
 
 namespace ribbonmanager_tests {
 

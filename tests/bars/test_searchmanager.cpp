@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "bars/search/SearchMgr.h"
-#include "common/RT_ErrorInfo.h"
+#include "platform/SafeCall.h"
 
 namespace searchmanager_tests {
 

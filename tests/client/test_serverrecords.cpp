@@ -7,7 +7,7 @@
 #include <map>
 #include <optional>
 
-#include "common/RT_ErrorInfo.h"
+#include "platform/SafeCall.h"
 #include "tests/client/RegistryTestSupport.h"
 
 namespace {

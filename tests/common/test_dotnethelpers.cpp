@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "common/RT_DotNetHelperFactory.h"
-#include "common/RT_ErrorInfo.h"
+#include "platform/SafeCall.h"
 #include "platform/gui/Forms.h"
 
 namespace {

@@ -8,7 +8,7 @@
 
 #include "base/RT_Classes.h"
 #include "common/RT_ClientServerInterface.h"
-#include "common/RT_ErrorInfo.h"
+#include "platform/SafeCall.h"
 #include "platform/DynamicLibrary.h"
 #include "platform/ExportBinding.h"
 

@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "common/RT_ErrorInfo.h"
+#include "platform/SafeCall.h"
 #include "gui/docform/GUIDocForm.h"
 #include "platform/gui/testing/GuiTesting.h"
 #include "tests/gui/GUIManagerTestSupport.h"

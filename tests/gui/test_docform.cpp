@@ -3,7 +3,7 @@
 // navigator and the one-window close; and the splitter bound to a control.
 #include <gtest/gtest.h>
 
-#include "common/RT_ErrorInfo.h"
+#include "platform/SafeCall.h"
 #include "common/RT_Win7TaskbarAPI.h"
 #include "bars/manager/XPBarControls.h"
 #include "bars/manager/XPBarItemLinks.h"

@@ -7,7 +7,7 @@
 #include "bars/manager/XPBarManager.h"
 #include "bars/manager/XPBars.h"
 #include "bars/manager/XPBarsModule.h"
-#include "common/RT_ErrorInfo.h"
+#include "platform/SafeCall.h"
 #include "platform/gui/Forms.h"
 #include "platform/gui/ProcessCursor.h"
 #include "platform/gui/Winapi.h"

@@ -8,7 +8,7 @@
 #include "api/Api.h"
 #include "api/ClientAPIObject.h"
 #include "gui/MainThreadQueue.h"
-#include "common/RT_ErrorInfo.h"
+#include "platform/SafeCall.h"
 #include "gui/panels/GUIViewComponent.h"
 #include "platform/SystemInfo.h"
 #include "platform/Threads.h"

@@ -9,7 +9,7 @@
 #include "api/HelpTopics.h"
 #include "catalog/FormActions.h"
 #include "common/RT_ApiImports.h"
-#include "common/RT_ErrorInfo.h"
+#include "platform/SafeCall.h"
 #include "common/Rt_Locations.h"
 #include "platform/gui/Messages.h"
 #include "tests/gui/GUIManagerTestSupport.h"

@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "common/RT_ErrorInfo.h"
+#include "platform/SafeCall.h"
 #include "common/Rt_Param.h"
 #include "platform/MessageBox.h"
 #include "preferences/PluginsRegistryItem.h"

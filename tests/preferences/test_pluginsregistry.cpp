@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <locale>
 
-#include "common/RT_ErrorInfo.h"
+#include "platform/SafeCall.h"
 #include "platform/AtomicFile.h"
 #include "tests/preferences/PreferencesTestSupport.h"
 

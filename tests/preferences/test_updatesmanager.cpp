@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "common/RT_ErrorInfo.h"
+#include "platform/SafeCall.h"
 #include "platform/FileSystem.h"
 #include "platform/MessageBox.h"
 #include "tests/preferences/PreferencesTestSupport.h"

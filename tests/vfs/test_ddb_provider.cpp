@@ -88,6 +88,29 @@ TEST_F(DDBProvider, ARestoreFailsWhereTheFormerPlaceIsGoneOrTaken) {
   EXPECT_FALSE(Provider().RestoreFromRecycleBin("DB:\\A\\doc.SchSheet", newPath));
 }
 
+// A delete that cannot be done answers false and leaves a text naming the item, the database and
+// the cause, whether the item is protected or not there.
+TEST_F(DDBProvider, AFailedDeleteNamesTheItemTheDatabaseAndTheCause) {
+  const struct {
+    const char* Path;
+    const char* Cause;
+    bool Destroy;
+  } cases[] = {
+      {"DB:\\Recycle Bin", "protected", false},
+      {"DB:\\Design Team\\Members\\Admin", "protected", true},
+      {"DB:\\No such folder\\doc.txt", "no such item", false},
+      {"DB:\\No such folder\\doc.txt", "no such item", true},
+  };
+  for (const auto& c : cases) {
+    EXPECT_FALSE(c.Destroy ? Provider().DestroyItem(c.Path) : Provider().DeleteItem(c.Path)) << c.Path;
+    const std::string text = Provider().LastError();
+    EXPECT_NE(std::string::npos, text.find(std::string("'") + c.Path + "'")) << text;
+    EXPECT_NE(std::string::npos, text.find(DatabaseFile())) << text;
+    EXPECT_NE(std::string::npos, text.find(c.Cause)) << text;
+  }
+  EXPECT_TRUE(Provider().Exists("DB:\\Recycle Bin"));
+}
+
 TEST_F(DDBProvider, ProtectedItemsCannotBeRemovedRenamedOrMoved) {
   TVFS_FileAttributes session;
   session.EditorName = "Session";

@@ -59,6 +59,29 @@ class TScopedTimeZone {
   std::optional<std::string> FOld;
 };
 
+// A delete that cannot be done answers false and leaves a text that names the item and the cause.
+TEST_F(TNativeTest, AFailedDeleteNamesTheItemAndTheCause) {
+  const std::string full = Dir() + "full";
+  fs::create_directories(full);
+  WriteItem(full + "/inside.txt", "x");
+  const struct {
+    std::string Path;
+    const char* Cause;
+  } cases[] = {
+      {full, "not empty"},
+      {Dir() + "missing.txt", "does not exist"},
+  };
+  auto* native = dynamic_cast<TOSFileSystem*>(&Native());
+  ASSERT_TRUE(native);
+  for (const auto& c : cases) {
+    EXPECT_FALSE(native->DeleteItem(c.Path)) << c.Path;
+    const std::string text = native->LastError();
+    EXPECT_NE(std::string::npos, text.find("'" + c.Path + "'")) << text;
+    EXPECT_NE(std::string::npos, text.find(c.Cause)) << text;
+  }
+  EXPECT_TRUE(fs::exists(full + "/inside.txt"));
+}
+
 TEST_F(TNativeTest, KindAndProviderFunctions) {
   std::string text = "x";
   Native().GetKindName(text);

@@ -177,6 +177,33 @@ TEST_F(SSFS, AReadOnlyMappingChangesNothingAndASecondWriterIsDropped) {
   EXPECT_TRUE(VFS_MapVirtualDrive("SSFSWRITE>" + Dir() + "/storage.cf", "Second", second));
 }
 
+// A delete that cannot be done answers false and leaves a text naming the item, the compound file
+// and the cause: an element the file does not hold, one in a folder it does not hold, and one of a
+// reading mapping.
+TEST_F(SSFS, AFailedDeleteNamesTheItemTheFileAndTheCause) {
+  WriteItem(Path("Storage\\s"), "data");
+  std::string reader;
+  ASSERT_TRUE(VFS_MapVirtualDrive("SSFS>" + File, "Reader", reader));
+  const struct {
+    std::string Drive, Path;
+    const char* Cause;
+  } cases[] = {
+      {Drive, Path("Storage\\missing"), ""},
+      {Drive, Path("Nowhere\\s"), "folder"},
+      {reader, reader + ":\\Storage\\s", "reading only"},
+  };
+  for (const auto& c : cases) {
+    auto* fs = dynamic_cast<TSSFileSystem*>(GetVFSDriveManager()->FileSystemForDrive(c.Drive).Get());
+    ASSERT_TRUE(fs);
+    EXPECT_FALSE(fs->DeleteItem(c.Path)) << c.Path;
+    const std::string text = fs->LastError();
+    EXPECT_NE(std::string::npos, text.find("'" + c.Path + "'")) << text;
+    EXPECT_NE(std::string::npos, text.find(File)) << text;
+    EXPECT_NE(std::string::npos, text.find(c.Cause)) << text;
+  }
+  EXPECT_EQ("data", ReadItem(Path("Storage\\s")));
+}
+
 TEST_F(SSFS, TheProviderComesAfterTheDesignDatabaseAndCreatesNewFiles) {
   const TVFSFileSystemProvider& provider = GetVFSFileSystemManager()->Provider(1);
   EXPECT_EQ("Structured Storage", provider.VirtualFileSystemType());

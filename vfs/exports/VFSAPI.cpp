@@ -30,33 +30,28 @@ void Put(char* buffer, const std::string& text) {
   std::memcpy(buffer, text.c_str(), text.size() + 1);
 }
 
-// The frame of every export: nothing leaves it; a failure inside sets the last-error code to 2 and
-// the export answers its default.
+// Every export runs in the interface frame (platform/SafeCall.h): nothing leaves it; a failure
+// inside keeps its text as the thread's error information, sets the last-error code to 2 and the
+// export answers its default.
 template <class Result, class Body>
 Result Guard(Result fallback, Body&& body) noexcept {
-  try {
-    return body();
-  } catch (...) {
+  Result result = fallback;
+  if (Failed(SafeCall([&] { result = body(); }))) {
     VFS_SetLastError(VFS_ERROR_FAILED);
     return fallback;
   }
+  return result;
 }
 
 template <class Body>
 void Guard(Body&& body) noexcept {
-  try {
-    body();
-  } catch (...) {
-    VFS_SetLastError(VFS_ERROR_FAILED);
-  }
+  if (Failed(SafeCall([&] { body(); }))) VFS_SetLastError(VFS_ERROR_FAILED);
 }
 
 // An export whose result is one text for the buffer; a failure inside leaves the buffer empty.
 template <class Body>
 void PutResult(char* buffer, Body&& body) noexcept {
-  try {
-    Put(buffer, body());
-  } catch (...) {
+  if (Failed(SafeCall([&] { Put(buffer, body()); }))) {
     if (buffer) buffer[0] = '\0';
     VFS_SetLastError(VFS_ERROR_FAILED);
   }
@@ -114,12 +109,8 @@ void CopyExport(const std::string& diskFile, bool (*routine)(const std::string&,
                 const std::string& source, const std::string& target) {
   VFS_SetLastError(VFS_ERROR_NONE);
   bool copied = false;
-  try {
-    copied = CopyAroundDiskFile(diskFile, [&] { return routine(source, target); });
-  } catch (...) {
-    copied = false;
-  }
-  if (!copied) VFS_SetLastError(VFS_ERROR_FAILED);
+  const HRESULT status = SafeCall([&] { copied = CopyAroundDiskFile(diskFile, [&] { return routine(source, target); }); });
+  if (Failed(status) || !copied) VFS_SetLastError(VFS_ERROR_FAILED);
 }
 
 }  // namespace

@@ -3,7 +3,8 @@
 #include <mutex>
 #include <set>
 
-#include "common/RT_ErrorInfo.h"
+#include "platform/DebugOutput.h"
+#include "platform/SafeCall.h"
 #include "common/Rt_RuntimeUtils.h"
 #include "portal/PortalLibrary.h"
 #include "portal/PortalPreferences.h"
@@ -28,13 +29,17 @@ ComPtr<TZebKorvanPortal> LiveObject(void* context) {
   return it == gLive.end() ? nullptr : ComPtr<TZebKorvanPortal>(*it);
 }
 
-// Completions run inside the portal library's call: nothing may leave them.
+// Completions run inside the portal library's call, which takes no answer: nothing may leave them,
+// and a failure goes to the debugger output with its text.
 template <class Body>
 void Complete(void* context, Body&& body) noexcept {
-  try {
-    if (ComPtr<TZebKorvanPortal> self = LiveObject(context)) body(*self);
-  } catch (...) {
-  }
+  if (Succeeded(SafeCall([&] {
+        if (ComPtr<TZebKorvanPortal> self = LiveObject(context)) body(*self);
+      })))
+    return;
+  std::string source, text;
+  TakeThreadErrorInfo(source, text);
+  OutputDebugString("A portal completion failed: " + text);
 }
 
 bool ToBool(int32_t value) { return value != 0; }

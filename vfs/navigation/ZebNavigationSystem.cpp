@@ -5,7 +5,7 @@
 
 #include "catalog/ServerRecords.h"
 #include "common/RT_ApiImports.h"
-#include "common/RT_ErrorInfo.h"
+#include "platform/SafeCall.h"
 #include "common/RT_PDFViewer.h"
 #include "base/RT_Text.h"
 #include "common/RT_TextBuffer.h"

@@ -7,7 +7,7 @@
 
 #include "base/RT_Text.h"
 #include "common/RT_ClientServerInterface.h"
-#include "common/RT_ErrorInfo.h"
+#include "platform/SafeCall.h"
 #include "platform/gui/Clipbrd.h"
 #include "platform/gui/TextInput.h"
 #include "xp/XPLookAndFeel.h"

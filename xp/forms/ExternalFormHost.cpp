@@ -1,6 +1,6 @@
 #include "xp/forms/ExternalFormHost.h"
 
-#include "common/RT_ErrorInfo.h"
+#include "platform/SafeCall.h"
 #include "platform/DebugOutput.h"
 #include "platform/gui/Forms.h"
 #include "xp/XPUtils.h"

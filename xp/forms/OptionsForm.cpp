@@ -1,6 +1,6 @@
 #include "xp/forms/OptionsForm.h"
 
-#include "common/RT_ErrorInfo.h"
+#include "platform/SafeCall.h"
 #include "xp/XPControlBases.h"
 
 // ---- TOptionsFormDataManager ----------------------------------------------------------------------

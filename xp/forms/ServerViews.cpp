@@ -1,6 +1,6 @@
 #include "xp/forms/ServerViews.h"
 
-#include "common/RT_ErrorInfo.h"
+#include "platform/SafeCall.h"
 #include "platform/gui/ProcessCursor.h"
 #include "platform/gui/Winapi.h"
 

@@ -1,11 +1,34 @@
-#include "common/RT_ErrorInfo.h"
+#include "platform/SafeCall.h"
 
+#include <atomic>
+#include <cstdio>
 #include <filesystem>
 #include <new>
 
-#include "common/RT_ClientServerInterface.h"
-#include "base/RT_Exceptions.h"
 #include "platform/DynamicLibrary.h"
+
+// ---- Status to exception ------------------------------------------------------------------------
+
+namespace {
+std::string StatusText(HRESULT status) {
+  char text[64];
+  std::snprintf(text, sizeof text, "Interface call failed with status 0x%08X", static_cast<unsigned>(status));
+  return text;
+}
+}  // namespace
+
+EOleError::EOleError(HRESULT status) : Exception(StatusText(status)), FErrorCode(status) {}
+
+EOleError::EOleError(HRESULT status, std::string message) : Exception(std::move(message)), FErrorCode(status) {}
+
+HRESULT OleCheck(HRESULT status) {
+  if (Succeeded(status)) return status;
+  std::string source, description;
+  if (TakeThreadErrorInfo(source, description) && !description.empty()) throw EOleError(status, std::move(description));
+  throw EOleError(status);
+}
+
+// ---- The thread's record ------------------------------------------------------------------------
 
 namespace {
 
@@ -83,4 +106,24 @@ __attribute__((noinline)) HRESULT HandleSafeCallException() noexcept {
     // Keeping the message failed (no memory): the status still tells the caller.
     return E_UNEXPECTED;
   }
+}
+
+// ---- The frame's hooks --------------------------------------------------------------------------
+
+namespace {
+std::atomic<void (*)() noexcept> gCaughtHook{nullptr};
+std::atomic<void (*)() noexcept> gFinishedHook{nullptr};
+}  // namespace
+
+void SetSafeCallHooks(const TSafeCallHooks& hooks) noexcept {
+  gCaughtHook.store(hooks.Caught, std::memory_order_release);
+  gFinishedHook.store(hooks.Finished, std::memory_order_release);
+}
+
+void RunSafeCallCaughtHook() noexcept {
+  if (auto hook = gCaughtHook.load(std::memory_order_acquire)) hook();
+}
+
+void RunSafeCallFinishedHook() noexcept {
+  if (auto hook = gFinishedHook.load(std::memory_order_acquire)) hook();
 }
