@@ -2,6 +2,7 @@
 // hit tests and the delayed close of a popup.
 #include <algorithm>
 
+#include "base/RT_ScopedCounter.h"
 #include "bars/commands/GUIPanelControls.h"
 #include "bars/manager/XPDockControls.h"
 #include "gui/GUIManager.h"
@@ -99,9 +100,7 @@ void TPanelFrame::UpdateFromLayout() {
   }
   if (FBar)
     if (xpbars::TdxDockControl* dock = FBar->GetRealDockControl()) {
-      ++FSizeUpdateCount;
-      dock->Recalculate();
-      --FSizeUpdateCount;
+      RunWithCounterRaised(FSizeUpdateCount, [&] { dock->Recalculate(); });
     }
 }
 
