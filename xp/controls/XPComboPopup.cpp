@@ -252,29 +252,15 @@ void TXPPopupListBox::ListKeyMessage(TMessage& m, HWND hwnd) {
 // ---- The captured mouse ----
 
 void TXPPopupListBox::WndProc(TMessage& m) {
-  if (FHook.IsOpen()) {
-    if (m.Msg == WM_CAPTURECHANGED) {
-      const auto to = reinterpret_cast<HWND>(m.LParam);
-      if (to && HandleAllocated() && IsChild(Handle(), to)) fBarTracking = true;
-      else if (to != Handle()) Close(false);  // the capture was lost
-      return;
-    }
-    if (m.Msg == WM_CANCELMODE) {
-      Close(false);
-      return;
-    }
-    if (m.Msg >= WM_MOUSEFIRST && m.Msg < WM_MOUSEWHEEL && CapturedMouse(m)) return;
-  }
+  if (FHook.CapturedMessage(m, [this] { fBarTracking = true; }, [this](TMessage& mouse) { return CapturedMouse(mouse); }))
+    return;
   TCustomXPListBox::WndProc(m);
 }
 
 bool TXPPopupListBox::CapturedMouse(TMessage& m) {
   const TPoint client{m.XPos(), m.YPos()};
-  TPoint screen = client;
-  gui::ClientToScreen(Handle(), screen);
-  TRect window;
-  GetWindowRect(Handle(), window);
-  if (!window.Contains(screen)) {
+  TPoint screen;
+  if (TXPPopupListHook::OutsideList(*this, m, screen)) {
     if (IsButtonMessage(m.Msg)) PressOutside(m, screen);
     return true;  // moves outside are ignored
   }

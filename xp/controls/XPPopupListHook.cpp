@@ -64,3 +64,27 @@ bool TXPPopupListHook::Close(TCapture capture) {
   FList.SetVisible(false);
   return wasOpen;
 }
+
+bool TXPPopupListHook::CapturedMessage(TMessage& m, const std::function<void()>& toChild,
+                                       const std::function<bool(TMessage&)>& mouse) {
+  if (!FOpen) return false;
+  if (m.Msg == WM_CAPTURECHANGED) {
+    const auto to = reinterpret_cast<HWND>(m.LParam);
+    if (to && FList.HandleAllocated() && IsChild(FList.Handle(), to)) toChild();
+    else if (to != FList.Handle()) FClose();  // the capture was lost
+    return true;
+  }
+  if (m.Msg == WM_CANCELMODE) {
+    FClose();
+    return true;
+  }
+  return m.Msg >= WM_MOUSEFIRST && m.Msg < WM_MOUSEWHEEL && mouse(m);
+}
+
+bool TXPPopupListHook::OutsideList(TWinControl& list, const TMessage& m, TPoint& screen) {
+  screen = TPoint{m.XPos(), m.YPos()};
+  gui::ClientToScreen(list.Handle(), screen);
+  TRect window;
+  GetWindowRect(list.Handle(), window);
+  return !window.Contains(screen);
+}

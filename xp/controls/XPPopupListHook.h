@@ -42,6 +42,15 @@ class TXPPopupListHook {
   // Puts the combo box's own window procedure back (nothing when it is not replaced).
   void RestoreComboProc();
 
+  // The open list's own messages while it holds the capture: the capture lost to another window
+  // and WM_CANCELMODE close the list (the capture taken by a child of the list, a scroll bar
+  // tracking a press, runs `toChild`), and mouse messages go to `mouse`, which answers whether it
+  // handled them. Answers whether the message was handled; nothing is handled while closed.
+  bool CapturedMessage(gui::TMessage& m, const std::function<void()>& toChild,
+                       const std::function<bool(gui::TMessage&)>& mouse);
+  // The screen point of a mouse message to the list, and whether it lies outside the list's window.
+  static bool OutsideList(gui::TWinControl& list, const gui::TMessage& m, TPoint& screen);
+
  private:
   gui::TWinControl& FList;
   gui::TWindowProc FKeys;

@@ -182,28 +182,14 @@ LRESULT TXPDXPopupListBox::HookProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM l
 }
 
 void TXPDXPopupListBox::WndProc(TMessage& m) {
-  if (FHook.IsOpen()) {
-    if (m.Msg == WM_CAPTURECHANGED) {
-      const auto to = reinterpret_cast<HWND>(m.LParam);
-      if (to != Handle() && !(to && HandleAllocated() && IsChild(Handle(), to))) Close(false);
-      return;
-    }
-    if (m.Msg == WM_CANCELMODE) {
-      Close(false);
-      return;
-    }
-    if (m.Msg >= WM_MOUSEFIRST && m.Msg < WM_MOUSEWHEEL && CapturedMouse(m)) return;
-  }
+  if (FHook.CapturedMessage(m, [] {}, [this](TMessage& mouse) { return CapturedMouse(mouse); })) return;
   TXPListBox::WndProc(m);
 }
 
 bool TXPDXPopupListBox::CapturedMouse(TMessage& m) {
   const TPoint client{m.XPos(), m.YPos()};
-  TPoint screen = client;
-  gui::ClientToScreen(Handle(), screen);
-  TRect window;
-  GetWindowRect(Handle(), window);
-  if (!window.Contains(screen)) {
+  TPoint screen;
+  if (TXPPopupListHook::OutsideList(*this, m, screen)) {
     if (!IsDXButtonMessage(m.Msg)) return true;  // moves outside go nowhere
     TXPDXCustomComboBox* combo = Combo();
     const bool onCombo = combo && combo->PointInWindow(screen);
