@@ -5,6 +5,7 @@
 #include <type_traits>
 
 #include "api/ClientAPIImpl.h"
+#include "base/RT_Text.h"
 #include "common/RT_ApiImports.h"
 
 namespace {
@@ -13,12 +14,7 @@ std::string TextOf(const char* text) { return text ? std::string(text) : std::st
 
 // The text into the caller's buffer, cut at a character's start to fit the capacity.
 void CopyToBuffer(const std::string& text, char* buffer, int32_t capacity) {
-  if (!buffer || capacity < 1) return;
-  size_t length = std::min(text.size(), static_cast<size_t>(capacity) - 1);
-  if (length < text.size())
-    while (length > 0 && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80) --length;
-  std::memcpy(buffer, text.data(), length);
-  buffer[length] = '\0';
+  CopyUtf8ToBuffer(text, buffer, capacity < 1 ? 0 : static_cast<size_t>(capacity));
 }
 
 template <class T>

@@ -42,7 +42,7 @@ HRESULT ClientAPI_IsErrorInfoSet(int16_t& set) {
   return SafeCall([&] {
     TErrorSlot& slot = Slot();
     std::lock_guard lock(slot.Lock);
-    set = slot.Set ? -1 : 0;
+    set = Bool32(slot.Set);
   });
 }
 

@@ -151,7 +151,7 @@ HRESULT TClientAPI::UpdateFont(void* logFont, int32_t& changed) {
   changed = 0;
   return SafeCall([&] {
     BindClientAPI();
-    changed = CallClientAPI_UpdateFont(logFont) ? -1 : 0;
+    changed = Bool32(CallClientAPI_UpdateFont(logFont));
   });
 }
 

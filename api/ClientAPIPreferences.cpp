@@ -95,7 +95,7 @@ void FlatSetPrefPathInTitleBar(bool value) {
 }
 void FlatSetPrefUseShadow(bool value) {
   SetPrefUseShadow(value);
-  if (ComPtr<IClientGUIManager> manager = GetGUIManager()) OleCheck(manager->SetUseShadow(value ? -1 : 0));
+  if (ComPtr<IClientGUIManager> manager = GetGUIManager()) OleCheck(manager->SetUseShadow(Bool32(value)));
 }
 void FlatSetPrefHideBinderViewTabs(bool value) {
   SetPrefHideBinderViewTabs(value);

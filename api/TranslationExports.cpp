@@ -21,5 +21,5 @@ extern "C" void ClientAPI_GetTranslationManager(ITranslationManager** manager) {
 
 extern "C" int32_t ClientAPI_UpdateFont(void* logFont) {
   if (!logFont) return 0;
-  return ReplaceFont(*static_cast<gui::TLogFont*>(logFont)) ? -1 : 0;
+  return Bool32(ReplaceFont(*static_cast<gui::TLogFont*>(logFont)));
 }

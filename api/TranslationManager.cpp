@@ -117,7 +117,7 @@ HRESULT TTranslationManager::SetCurrentForm(const std::string& formName) {
 }
 
 HRESULT TTranslationManager::FormsDatabaseExists(int32_t& exists) {
-  return SafeCall([&] { exists = IsExistingFile(FFileName) ? -1 : 0; });
+  return SafeCall([&] { exists = Bool32(IsExistingFile(FFileName)); });
 }
 
 HRESULT TTranslationManager::IsFormTranslated(const std::string& formName, int32_t& found) {
@@ -125,7 +125,7 @@ HRESULT TTranslationManager::IsFormTranslated(const std::string& formName, int32
     found = 0;
     LoadFormsDirectory();
     int32_t offset = 0;
-    found = FindFormOffset(FFormsDirectory, formName, offset) ? -1 : 0;
+    found = Bool32(FindFormOffset(FFormsDirectory, formName, offset));
   });
 }
 

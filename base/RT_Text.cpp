@@ -327,6 +327,25 @@ std::size_t Utf8Length(std::string_view text) {
   return count;
 }
 
+std::size_t Utf8BoundaryBefore(std::string_view text, std::size_t pos) {
+  if (pos >= text.size()) return text.size();
+  while (pos > 0 && IsUtf8Continuation(text[pos])) --pos;
+  return pos;
+}
+
+std::size_t Utf8BoundaryAfter(std::string_view text, std::size_t pos) {
+  while (pos < text.size() && IsUtf8Continuation(text[pos])) ++pos;
+  return std::min(pos, text.size());
+}
+
+std::size_t CopyUtf8ToBuffer(std::string_view text, char* buffer, std::size_t size) {
+  if (!buffer || size == 0) return 0;
+  const std::size_t n = Utf8BoundaryBefore(text, std::min(text.size(), size - 1));
+  std::memcpy(buffer, text.data(), n);
+  buffer[n] = '\0';
+  return n;
+}
+
 std::string Utf8Substr(std::string_view text, std::size_t start, std::size_t count) {
   std::size_t pos = 0;
   for (std::size_t skipped = 0; skipped < start && pos < text.size(); ++skipped) {

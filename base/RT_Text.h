@@ -59,6 +59,23 @@ std::size_t Utf8Length(std::string_view text);
 // byte from the text. A start at or past the end gives an empty text.
 std::string Utf8Substr(std::string_view text, std::size_t start, std::size_t count = std::string_view::npos);
 
+// ---- Character boundaries ------------------------------------------------------------------
+
+// Whether the byte continues a UTF-8 character (10xxxxxx) instead of starting one.
+constexpr bool IsUtf8Continuation(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
+
+// The character boundary at or before byte `pos`: `pos` moved back over continuation bytes, never
+// before 0. A position at or past the end gives the end (text.size()).
+std::size_t Utf8BoundaryBefore(std::string_view text, std::size_t pos);
+// The character boundary at or after byte `pos`: `pos` moved on over continuation bytes, never
+// past the end.
+std::size_t Utf8BoundaryAfter(std::string_view text, std::size_t pos);
+
+// Copies as much of the text as fits into a buffer of `size` bytes with its terminating NUL, cut
+// at a character boundary, and answers the number of bytes copied (without the NUL). A null buffer
+// or a size of 0 copies nothing and answers 0.
+std::size_t CopyUtf8ToBuffer(std::string_view text, char* buffer, std::size_t size);
+
 // Whether the code point is a letter or a decimal digit by the Unicode classification.
 bool IsLetterOrDigit(char32_t codePoint);
 

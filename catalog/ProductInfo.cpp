@@ -84,7 +84,7 @@ bool TProductInfo::SupportsUIFeature(std::string_view feature, bool defaultValue
 
 bool TProductInfo::SupportsOptionsPage(std::string_view pageFormName, bool defaultValue) const {
   if (ComPtr<IProductInfo> provider = GetProductServerProductInfo()) {
-    int32_t on = defaultValue ? -1 : 0;
+    int32_t on = Bool32(defaultValue);
     OleCheck(provider->SupportsOptionsPage(std::string(pageFormName), on, on));
     return on != 0;
   }
@@ -142,14 +142,14 @@ HRESULT TProductInfo::ProductInfoTryGetValue(const std::string& section, const s
 
 HRESULT TProductInfo::SupportsUIFeature(const std::string& feature, int32_t defaultValue, int32_t& on) {
   const bool fallback = defaultValue != 0;
-  on = fallback ? -1 : 0;
-  return SafeCall([&] { on = SupportsUIFeature(std::string_view(feature), fallback) ? -1 : 0; });
+  on = Bool32(fallback);
+  return SafeCall([&] { on = Bool32(SupportsUIFeature(std::string_view(feature), fallback)); });
 }
 
 HRESULT TProductInfo::SupportsOptionsPage(const std::string& pageFormName, int32_t defaultValue, int32_t& on) {
   const bool fallback = defaultValue != 0;
-  on = fallback ? -1 : 0;
-  return SafeCall([&] { on = SupportsOptionsPage(std::string_view(pageFormName), fallback) ? -1 : 0; });
+  on = Bool32(fallback);
+  return SafeCall([&] { on = Bool32(SupportsOptionsPage(std::string_view(pageFormName), fallback)); });
 }
 
 HRESULT TProductInfo::MainImageListHandle(HANDLE& handle) {

@@ -34,7 +34,7 @@ HRESULT AnswerText(const std::string& source, std::string& out) {
 }
 
 HRESULT AnswerBool32(bool value, int32_t& out) {
-  out = value ? -1 : 0;
+  out = Bool32(value);
   return S_OK;
 }
 

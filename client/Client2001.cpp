@@ -588,7 +588,7 @@ HRESULT TClient2001::EndRecoverySave() {
 }
 
 HRESULT TClient2001::IsRecoverySaveActive(int32_t& active) {
-  active = FRecoverySaveCount > 0 ? -1 : 0;
+  active = Bool32(FRecoverySaveCount > 0);
   return S_OK;
 }
 

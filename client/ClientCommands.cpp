@@ -50,8 +50,6 @@ bool ReadClientCapability(const std::string& name, bool defaultValue) {
   return ini.ReadBool("Capabilities", name, defaultValue);
 }
 
-int32_t Bool32(bool value) { return value ? -1 : 0; }
-
 constexpr char kFieldSeparator = '\x02';
 constexpr int16_t crHourGlass = -11;
 

@@ -116,7 +116,7 @@ void TLabsManager::WriteFeatures() {
   if (!writer) return;
   OleCheck(writer->EraseSection(kLabFeaturesSection));
   for (const auto& feature : FLabFeatures)
-    OleCheck(writer->WriteBoolean(kLabFeaturesSection, feature->FId, feature->FEnabled ? -1 : 0));
+    OleCheck(writer->WriteBoolean(kLabFeaturesSection, feature->FId, Bool32(feature->FEnabled)));
 }
 
 HRESULT TLabsManager::GetFeatureCount(int32_t& count) {

@@ -463,7 +463,7 @@ std::string GetClientProductInfoValue(const std::string& section, const std::str
 bool ClientProductSupportsUIFeature(const std::string& feature, bool defaultValue) {
   ComPtr<IProductInfo> info = ClientProductInfo();
   if (!info) return defaultValue;
-  int32_t on = defaultValue ? -1 : 0;
+  int32_t on = Bool32(defaultValue);
   OleCheck(info->SupportsUIFeature(feature, on, on));
   return on != 0;
 }
@@ -471,7 +471,7 @@ bool ClientProductSupportsUIFeature(const std::string& feature, bool defaultValu
 bool ClientProductSupportsOptionsPage(const std::string& pageFormName, bool defaultValue) {
   ComPtr<IProductInfo> info = ClientProductInfo();
   if (!info) return true;
-  int32_t on = defaultValue ? -1 : 0;
+  int32_t on = Bool32(defaultValue);
   OleCheck(info->SupportsOptionsPage(pageFormName, on, on));
   return on != 0;
 }

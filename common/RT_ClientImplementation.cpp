@@ -23,8 +23,6 @@ int32_t CapacityFor(const std::string& text) {
   return static_cast<int32_t>(std::min<size_t>(length, std::numeric_limits<int32_t>::max() - 1) + 1);
 }
 
-int32_t Bool32(bool value) { return value ? -1 : 0; }
-
 std::atomic<void (*)()> gDispAdapterCacheClearer{nullptr};
 
 }  // namespace

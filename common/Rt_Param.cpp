@@ -7,6 +7,7 @@
 #include "base/RT_Classes.h"
 #include "base/RT_Numbers.h"
 #include "base/RT_Text.h"
+#include "platform/ComBase.h"
 
 namespace {
 
@@ -269,7 +270,7 @@ bool TParameterList::GetState_ParameterAsBoolean(std::string_view name, bool& va
 bool TParameterList::GetState_ParameterAsWordBool(std::string_view name, int16_t& value) const {
   bool flag = false;
   if (!GetState_ParameterAsBoolean(name, flag)) return false;
-  value = flag ? -1 : 0;
+  value = Bool32(flag);
   return true;
 }
 

@@ -156,7 +156,7 @@ HRESULT TGUIManager::SetTransparentByUser(int32_t on) {
 }
 
 HRESULT TGUIManager::GetTransparentByUser(int32_t& on) {
-  on = FTransparentByUser ? -1 : 0;
+  on = Bool32(FTransparentByUser);
   return S_OK;
 }
 

@@ -10,6 +10,7 @@
 // has the focus.
 #include "gui/GUIManager.h"
 
+#include "base/RT_ScopedCounter.h"
 #include "base/RT_Text.h"
 #include "catalog/CommandTrees.h"
 #include "catalog/HotKeyStrings.h"
@@ -98,14 +99,7 @@ bool TGUIManager::FindKeyBindingCore(int32_t key, bool alt, bool shift, bool ctr
 
 void TGUIManager::PopupTree(TPLTree* tree, int32_t x, int32_t y) {
   if (!LastActivatedDocForm) return;
-  ++FTreePopupCount;
-  try {
-    LastActivatedDocForm->PopupTreeAtPoint(tree, x, y);
-  } catch (...) {
-    --FTreePopupCount;
-    throw;
-  }
-  --FTreePopupCount;
+  RunWithCounterRaised(FTreePopupCount, [&] { LastActivatedDocForm->PopupTreeAtPoint(tree, x, y); });
 }
 
 void TGUIManager::LaunchPendingCore() {
@@ -124,7 +118,7 @@ HRESULT TGUIManager::LaunchPendingProcessLauncher() {
 
 HRESULT TGUIManager::FindKeyBinding(int32_t key, int32_t alt, int32_t shift, int32_t ctrl, int32_t& found) {
   found = 0;
-  return SafeCall([&] { found = FindKeyBindingCore(key, alt != 0, shift != 0, ctrl != 0) ? -1 : 0; });
+  return SafeCall([&] { found = Bool32(FindKeyBindingCore(key, alt != 0, shift != 0, ctrl != 0)); });
 }
 
 HRESULT TGUIManager::HandleKey(int32_t key, int32_t& handled) {
@@ -132,7 +126,7 @@ HRESULT TGUIManager::HandleKey(int32_t key, int32_t& handled) {
   return SafeCall([&] {
     const bool found = FindKeyBindingCore(key, IsDown(gui::VK_MENU), IsDown(gui::VK_SHIFT), IsDown(gui::VK_CONTROL));
     if (found) LaunchPendingCore();
-    handled = found ? -1 : 0;
+    handled = Bool32(found);
   });
 }
 
@@ -144,7 +138,7 @@ HRESULT TGUIManager::HandleKeyMessage(uint32_t message, uintptr_t wParam, intptr
     const bool found = FindKeyBindingCore(static_cast<int32_t>(wParam), shift.Contains(ssAlt),
                                           shift.Contains(ssShift), shift.Contains(ssCtrl));
     if (found) LaunchPendingCore();
-    handled = found ? -1 : 0;
+    handled = Bool32(found);
   });
 }
 
@@ -155,7 +149,7 @@ HRESULT TGUIManager::IsKeyBound(int32_t key, int32_t alt, int32_t shift, int32_t
       bound = -1;
       return;
     }
-    bound = SystemLevelTree()->GetPLForKey(key, MaskOf(alt != 0, shift != 0, ctrl != 0)) ? -1 : 0;
+    bound = Bool32(SystemLevelTree()->GetPLForKey(key, MaskOf(alt != 0, shift != 0, ctrl != 0)));
   });
 }
 
@@ -170,7 +164,7 @@ HRESULT TGUIManager::GetControlPressedCount(int32_t& count) {
 }
 
 HRESULT TGUIManager::IsTreePopupShowing(int32_t& showing) {
-  showing = FTreePopupCount > 0 ? -1 : 0;
+  showing = Bool32(FTreePopupCount > 0);
   return S_OK;
 }
 
@@ -296,7 +290,7 @@ HRESULT TGUIManager::GetKeyShortcutText(const std::string& description, std::str
 }
 
 HRESULT TGUIManager::IsProcessLauncherExecuting(int32_t& executing) {
-  executing = GetCurrentExecutingResource<TProcessLauncher>() ? -1 : 0;
+  executing = Bool32(GetCurrentExecutingResource<TProcessLauncher>());
   return S_OK;
 }
 
@@ -304,6 +298,6 @@ HRESULT TGUIManager::GetExecutingResourceFlag(int32_t& shown) {
   shown = 0;
   return SafeCall([&] {
     if (TProcessLauncher* launcher = GetCurrentExecutingResource<TProcessLauncher>())
-      shown = ShowProcessLauncherHelp(launcher) ? -1 : 0;
+      shown = Bool32(ShowProcessLauncherHelp(launcher));
   });
 }

@@ -31,8 +31,6 @@ namespace {
 TGUIManager* gGUIManager = nullptr;
 TDocumentWindowFactory gWindowFactory;
 
-int32_t Bool32(bool value) { return value ? -1 : 0; }
-
 // The text with every CR LF pair made one blank.
 std::string JoinLines(const std::string& text) {
   std::string joined;

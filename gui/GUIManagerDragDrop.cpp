@@ -24,7 +24,7 @@ HRESULT TGUIManager::HideDragImage() {
 }
 
 HRESULT TGUIManager::IsDragging(int32_t& dragging) {
-  dragging = RunningDragDrop() ? -1 : 0;
+  dragging = Bool32(RunningDragDrop());
   return S_OK;
 }
 

@@ -149,8 +149,6 @@ HRESULT TGUIManager::ShowNextProjectDocument(int32_t backwards) {
 
 namespace {
 
-int32_t AsBool32(bool value) { return value ? -1 : 0; }
-
 // Whether a frame layout of the tools layout holds a visible panel layout of that name.
 bool HoldsVisiblePanelLayout(const TToolsLayout* layout, const std::string& viewName) {
   if (!layout) return false;
@@ -194,14 +192,14 @@ IDocumentWindow* TGUIManager::HomeWindowOfServerView(const std::string& viewName
 
 HRESULT TGUIManager::IsPanelVisible(const std::string& viewName, int32_t& visible) {
   visible = 0;
-  return SafeCall([&] { visible = AsBool32(LastActivatedDocForm && LastActivatedDocForm->IsPanelVisible(viewName)); });
+  return SafeCall([&] { visible = Bool32(LastActivatedDocForm && LastActivatedDocForm->IsPanelVisible(viewName)); });
 }
 
 HRESULT TGUIManager::QueryCurrentDocumentKind(const std::string& viewName, int32_t& available) {
   available = 0;
   return SafeCall([&] {
     if (IDocumentWindow* window = LastActivatedDocForm)
-      available = AsBool32(FindViewCore(window->CurrentDocument(), window->CurrentProject(), viewName) != nullptr);
+      available = Bool32(FindViewCore(window->CurrentDocument(), window->CurrentProject(), viewName) != nullptr);
   });
 }
 
@@ -220,7 +218,7 @@ HRESULT TGUIManager::ApplyPanelOperation(const std::string& viewName) {
 HRESULT TGUIManager::IsPanelInCurrentForm(const std::string& viewName, int32_t& inForm) {
   inForm = 0;
   return SafeCall([&] {
-    inForm = AsBool32(LastActivatedDocForm && HoldsVisiblePanelLayout(LastActivatedDocForm->ToolsLayout(), viewName));
+    inForm = Bool32(LastActivatedDocForm && HoldsVisiblePanelLayout(LastActivatedDocForm->ToolsLayout(), viewName));
   });
 }
 
@@ -254,7 +252,7 @@ HRESULT TGUIManager::DocumentFormExists(const std::string& viewName, int32_t& ex
   exists = 0;
   return SafeCall([&] {
     IDocumentWindow* window = nullptr;
-    exists = AsBool32(FindFormShowingPanel(viewName, window));
+    exists = Bool32(FindFormShowingPanel(viewName, window));
   });
 }
 

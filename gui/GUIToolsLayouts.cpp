@@ -264,7 +264,7 @@ HRESULT TGUIManager::SaveWorkspaceLayout(const std::string& fileName, int32_t sa
                                          int32_t saveFormInfo, int32_t& saved) {
   saved = 0;
   return SafeCall([&] {
-    saved = SaveWorkspaceLayoutCore(fileName, saveDocuments != 0, removeUnneeded != 0, saveFormInfo != 0) ? -1 : 0;
+    saved = Bool32(SaveWorkspaceLayoutCore(fileName, saveDocuments != 0, removeUnneeded != 0, saveFormInfo != 0));
   });
 }
 

@@ -38,6 +38,9 @@ constexpr HRESULT DISP_E_EXCEPTION = MakeHResult(0x80020009u);
 constexpr HRESULT DISP_E_BADPARAMCOUNT = MakeHResult(0x8002000Eu);
 
 constexpr bool Succeeded(HRESULT hr) { return hr >= 0; }
+
+// The contract's 32-bit Boolean: -1 for true, 0 for false (any non-zero value read counts as true).
+constexpr int32_t Bool32(bool value) { return value ? -1 : 0; }
 constexpr bool Failed(HRESULT hr) { return hr < 0; }
 
 // A GUID in memory order; its text form is the registry one, "{8-4-4-4-12}" in upper-case hex.

@@ -7,6 +7,7 @@
 #include <locale.h>
 #include <wctype.h>
 
+#include "base/RT_Text.h"
 #include "platform/CompoundFileErrors.h"
 
 namespace cfb {
@@ -78,7 +79,7 @@ bool Utf8ToUnits(std::string_view text, std::u16string& units) {
     if (i + len > text.size()) return false;
     for (size_t k = 1; k < len; ++k) {
       const auto cc = static_cast<unsigned char>(text[i + k]);
-      if ((cc & 0xC0) != 0x80) return false;
+      if (!IsUtf8Continuation(text[i + k])) return false;
       cp = (cp << 6) | (cc & 0x3F);
     }
     static const uint32_t kMinimum[] = {0, 0, 0x80, 0x800, 0x10000};

@@ -494,9 +494,7 @@ TRegDataType DataTypeOf(uint32_t kind) {
 // A key path short enough for a message: its first 200 bytes (whole characters) and "...".
 std::string Abbreviated(std::string_view key) {
   if (key.size() <= 200) return std::string(key);
-  size_t cut = 200;
-  while (cut > 0 && (static_cast<unsigned char>(key[cut]) & 0xC0) == 0x80) --cut;
-  return std::string(key.substr(0, cut)) + "...";
+  return std::string(key.substr(0, Utf8BoundaryBefore(key, 200))) + "...";
 }
 
 void CheckRoot(HKEY root) {

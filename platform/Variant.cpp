@@ -181,7 +181,7 @@ bool Variant::AsBool() const {
 int64_t Variant::AsInt64() const {
   const Variant& v = Deref();
   if (v.type_ == varEmpty) return 0;
-  if (v.type_ == varBoolean) return v.u_.b ? -1 : 0;
+  if (v.type_ == varBoolean) return Bool32(v.u_.b);
   if (IsIntegerKind(v.type_)) return v.u_.i;
   if (IsFloatKind(v.type_)) {
     if (!std::isfinite(v.u_.d) || std::fabs(v.u_.d) > 9.2e18) CannotConvert(v.type_, "Int64");
@@ -204,7 +204,7 @@ int32_t Variant::AsInt() const {
 double Variant::AsDouble() const {
   const Variant& v = Deref();
   if (v.type_ == varEmpty) return 0;
-  if (v.type_ == varBoolean) return v.u_.b ? -1 : 0;
+  if (v.type_ == varBoolean) return Bool32(v.u_.b);
   if (v.type_ == varUInt64 || v.type_ == varLongWord) return static_cast<double>(v.u_.u);
   if (IsIntegerKind(v.type_)) return static_cast<double>(v.u_.i);
   if (IsFloatKind(v.type_)) return v.u_.d;

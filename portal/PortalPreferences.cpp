@@ -34,7 +34,7 @@ ComPtr<IOptionsWriter> Writer() {
 
 bool ReadBool(const char* section, const char* name, bool defaultValue) {
   int32_t value = 0;
-  OleCheck(Reader()->ReadBoolean(section, name, defaultValue ? -1 : 0, value));
+  OleCheck(Reader()->ReadBoolean(section, name, Bool32(defaultValue), value));
   return value != 0;
 }
 
@@ -45,7 +45,7 @@ std::string ReadText(const char* section, const char* name, const std::string& d
 }
 
 void WriteBool(const char* section, const char* name, bool value) {
-  OleCheck(Writer()->WriteBoolean(section, name, value ? -1 : 0));
+  OleCheck(Writer()->WriteBoolean(section, name, Bool32(value)));
 }
 
 void WriteText(const char* section, const char* name, const std::string& value) {

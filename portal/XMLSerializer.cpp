@@ -78,8 +78,7 @@ void SendToDebugOutput(std::string_view text) {
         piece = text.substr(0, blank);
         text.remove_prefix(blank + 1);
       } else {
-        size_t cut = kLimit;
-        while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+        size_t cut = Utf8BoundaryBefore(text, kLimit);
         if (cut == 0) cut = kLimit;
         piece = text.substr(0, cut);
         text.remove_prefix(cut);

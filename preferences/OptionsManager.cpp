@@ -211,8 +211,6 @@ class TIniFileOptionsStorage : public TOptionsStorage {
   TIniFile FFile;
 };
 
-constexpr int32_t BooleanValue(bool value) { return value ? -1 : 0; }
-
 void CheckServerName(const std::string& serverName) {
   if (serverName.empty()) throw EOptionsStorageError("The options storage needs a server name");
 }
@@ -251,11 +249,11 @@ HRESULT TCustomIniFileReader::ReadBoolean(const std::string& section, const std:
   return SafeCall([&] {
     std::string text = FIniFile->ReadString(section, name, "");
     if (SameText(text, "True"))
-      value = BooleanValue(true);
+      value = Bool32(true);
     else if (SameText(text, "False"))
-      value = BooleanValue(false);
+      value = Bool32(false);
     else
-      value = BooleanValue(FIniFile->ReadInteger(section, name, defaultValue != 0 ? 1 : 0) != 0);
+      value = Bool32(FIniFile->ReadInteger(section, name, defaultValue != 0 ? 1 : 0) != 0);
   });
 }
 
@@ -288,12 +286,12 @@ HRESULT TCustomIniFileReader::ReadSectionText(const std::string& section, std::s
 
 HRESULT TCustomIniFileReader::SectionExists(const std::string& section, int32_t& exists) {
   exists = 0;
-  return SafeCall([&] { exists = BooleanValue(SectionExistsInStorage(section)); });
+  return SafeCall([&] { exists = Bool32(SectionExistsInStorage(section)); });
 }
 
 HRESULT TCustomIniFileReader::ValueExists(const std::string& section, const std::string& name, int32_t& exists) {
   exists = 0;
-  return SafeCall([&] { exists = BooleanValue(FIniFile->ValueExists(section, name)); });
+  return SafeCall([&] { exists = Bool32(FIniFile->ValueExists(section, name)); });
 }
 
 bool TCustomIniFileReader::SectionExistsInStorage(const std::string& section) {
@@ -380,7 +378,7 @@ HRESULT TOptionsManager::OptionsExist(const std::string& serverName, const std::
   return SafeCall([&] {
     CheckServerName(serverName);
     bool found = RegistryKeyHoldsData(ServerKeyPath(serverName)) || (!fileName.empty() && FileExists(fileName));
-    exist = BooleanValue(found);
+    exist = Bool32(found);
   });
 }
 

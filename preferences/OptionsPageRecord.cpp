@@ -59,17 +59,17 @@ void TOptionsPageRecord::SetCanLoadPage(bool value) {
 void TOptionsPageRecord::Import_FromIni(IOptionsReader& reader) {
   const std::string id = GetID();
   int32_t value = 0;
-  OleCheck(reader.ReadBoolean(kOptionsPagesSection, id + "_Load", FLoadPage ? -1 : 0, value));
+  OleCheck(reader.ReadBoolean(kOptionsPagesSection, id + "_Load", Bool32(FLoadPage), value));
   MarkLoadPage(value != 0);
-  OleCheck(reader.ReadBoolean(kOptionsPagesSection, id + "_SaveToCloud", FSaveToCloud ? -1 : 0, value));
+  OleCheck(reader.ReadBoolean(kOptionsPagesSection, id + "_SaveToCloud", Bool32(FSaveToCloud), value));
   MarkSaveToCloud(value != 0);
 }
 
 void TOptionsPageRecord::Export_ToIni(IOptionsWriter& writer) const {
   const std::string id = GetID();
-  if (FCanLoadPage) OleCheck(writer.WriteBoolean(kOptionsPagesSection, id + "_Load", FLoadPage ? -1 : 0));
+  if (FCanLoadPage) OleCheck(writer.WriteBoolean(kOptionsPagesSection, id + "_Load", Bool32(FLoadPage)));
   if (FCanSaveToCloud)
-    OleCheck(writer.WriteBoolean(kOptionsPagesSection, id + "_SaveToCloud", FSaveToCloud ? -1 : 0));
+    OleCheck(writer.WriteBoolean(kOptionsPagesSection, id + "_SaveToCloud", Bool32(FSaveToCloud)));
 }
 
 int CompareOptionsPageRecords(const TOptionsPageRecord& a, const TOptionsPageRecord& b) {

@@ -44,8 +44,7 @@ size_t CaseInsensitivePrefixLength(std::string_view line, std::string_view prefi
     const std::string head = FoldCase(line.substr(0, i));
     if (head.size() >= folded.size()) return head == folded ? i : std::string_view::npos;
     if (i == line.size()) break;
-    ++i;
-    while (i < line.size() && (static_cast<unsigned char>(line[i]) & 0xC0) == 0x80) ++i;
+    i = Utf8BoundaryAfter(line, i + 1);
   }
   return std::string_view::npos;
 }

@@ -39,7 +39,7 @@ std::string ValueName(const char* section, const std::string& key) {
 
 bool ReadBool(IOptionsReader& reader, const char* section, const std::string& key, bool current) {
   int32_t value = 0;
-  CheckStatus(reader.ReadBoolean(section, key, current ? -1 : 0, value), "Reading " + ValueName(section, key));
+  CheckStatus(reader.ReadBoolean(section, key, Bool32(current), value), "Reading " + ValueName(section, key));
   return value != 0;
 }
 
@@ -62,7 +62,7 @@ bool Exists(IOptionsReader& reader, const char* section, const std::string& key)
 }
 
 void WriteBool(IOptionsWriter& writer, const char* section, const std::string& key, bool value) {
-  CheckStatus(writer.WriteBoolean(section, key, value ? -1 : 0), "Writing " + ValueName(section, key));
+  CheckStatus(writer.WriteBoolean(section, key, Bool32(value)), "Writing " + ValueName(section, key));
 }
 
 void WriteInt(IOptionsWriter& writer, const char* section, const std::string& key, int32_t value) {

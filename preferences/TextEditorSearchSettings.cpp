@@ -72,7 +72,7 @@ void TTextEditorSearchSettings::LoadSettings() {
       this->**f = value;
     } else if (const TBool* f = std::get_if<TBool>(&v.Field)) {
       int32_t value = 0;
-      OleCheck(reader->ReadBoolean(kSection, v.Name, this->**f ? -1 : 0, value));
+      OleCheck(reader->ReadBoolean(kSection, v.Name, Bool32(this->**f), value));
       this->**f = value != 0;
     } else {
       const TInt field = std::get<TInt>(v.Field);
@@ -93,7 +93,7 @@ void TTextEditorSearchSettings::SaveSettings() {
     if (const TText* f = std::get_if<TText>(&v.Field))
       OleCheck(writer->WriteString(kSection, v.Name, this->**f));
     else if (const TBool* f = std::get_if<TBool>(&v.Field))
-      OleCheck(writer->WriteBoolean(kSection, v.Name, this->**f ? -1 : 0));
+      OleCheck(writer->WriteBoolean(kSection, v.Name, Bool32(this->**f)));
     else
       OleCheck(writer->WriteInteger(kSection, v.Name, this->*std::get<TInt>(v.Field)));
   }

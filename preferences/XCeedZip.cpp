@@ -5,6 +5,7 @@
 #include <set>
 
 #include "base/RT_Exceptions.h"
+#include "base/RT_Text.h"
 #include "common/RT_WildCard.h"
 #include "platform/AtomicFile.h"
 #include "platform/ZipArchive.h"
@@ -77,8 +78,7 @@ void TXCeedZip::Warn(const std::string& fileName, TXCeedZipWarning warning) {
   if (!FEventWarning) return;
   TWarningRec rec;
   rec.Instance = hZip;
-  size_t n = std::min(fileName.size(), sizeof rec.FileName - 1);
-  while (n > 0 && n < fileName.size() && (static_cast<unsigned char>(fileName[n]) & 0xC0) == 0x80) --n;
+  const size_t n = Utf8BoundaryBefore(fileName, std::min(fileName.size(), sizeof rec.FileName - 1));
   std::copy_n(fileName.data(), n, rec.FileName);
   rec.Warning = warning;
   FEventWarning(rec);

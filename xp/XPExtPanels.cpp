@@ -330,10 +330,10 @@ void TXPCustomExtPanel::PaintPanel(HDC dc) {
 void TXPCustomExtPanel::DrawBackgroundFrame(HDC dc) {
   TRect r = ClientRect();
   switch (GetLookAndFeelMode()) {
-    case 0:
+    case TLookAndFeelMode::lmClassic:
       DrawFrameControl(dc, r, DFC_BUTTON, DFCS_BUTTONPUSH);
       return;
-    case 2:
+    case TLookAndFeelMode::lmStyle:
       DrawStyleElement(dc, TStyleElement::sePanel, r);
       return;
     default:

@@ -34,13 +34,13 @@ TSize MeasureCheckBox() {
 
 }  // namespace
 
-int GetLookAndFeelMode() {
-  if (IsStyleActive()) return 2;
-  return GetXPLookSwitch() ? 1 : 0;
+TLookAndFeelMode GetLookAndFeelMode() {
+  if (IsStyleActive()) return TLookAndFeelMode::lmStyle;
+  return GetXPLookSwitch() ? TLookAndFeelMode::lmOwnLook : TLookAndFeelMode::lmClassic;
 }
 
 void InitColorScheme() {
-  if (GetLookAndFeelMode() == 1) {
+  if (GetLookAndFeelMode() == TLookAndFeelMode::lmOwnLook) {
     XPWindowColor = RGBColor(255, 255, 255);
     XPFaceColor = RGBColor(239, 235, 222);
     XPSelectionColor = RGBColor(49, 106, 197);
@@ -64,7 +64,7 @@ void InitControlMetrics() {
   gMetricsDone = true;
   InitColorScheme();
   gCheckBoxSize = MeasureCheckBox();
-  gScrollBarSize = GetLookAndFeelMode() == 1 ? 17 : GetSystemMetrics(SM_CXHSCROLL);
+  gScrollBarSize = GetLookAndFeelMode() == TLookAndFeelMode::lmOwnLook ? 17 : GetSystemMetrics(SM_CXHSCROLL);
 }
 
 TSize GetCheckBoxSize() { return gCheckBoxSize; }

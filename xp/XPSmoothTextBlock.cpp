@@ -121,9 +121,7 @@ void RotatePlacement(TAlignment& alignment, TTextLayout& layout, bool clockwise)
 
 void DropLastCharacter(std::string& text) {
   if (text.empty()) return;
-  std::size_t i = text.size() - 1;
-  while (i > 0 && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) --i;
-  text.erase(i);
+  text.erase(Utf8BoundaryBefore(text, text.size() - 1));
 }
 
 // Shortens the text until it fits the extent: a path keeps the part from its last "\" and loses

@@ -43,7 +43,7 @@ ComPtr<IGUIManager> PanelsGUIManager() {
 void ApplyPanelButtonChoice(const std::string& viewName, bool show) {
   ComPtr<IGUIManager> manager = PanelsGUIManager();
   if (!manager) return;
-  if (show || PanelLayoutChangeAllowed()) OleCheck(manager->ShowPanel(viewName, show ? -1 : 0));
+  if (show || PanelLayoutChangeAllowed()) OleCheck(manager->ShowPanel(viewName, Bool32(show)));
   OleCheck(manager->ApplyPanelOperation(viewName));
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "base/RT_ScopedCounter.h"
 #include "base/RT_Text.h"
 #include "catalog/ServerRecords.h"
 #include "common/RT_DocumentImages.h"
@@ -128,9 +129,7 @@ void TBinderView::AddToViewStack(TViewComponent* view) {
 void TBinderView::SetActiveNode(TFractalTabNode* node) {
   if (node == FActiveNode) return;
   if (FActiveNode && FActiveNode->DocBarControl) {
-    ++FSyncingBar;
-    FActiveNode->DocBarControl->SetActiveItemIndex(-1);
-    --FSyncingBar;
+    RunWithCounterRaised(FSyncingBar, [&] { FActiveNode->DocBarControl->SetActiveItemIndex(-1); });
   }
   FActiveNode = node;
 }

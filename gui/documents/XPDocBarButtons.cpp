@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/RT_ScopedCounter.h"
 #include "gui/documents/XPDocBar.h"
 #include "platform/gui/ImgList.h"
 
@@ -156,16 +157,13 @@ void TXPDocBarButton::DoClick() {
   }
   if (FInBarItemClick) return;
   FInBarItemClick = true;
-  ++FSuppressRelease;
   try {
-    if (FBar) FBar->ButtonClicked(this);
+    if (FBar) RunWithCounterRaised(FSuppressRelease, [&] { FBar->ButtonClicked(this); });
   } catch (...) {
     FInBarItemClick = false;
-    --FSuppressRelease;
     throw;
   }
   FInBarItemClick = false;
-  --FSuppressRelease;
 }
 
 void TXPDocBarButton::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {

@@ -19,8 +19,8 @@ bool IsKeyBoundNow(WORD key) {
   ComPtr<IGUIManager> manager;
   if (Failed(client->GetGUIManager(manager.Put())) || !manager) return false;
   int32_t bound = 0;
-  if (Failed(manager->IsKeyBound(key, KeyIsDown(VK_MENU) ? -1 : 0, KeyIsDown(VK_SHIFT) ? -1 : 0,
-                                 KeyIsDown(VK_CONTROL) ? -1 : 0, bound)))
+  if (Failed(manager->IsKeyBound(key, Bool32(KeyIsDown(VK_MENU)), Bool32(KeyIsDown(VK_SHIFT)),
+                                 Bool32(KeyIsDown(VK_CONTROL)), bound)))
     return false;
   return bound != 0;
 }

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "base/RT_ScopedCounter.h"
 #include "base/RT_Text.h"
 #include "common/RT_ClientServerInterface.h"
 #include "gui/commands/GUIPanelControls.h"
@@ -88,14 +89,13 @@ TPanelFrame::~TPanelFrame() {
 }
 
 void TPanelFrame::Initialize(xpbars::TxpBarManager* manager, TPanelFrameLayout* layout) {
-  ++FSizeUpdateCount;
+  const TScopedCounter sizing(FSizeUpdateCount);
   FFrameLayout = layout;
   CreateBar(manager);
   FSectionNode = std::make_unique<TSectionNode>(this, FCurrentDocument, nullptr, layout->TopSection.get(),
                                                 ExplorerFramePanel);
   UpdateVisibility();
   FSectionNode->UpdateButtonsVisibility();
-  --FSizeUpdateCount;
 }
 
 // ---- Visibility ---------------------------------------------------------------------------------
@@ -139,11 +139,11 @@ void TPanelFrame::SynchronizeWithLayout() {
 }
 
 void TPanelFrame::SetCurrentDocument(IServerDocument* value, IServerDocument* activeDocument, TViewComponent* view) {
-  ++FSizeUpdateCount;
-  FCurrentDocument = value;
-  if (FSectionNode) FSectionNode->SetCurrentDocument(value, activeDocument, view);
-  SynchronizeWithLayout();
-  --FSizeUpdateCount;
+  RunWithCounterRaised(FSizeUpdateCount, [&] {
+    FCurrentDocument = value;
+    if (FSectionNode) FSectionNode->SetCurrentDocument(value, activeDocument, view);
+    SynchronizeWithLayout();
+  });
   if (FSectionNode) FSectionNode->UpdateButtonsVisibility();
 }
 

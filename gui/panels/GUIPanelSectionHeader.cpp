@@ -302,7 +302,7 @@ bool RouteBoundKeyToClient(WORD key) {
   ComPtr<IGUIManager> manager;
   if (!client || client->GetGUIManager(manager.Put()) != S_OK || !manager) return false;
   int32_t bound = 0;
-  auto down = [](int vk) { return gui::GetKeyState(vk) < 0 ? -1 : 0; };
+  auto down = [](int vk) { return Bool32(gui::GetKeyState(vk) < 0); };
   if (manager->IsKeyBound(key, down(VK_MENU), down(VK_SHIFT), down(VK_CONTROL), bound) != S_OK || !bound) return false;
   DispatchShortcutToClient(key);
   return true;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "gui/commands/GUIPanelControls.h"
+#include "base/RT_ScopedCounter.h"
 #include "bars/manager/XPDockControls.h"
 #include "gui/GUIManager.h"
 #include "gui/layout/PanelFrameLayout.h"
@@ -99,9 +100,7 @@ void TPanelFrame::UpdateFromLayout() {
   }
   if (FBar)
     if (xpbars::TdxDockControl* dock = FBar->GetRealDockControl()) {
-      ++FSizeUpdateCount;
-      dock->Recalculate();
-      --FSizeUpdateCount;
+      RunWithCounterRaised(FSizeUpdateCount, [&] { dock->Recalculate(); });
     }
 }
 

@@ -119,7 +119,7 @@ void TVistaCustomSpeedButton::BuildHotImage() {
   if (!(FOptions & vsbDrawActiveButton)) return;
   TCanvas& canvas = FBitmapHot->Canvas();
   const TRect client{0, 0, Width(), Height()};
-  if (GetLookAndFeelMode() == 1) {
+  if (GetLookAndFeelMode() == TLookAndFeelMode::lmOwnLook) {
     if (TAlphaImage* shared = GetSpeedButtonImage()) {
       const int state = GetDrawState();
       DrawNinePatchBitmap(client, kSharedInner, TRect{0, state * 23, 20, (state + 1) * 23}, true, shared->Handle(),

@@ -6,6 +6,7 @@
 #include <unordered_set>
 
 #include "base/RT_Numbers.h"
+#include "base/RT_ScopedCounter.h"
 #include "base/RT_Text.h"
 #include "platform/gui/ControlInserted.h"
 #include "platform/gui/DetachedWindows.h"
@@ -60,8 +61,7 @@ bool IsAccel(WORD key, std::string_view caption) {
       ++i;
       continue;
     }
-    std::size_t n = 1;
-    while (i + 1 + n < caption.size() && (static_cast<unsigned char>(caption[i + 1 + n]) & 0xC0) == 0x80) ++n;
+    const std::size_t n = Utf8BoundaryAfter(caption, i + 2) - (i + 1);
     const std::u16string unit(1, static_cast<char16_t>(key));
     return SameText(std::string(caption.substr(i + 1, n)), Utf16ToUtf8(unit));
   }
@@ -300,10 +300,8 @@ void TControl::Dispatch(TMessage& m) {
 void TControl::DefaultHandler(TMessage& m) {
   switch (m.Msg) {
     case WM_GETTEXT: {
-      auto* buf = reinterpret_cast<char*>(m.LParam);
-      const int size = static_cast<int>(m.WParam);
-      if (!buf || size <= 0) return;
-      m.Result = static_cast<LRESULT>(detail::CopyTextToBuffer(FText, buf, static_cast<std::size_t>(size)));
+      if (!m.LParam || static_cast<int>(m.WParam) <= 0) return;
+      m.Result = static_cast<LRESULT>(CopyMessageText(FText, m));
       return;
     }
     case WM_GETTEXTLENGTH: m.Result = static_cast<LRESULT>(FText.size()); return;
@@ -894,9 +892,7 @@ void TWinControl::Realign() {
   if (FAlignLevel > 0) return;
   TRect r = ClientRect();
   AdjustClientRect(r);
-  ++FAlignLevel;
-  AlignControls(nullptr, r);
-  --FAlignLevel;
+  RunWithCounterRaised(FAlignLevel, [&] { AlignControls(nullptr, r); });
 }
 void TWinControl::AlignControls(TControl*, TRect& r) {
   for (TAlign a : {TAlign::alTop, TAlign::alBottom, TAlign::alLeft, TAlign::alRight, TAlign::alClient}) {

@@ -202,9 +202,6 @@ std::vector<HWND> TopLevelWindowList();
 HWND ParentOf(HWND hwnd);
 // True while the window's native window is on the screen and exposed (a tracking grab waits for it).
 bool IsNativeWindowExposed(HWND hwnd);
-// Writes the text with its terminator into at most `size` bytes of a caller's buffer, never
-// splitting a UTF-8 character; answers the bytes written without the terminator.
-std::size_t CopyTextToBuffer(std::string_view text, char* buffer, std::size_t size);
 
 // ---- Queue and pump -----------------------------------------------------------------------------
 

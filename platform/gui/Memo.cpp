@@ -17,17 +17,13 @@ constexpr int kMemoMargin = 2;
 // The byte offset of the character before / after `at` in a UTF-8 line.
 int PreviousCharacter(const std::string& line, int at) {
   if (at <= 0) return 0;
-  --at;
-  while (at > 0 && (static_cast<unsigned char>(line[at]) & 0xC0) == 0x80) --at;
-  return at;
+  return static_cast<int>(Utf8BoundaryBefore(line, static_cast<std::size_t>(at - 1)));
 }
 
 int NextCharacter(const std::string& line, int at) {
   const int size = static_cast<int>(line.size());
   if (at >= size) return size;
-  ++at;
-  while (at < size && (static_cast<unsigned char>(line[at]) & 0xC0) == 0x80) ++at;
-  return at;
+  return static_cast<int>(Utf8BoundaryAfter(line, static_cast<std::size_t>(at + 1)));
 }
 
 }  // namespace
@@ -76,9 +72,7 @@ void TMemo::SetCaret(int line, int column) {
   FCaretLine = std::clamp(line, 0, LineCount() - 1);
   const std::string& text = FLines[FCaretLine];
   column = std::clamp(column, 0, static_cast<int>(text.size()));
-  while (column > 0 && column < static_cast<int>(text.size()) && (static_cast<unsigned char>(text[column]) & 0xC0) == 0x80)
-    --column;
-  FCaretColumn = column;
+  FCaretColumn = static_cast<int>(Utf8BoundaryBefore(text, static_cast<std::size_t>(column)));
   KeepCaretVisible();
   Invalidate();
 }

@@ -3,6 +3,9 @@
 // to the control that caused them) are $BC00 + the WM_ number.
 #pragma once
 
+#include <cstddef>
+#include <string_view>
+
 #include "platform/gui/Winapi.h"
 
 namespace gui {
@@ -248,5 +251,10 @@ struct TMessage {
   WORD WParamLo() const { return LOWORD(WParam); }
   WORD WParamHi() const { return HIWORD(WParam); }
 };
+
+// Answers WM_GETTEXT with a text: copies it into the message's buffer (LParam, of WParam bytes)
+// with its terminator, cut at a character boundary, and answers the bytes copied without the
+// terminator (0 for no buffer or no room).
+std::size_t CopyMessageText(std::string_view text, const TMessage& m);
 
 }  // namespace gui

@@ -1,18 +1,12 @@
 // Texts copied into a caller's buffer.
-#include <algorithm>
-#include <cstring>
+#include "base/RT_Text.h"
+#include "platform/gui/Messages.h"
 
-#include "platform/gui/GuiPrivate.h"
+namespace gui {
 
-namespace gui::detail {
-
-std::size_t CopyTextToBuffer(std::string_view text, char* buffer, std::size_t size) {
-  if (!buffer || size == 0) return 0;
-  std::size_t n = std::min(text.size(), size - 1);
-  while (n > 0 && n < text.size() && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
-  std::memcpy(buffer, text.data(), n);
-  buffer[n] = '\0';
-  return n;
+std::size_t CopyMessageText(std::string_view text, const TMessage& m) {
+  const int size = static_cast<int>(m.WParam);
+  return CopyUtf8ToBuffer(text, reinterpret_cast<char*>(m.LParam), size > 0 ? static_cast<std::size_t>(size) : 0);
 }
 
-}  // namespace gui::detail
+}  // namespace gui

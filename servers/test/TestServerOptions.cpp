@@ -127,7 +127,7 @@ class TTestOptionsPage : public TReferencedObject, public IOptionsPage, public I
         else if (line[0] == 'i')
           writer->WriteInteger(FForm, name, std::atoi(value.c_str()));
         else if (line[0] == 'b')
-          writer->WriteBoolean(FForm, name, std::atoi(value.c_str()) != 0 ? -1 : 0);
+          writer->WriteBoolean(FForm, name, Bool32(std::atoi(value.c_str()) != 0));
       }
     }
     return S_OK;
@@ -152,7 +152,7 @@ class TTestOptionsPage : public TReferencedObject, public IOptionsPage, public I
           if (v.Kind == 'i')
             writer->WriteInteger(FForm, v.Name, number);
           else
-            writer->WriteBoolean(FForm, v.Name, number != 0 ? -1 : 0);
+            writer->WriteBoolean(FForm, v.Name, Bool32(number != 0));
         }
       }
     return S_OK;

@@ -9,7 +9,7 @@
 #include "api/DotNetSupport.h"
 #include "common/RT_DotNet.h"
 #include "platform/SafeCall.h"
-#include "tests/platform/TestFolders.h"
+#include "tests/support/TestFolders.h"
 
 namespace {
 

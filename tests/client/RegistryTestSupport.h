@@ -18,7 +18,7 @@
 #include "common/Rt_Locations.h"
 #include "catalog/GUIIconLibrary.h"
 #include "platform/MessageBox.h"
-#include "tests/platform/TestFolders.h"
+#include "tests/support/TestFolders.h"
 
 // Answers the dialogs with scripted results (No once the script is used up) and keeps them.
 class TScriptedDialogs : public IClientMessageDialogPresenter {
@@ -37,13 +37,7 @@ class TScriptedDialogs : public IClientMessageDialogPresenter {
 
 class TRegistryTest : public ::testing::Test {
  protected:
-  TRegistryTest()
-      : FHome("HOME", FRoot / "home"),
-        FConfig("XDG_CONFIG_HOME", FRoot / "config"),
-        FData("XDG_DATA_HOME", FRoot / "data"),
-        FTmp("TMPDIR", FRoot / "tmp") {
-    std::filesystem::create_directories(FRoot / "home");
-    std::filesystem::create_directories(FRoot / "tmp");
+  TRegistryTest() {
     std::filesystem::create_directories(FRoot / "inst/System");
     ResetLocations(FRoot / "inst/");
     ResetAll();
@@ -93,6 +87,5 @@ class TRegistryTest : public ::testing::Test {
   std::vector<std::string> Boxes;
 
  private:
-  TTestFolder FRoot;
-  TScopedEnv FHome, FConfig, FData, FTmp;
+  TTestUserFolders FRoot;
 };

@@ -16,7 +16,7 @@
 #include "preferences/XCeedZip.h"
 #include "tests/client/HostCoreTestSupport.h"
 #include "tests/fakes/FakeEDMSControl.h"
-#include "tests/platform/TestFolders.h"
+#include "tests/support/TestFolders.h"
 
 namespace client_vault_tests {
 

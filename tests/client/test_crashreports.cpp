@@ -16,7 +16,7 @@
 #include "platform/ProcessControl.h"
 #include "platform/gui/testing/XDisplayTesting.h"
 #include "tests/client/RoutingTestSupport.h"
-#include "tests/platform/TestFolders.h"
+#include "tests/support/TestFolders.h"
 #include "tests/support/LoopbackHttpServer.h"
 
 namespace {

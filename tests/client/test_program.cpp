@@ -22,7 +22,7 @@
 #include "platform/InstanceMessages.h"
 #include "platform/NamedObjects.h"
 #include "tests/client/CopyDataText.h"
-#include "tests/platform/TestFolders.h"
+#include "tests/support/TestFolders.h"
 
 #ifndef ZEB_DEMO_SYSTEM_FOLDER
 #error "ZEB_DEMO_SYSTEM_FOLDER names the System folder of the demonstration installation"

@@ -19,7 +19,7 @@
 #include "common/RT_ClientServerInterface.h"
 #include "common/Rt_Locations.h"
 #include "platform/Registry.h"
-#include "tests/platform/TestFolders.h"
+#include "tests/support/TestFolders.h"
 #include "tests/support/HostOwned.h"
 #include "tests/support/NullPluginsRegistryItem.h"
 #include "tests/support/NullClient.h"
@@ -27,15 +27,7 @@
 class TInstallationTest : public ::testing::Test {
  protected:
   TInstallationTest()
-      : FHome("HOME", FRoot / "home"),
-        FConfig("XDG_CONFIG_HOME", FRoot / "config"),
-        FData("XDG_DATA_HOME", FRoot / "data"),
-        FTmp("TMPDIR", FRoot / "tmp"),
-        FLcAll("LC_ALL", std::nullopt),
-        FLcMessages("LC_MESSAGES", std::nullopt),
-        FLang("LANG", std::nullopt) {
-    std::filesystem::create_directories(FRoot / "home");
-    std::filesystem::create_directories(FRoot / "tmp");
+      : FLcAll("LC_ALL", std::nullopt), FLcMessages("LC_MESSAGES", std::nullopt), FLang("LANG", std::nullopt) {
     UseProgramFolder("inst/");
   }
   ~TInstallationTest() override {
@@ -88,8 +80,8 @@ class TInstallationTest : public ::testing::Test {
   }
 
  private:
-  TTestFolder FRoot;
-  TScopedEnv FHome, FConfig, FData, FTmp, FLcAll, FLcMessages, FLang;
+  TTestUserFolders FRoot;
+  TScopedEnv FLcAll, FLcMessages, FLang;
 };
 
 // ---- A client with a product ------------------------------------------------------------------------

@@ -12,7 +12,7 @@
 #include "platform/FileSystem.h"
 #include "platform/MessageBox.h"
 #include "tests/fakes/FakeEDMSControl.h"
-#include "tests/platform/TestFolders.h"
+#include "tests/support/TestFolders.h"
 #include "tests/support/HostOwned.h"
 #include "tests/support/NullClient.h"
 #include "tests/support/NullServerDocument.h"

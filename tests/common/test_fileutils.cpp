@@ -10,7 +10,7 @@
 #include "common/rt_FileUtil.h"
 #include "platform/FileSystem.h"
 #include "tests/common/LocationsTestSupport.h"
-#include "tests/platform/TestFolders.h"
+#include "tests/support/TestFolders.h"
 
 namespace fs = std::filesystem;
 

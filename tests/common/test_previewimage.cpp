@@ -14,7 +14,7 @@
 #include "platform/IniFiles.h"
 #include "platform/gui/Forms.h"
 #include "platform/gui/Winapi.h"
-#include "tests/platform/TestFolders.h"
+#include "tests/support/TestFolders.h"
 
 namespace {
 

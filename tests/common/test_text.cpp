@@ -119,6 +119,48 @@ TEST(Utf, ValidityLengthAndSubstrings) {
   EXPECT_EQ(Utf8Substr("x\xFFy", 1, 1), "\xFF");  // ill-formed bytes are copied, not replaced
 }
 
+// a é € 𝄞 z: characters of 1, 2, 3 and 4 bytes at 0, 1, 3, 6 and 10; 11 bytes in all.
+const std::string kMixedWidths = "a\xC3\xA9\xE2\x82\xAC\xF0\x9D\x84\x9E" "z";
+
+TEST(Utf, BoundariesMoveOffEveryContinuationByte) {
+  struct Case {
+    std::size_t pos, before, after;
+  };
+  const std::vector<Case> cases = {
+      {0, 0, 0},   {1, 1, 1},   {2, 1, 3},    {3, 3, 3},    {4, 3, 6},   {5, 3, 6},   {6, 6, 6},
+      {7, 6, 10},  {8, 6, 10},  {9, 6, 10},   {10, 10, 10}, {11, 11, 11}, {50, 11, 11},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Utf8BoundaryBefore(kMixedWidths, c.pos), c.before) << c.pos;
+    EXPECT_EQ(Utf8BoundaryAfter(kMixedWidths, c.pos), c.after) << c.pos;
+  }
+  EXPECT_TRUE(IsUtf8Continuation('\x80'));
+  EXPECT_TRUE(IsUtf8Continuation('\xBF'));
+  EXPECT_FALSE(IsUtf8Continuation('\xC3'));
+  EXPECT_FALSE(IsUtf8Continuation('a'));
+  // Stray continuation bytes at the start stop at 0, not before it.
+  EXPECT_EQ(Utf8BoundaryBefore("\x82\x82x", 1), 0u);
+}
+
+TEST(Utf, CopyToBufferCutsAtACharacterBoundary) {
+  struct Case {
+    std::size_t size, copied;
+  };
+  // Buffers that cut the 2-, 3- and 4-byte characters at each of their inner bytes.
+  const std::vector<Case> cases = {
+      {1, 0}, {2, 1}, {3, 1}, {4, 3}, {5, 3}, {6, 3}, {7, 6}, {8, 6}, {9, 6}, {10, 6}, {11, 10}, {12, 11}, {64, 11},
+  };
+  for (const Case& c : cases) {
+    std::string buffer(c.size, '#');
+    EXPECT_EQ(CopyUtf8ToBuffer(kMixedWidths, buffer.data(), c.size), c.copied) << c.size;
+    EXPECT_EQ(std::string(buffer.c_str()), kMixedWidths.substr(0, c.copied)) << c.size;
+  }
+  char untouched = '#';
+  EXPECT_EQ(CopyUtf8ToBuffer(kMixedWidths, &untouched, 0), 0u);
+  EXPECT_EQ(untouched, '#');
+  EXPECT_EQ(CopyUtf8ToBuffer(kMixedWidths, nullptr, 8), 0u);
+}
+
 // ---- Windows-1252 ----------------------------------------------------------------------------
 
 TEST(Ansi, ConvertsWindows1252BothWays) {

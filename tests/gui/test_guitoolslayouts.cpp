@@ -10,7 +10,7 @@
 #include "platform/Registry.h"
 #include "tests/gui/GUIManagerTestSupport.h"
 #include "tests/gui/LayoutTestSupport.h"
-#include "tests/platform/TestFolders.h"
+#include "tests/support/TestFolders.h"
 
 namespace {
 
@@ -215,9 +215,7 @@ TEST_F(ToolsLayouts, ALayoutThatCannotBeWrittenAnswersNotSaved) {
 TEST_F(ToolsLayouts, DocumentationModeIsReadOncePerProcessAndCreatesNoKey) {
   // The user's registry in a folder of the test's own: other test programs
   // running beside this one read the shared one.
-  TTestFolder root;
-  TScopedEnv config("XDG_CONFIG_HOME", root.Path() + "/config");
-  TScopedEnv home("HOME", root.Path() + "/home");
+  const TTestUserFolders user;
   const std::string key = SpecialKey_SoftwareKorvanAppZeb() + "\\Client";
   ForgetDocumentationMode();
   EXPECT_FALSE(IsDocumentationMode());

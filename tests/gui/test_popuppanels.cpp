@@ -13,7 +13,7 @@
 #include "platform/Registry.h"
 #include "preferences/SystemPreferences.h"
 #include "tests/gui/PanelTestSupport.h"
-#include "tests/platform/TestFolders.h"
+#include "tests/support/TestFolders.h"
 
 namespace popuppanels {
 
@@ -778,9 +778,7 @@ TEST_F(PopupPanels, TheCaptionsRightButtonAsksForTheCloseMenuAndThePaneListButto
 
 TEST_F(PopupPanels, InDocumentationModeAPopupsHeaderIsBlackWithWhiteText) {
   // The user's registry in a folder of the test's own.
-  TTestFolder root;
-  TScopedEnv config("XDG_CONFIG_HOME", root.Path() + "/config");
-  TScopedEnv home("HOME", root.Path() + "/home");
+  const TTestUserFolders user;
   ForgetDocumentationMode();
   // The header images are made once before (their black set is not what this looks at).
   ASSERT_NE(CreatePanelHeaderImageList(), nullptr);

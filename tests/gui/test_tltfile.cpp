@@ -10,7 +10,7 @@
 
 #include "catalog/ServerRecords.h"
 #include "tests/gui/LayoutTestSupport.h"
-#include "tests/platform/TestFolders.h"
+#include "tests/support/TestFolders.h"
 
 namespace {
 

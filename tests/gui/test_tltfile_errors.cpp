@@ -4,7 +4,7 @@
 
 #include "gui/layout/TLTFile.h"
 #include "tests/gui/LayoutTestSupport.h"
-#include "tests/platform/TestFolders.h"
+#include "tests/support/TestFolders.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <sys/stat.h>
 
 #include "platform/AtomicFile.h"
-#include "tests/platform/TestFolders.h"
+#include "tests/support/TestFolders.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 
 #include "platform/CompoundFile.h"
 #include "tests/platform/CompoundFileTestSupport.h"
-#include "tests/platform/TestFolders.h"
+#include "tests/support/TestFolders.h"
 
 namespace {
 

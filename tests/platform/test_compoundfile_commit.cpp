@@ -8,7 +8,7 @@
 
 #include "platform/CompoundFile.h"
 #include "tests/platform/CompoundFileTestSupport.h"
-#include "tests/platform/TestFolders.h"
+#include "tests/support/TestFolders.h"
 
 namespace {
 

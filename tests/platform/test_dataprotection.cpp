@@ -7,7 +7,7 @@
 #include <functional>
 
 #include "platform/DataProtection.h"
-#include "tests/platform/TestFolders.h"
+#include "tests/support/TestFolders.h"
 
 namespace {
 

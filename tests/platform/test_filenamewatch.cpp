@@ -13,7 +13,7 @@
 
 #include "platform/AppendFile.h"
 #include "platform/FileNameWatch.h"
-#include "tests/platform/TestFolders.h"
+#include "tests/support/TestFolders.h"
 
 namespace {
 

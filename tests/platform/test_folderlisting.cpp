@@ -11,7 +11,7 @@
 
 #include "platform/FolderListing.h"
 #include "platform/PathParts.h"
-#include "tests/platform/TestFolders.h"
+#include "tests/support/TestFolders.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "base/RT_Text.h"
 #include "common/Rt_Util.h"
 #include "platform/IniFiles.h"
-#include "tests/platform/TestFolders.h"
+#include "tests/support/TestFolders.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/MappedFile.h"
-#include "tests/platform/TestFolders.h"
+#include "tests/support/TestFolders.h"
 
 namespace {
 

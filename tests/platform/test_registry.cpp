@@ -12,7 +12,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/Registry.h"
 #include "platform/SpecialFolders.h"
-#include "tests/platform/TestFolders.h"
+#include "tests/support/TestFolders.h"
 
 namespace {
 

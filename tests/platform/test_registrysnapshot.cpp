@@ -8,7 +8,7 @@
 #include "base/RT_Text.h"
 #include "platform/Registry.h"
 #include "platform/RegistryText.h"
-#include "tests/platform/TestFolders.h"
+#include "tests/support/TestFolders.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/SpecialFolders.h"
-#include "tests/platform/TestFolders.h"
+#include "tests/support/TestFolders.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "platform/Registry.h"
 #include "platform/SpecialFolders.h"
 #include "platform/UnchangedSave.h"
-#include "tests/platform/TestFolders.h"
+#include "tests/support/TestFolders.h"
 
 namespace {
 

@@ -17,19 +17,13 @@
 #include "preferences/OptionsManager.h"
 #include "preferences/SystemPreferences.h"
 #include "preferences/XCeedZip.h"
-#include "tests/platform/TestFolders.h"
+#include "tests/support/TestFolders.h"
 #include "tests/support/HostOwned.h"
 #include "tests/support/NullClient.h"
 
 class TPreferencesTest : public ::testing::Test {
  protected:
-  TPreferencesTest()
-      : FHome("HOME", FRoot / "home"),
-        FConfig("XDG_CONFIG_HOME", FRoot / "config"),
-        FData("XDG_DATA_HOME", FRoot / "data"),
-        FTmp("TMPDIR", FRoot / "tmp") {
-    std::filesystem::create_directories(FRoot / "home");
-    std::filesystem::create_directories(FRoot / "tmp");
+  TPreferencesTest() {
     std::filesystem::create_directories(FRoot / "inst/System");
     ResetLocations(FRoot / "inst/");
     BindClientAPI();
@@ -74,8 +68,7 @@ class TPreferencesTest : public ::testing::Test {
   static bool UserKeyExists(const std::string& key) { return TRegistry(HKEY_CURRENT_USER).KeyExists(key); }
 
  private:
-  TTestFolder FRoot;
-  TScopedEnv FHome, FConfig, FData, FTmp;
+  TTestUserFolders FRoot;
 };
 
 // A product descriptor that answers the UI features it is given and the caller's default for others.

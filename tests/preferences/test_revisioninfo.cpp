@@ -4,7 +4,7 @@
 #include <filesystem>
 
 #include "preferences/RevisionInfo.h"
-#include "tests/platform/TestFolders.h"
+#include "tests/support/TestFolders.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/ZipArchive.h"
 #include "preferences/XCeedZip.h"
-#include "tests/platform/TestFolders.h"
+#include "tests/support/TestFolders.h"
 
 namespace fs = std::filesystem;
 

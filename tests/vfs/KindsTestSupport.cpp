@@ -370,12 +370,7 @@ HRESULT TKindsClient::QueryCommandState(const std::string&, TTextBuffer&, IServe
 
 // ---- The fixture ----------------------------------------------------------------------------------
 
-TKindsTest::TKindsTest()
-    : FHome("HOME", FRoot / "home"),
-      FConfig("XDG_CONFIG_HOME", FRoot / "config"),
-      FData("XDG_DATA_HOME", FRoot / "data"),
-      FCache("XDG_CACHE_HOME", FRoot / "cache") {
-  std::filesystem::create_directories(FRoot / "home");
+TKindsTest::TKindsTest() {
   std::filesystem::create_directories(FRoot / "inst/System");
   std::filesystem::create_directories(FRoot / "inst/Help");
 }

@@ -14,7 +14,7 @@
 #include "common/RT_ClientServerInterface.h"
 #include "common/Rt_EDMS.h"
 #include "platform/MessageBox.h"
-#include "tests/platform/TestFolders.h"
+#include "tests/support/TestFolders.h"
 #include "tests/support/HostOwned.h"
 #include "tests/support/NullClient.h"
 #include "tests/support/NullServerDocument.h"
@@ -321,8 +321,7 @@ class TKindsTest : public TVFSTest {
   std::vector<TMessageBoxRequest> Boxes;
 
  private:
-  TTestFolder FRoot;
-  TScopedEnv FHome, FConfig, FData, FCache;
+  TTestUserFolders FRoot;
 };
 
 }  // namespace kinds_test

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/platform/TestFolders.h"
+#include "tests/support/TestFolders.h"
 #include "tests/vfs/VfsTestSupport.h"
 #include "vfs/kinds/CAMFileFormatChecker.h"
 

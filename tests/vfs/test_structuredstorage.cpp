@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <filesystem>
 
-#include "tests/platform/TestFolders.h"
+#include "tests/support/TestFolders.h"
 #include "vfs/kinds/UQSStructuredStorage.h"
 
 namespace {

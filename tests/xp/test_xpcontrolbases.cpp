@@ -49,7 +49,7 @@ class TValueDouble : public TXPCustomControl {
 TEST(XPLookAndFeel, TheSwitchChoosesTheModeAndTheScheme) {
   TLookSwitchGuard guard;
   SetXPLookSwitch(false);
-  EXPECT_EQ(GetLookAndFeelMode(), 0);
+  EXPECT_EQ(GetLookAndFeelMode(), TLookAndFeelMode::lmClassic);
   InitColorScheme();
   const TColor systemScheme[] = {clWindow, clBtnFace, clHighlight, clHighlightText, clBtnShadow, clBtnHighlight, clGrayText};
   const TColor flatScheme[] = {0xFFFFFF, 0xDEEBEF, 0xC56A31, 0xFFFFFF, 0xBFC3C4, 0xEDF1F1, 0x92A1A1};
@@ -59,7 +59,7 @@ TEST(XPLookAndFeel, TheSwitchChoosesTheModeAndTheScheme) {
   };
   EXPECT_EQ(scheme(), std::vector<TColor>(std::begin(systemScheme), std::end(systemScheme)));
   SetXPLookSwitch(true);
-  EXPECT_EQ(GetLookAndFeelMode(), 1);
+  EXPECT_EQ(GetLookAndFeelMode(), TLookAndFeelMode::lmOwnLook);
   InitColorScheme();
   EXPECT_EQ(scheme(), std::vector<TColor>(std::begin(flatScheme), std::end(flatScheme)));
 }

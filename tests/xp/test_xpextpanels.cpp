@@ -228,7 +228,7 @@ TEST(XPExtPanel, RoundedBorderIsAntialiasedInsideTheCorners) {
 }
 
 TEST(XPExtPanel, BackgroundFrameOfTheFlatPalette) {
-  ASSERT_EQ(GetLookAndFeelMode(), 1);
+  ASSERT_EQ(GetLookAndFeelMode(), TLookAndFeelMode::lmOwnLook);
   TXPExtPanel panel(nullptr);
   panel.SetBounds(0, 0, 30, 20);
   TPanelImage image(panel);

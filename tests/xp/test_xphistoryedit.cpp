@@ -6,7 +6,7 @@
 
 #include "common/Rt_RuntimeUtils.h"
 #include "platform/Registry.h"
-#include "tests/platform/TestFolders.h"
+#include "tests/support/TestFolders.h"
 #include "platform/gui/Forms.h"
 #include "platform/gui/testing/GuiTesting.h"
 #include "xp/controls/XPExtEdits.h"
@@ -26,8 +26,7 @@ constexpr const char* kHistoryOlderKey = "Software\\Korvan2004 (Diviz UDE)\\Vevo
 struct HistoryEditForm : ::testing::Test {
   // The user hive of this test process's own: tests running at once in other processes use the
   // same keys.
-  TTestFolder hiveFolder;
-  TScopedEnv hiveConfig{"XDG_CONFIG_HOME", hiveFolder.Path()};
+  TTestUserFolders userFolders;
   test::TFakeClock clock;
   THistoryEditTestForm form{nullptr};
   TXPHistoryEdit* edit = nullptr;

@@ -202,7 +202,7 @@ TEST_F(ListForm, EmptyListDrawsBackgroundAndFocusRectangle) {
 }
 
 TEST_F(ListForm, FrameOfTheOwnLookIsTheStyleElementInTheControlsState) {
-  ASSERT_EQ(GetLookAndFeelMode(), 1);
+  ASSERT_EQ(GetLookAndFeelMode(), TLookAndFeelMode::lmOwnLook);
   auto* other = new TXPListBox(&form);  // somewhere for the focus to go
   other->SetParent(&form);
   other->SetBounds(220, 10, 60, 60);

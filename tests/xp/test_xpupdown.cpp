@@ -298,7 +298,7 @@ void ExpectCentred(const TRect& box, const TRect& button, int width, int height)
 
 TEST_F(TUpDownDrawing, SystemLookCentresTheArrowsAndMovesThemWhilePressed) {
   Look(false);
-  ASSERT_EQ(GetLookAndFeelMode(), 0);
+  ASSERT_EQ(GetLookAndFeelMode(), TLookAndFeelMode::lmClassic);
   auto image = Image();
   const TRect upBox = InkBox(*image, up, IsBlack), downBox = InkBox(*image, down, IsBlack);
   ExpectCentred(upBox, up, 7, 4);
@@ -324,7 +324,7 @@ TEST_F(TUpDownDrawing, SystemLookCentresTheArrowsAndMovesThemWhilePressed) {
 
 TEST_F(TUpDownDrawing, OwnImageLookStretchesTheFaceAndCentresTheArrowWithoutMovingIt) {
   Look(true);
-  ASSERT_EQ(GetLookAndFeelMode(), 1);
+  ASSERT_EQ(GetLookAndFeelMode(), TLookAndFeelMode::lmOwnLook);
   auto image = Image();
   const TRect inner = Rect(2, 2, 14, 14);
   const TRect upBox = InkBox(*image, inner, IsDarkGlyph);

@@ -199,7 +199,7 @@ bool CreateSnippetFromDocument(IServerDocumentView* view, bool wholeDocument, bo
   const std::string dataFile = JoinPath(target.GetFullPath(), proposal.Name + FileExtension(ExtractFileName(fileName)));
 
   bool created = false;
-  OleCheck(document->CreateSnippetFile(view, dataFile, wholeDocument ? -1 : 0, contextSensitive, created));
+  OleCheck(document->CreateSnippetFile(view, dataFile, Bool32(wholeDocument), contextSensitive, created));
   if (!created) return false;
   std::string kind;
   OleCheck(document->GetKind(kind));

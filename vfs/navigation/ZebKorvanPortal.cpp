@@ -143,7 +143,7 @@ HRESULT TZebKorvanPortal::SignIn(bool interactive, const std::string& userName, 
     if (!portal || UIFeatureOn("LoginViaWebUI")) return;
     const std::string build = BuildText();
     ProcessPendingMessages();
-    OleCheck(portal->SignIn(interactive ? -1 : 0, build, userName, reason, &TPortalCompletions::SignIn, this));
+    OleCheck(portal->SignIn(Bool32(interactive), build, userName, reason, &TPortalCompletions::SignIn, this));
     ProcessPendingMessages();
   });
 }
@@ -154,7 +154,7 @@ HRESULT TZebKorvanPortal::SignInAs(bool interactive, const std::string& userName
     if (!portal) return;
     const std::string build = BuildText();
     ProcessPendingMessages();
-    OleCheck(portal->SignInAsUser(interactive ? -1 : 0, userName, build, &TPortalCompletions::SignIn, this));
+    OleCheck(portal->SignInAsUser(Bool32(interactive), userName, build, &TPortalCompletions::SignIn, this));
     ProcessPendingMessages();
   });
 }

@@ -85,7 +85,7 @@ void TWinXPCustomButton::DrawFace(TColor textColor, const TRect& rect, bool draw
       const TRect cell = wide ? TRect{index * cw, 0, (index + 1) * cw, ch} : TRect{0, index * ch, cw, (index + 1) * ch};
       DrawNinePatchBitmap(r, TRect{4, 4, cw - 5, ch - 5}, cell, true, FCustomImage->Handle(), dc);
     }
-  } else if (GetLookAndFeelMode() == 1) {
+  } else if (GetLookAndFeelMode() == TLookAndFeelMode::lmOwnLook) {
     PaintParentBackground(this, dc);
     if (TAlphaImage* face = xpbuttons::TResourceManager::PushButton(); face && !face->Empty())
       DrawNinePatchBitmap(r, TRect{8, 8, 11, 14}, TRect{0, index * kFaceCellHeight, face->Width(), (index + 1) * kFaceCellHeight},
@@ -114,7 +114,7 @@ void TWinXPCustomButton::DrawCaption(const TRect& rect, TColor textColor) {
   InsetRect(r, 3);
   TRect both;
   if (!IntersectRect(both, r, rect)) return;
-  if (FPressed && GetLookAndFeelMode() == 0) {
+  if (FPressed && GetLookAndFeelMode() == TLookAndFeelMode::lmClassic) {
     OffsetRectX(both, 1);
     OffsetRectY(both, 1);
   }
@@ -185,9 +185,9 @@ TSize TXPCheckControl::CheckSize() {
 void TXPCheckControl::Paint() {
   TCanvas& canvas = Canvas();
   HDC dc = canvas.Handle();
-  const int mode = GetLookAndFeelMode();
+  const TLookAndFeelMode mode = GetLookAndFeelMode();
   PaintParentBackground(this, dc);
-  const TColor textColor = Enabled() ? Font().Color() : (mode == 0 ? clGrayText : XPShadowColor);
+  const TColor textColor = Enabled() ? Font().Color() : (mode == TLookAndFeelMode::lmClassic ? clGrayText : XPShadowColor);
   const TRect client = ClientRect();
   const TSize size = CheckSize();
   const bool right = FAlignment == TAlignment::taRightJustify;
@@ -202,7 +202,7 @@ void TXPCheckControl::Paint() {
       canvas.Draw(x, y - index * side, picture);
       EndClipRect(dc, saved);
     }
-  } else if (mode == 1) {
+  } else if (mode == TLookAndFeelMode::lmOwnLook) {
     if (TAlphaImage* image = GetGlyphImage(); image && !image->Empty()) {
       const int x = right ? 0 : client.Width() - 14;
       const int y = (client.Height() - kCheckCell) / 2;

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "base/RT_Numbers.h"
+#include "base/RT_ScopedCounter.h"
 #include "base/RT_Text.h"
 #include "platform/gui/Winapi.h"
 #include "xp/XPLookAndFeel.h"
@@ -65,14 +66,7 @@ void TXPCustomComboBox::SetItemIndex(int index) {
 }
 
 void TXPCustomComboBox::SetListIndexQuietly(int index) {
-  ++FPopupListBox->fSilent;
-  try {
-    FPopupListBox->SetItemIndex(index);
-  } catch (...) {
-    --FPopupListBox->fSilent;
-    throw;
-  }
-  --FPopupListBox->fSilent;
+  RunWithCounterRaised(FPopupListBox->fSilent, [&] { FPopupListBox->SetItemIndex(index); });
 }
 
 void TXPCustomComboBox::SetCaseSensitive(bool v) {
@@ -305,7 +299,7 @@ void TXPCustomComboBox::PaintText(const TRect& rect, TColor back, TColor text, T
     OnDraw(this, r, state, done);
     if (done) return;
   }
-  if (FStyle == csDropDownList && GetLookAndFeelMode() != 0) {
+  if (FStyle == csDropDownList && GetLookAndFeelMode() != TLookAndFeelMode::lmClassic) {
     // The text 1 pixel inside the rectangle; the ring keeps the background.
     Canvas().Brush().SetStyle(TBrushStyle::bsSolid);
     Canvas().Brush().SetColor(back);
@@ -391,14 +385,7 @@ void TXPCustomComboBox::KeyPress(char16_t& key) {
     TXPCustomButtonEdit::KeyPress(key);
     return;
   }
-  ++FSuppressKeyPress;
-  try {
-    TXPCustomButtonEdit::KeyPress(key);
-  } catch (...) {
-    --FSuppressKeyPress;
-    throw;
-  }
-  --FSuppressKeyPress;
+  RunWithCounterRaised(FSuppressKeyPress, [&] { TXPCustomButtonEdit::KeyPress(key); });
   if (key != 0) CompleteWith(key);
 }
 
@@ -430,14 +417,7 @@ bool TXPCustomComboBox::CompleteWith(char16_t& key) {
       FModel.DeleteSelection();
       FPopupListBox->SetItemIndex(-1);
     } else if (FStyle == csDropDown && FModel.Length() > 0) {
-      ++FSuppressChange;
-      try {
-        FModel.Backspace();
-      } catch (...) {
-        --FSuppressChange;
-        throw;
-      }
-      --FSuppressChange;
+      RunWithCounterRaised(FSuppressChange, [&] { FModel.Backspace(); });
       FPopupListBox->SetItemIndex(-1);
       FFilter = FModel.Text32();
       RaiseExternalChange();
@@ -525,14 +505,7 @@ void TXPCustomComboBox::WMSetText(TMessage& m) {
   }
   TXPCustomButtonEdit::Dispatch(m);
   if (FSuppressChange > 0) return;
-  ++FIgnoreSetText;
-  try {
-    SetListIndexQuietly(IndexOfItem(Text()));
-  } catch (...) {
-    --FIgnoreSetText;
-    throw;
-  }
-  --FIgnoreSetText;
+  RunWithCounterRaised(FIgnoreSetText, [&] { SetListIndexQuietly(IndexOfItem(Text())); });
 }
 
 void TXPCustomComboBox::WMMouseWheel(TMessage& m) {

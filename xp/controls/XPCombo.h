@@ -19,6 +19,7 @@
 
 #include "platform/gui/Menus.h"
 #include "xp/controls/XPLists.h"
+#include "xp/controls/XPPopupListHook.h"
 #include "xp/edits/XPSpinEdits.h"
 
 class TXPCustomComboBox;
@@ -43,7 +44,7 @@ class TXPPopupListBox : public TCustomXPListBox {
   virtual void Close(bool success);
   // Enter, Escape, Page Up, Page Down, End, Home, Up and Down.
   virtual bool IsListKey(gui::WORD key);
-  bool IsOpen() const { return fParentHooked; }
+  bool IsOpen() const { return FHook.IsOpen(); }
   // The list never takes the focus: the combo box keeps it.
   void SetFocus() override;
   void Click() override;
@@ -69,13 +70,9 @@ class TXPPopupListBox : public TCustomXPListBox {
   // A mouse message while the capture is held; true when it was handled here.
   bool CapturedMouse(gui::TMessage& msg);
   void PressOutside(gui::TMessage& msg, TPoint screen);
-  void RestoreComboProc();
   void BarWindowProc(TCustomXPScrollBar* bar, const gui::TWndMethod& previous, gui::TMessage& msg);
 
-  gui::TWindowProc fOldWindProc;
-  gui::TWindowProc fHookProcInst;
-  gui::HWND fHookedHandle = nullptr;
-  bool fParentHooked = false;
+  TXPPopupListHook FHook;
   int32_t fClosingFlag = 0;
   bool fBarTracking = false;
   int fSilent = 0;  // item-index changes made here raise no Click

@@ -2,6 +2,7 @@
 // and the keys it takes from the combo box while it is open.
 #include <algorithm>
 
+#include "base/RT_ScopedCounter.h"
 #include "platform/gui/DetachedWindows.h"
 #include "platform/gui/Forms.h"
 #include "platform/gui/Winapi.h"
@@ -25,23 +26,14 @@ bool IsPressMessage(UINT msg) {
          msg == WM_MBUTTONDOWN || msg == WM_MBUTTONDBLCLK;
 }
 
-// Runs `body` with a counter raised.
-template <typename F>
-void WithRaised(int& counter, F&& body) {
-  ++counter;
-  try {
-    body();
-  } catch (...) {
-    --counter;
-    throw;
-  }
-  --counter;
-}
 
 }  // namespace
 
-TXPPopupListBox::TXPPopupListBox(TComponent* owner) : TCustomXPListBox(owner) {
-  fHookProcInst = [this](HWND hwnd, UINT msg, WPARAM w, LPARAM l) { return HookProc(hwnd, msg, w, l); };
+TXPPopupListBox::TXPPopupListBox(TComponent* owner)
+    : TCustomXPListBox(owner),
+      FHook(
+          *this, [this](HWND hwnd, UINT msg, WPARAM w, LPARAM l) { return HookProc(hwnd, msg, w, l); },
+          [this] { Close(false); }) {
   // The list holds the capture itself while it is open.
   ControlStyle &= ~csCaptureMouse;
   ControlStyle |= csNoDesignVisible;
@@ -54,10 +46,7 @@ TXPPopupListBox::TXPPopupListBox(TComponent* owner) : TCustomXPListBox(owner) {
   }
 }
 
-TXPPopupListBox::~TXPPopupListBox() {
-  RestoreComboProc();
-  if (Application) Application->UnhookMainWindow(this);
-}
+TXPPopupListBox::~TXPPopupListBox() = default;
 
 TXPCustomComboBox* TXPPopupListBox::Combo() const { return dynamic_cast<TXPCustomComboBox*>(Owner()); }
 
@@ -99,7 +88,7 @@ void TXPPopupListBox::CreateHandle() {
 }
 
 void TXPPopupListBox::DestroyWnd() {
-  RestoreComboProc();
+  FHook.RestoreComboProc();
   TCustomXPListBox::DestroyWnd();
 }
 
@@ -143,7 +132,7 @@ bool TXPPopupListBox::PaintNonClientFrame() {
 void TXPPopupListBox::FirstItemBecameCurrent() {
   TXPCustomComboBox* combo = Combo();
   if (!combo) return;
-  WithRaised(combo->FSuppressChange, [&] { combo->TCustomXPEdit::SetText(Items().Strings(ItemIndex())); });
+  RunWithCounterRaised(combo->FSuppressChange, [&] { combo->TCustomXPEdit::SetText(Items().Strings(ItemIndex())); });
 }
 
 // ---- Opening and closing ----
@@ -160,70 +149,38 @@ void TXPPopupListBox::Popup(int x, int y) {
   Font().Assign(&font);
   HandleNeeded();
 
-  const int mode = GetLookAndFeelMode();
+  const TLookAndFeelMode mode = GetLookAndFeelMode();
   const int count = Items().Count();
   int width = combo->Width();
   if (combo->AutoDropWidth) {
     int widest = 0;
     for (int i = 0; i < count; ++i) widest = std::max(widest, combo->GetItemWidth(i));
     if (count > combo->DropDownCount()) widest += GetScrollBarSize();
-    const int border = GetSystemMetrics(SM_CXBORDER) - (mode == 0 ? 1 : 0);
+    const int border = GetSystemMetrics(SM_CXBORDER) - (mode == TLookAndFeelMode::lmClassic ? 1 : 0);
     width = std::max(std::min(widest + (border + 3) * 2, kMaxAutoDropWidth), combo->Width());
   }
   const int rows = std::max(1, std::min(combo->DropDownCount(), count));
-  int height = (GetSystemMetrics(SM_CYBORDER) + (mode != 0 ? 1 : 0)) * 2 + RowHeight() * rows;
+  int height = (GetSystemMetrics(SM_CYBORDER) + (mode != TLookAndFeelMode::lmClassic ? 1 : 0)) * 2 + RowHeight() * rows;
   SetBounds(x, y, width, height);
   if (TControl* strip = HorzScrollBar()->Parent(); strip && strip->Visible() && HorzScrollBar()->Visible())
     height += strip->Height();
 
-  // Kept on the monitor of the point by moving, never flipping.
-  TMonitorDescription monitor{};
-  if (GetMonitorInfo(MonitorFromPoint({x, y}, MONITOR_DEFAULTTONEAREST), monitor)) {
-    if (x + width > monitor.rcMonitor.Right) x -= x + width - monitor.rcMonitor.Right;
-    if (y + height > monitor.rcMonitor.Bottom) y -= y + height - monitor.rcMonitor.Bottom;
-  }
-  SetWindowPos(Handle(), HWND_TOPMOST, x, y, width, height, SWP_NOACTIVATE | SWP_SHOWWINDOW);
+  TXPPopupListHook::ShowOnMonitor(*this, x, y, width, height);
   SetTopIndex(ItemIndex());
   SetVisible(true);
   const std::string text = combo->Text();
-  WithRaised(fSilent, [&] { SetItemIndex(combo->IndexOfItem(text)); });
+  RunWithCounterRaised(fSilent, [&] { SetItemIndex(combo->IndexOfItem(text)); });
 
-  fParentHooked = true;
   fBarTracking = false;
-  SetCapture(Handle());
-  Application->HookMainWindow(
-      [this](TMessage& m) {
-        if (m.Msg == WM_ACTIVATEAPP && m.WParam == 0 && fParentHooked) Close(false);
-        return false;
-      },
-      this);
-  fHookedHandle = combo->Handle();
-  fOldWindProc = SetWindowProc(fHookedHandle, fHookProcInst);
-}
-
-void TXPPopupListBox::RestoreComboProc() {
-  if (!fHookedHandle) return;
-  if (IsWindow(fHookedHandle) && fOldWindProc) SetWindowProc(fHookedHandle, fOldWindProc);
-  fHookedHandle = nullptr;
-  fOldWindProc = nullptr;
+  FHook.Open(combo->Handle(), TXPPopupListHook::TCloseOn::Deactivation);
 }
 
 void TXPPopupListBox::Close(bool success) {
   if (fClosingFlag > 0) return;
-  WithRaised(fClosingFlag, [&] {
+  RunWithCounterRaised(fClosingFlag, [&] {
     TXPCustomComboBox* combo = Combo();
-    const bool wasOpen = fParentHooked;
-    fParentHooked = false;
     fBarTracking = false;
-    RestoreComboProc();
-    if (Application) Application->UnhookMainWindow(this);
-    if (wasOpen) {
-      if (HWND holder = GetCapture()) SendMessage(holder, WM_CANCELMODE, 0, 0);
-      if (HandleAllocated() && (GetCapture() == Handle() || IsChild(Handle(), GetCapture()))) ReleaseCapture();
-    }
-    if (HandleAllocated())
-      SetWindowPos(Handle(), nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_HIDEWINDOW);
-    SetVisible(false);
+    const bool wasOpen = FHook.Close(TXPPopupListHook::TCapture::ListAndChildren);
     if (!combo) return;
     combo->SetDroppedDown(false);
     if (!wasOpen) return;
@@ -233,7 +190,7 @@ void TXPPopupListBox::Close(bool success) {
       if (combo->Style() == csDropDown) combo->TCustomXPEdit::SelectAll();
     } else {
       const std::string text = combo->Text();
-      WithRaised(fSilent, [&] { SetItemIndex(combo->IndexOfItem(text)); });
+      RunWithCounterRaised(fSilent, [&] { SetItemIndex(combo->IndexOfItem(text)); });
     }
     combo->ShowHint = combo->FSaveShowHint;
   });
@@ -243,7 +200,7 @@ void TXPPopupListBox::Click() {
   TXPCustomComboBox* combo = Combo();
   if (fSilent > 0 || !combo) return;
   const std::string text = ItemIndex() >= 0 ? Items().Strings(ItemIndex()) : std::string();
-  WithRaised(combo->FSuppressChange, [&] { combo->TCustomXPEdit::SetText(text); });
+  RunWithCounterRaised(combo->FSuppressChange, [&] { combo->TCustomXPEdit::SetText(text); });
   combo->FExternalTextChanging = true;
   try {
     combo->Change();
@@ -258,17 +215,16 @@ void TXPPopupListBox::Click() {
 // ---- Keys of the combo box while the list is open ----
 
 LRESULT TXPPopupListBox::HookProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  const TWindowProc previous = fOldWindProc;
-  if (msg >= WM_KEYFIRST && msg <= WM_KEYLAST && fParentHooked) {
+  if (msg >= WM_KEYFIRST && msg <= WM_KEYLAST && FHook.IsOpen()) {
     TMessage m{msg, wParam, lParam, 0};
     ListKeyMessage(m, hwnd);
     return m.Result;
   }
-  return previous ? CallWindowProc(previous, hwnd, msg, wParam, lParam) : DefWindowProc(hwnd, msg, wParam, lParam);
+  return FHook.CallComboProc(hwnd, msg, wParam, lParam);
 }
 
 void TXPPopupListBox::ListKeyMessage(TMessage& m, HWND hwnd) {
-  const TWindowProc previous = fOldWindProc;
+  const TWindowProc previous = FHook.ComboProc();
   auto toCombo = [&] { m.Result = CallWindowProc(previous, hwnd, m.Msg, m.WParam, m.LParam); };
   TXPCustomComboBox* combo = Combo();
   const TShiftState shift = KeyDataToShiftState(m.LParam);
@@ -296,29 +252,15 @@ void TXPPopupListBox::ListKeyMessage(TMessage& m, HWND hwnd) {
 // ---- The captured mouse ----
 
 void TXPPopupListBox::WndProc(TMessage& m) {
-  if (fParentHooked) {
-    if (m.Msg == WM_CAPTURECHANGED) {
-      const auto to = reinterpret_cast<HWND>(m.LParam);
-      if (to && HandleAllocated() && IsChild(Handle(), to)) fBarTracking = true;
-      else if (to != Handle()) Close(false);  // the capture was lost
-      return;
-    }
-    if (m.Msg == WM_CANCELMODE) {
-      Close(false);
-      return;
-    }
-    if (m.Msg >= WM_MOUSEFIRST && m.Msg < WM_MOUSEWHEEL && CapturedMouse(m)) return;
-  }
+  if (FHook.CapturedMessage(m, [this] { fBarTracking = true; }, [this](TMessage& mouse) { return CapturedMouse(mouse); }))
+    return;
   TCustomXPListBox::WndProc(m);
 }
 
 bool TXPPopupListBox::CapturedMouse(TMessage& m) {
   const TPoint client{m.XPos(), m.YPos()};
-  TPoint screen = client;
-  gui::ClientToScreen(Handle(), screen);
-  TRect window;
-  GetWindowRect(Handle(), window);
-  if (!window.Contains(screen)) {
+  TPoint screen;
+  if (TXPPopupListHook::OutsideList(*this, m, screen)) {
     if (IsButtonMessage(m.Msg)) PressOutside(m, screen);
     return true;  // moves outside are ignored
   }
@@ -367,7 +309,7 @@ void TXPPopupListBox::PressOutside(TMessage& m, TPoint screen) {
 
 void TXPPopupListBox::BarWindowProc(TCustomXPScrollBar* bar, const TWndMethod& previous, TMessage& m) {
   previous(m);
-  if (m.Msg == WM_LBUTTONUP && fParentHooked && HandleAllocated() && bar->HandleAllocated() && GetCapture() != Handle()) {
+  if (m.Msg == WM_LBUTTONUP && FHook.IsOpen() && HandleAllocated() && bar->HandleAllocated() && GetCapture() != Handle()) {
     fBarTracking = false;
     SetCapture(Handle());
   }

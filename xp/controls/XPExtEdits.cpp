@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "base/RT_ScopedCounter.h"
 #include "common/Rt_RuntimeUtils.h"
 #include "platform/Registry.h"
 #include "platform/gui/Forms.h"
@@ -113,23 +114,17 @@ void TXPHistoryEdit::SaveHistory() {
 }
 
 void TXPHistoryEdit::AddToHistory() {
-  ++FSuppressChange;
-  try {
-    const std::string text = Text();
-    TXPListBoxStrings& items = Items();
-    if (const int found = IndexOfItem(text); found >= 0) items.Delete(found);
-    if (!text.empty()) {
-      items.Insert(0, text);
-      // Without a cap every confirmation would grow the stored value for ever.
-      while (items.Count() > kMaxHistoryEntries) items.Delete(items.Count() - 1);
-      SetListIndexQuietly(0);
-      TCustomXPEdit::SetText(text);
-    }
-  } catch (...) {
-    --FSuppressChange;
-    throw;
+  const TScopedCounter suppress(FSuppressChange);
+  const std::string text = Text();
+  TXPListBoxStrings& items = Items();
+  if (const int found = IndexOfItem(text); found >= 0) items.Delete(found);
+  if (!text.empty()) {
+    items.Insert(0, text);
+    // Without a cap every confirmation would grow the stored value for ever.
+    while (items.Count() > kMaxHistoryEntries) items.Delete(items.Count() - 1);
+    SetListIndexQuietly(0);
+    TCustomXPEdit::SetText(text);
   }
-  --FSuppressChange;
 }
 
 void TXPHistoryEdit::Loaded() {

@@ -38,7 +38,7 @@ TXPCustomGroupBox::TXPCustomGroupBox(TComponent* owner) : TXPCustomControl(owner
 void TXPCustomGroupBox::SetOptions(TXPGroupBoxOptions value) {
   if (value == FOptions) return;
   FOptions = value;
-  if (GetLookAndFeelMode() == 2) Invalidate();
+  if (GetLookAndFeelMode() == TLookAndFeelMode::lmStyle) Invalidate();
 }
 
 void TXPCustomGroupBox::CreateParams(TCreateParams& params) {
@@ -122,8 +122,8 @@ void TXPCustomGroupBox::StyleDrawGroupBox() {
 
 void TXPCustomGroupBox::Paint() {
   switch (GetLookAndFeelMode()) {
-    case 1: PaintOwnLook(); break;
-    case 2: StyleDrawGroupBox(); break;
+    case TLookAndFeelMode::lmOwnLook: PaintOwnLook(); break;
+    case TLookAndFeelMode::lmStyle: StyleDrawGroupBox(); break;
     default: PaintClassic(); break;
   }
 }

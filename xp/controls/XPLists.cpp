@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "base/RT_Numbers.h"
+#include "base/RT_ScopedCounter.h"
 #include "base/RT_Text.h"
 #include "platform/gui/TextInput.h"
 #include "platform/gui/Themes.h"
@@ -73,9 +74,7 @@ void TXPListBoxStrings::InsertItem(int index, std::string_view s, ::TObject* obj
 int TXPListBoxStrings::AddObject(std::string_view s, ::TObject* object) {
   const int index = gui::TStringList::AddObject(s, object);
   if (!FInUpdating && FListBox->FItemIndex < 0 && Count() > 0) {
-    ++FListBox->FSuppressChange;
-    FListBox->SetItemIndex(0);
-    --FListBox->FSuppressChange;
+    RunWithCounterRaised(FListBox->FSuppressChange, [&] { FListBox->SetItemIndex(0); });
     FListBox->FirstItemBecameCurrent();
   }
   return index;
@@ -122,10 +121,10 @@ void TXPListBoxStrings::SetUpdateState(bool updating) {
   TCustomXPListBox& box = *FListBox;
   if (Count() == 0) box.FHotIndex = box.FLightedIndex = box.FPressedIndex = -1;
   box.SetTopIndex(box.FTopIndex);
-  ++box.FSuppressChange;
-  if (box.FItemIndex < 0 && Count() > 0) box.SetItemIndex(0);
-  else box.SetItemIndex(std::min(box.FItemIndex, Count() - 1));
-  --box.FSuppressChange;
+  RunWithCounterRaised(box.FSuppressChange, [&] {
+    if (box.FItemIndex < 0 && Count() > 0) box.SetItemIndex(0);
+    else box.SetItemIndex(std::min(box.FItemIndex, Count() - 1));
+  });
   box.UpdateItemsAreaWidth();
   box.UpdateScrollBars();
   box.Invalidate();
@@ -202,19 +201,19 @@ TCustomXPListBox::~TCustomXPListBox() {
 void TCustomXPListBox::CreateParams(TCreateParams& params) {
   TXPCustomControl::CreateParams(params);
   if (FBorderStyle == TBorderStyle::bsSingle) {
-    if (GetLookAndFeelMode() != 0) params.Style |= WS_BORDER;
+    if (GetLookAndFeelMode() != TLookAndFeelMode::lmClassic) params.Style |= WS_BORDER;
     else params.ExStyle |= WS_EX_CLIENTEDGE;
   }
   params.Style |= WS_CLIPCHILDREN;
 }
 
 void TCustomXPListBox::AdjustNonClientRect(TRect& rect) {
-  if (GetLookAndFeelMode() == 0) return;
+  if (GetLookAndFeelMode() == TLookAndFeelMode::lmClassic) return;
   rect = Rect(rect.Left + 1, rect.Top + 1, std::max(rect.Left + 1, rect.Right - 1), std::max(rect.Top + 1, rect.Bottom - 1));
 }
 
 bool TCustomXPListBox::PaintNonClientFrame() {
-  if (GetLookAndFeelMode() == 0) return false;
+  if (GetLookAndFeelMode() == TLookAndFeelMode::lmClassic) return false;
   HTHEME theme = OpenThemeData(Handle(), "LISTBOX");
   if (!theme) return true;
   TRect window;
@@ -233,7 +232,7 @@ bool TCustomXPListBox::PaintNonClientFrame() {
 }
 
 void TCustomXPListBox::InvalidateFrame() {
-  if (HandleAllocated() && GetLookAndFeelMode() != 0) RedrawWindow(Handle(), nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE);
+  if (HandleAllocated() && GetLookAndFeelMode() != TLookAndFeelMode::lmClassic) RedrawWindow(Handle(), nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE);
 }
 
 void TCustomXPListBox::CreateHandle() {
@@ -421,9 +420,7 @@ void TCustomXPListBox::SetTopIndex(int index) {
 
 void TCustomXPListBox::AfterDelete() {
   SetTopIndex(FTopIndex);
-  ++FSuppressChange;
-  SetItemIndex(FItemIndex);  // clamped to the new last item, without a click
-  --FSuppressChange;
+  RunWithCounterRaised(FSuppressChange, [&] { SetItemIndex(FItemIndex); });  // clamped to the new last item, without a click
   UpdateItemsAreaWidth();
   UpdateScrollBars();
 }
@@ -452,7 +449,7 @@ void TCustomXPListBox::UpdateRowHeight() {
   int h = FItemHeight;
   if (FStyle == lbStandard) {
     if (!FUseCheckBoxes) h = 1;
-    else if (GetLookAndFeelMode() != 0) h = GetItemCheckBoxSize().cy + 3;
+    else if (GetLookAndFeelMode() != TLookAndFeelMode::lmClassic) h = GetItemCheckBoxSize().cy + 3;
     else h = GetCheckBoxSize().cy;
   }
   AdjustItemHeight(h);
@@ -718,7 +715,7 @@ void TCustomXPListBox::DrawCheckBox(int index) {
   const int s = !Enabled() ? 3 : index == FPressedIndex ? 2 : index == FHotIndex ? 1 : 0;
   const TCheckBoxState state = GetState(index);
   const int mark = state == cbChecked ? 4 : state == cbGrayed ? 8 : 0;
-  if (GetLookAndFeelMode() == 1) {
+  if (GetLookAndFeelMode() == TLookAndFeelMode::lmOwnLook) {
     if (TAlphaImage* image = xpbuttons::TResourceManager::CheckBox(); image && !image->Empty()) {
       const int y = cell.Top + (cell.Height() - 13) / 2;
       DrawCenteredBitmap(Bounds(cell.Left, y, 13, 13), TRect{0, (s + mark) * 13, 13, (s + mark + 1) * 13}, dc, true,
@@ -843,26 +840,29 @@ void TCustomXPListBox::ApplyKeySelection(TShiftState shift) {
 void TCustomXPListBox::KeyDown(WORD& key, TShiftState shift) {
   TXPCustomControl::KeyDown(key, shift);
   if (key == 0) return;
-  if (FMultiSelect) ++FSuppressChange;
   bool handled = true;
-  switch (key) {
-    case VK_SPACE:
-      if (FUseCheckBoxes && FItemIndex >= 0) SetChecked(FItemIndex, !GetChecked(FItemIndex));
-      if (!ExtendedSelect) SetSelected(FItemIndex, !GetSelected(FItemIndex));
-      handled = false;
-      break;
-    case VK_PRIOR: SetItemIndex(std::max(FItemIndex - FVisibleCount + 1, 0)); break;
-    case VK_NEXT: SetItemIndex(FItemIndex + FVisibleCount - 1); break;
-    case VK_END: SetItemIndex(FItems->Count() - 1); break;
-    case VK_HOME: SetItemIndex(0); break;
-    case VK_LEFT: SetItemIndex(std::max(FItemIndex - FColumnCount, 0)); break;
-    case VK_UP: SetItemIndex(GetPrevIndex()); break;
-    case VK_RIGHT: SetItemIndex(FItemIndex + FColumnCount); break;
-    case VK_DOWN: SetItemIndex(GetNextIndex()); break;
-    default: handled = false; break;
+  {
+    // Multi-selection moves without a click; the one click follows below.
+    const TScopedCounter suppress(FSuppressChange, FMultiSelect);
+    switch (key) {
+      case VK_SPACE:
+        if (FUseCheckBoxes && FItemIndex >= 0) SetChecked(FItemIndex, !GetChecked(FItemIndex));
+        if (!ExtendedSelect) SetSelected(FItemIndex, !GetSelected(FItemIndex));
+        handled = false;
+        break;
+      case VK_PRIOR: SetItemIndex(std::max(FItemIndex - FVisibleCount + 1, 0)); break;
+      case VK_NEXT: SetItemIndex(FItemIndex + FVisibleCount - 1); break;
+      case VK_END: SetItemIndex(FItems->Count() - 1); break;
+      case VK_HOME: SetItemIndex(0); break;
+      case VK_LEFT: SetItemIndex(std::max(FItemIndex - FColumnCount, 0)); break;
+      case VK_UP: SetItemIndex(GetPrevIndex()); break;
+      case VK_RIGHT: SetItemIndex(FItemIndex + FColumnCount); break;
+      case VK_DOWN: SetItemIndex(GetNextIndex()); break;
+      default: handled = false; break;
+    }
+    if (handled) ApplyKeySelection(shift);
   }
-  if (handled) ApplyKeySelection(shift);
-  if (FMultiSelect && --FSuppressChange == 0 && handled && FItemIndex >= 0) Click();
+  if (FMultiSelect && FSuppressChange == 0 && handled && FItemIndex >= 0) Click();
 }
 
 void TCustomXPListBox::KeyPress(char16_t& key) {
@@ -899,9 +899,7 @@ void TCustomXPListBox::FindPrefix() {
       if (LowerCase(start) != prefix) continue;
       if (FMultiSelect)
         for (int k = 0; k < count; ++k) SetSelected(k, false);
-      ++FSuppressChange;
-      SetItemIndex(i);
-      --FSuppressChange;
+      RunWithCounterRaised(FSuppressChange, [&] { SetItemIndex(i); });
       FSelStartIndex = i;
       if (FMultiSelect) SetSelected(i, true);
       Click();
@@ -995,17 +993,7 @@ void TCustomXPListBox::Dispatch(TMessage& m) {
     case WM_GETTEXT: {
       // The current item's text itself, not one kept from an earlier WM_GETTEXTLENGTH.
       FText = FItemIndex >= 0 && FItemIndex < FItems->Count() ? FItems->Strings(FItemIndex) : std::string();
-      auto* buffer = reinterpret_cast<char*>(m.LParam);
-      const int size = static_cast<int>(m.WParam);
-      if (!buffer || size <= 0) {
-        m.Result = 0;
-        return;
-      }
-      std::size_t n = std::min(FText.size(), static_cast<std::size_t>(size - 1));
-      while (n > 0 && n < FText.size() && (static_cast<unsigned char>(FText[n]) & 0xC0) == 0x80) --n;
-      std::memcpy(buffer, FText.data(), n);
-      buffer[n] = '\0';
-      m.Result = static_cast<LRESULT>(n);
+      m.Result = static_cast<LRESULT>(CopyMessageText(FText, m));
       return;
     }
     case WM_SETTEXT: {

@@ -174,13 +174,13 @@ TColor TXPProgressBar::UsedFrameColor() const { return Enabled() ? FFrameColor :
 TXPProgressLayout TXPProgressBar::Layout() {
   TXPProgressLayout l;
   const bool vertical = FOrientation == pbVertical;
-  const int mode = GetLookAndFeelMode();
+  const TLookAndFeelMode mode = GetLookAndFeelMode();
   const bool native = FLookAndFeel == xlfNative;
   int mx = 2, my = 2;
-  if (native && mode != 0) {
+  if (native && mode != TLookAndFeelMode::lmClassic) {
     mx = 4;
     my = 3;
-    if (mode == 2 && IsWindowsVistaOrLater()) mx = my = 0;
+    if (mode == TLookAndFeelMode::lmStyle && IsWindowsVistaOrLater()) mx = my = 0;
     l.ChunkWidth = 10;
     l.ChunkHeight = 12;
     if (vertical) {
@@ -203,7 +203,7 @@ TXPProgressLayout TXPProgressBar::Layout() {
   l.Length = vertical ? l.Inner.Height() : l.Inner.Width();
   // The active style may give its own chunk pitch; the layer has no style of its own, so the values
   // above stay.
-  l.Gap = native && mode == 1 ? 0 : 2;
+  l.Gap = native && mode == TLookAndFeelMode::lmOwnLook ? 0 : 2;
 
   const int64_t covered = static_cast<int64_t>(FPosition) - FMin;
   const int64_t range = static_cast<int64_t>(FMax) - FMin;
@@ -246,8 +246,8 @@ void TXPProgressBar::Paint() {
   TProgressClipGuard guard{dc, CreateRectRgnIndirect(layout.Inner), paintCopy};
   if (FLookAndFeel == xlfNative) {
     switch (GetLookAndFeelMode()) {
-      case 0: DrawClassic(layout, clDefault, guard.Region); break;
-      case 1: DrawBitmaps(layout, guard.Region); break;
+      case TLookAndFeelMode::lmClassic: DrawClassic(layout, clDefault, guard.Region); break;
+      case TLookAndFeelMode::lmOwnLook: DrawBitmaps(layout, guard.Region); break;
       default: DrawStyle(layout, guard.Region); break;
     }
   } else if (UsesImageDrawer()) {

@@ -183,7 +183,7 @@ int TCustomXPScrollBar::Breadth() { return FKind == sbVertical ? ClientWidth() :
 
 void TCustomXPScrollBar::UpdateButtonSize() {
   if (!HandleAllocated()) return;
-  if (!FShowButtons && (UsesCustomLook() || GetLookAndFeelMode() != 2)) {
+  if (!FShowButtons && (UsesCustomLook() || GetLookAndFeelMode() != TLookAndFeelMode::lmStyle)) {
     FBtnSize = 0;
   } else {
     const int l = Length(), b = Breadth();
@@ -217,7 +217,7 @@ void TCustomXPScrollBar::ChangeScale(int M, int D) {
 
 void TCustomXPScrollBar::CreateParams(TCreateParams& params) {
   TXPCustomControl::CreateParams(params);
-  if (GetLookAndFeelMode() == 0 && !FBelongsToControl) params.ExStyle |= WS_EX_STATICEDGE;
+  if (GetLookAndFeelMode() == TLookAndFeelMode::lmClassic && !FBelongsToControl) params.ExStyle |= WS_EX_STATICEDGE;
 }
 
 void TCustomXPScrollBar::CreateHandle() {
@@ -431,7 +431,7 @@ void TCustomXPScrollBar::Dispatch(TMessage& m) {
 
 int TCustomXPScrollBar::StateOf(TXPScrollElem element) {
   if (!Enabled()) return 3;
-  if (element == FPressed) return element == pseThumb && GetLookAndFeelMode() == 0 ? 1 : 2;
+  if (element == FPressed) return element == pseThumb && GetLookAndFeelMode() == TLookAndFeelMode::lmClassic ? 1 : 2;
   return element == FHot ? 1 : 0;
 }
 
@@ -450,10 +450,10 @@ void TCustomXPScrollBar::DrawButton(const TRect& rect, int state, bool startButt
   TCanvas& canvas = Canvas();
   HDC dc = canvas.Handle();
   if (!UsesCustomLook()) {
-    if (GetLookAndFeelMode() == 1) {
+    if (GetLookAndFeelMode() == TLookAndFeelMode::lmOwnLook) {
       DrawCell(dc, xpscrolls::TResourceManager::Arrows(), rect, state, 17, 17, TRect{5, 5, 12, 12});
       KeyedGlyph(dc, xpscrolls::TResourceManager::ArrowGlyphs(), rect, state + glyphOffset, 9);
-    } else if (GetLookAndFeelMode() == 0) {
+    } else if (GetLookAndFeelMode() == TLookAndFeelMode::lmClassic) {
       const UINT kinds[4] = {DFCS_SCROLLUP, DFCS_SCROLLDOWN, DFCS_SCROLLLEFT, DFCS_SCROLLRIGHT};
       const UINT states[4] = {0, DFCS_HOT, DFCS_PUSHED, DFCS_INACTIVE};
       TRect r = rect;
@@ -488,10 +488,10 @@ void TCustomXPScrollBar::DrawShaft(const TRect& rect, int state) {
   const bool vertical = FKind == sbVertical;
   const TRect inner = vertical ? TRect{1, 0, 16, 17} : TRect{0, 1, 17, 16};
   if (!UsesCustomLook()) {
-    if (GetLookAndFeelMode() == 1) {
+    if (GetLookAndFeelMode() == TLookAndFeelMode::lmOwnLook) {
       DrawCell(dc, vertical ? xpscrolls::TResourceManager::ShaftVertical() : xpscrolls::TResourceManager::ShaftHorizontal(),
                rect, state, 17, 17, inner);
-    } else if (GetLookAndFeelMode() == 0) {
+    } else if (GetLookAndFeelMode() == TLookAndFeelMode::lmClassic) {
       if (state == 2) {
         canvas.Brush().SetStyle(TBrushStyle::bsSolid);
         canvas.Brush().SetColor(clBlack);
@@ -536,14 +536,14 @@ void TCustomXPScrollBar::DrawThumb(const TRect& rect, int state) {
   const bool vertical = FKind == sbVertical;
   const int cw = vertical ? 15 : 22, ch = vertical ? 22 : 15;
   if (!UsesCustomLook()) {
-    if (GetLookAndFeelMode() == 1) {
+    if (GetLookAndFeelMode() == TLookAndFeelMode::lmOwnLook) {
       DrawCell(dc, vertical ? xpscrolls::TResourceManager::ThumbVertical() : xpscrolls::TResourceManager::ThumbHorizontal(),
                rect, state, cw, ch, TRect{5, 5, cw - 5, ch - 5});
       KeyedGlyph(dc,
                  vertical ? xpscrolls::TResourceManager::ThumbGripperVertical()
                           : xpscrolls::TResourceManager::ThumbGripperHorizontal(),
                  rect, state, 8);
-    } else if (GetLookAndFeelMode() == 0) {
+    } else if (GetLookAndFeelMode() == TLookAndFeelMode::lmClassic) {
       if (!Enabled()) {
         DrawShaft(rect, state);
         return;

@@ -81,10 +81,10 @@ void TXPBaseCustomSpeedButton::Paint() {
 
 void TXPBaseCustomSpeedButton::DrawStandardFace(TCanvas& canvas, const TRect& face) {
   switch (GetLookAndFeelMode()) {
-    case 1:
+    case TLookAndFeelMode::lmOwnLook:
       DrawImageFace(canvas, face);
       return;
-    case 2:
+    case TLookAndFeelMode::lmStyle:
       // The framework's styles offer no tool-button elements here: the classic drawing stands in.
       DrawNativeFace(canvas, face);
       return;

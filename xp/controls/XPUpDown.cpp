@@ -335,8 +335,8 @@ void TXPUpDown::DrawButton(const TRect& rect, bool pressed, bool up, bool hot) {
   HDC dc = canvas.Handle();
   const int saved = SaveDC(dc);
   switch (GetLookAndFeelMode()) {
-    case 1: DrawImageButton(dc, rect, FKind, up, ButtonState(Enabled() && buttonEnabled, pressed, hot)); break;
-    case 2:  // the framework's styles have no spin element: the system drawing stands in
+    case TLookAndFeelMode::lmOwnLook: DrawImageButton(dc, rect, FKind, up, ButtonState(Enabled() && buttonEnabled, pressed, hot)); break;
+    case TLookAndFeelMode::lmStyle:  // the framework's styles have no spin element: the system drawing stands in
     default: DrawNativeButton(dc, rect, Enabled(), buttonEnabled, pressed, hot, direction); break;
   }
   RestoreDC(dc, saved);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "base/RT_ScopedCounter.h"
 #include "base/RT_Text.h"
 #include "platform/gui/DetachedWindows.h"
 #include "platform/gui/Forms.h"
@@ -19,17 +20,6 @@ namespace {
 constexpr int kDXMaxDropWidth = 400;
 constexpr uint32_t kDXTypeAheadMs = 499;
 
-template <typename F>
-void RaisedWhile(int& counter, F&& body) {
-  ++counter;
-  try {
-    body();
-  } catch (...) {
-    --counter;
-    throw;
-  }
-  --counter;
-}
 
 bool IsDXButtonMessage(UINT msg) {
   return msg == WM_LBUTTONDOWN || msg == WM_LBUTTONUP || msg == WM_LBUTTONDBLCLK || msg == WM_RBUTTONDOWN ||
@@ -48,17 +38,17 @@ std::size_t CharCount(std::string_view text) { return Utf8ToUtf32(std::string(te
 
 // ---- The pop-up list ----
 
-TXPDXPopupListBox::TXPDXPopupListBox(TComponent* owner) : TXPListBox(owner) {
-  fHookProcInst = [this](HWND hwnd, UINT msg, WPARAM w, LPARAM l) { return HookProc(hwnd, msg, w, l); };
+TXPDXPopupListBox::TXPDXPopupListBox(TComponent* owner)
+    : TXPListBox(owner),
+      FHook(
+          *this, [this](HWND hwnd, UINT msg, WPARAM w, LPARAM l) { return HookProc(hwnd, msg, w, l); },
+          [this] { Close(false); }) {
   ControlStyle &= ~csCaptureMouse;
   SetVisible(false);
   TabStop = false;
 }
 
-TXPDXPopupListBox::~TXPDXPopupListBox() {
-  RestoreComboProc();
-  if (Application) Application->UnhookMainWindow(this);
-}
+TXPDXPopupListBox::~TXPDXPopupListBox() = default;
 
 TXPDXCustomComboBox* TXPDXPopupListBox::Combo() const { return dynamic_cast<TXPDXCustomComboBox*>(Owner()); }
 
@@ -80,7 +70,7 @@ void TXPDXPopupListBox::CreateHandle() {
 }
 
 void TXPDXPopupListBox::DestroyWnd() {
-  RestoreComboProc();
+  FHook.RestoreComboProc();
   TXPListBox::DestroyWnd();
 }
 
@@ -113,50 +103,19 @@ void TXPDXPopupListBox::Popup(int x, int y) {
   SetBounds(x, y, width, height);
   if (TControl* strip = HorzScrollBar()->Parent(); strip && strip->Visible() && HorzScrollBar()->Visible())
     height += strip->Height();
-  TMonitorDescription monitor{};
-  if (GetMonitorInfo(MonitorFromPoint({x, y}, MONITOR_DEFAULTTONEAREST), monitor)) {
-    if (x + width > monitor.rcMonitor.Right) x -= x + width - monitor.rcMonitor.Right;
-    if (y + height > monitor.rcMonitor.Bottom) y -= y + height - monitor.rcMonitor.Bottom;
-  }
-  SetWindowPos(Handle(), HWND_TOPMOST, x, y, width, height, SWP_NOACTIVATE | SWP_SHOWWINDOW);
+  TXPPopupListHook::ShowOnMonitor(*this, x, y, width, height);
   SetVisible(true);
   SetTopIndex(ItemIndex());
   const std::string text = combo->Text();
-  RaisedWhile(fSilent, [&] { SetItemIndex(combo->IndexOfItem(text)); });
-  fParentHooked = true;
-  SetCapture(Handle());
-  Application->HookMainWindow(
-      [this](TMessage& m) {
-        if (m.Msg == WM_ACTIVATEAPP && fParentHooked) Close(false);
-        return false;
-      },
-      this);
-  fHookedHandle = combo->Handle();
-  fOldWindProc = SetWindowProc(fHookedHandle, fHookProcInst);
-}
-
-void TXPDXPopupListBox::RestoreComboProc() {
-  if (!fHookedHandle) return;
-  if (IsWindow(fHookedHandle) && fOldWindProc) SetWindowProc(fHookedHandle, fOldWindProc);
-  fHookedHandle = nullptr;
-  fOldWindProc = nullptr;
+  RunWithCounterRaised(fSilent, [&] { SetItemIndex(combo->IndexOfItem(text)); });
+  FHook.Open(combo->Handle(), TXPPopupListHook::TCloseOn::AnyActivation);
 }
 
 void TXPDXPopupListBox::Close(bool success) {
   if (fClosing > 0) return;
-  RaisedWhile(fClosing, [&] {
+  RunWithCounterRaised(fClosing, [&] {
     TXPDXCustomComboBox* combo = Combo();
-    const bool wasOpen = fParentHooked;
-    fParentHooked = false;
-    RestoreComboProc();
-    if (Application) Application->UnhookMainWindow(this);
-    if (wasOpen) {
-      if (HWND holder = GetCapture(); holder && holder != Handle()) SendMessage(holder, WM_CANCELMODE, 0, 0);
-      if (HandleAllocated() && GetCapture() == Handle()) ReleaseCapture();
-    }
-    if (HandleAllocated())
-      SetWindowPos(Handle(), nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_HIDEWINDOW);
-    SetVisible(false);
+    const bool wasOpen = FHook.Close(TXPPopupListHook::TCapture::ListOnly);
     if (!combo || !wasOpen) return;
     combo->FDroppedDown = false;
     if (combo->CanFocus() && !combo->Focused()) combo->SetFocus();
@@ -168,7 +127,7 @@ void TXPDXPopupListBox::Close(bool success) {
       if (combo->Style() == csDropDown) combo->TCustomXPDXEdit::SelectAll();
     } else {
       const std::string text = combo->Text();
-      RaisedWhile(combo->FSuppressChange, [&] { RaisedWhile(fSilent, [&] { SetItemIndex(combo->IndexOfItem(text)); }); });
+      RunWithCounterRaised(combo->FSuppressChange, [&] { RunWithCounterRaised(fSilent, [&] { SetItemIndex(combo->IndexOfItem(text)); }); });
     }
   });
 }
@@ -177,7 +136,7 @@ void TXPDXPopupListBox::Click() {
   TXPDXCustomComboBox* combo = Combo();
   if (fSilent > 0 || !combo) return;
   const std::string text = ItemIndex() >= 0 ? Items().Strings(ItemIndex()) : std::string();
-  RaisedWhile(combo->FSuppressChange, [&] { combo->TCustomXPDXEdit::SetText(text); });
+  RunWithCounterRaised(combo->FSuppressChange, [&] { combo->TCustomXPDXEdit::SetText(text); });
   combo->Change();
   combo->Select();
 }
@@ -200,11 +159,11 @@ void TXPDXPopupListBox::KeyDown(WORD& key, TShiftState shift) {
 }
 
 LRESULT TXPDXPopupListBox::HookProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  const TWindowProc previous = fOldWindProc;
+  const TWindowProc previous = FHook.ComboProc();
   auto toCombo = [&] {
     return previous ? CallWindowProc(previous, hwnd, msg, wParam, lParam) : DefWindowProc(hwnd, msg, wParam, lParam);
   };
-  if (msg < WM_KEYFIRST || msg > WM_KEYLAST || !fParentHooked) return toCombo();
+  if (msg < WM_KEYFIRST || msg > WM_KEYLAST || !FHook.IsOpen()) return toCombo();
   const TShiftState shift = KeyDataToShiftState(lParam);
   WORD key = static_cast<WORD>(wParam);
   if (msg == WM_KEYDOWN) {
@@ -223,28 +182,14 @@ LRESULT TXPDXPopupListBox::HookProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM l
 }
 
 void TXPDXPopupListBox::WndProc(TMessage& m) {
-  if (fParentHooked) {
-    if (m.Msg == WM_CAPTURECHANGED) {
-      const auto to = reinterpret_cast<HWND>(m.LParam);
-      if (to != Handle() && !(to && HandleAllocated() && IsChild(Handle(), to))) Close(false);
-      return;
-    }
-    if (m.Msg == WM_CANCELMODE) {
-      Close(false);
-      return;
-    }
-    if (m.Msg >= WM_MOUSEFIRST && m.Msg < WM_MOUSEWHEEL && CapturedMouse(m)) return;
-  }
+  if (FHook.CapturedMessage(m, [] {}, [this](TMessage& mouse) { return CapturedMouse(mouse); })) return;
   TXPListBox::WndProc(m);
 }
 
 bool TXPDXPopupListBox::CapturedMouse(TMessage& m) {
   const TPoint client{m.XPos(), m.YPos()};
-  TPoint screen = client;
-  gui::ClientToScreen(Handle(), screen);
-  TRect window;
-  GetWindowRect(Handle(), window);
-  if (!window.Contains(screen)) {
+  TPoint screen;
+  if (TXPPopupListHook::OutsideList(*this, m, screen)) {
     if (!IsDXButtonMessage(m.Msg)) return true;  // moves outside go nowhere
     TXPDXCustomComboBox* combo = Combo();
     const bool onCombo = combo && combo->PointInWindow(screen);
@@ -272,7 +217,7 @@ bool TXPDXPopupListBox::CapturedMouse(TMessage& m) {
   if (m.Msg == WM_LBUTTONDOWN) {
     const int index = ItemAtPos(client, true);
     if (index >= 0 && index < Items().Count()) {
-      RaisedWhile(fSilent, [&] { SetItemIndex(index); });
+      RunWithCounterRaised(fSilent, [&] { SetItemIndex(index); });
       Click();
     }
     return true;
@@ -344,11 +289,11 @@ int TXPDXCustomComboBox::IndexOfItem(std::string_view text) {
 }
 
 void TXPDXCustomComboBox::SetTextSilently(std::string_view text) {
-  RaisedWhile(FIgnoreSetText, [&] { TCustomXPDXEdit::SetText(text); });
+  RunWithCounterRaised(FIgnoreSetText, [&] { TCustomXPDXEdit::SetText(text); });
 }
 
 void TXPDXCustomComboBox::SetItemIndex(int index) {
-  RaisedWhile(FPopupListBox->fSilent, [&] { FPopupListBox->SetItemIndex(index); });
+  RunWithCounterRaised(FPopupListBox->fSilent, [&] { FPopupListBox->SetItemIndex(index); });
   const int current = FPopupListBox->ItemIndex();
   SetTextSilently(current >= 0 ? Items().Strings(current) : std::string());
 }
@@ -375,7 +320,7 @@ void TXPDXCustomComboBox::SetText(std::string_view text) {
 
 void TXPDXCustomComboBox::SetEditingText(std::string_view text) {
   TCustomXPDXEdit::SetEditingText(text);
-  RaisedWhile(FPopupListBox->fSilent, [&] { FPopupListBox->SetItemIndex(IndexOfItem(text)); });
+  RunWithCounterRaised(FPopupListBox->fSilent, [&] { FPopupListBox->SetItemIndex(IndexOfItem(text)); });
 }
 
 void TXPDXCustomComboBox::Prepare(const TdxInplaceEditParams& params) {
@@ -402,7 +347,7 @@ void TXPDXCustomComboBox::Clear() {
 }
 
 void TXPDXCustomComboBox::ClearSelection() {
-  RaisedWhile(FPopupListBox->fSilent, [&] { FPopupListBox->SetItemIndex(-1); });
+  RunWithCounterRaised(FPopupListBox->fSilent, [&] { FPopupListBox->SetItemIndex(-1); });
   TCustomXPDXEdit::ClearSelection();
 }
 
@@ -617,7 +562,7 @@ void TXPDXCustomComboBox::KeyDown(WORD& key, TShiftState shift) {
 
 bool TXPDXCustomComboBox::Search(std::string_view s) {
   if (s.empty()) {
-    RaisedWhile(FPopupListBox->fSilent, [&] { FPopupListBox->SetItemIndex(-1); });
+    RunWithCounterRaised(FPopupListBox->fSilent, [&] { FPopupListBox->SetItemIndex(-1); });
     Change();
     return false;
   }
@@ -636,7 +581,7 @@ bool TXPDXCustomComboBox::Search(std::string_view s) {
     }
   }
   if (found < 0) return false;
-  RaisedWhile(FPopupListBox->fSilent, [&] { FPopupListBox->SetItemIndex(found); });
+  RunWithCounterRaised(FPopupListBox->fSilent, [&] { FPopupListBox->SetItemIndex(found); });
   const std::string item = Items().Strings(found);
   if (IsListStyle()) {
     FFilter = std::string(s);
@@ -665,7 +610,7 @@ void TXPDXCustomComboBox::KeyPress(char16_t& key) {
     return;
   }
   // Only OnKeyPress runs in the inherited handling.
-  RaisedWhile(FSuppressKeyPress, [&] { TXPDXCustomButtonEdit::KeyPress(key); });
+  RunWithCounterRaised(FSuppressKeyPress, [&] { TXPDXCustomButtonEdit::KeyPress(key); });
   if (key == 0) return;
   if (IsListStyle()) {
     const uint32_t now = GetTickCount();
@@ -680,18 +625,18 @@ void TXPDXCustomComboBox::KeyPress(char16_t& key) {
     return;
   }
   if (key == 8) {
-    RaisedWhile(FSuppressChange, [&] {
+    RunWithCounterRaised(FSuppressChange, [&] {
       if (selLength > 0) {
         FInTextChanging = true;
         FModel.DeleteSelection();
         FInTextChanging = false;
-        RaisedWhile(FPopupListBox->fSilent, [&] { FPopupListBox->SetItemIndex(-1); });
+        RunWithCounterRaised(FPopupListBox->fSilent, [&] { FPopupListBox->SetItemIndex(-1); });
         FModel.SetCaretPosition(selStart, false);
       } else if (FStyle == csDropDown && length > 0) {
         FInTextChanging = true;
         FModel.DeleteBackward(1);
         FInTextChanging = false;
-        RaisedWhile(FPopupListBox->fSilent, [&] { FPopupListBox->SetItemIndex(-1); });
+        RunWithCounterRaised(FPopupListBox->fSilent, [&] { FPopupListBox->SetItemIndex(-1); });
         FFilter = Text();
       } else if (!FFilter.empty()) {
         const std::u32string f = Utf8ToUtf32(FFilter);
@@ -752,8 +697,8 @@ void TXPDXCustomComboBox::WndProc(TMessage& m) {
         TXPDXCustomButtonEdit::WndProc(m);
       }
       if (FSuppressChange == 0)
-        RaisedWhile(FIgnoreSetText, [&] {
-          RaisedWhile(FPopupListBox->fSilent, [&] { FPopupListBox->SetItemIndex(IndexOfItem(Text())); });
+        RunWithCounterRaised(FIgnoreSetText, [&] {
+          RunWithCounterRaised(FPopupListBox->fSilent, [&] { FPopupListBox->SetItemIndex(IndexOfItem(Text())); });
         });
       return;
     }

@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "xp/controls/XPLists.h"
+#include "xp/controls/XPPopupListHook.h"
 #include "xp/edits/XPDXEdits.h"
 
 class TXPDXCustomComboBox;
@@ -32,7 +33,7 @@ class TXPDXPopupListBox : public TXPListBox {
   void Popup(int x, int y);
   // Closes an open list: on success the current item's text goes to the combo box.
   void Close(bool success);
-  bool IsOpen() const { return fParentHooked; }
+  bool IsOpen() const { return FHook.IsOpen(); }
   void Click() override;
   void SetFocus() override;
   void WndProc(gui::TMessage& msg) override;
@@ -49,11 +50,7 @@ class TXPDXPopupListBox : public TXPListBox {
   TXPDXCustomComboBox* Combo() const;
   gui::LRESULT HookProc(gui::HWND hwnd, gui::UINT msg, gui::WPARAM wParam, gui::LPARAM lParam);
   bool CapturedMouse(gui::TMessage& msg);
-  void RestoreComboProc();
-  gui::TWindowProc fOldWindProc;
-  gui::TWindowProc fHookProcInst;
-  gui::HWND fHookedHandle = nullptr;
-  bool fParentHooked = false;
+  TXPPopupListHook FHook;
   int fClosing = 0;
 };
 

@@ -13,6 +13,7 @@
 #include "xp/XPLookAndFeel.h"
 #include "xp/XPUtils.h"
 #include "xp/edits/XPEditResources.h"
+#include "xp/edits/XPEditShared.h"
 
 using namespace gui;
 
@@ -46,15 +47,7 @@ TCustomXPDXEdit::~TCustomXPDXEdit() {
   FModel.SetMeasurer(nullptr);
 }
 
-HRESULT TCustomXPDXEdit::QueryInterface(const GUID& iid, void** obj) {
-  if (!obj) return E_POINTER;
-  if (iid == IID_IEditControl || iid == IInterface::IID) {
-    *obj = static_cast<IEditControl*>(this);
-    return S_OK;
-  }
-  *obj = nullptr;
-  return E_NOINTERFACE;
-}
+HRESULT TCustomXPDXEdit::QueryInterface(const GUID& iid, void** obj) { return XPEditQueryInterface(this, iid, obj); }
 
 void TCustomXPDXEdit::CheckStatus(HRESULT status) { OleCheck(status); }
 
@@ -146,40 +139,22 @@ void TCustomXPDXEdit::Change() {
 }
 
 void TCustomXPDXEdit::WithMeasureDC(const std::function<void(HDC)>& measure) {
-  if (HandleAllocated()) {
-    FEditCanvas->SetFont(Font());
-    measure(FEditCanvas->Handle());
-    return;
-  }
-  HDC dc = CreateCompatibleDC(nullptr);
-  HGDIOBJ old = SelectObject(dc, Font().Handle());
-  measure(dc);
-  SelectObject(dc, old);
-  DeleteDC(dc);
+  XPEditWithMeasureDC(HandleAllocated() ? FEditCanvas.get() : nullptr, Font(), measure);
 }
 
 void TCustomXPDXEdit::PartialExtents(std::u32string_view text, std::vector<int>& extents) {
-  WithMeasureDC([&](HDC dc) {
-    TSize size;
-    if (!GetTextExtentExPoint(dc, Utf32ToUtf8(text), -1, nullptr, &extents, size)) extents.clear();
-  });
+  WithMeasureDC([&](HDC dc) { XPEditPartialExtents(dc, text, extents); });
 }
 
 int TCustomXPDXEdit::Overhang() {
   int overhang = 0;
-  WithMeasureDC([&](HDC dc) {
-    TTextMetric tm{};
-    if (GetTextMetrics(dc, tm)) overhang = tm.tmOverhang;
-  });
+  WithMeasureDC([&](HDC dc) { overhang = XPEditOverhang(dc); });
   return overhang;
 }
 
 int TCustomXPDXEdit::GetTextHeight() {
   int height = 0;
-  WithMeasureDC([&](HDC dc) {
-    TTextMetric tm{};
-    if (GetTextMetrics(dc, tm)) height = tm.tmHeight;
-  });
+  WithMeasureDC([&](HDC dc) { height = XPEditTextHeight(dc); });
   return height;
 }
 
@@ -226,12 +201,7 @@ void TCustomXPDXEdit::SetTransparent(bool v) {
   RecreateWnd();
 }
 
-void TCustomXPDXEdit::UpdateHotTrack(bool hot) {
-  TFontStyles style = Font().Style();
-  if (hot && FTransparent && FHotTrack) style |= fsUnderline;
-  else style &= ~fsUnderline;
-  if (style != Font().Style()) Font().SetStyle(style);
-}
+void TCustomXPDXEdit::UpdateHotTrack(bool hot) { XPEditUpdateHotTrack(Font(), hot && FTransparent && FHotTrack); }
 
 TThemedEditState TCustomXPDXEdit::GetThemeState() {
   if (!Enabled()) return teEditTextDisabled;
@@ -251,16 +221,7 @@ int TCustomXPDXEdit::GetAutoWidth() {
 }
 
 TPopupMenu* TCustomXPDXEdit::GetPopupMenu() {
-  TPopupMenu* menu = TXPEditResourceManager::StandardEditPopupMenu();
-  menu->PopupComponent = this;
-  const bool selection = SelLength() > 0;
-  TXPEditResourceManager::MenuItemUndo()->Enabled = CanUndo();
-  TXPEditResourceManager::MenuItemCut()->Enabled = selection;
-  TXPEditResourceManager::MenuItemCopy()->Enabled = selection;
-  TXPEditResourceManager::MenuItemDelete()->Enabled = selection;
-  TXPEditResourceManager::MenuItemPaste()->Enabled = Clipboard().HasFormat(CF_UNICODETEXT);
-  TXPEditResourceManager::MenuItemSelectAll()->Enabled = SelLength() != FModel.Length();
-  return menu;
+  return XPEditStandardMenu(this, FModel, Clipboard().HasFormat(CF_UNICODETEXT));
 }
 
 // ---- Geometry and caret ----
@@ -547,26 +508,9 @@ void TCustomXPDXEdit::WndProc(TMessage& m) {
       CancelMouseSelect();
       Invalidate();
       return;
-    case WM_GETTEXT: {
-      const std::string text = FModel.Text();
-      auto* buffer = reinterpret_cast<char*>(m.LParam);
-      const int size = static_cast<int>(m.WParam);
-      if (!buffer || size <= 0) {
-        m.Result = 0;
-        return;
-      }
-      std::size_t n = std::min(text.size(), static_cast<std::size_t>(size - 1));
-      while (n > 0 && n < text.size() && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
-      std::memcpy(buffer, text.data(), n);
-      buffer[n] = '\0';
-      m.Result = static_cast<LRESULT>(n);
-      return;
-    }
-    case WM_GETTEXTLENGTH: m.Result = static_cast<LRESULT>(FModel.Text().size()); return;
-    case WM_SETTEXT:
-      SetText(m.LParam ? reinterpret_cast<const char*>(m.LParam) : "");
-      m.Result = 1;
-      return;
+    case WM_GETTEXT:
+    case WM_GETTEXTLENGTH:
+    case WM_SETTEXT: XPEditTextMessage(FModel, m, [this](std::string_view text) { SetText(text); }); return;
     case WM_IME_COMPOSITION: WMImeComposition(m); return;
     case WM_SIZE:
       TdxInplaceEdit::WndProc(m);

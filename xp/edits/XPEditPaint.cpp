@@ -15,7 +15,7 @@ constexpr TColor kDefaultFrame = 0xB99D7F;  // RGB(127, 157, 185)
 }  // namespace
 
 TColor TCustomXPEdit::BackgroundColor() {
-  const bool flat = GetLookAndFeelMode() != 0;
+  const bool flat = GetLookAndFeelMode() != TLookAndFeelMode::lmClassic;
   TColor back = (Enabled() && ReadOnly() && flat) || (!Enabled() && flat) ? XPLightColor : XPWindowColor;
   if (UsesOwnColors() && Enabled()) back = Color();
   return back;

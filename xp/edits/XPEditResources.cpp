@@ -82,7 +82,7 @@ TBitmap* Glyph(TGlyph which) {
   TGlyphs*& glyphs = LoadedGlyphs();
   if (!glyphs) {
     auto fresh = std::make_unique<TGlyphs>();
-    const char* names[kGlyphCount] = {"XPCOMBOBUTTON", GetLookAndFeelMode() != 0 ? "XPCOMBO" : "STDCOMBO", "XPELLIPSIS",
+    const char* names[kGlyphCount] = {"XPCOMBOBUTTON", GetLookAndFeelMode() != TLookAndFeelMode::lmClassic ? "XPCOMBO" : "STDCOMBO", "XPELLIPSIS",
                                       "XPDIR", "XPFILENAME"};
     for (int i = 0; i < kGlyphCount; ++i) {
       fresh->Bitmaps[i] = std::make_unique<TBitmap>();

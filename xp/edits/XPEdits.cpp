@@ -14,6 +14,7 @@
 #include "xp/XPUtils.h"
 #include "xp/edits/XPEditInput.h"
 #include "xp/edits/XPEditResources.h"
+#include "xp/edits/XPEditShared.h"
 
 using namespace gui;
 
@@ -33,7 +34,7 @@ TCustomXPEdit::TCustomXPEdit(TComponent* owner) : TXPCustomControl(owner), FBack
   FBackImage->OnChange = [this](::TObject*) {
     if (FLookAndFeel == xlfCustom) Invalidate();
   };
-  if (GetLookAndFeelMode() == 0) {
+  if (GetLookAndFeelMode() == TLookAndFeelMode::lmClassic) {
     FFrameSize = 0;
     FBorderSize = 1;
   } else {
@@ -51,15 +52,7 @@ TCustomXPEdit::~TCustomXPEdit() {
   FModel.SetMeasurer(nullptr);
 }
 
-HRESULT TCustomXPEdit::QueryInterface(const GUID& iid, void** obj) {
-  if (!obj) return E_POINTER;
-  if (iid == IID_IEditControl || iid == IInterface::IID) {
-    *obj = static_cast<IEditControl*>(this);
-    return S_OK;
-  }
-  *obj = nullptr;
-  return E_NOINTERFACE;
-}
+HRESULT TCustomXPEdit::QueryInterface(const GUID& iid, void** obj) { return XPEditQueryInterface(this, iid, obj); }
 
 // ---- Model host ----
 
@@ -78,32 +71,16 @@ void TCustomXPEdit::EditTextSet() {
 }
 
 void TCustomXPEdit::WithMeasureDC(const std::function<void(HDC)>& measure) {
-  if (HandleAllocated()) {
-    Canvas().SetFont(Font());
-    measure(Canvas().Handle());
-    return;
-  }
-  // Before the window exists: a memory DC with the font.
-  HDC dc = CreateCompatibleDC(nullptr);
-  HGDIOBJ old = SelectObject(dc, Font().Handle());
-  measure(dc);
-  SelectObject(dc, old);
-  DeleteDC(dc);
+  XPEditWithMeasureDC(HandleAllocated() ? &Canvas() : nullptr, Font(), measure);
 }
 
 void TCustomXPEdit::PartialExtents(std::u32string_view text, std::vector<int>& extents) {
-  WithMeasureDC([&](HDC dc) {
-    TSize size;
-    if (!GetTextExtentExPoint(dc, Utf32ToUtf8(text), -1, nullptr, &extents, size)) extents.clear();
-  });
+  WithMeasureDC([&](HDC dc) { XPEditPartialExtents(dc, text, extents); });
 }
 
 int TCustomXPEdit::Overhang() {
   int overhang = 0;
-  WithMeasureDC([&](HDC dc) {
-    TTextMetric tm{};
-    if (GetTextMetrics(dc, tm)) overhang = tm.tmOverhang;
-  });
+  WithMeasureDC([&](HDC dc) { overhang = XPEditOverhang(dc); });
   return overhang;
 }
 
@@ -258,13 +235,7 @@ void TCustomXPEdit::SetHotTrack(bool v) {
   UpdateHotTrack(false);
 }
 
-void TCustomXPEdit::UpdateHotTrack(bool hot) {
-  TFontStyles style = Font().Style();
-  const bool underline = hot && FTransparent && FHotTrack;
-  if (underline) style |= fsUnderline;
-  else style &= ~fsUnderline;
-  if (style != Font().Style()) Font().SetStyle(style);
-}
+void TCustomXPEdit::UpdateHotTrack(bool hot) { XPEditUpdateHotTrack(Font(), hot && FTransparent && FHotTrack); }
 
 // ---- Caret ----
 
@@ -275,7 +246,7 @@ TRect TCustomXPEdit::GetEditRect() {
   r.Top += inset;
   r.Right -= inset;
   r.Bottom -= inset;
-  if ((GetLookAndFeelMode() != 0 && Enabled()) || FLookAndFeel == xlfCustom) r.Bottom -= FExtraDelta;
+  if ((GetLookAndFeelMode() != TLookAndFeelMode::lmClassic && Enabled()) || FLookAndFeel == xlfCustom) r.Bottom -= FExtraDelta;
   if (r.Right < r.Left) r.Right = r.Left;
   if (r.Bottom < r.Top) r.Bottom = r.Top;
   return r;
@@ -322,10 +293,7 @@ void TCustomXPEdit::SetCaretPosition(int p) { FModel.SetCaretPosition(p, KeyHeld
 
 int TCustomXPEdit::GetTextHeight() {
   int height = 0;
-  WithMeasureDC([&](HDC dc) {
-    TTextMetric tm{};
-    if (GetTextMetrics(dc, tm)) height = tm.tmHeight;
-  });
+  WithMeasureDC([&](HDC dc) { height = XPEditTextHeight(dc); });
   return height;
 }
 
@@ -333,7 +301,7 @@ void TCustomXPEdit::AdjustHeight() {
   Canvas().SetFont(Font());
   if (!HandleAllocated()) return;
   int needed = GetTextHeight() + 2 * (FBorderSize + FFrameSize) + FExtraDelta;
-  if (FLookAndFeel == xlfNative && GetLookAndFeelMode() == 0 && FBorderStyle == TBorderStyle::bsSingle && !FTransparent)
+  if (FLookAndFeel == xlfNative && GetLookAndFeelMode() == TLookAndFeelMode::lmClassic && FBorderStyle == TBorderStyle::bsSingle && !FTransparent)
     needed += 2 * GetSystemMetrics(SM_CYEDGE);  // the sunken client edge
   if (FAutoSize || FHeight < needed) SetHeight(needed);
 }
@@ -342,7 +310,7 @@ void TCustomXPEdit::AdjustHeight() {
 
 void TCustomXPEdit::CreateParams(TCreateParams& params) {
   TXPCustomControl::CreateParams(params);
-  if (FLookAndFeel == xlfNative && GetLookAndFeelMode() == 0 && FBorderStyle == TBorderStyle::bsSingle && !FTransparent) {
+  if (FLookAndFeel == xlfNative && GetLookAndFeelMode() == TLookAndFeelMode::lmClassic && FBorderStyle == TBorderStyle::bsSingle && !FTransparent) {
     params.ExStyle |= WS_EX_CLIENTEDGE;
   }
   if (FTransparent) params.ExStyle |= WS_EX_TRANSPARENT;
@@ -483,17 +451,7 @@ void TCustomXPEdit::MouseLeave(TMessage& m) {
 
 TPopupMenu* TCustomXPEdit::GetPopupMenu() {
   if (PopupMenu) return PopupMenu;
-  TPopupMenu* menu = TXPEditResourceManager::StandardEditPopupMenu();
-  menu->PopupComponent = this;
-  const bool selection = SelLength() > 0;
-  TXPEditResourceManager::MenuItemUndo()->Enabled = CanUndo();
-  TXPEditResourceManager::MenuItemCut()->Enabled = selection;
-  TXPEditResourceManager::MenuItemCopy()->Enabled = selection;
-  TXPEditResourceManager::MenuItemDelete()->Enabled = selection;
-  TXPEditResourceManager::MenuItemPaste()->Enabled =
-      Clipboard().HasFormat(CF_UNICODETEXT) || Clipboard().HasFormat(CF_TEXT);
-  TXPEditResourceManager::MenuItemSelectAll()->Enabled = SelLength() != FModel.Length();
-  return menu;
+  return XPEditStandardMenu(this, FModel, Clipboard().HasFormat(CF_UNICODETEXT) || Clipboard().HasFormat(CF_TEXT));
 }
 
 void TCustomXPEdit::ShowContextMenu(TPoint screen) {
@@ -501,22 +459,6 @@ void TCustomXPEdit::ShowContextMenu(TPoint screen) {
 }
 
 // ---- Messages ----
-
-void TCustomXPEdit::WMGetText(TMessage& m) {
-  const std::string text = FModel.Text();
-  auto* buffer = reinterpret_cast<char*>(m.LParam);
-  const int size = static_cast<int>(m.WParam);
-  if (!buffer || size <= 0) {
-    m.Result = 0;
-    return;
-  }
-  // At most the buffer less its terminator, never splitting a character.
-  std::size_t n = std::min(text.size(), static_cast<std::size_t>(size - 1));
-  while (n > 0 && n < text.size() && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
-  std::memcpy(buffer, text.data(), n);
-  buffer[n] = '\0';
-  m.Result = static_cast<LRESULT>(n);
-}
 
 void TCustomXPEdit::Dispatch(TMessage& m) {
   switch (m.Msg) {
@@ -562,12 +504,9 @@ void TCustomXPEdit::Dispatch(TMessage& m) {
       TXPCustomControl::Dispatch(m);
       UpdateCursor();
       return;
-    case WM_GETTEXT: WMGetText(m); return;
-    case WM_GETTEXTLENGTH: m.Result = static_cast<LRESULT>(FModel.Text().size()); return;
-    case WM_SETTEXT:
-      SetText(m.LParam ? reinterpret_cast<const char*>(m.LParam) : "");
-      m.Result = 1;
-      return;
+    case WM_GETTEXT:
+    case WM_GETTEXTLENGTH:
+    case WM_SETTEXT: XPEditTextMessage(FModel, m, [this](std::string_view text) { SetText(text); }); return;
     case WM_IME_NOTIFY:
       if (m.WParam == IMN_SETOPENSTATUS || m.WParam == IMN_SETCOMPOSITIONWINDOW) {
         if (HIMC context = ImmGetContext(FHandle)) {

@@ -220,7 +220,6 @@ class TCustomXPEdit : public TXPCustomControl,
   void WithMeasureDC(const std::function<void(gui::HDC)>& measure);
   void WMChar(gui::TMessage& msg);
   void WMImeComposition(gui::TMessage& msg);
-  void WMGetText(gui::TMessage& msg);
   void TextChanged();
   TPoint CaretPoint();
   void PlaceCaret();

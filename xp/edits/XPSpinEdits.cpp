@@ -335,7 +335,7 @@ void TXPCustomButtonEdit::DrawButton(TXPEditButton* button) {
   TRect r = button->ClientRect();
   const int state = button->ButtonState();
   if (LookAndFeel() == xlfNative) {
-    if (GetLookAndFeelMode() == 0) {
+    if (GetLookAndFeelMode() == TLookAndFeelMode::lmClassic) {
       UINT flags = DFCS_BUTTONPUSH | DFCS_ADJUSTRECT;
       if (state == 4) flags |= DFCS_INACTIVE;
       if (state == 2) flags |= DFCS_HOT;
@@ -380,7 +380,7 @@ void TXPCustomButtonEdit::DrawButtonGlyph(TXPEditButton* button, const TRect& re
   if (!glyph || glyph->Empty()) return;
   const int w = glyph->Width() / 2, h = glyph->Height();
   int x = rect.Left + (rect.Width() - w) / 2, y = rect.Top + (rect.Height() - h) / 2;
-  if (button->ButtonState() == 3 && GetLookAndFeelMode() == 0) {
+  if (button->ButtonState() == 3 && GetLookAndFeelMode() == TLookAndFeelMode::lmClassic) {
     ++x;
     ++y;
   }

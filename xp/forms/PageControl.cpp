@@ -186,7 +186,7 @@ void TWinXPCustomTabControl::SetTabPosition(TWinXPTabPosition position) {
 
 void TWinXPCustomTabControl::SetTabs(const TStrings& tabs) { FTabs->Assign(&tabs); }
 
-bool TWinXPCustomTabControl::IsOwnLook() { return GetLookAndFeelMode() == 1; }
+bool TWinXPCustomTabControl::IsOwnLook() { return GetLookAndFeelMode() == TLookAndFeelMode::lmOwnLook; }
 
 bool TWinXPCustomTabControl::CanShowTab(int) { return true; }
 bool TWinXPCustomTabControl::IsTabVisible(int index) { return index >= 0 && index < FTabs->Count(); }

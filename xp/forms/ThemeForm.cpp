@@ -11,7 +11,7 @@
 using namespace gui;
 
 void ApplyXPFormTheme(TCustomForm* form) {
-  if (!form || GetLookAndFeelMode() != 1) return;
+  if (!form || GetLookAndFeelMode() != TLookAndFeelMode::lmOwnLook) return;
   new xpframe::TThemeForm(form, xpframe::TFormThemeData_WinXP::GetInstance());
 }
 

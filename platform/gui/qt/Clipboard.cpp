@@ -96,7 +96,7 @@ UINT RegisterClipboardFormat(std::string_view name) {
 int GetClipboardFormatName(UINT format, char* buffer, int size) {
   const std::optional<std::string> name = RegisteredName(format);
   if (!name || size <= 0) return 0;
-  return static_cast<int>(CopyTextToBuffer(*name, buffer, static_cast<std::size_t>(size)));
+  return static_cast<int>(CopyUtf8ToBuffer(*name, buffer, static_cast<std::size_t>(size)));
 }
 
 // ---- Formats in mime data ---------------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <map>
 
+#include "base/RT_Text.h"
 #include "platform/gui/ClipbrdPrivate.h"
 #include "platform/gui/qt/MimeData.h"
 #include "platform/gui/qt/QtPrivate.h"
@@ -27,7 +28,7 @@ UINT DragQueryFile(HDROP drop, UINT index, char* buffer, UINT size) {
   if (index >= names.size()) return 0;
   const std::string& name = names[index];
   if (!buffer) return static_cast<UINT>(name.size());
-  return static_cast<UINT>(CopyTextToBuffer(name, buffer, size));
+  return static_cast<UINT>(CopyUtf8ToBuffer(name, buffer, size));
 }
 
 std::string DragQueryFileString(HDROP drop, UINT index) {

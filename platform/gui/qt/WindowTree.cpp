@@ -2,6 +2,7 @@
 // window's longs, texts and region.
 #include "platform/gui/qt/WindowSystem.h"
 
+#include "base/RT_Text.h"
 #include "platform/gui/qt/InputMethodPrivate.h"
 #include "platform/gui/qt/LayerWindow.h"
 
@@ -458,7 +459,7 @@ LRESULT CallWindowProc(const TWindowProc& proc, HWND hwnd, UINT msg, WPARAM wPar
 
 namespace detail {
 int CopyToBuffer(const std::string& text, char* buffer, int size) {
-  return size <= 0 ? 0 : static_cast<int>(CopyTextToBuffer(text, buffer, static_cast<std::size_t>(size)));
+  return size <= 0 ? 0 : static_cast<int>(CopyUtf8ToBuffer(text, buffer, static_cast<std::size_t>(size)));
 }
 }  // namespace detail
 

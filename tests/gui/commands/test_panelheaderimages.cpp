@@ -10,13 +10,13 @@
 #include "platform/Registry.h"
 #include "platform/gui/Graphics.h"
 #include "platform/gui/ImgList.h"
-#include "tests/platform/TestFolders.h"
+#include "tests/support/TestFolders.h"
 
 namespace panelheaderimages {
 
 class PanelHeaderImagesTest : public ::testing::Test {
  protected:
-  PanelHeaderImagesTest() : FConfig("XDG_CONFIG_HOME", FRoot / "config"), FHome("HOME", FRoot / "home") {
+  PanelHeaderImagesTest() {
     std::filesystem::create_directories(FRoot / "inst/System/Buttons");
     ResetLocations(FRoot / "inst/");
     ForgetDocumentationMode();
@@ -40,8 +40,7 @@ class PanelHeaderImagesTest : public ::testing::Test {
     // Rows are 32-bit pixels, bytes blue, green, red, alpha.
     return static_cast<const uint32_t*>(image.ScanLine(y))[x];
   }
-  TTestFolder FRoot;
-  TScopedEnv FConfig, FHome;
+  TTestUserFolders FRoot;
 };
 
 TEST_F(PanelHeaderImagesTest, TheResourceGivesTenImagesMadeOnce) {

@@ -10,7 +10,7 @@
 #include "platform/gui/ScreenColors.h"
 #include "platform/gui/testing/GuiTesting.h"
 #include "platform/gui/testing/XDisplayTesting.h"
-#include "tests/platform/TestFolders.h"
+#include "tests/support/TestFolders.h"
 
 using namespace gui;
 

@@ -106,13 +106,8 @@ bool TScriptedEditor::EditProposal(TDocumentDataProposal& proposal) {
 
 // ---- The fixture ----------------------------------------------------------------------------------
 
-TDocDataTest::TDocDataTest()
-    : FHome("HOME", FRoot / "home"),
-      FConfig("XDG_CONFIG_HOME", FRoot / "config"),
-      FData("XDG_DATA_HOME", FRoot / "data"),
-      FCache("XDG_CACHE_HOME", FRoot / "cache"),
-      FTmp("TMPDIR", FRoot / "tmp") {
-  for (const char* folder : {"home", "tmp", "inst/System"}) std::filesystem::create_directories(FRoot / folder);
+TDocDataTest::TDocDataTest() {
+  std::filesystem::create_directories(FRoot / "inst/System");
   ResetLocations(FRoot / "inst/");
   BindClientAPI();
   SetClient(&Client);

@@ -17,7 +17,7 @@
 
 #include "common/RT_ClientServerInterface.h"
 #include "platform/MessageBox.h"
-#include "tests/platform/TestFolders.h"
+#include "tests/support/TestFolders.h"
 #include "tests/support/HostOwned.h"
 #include "tests/support/NullClient.h"
 #include "tests/support/NullServerDocument.h"
@@ -181,8 +181,7 @@ class TDocDataTest : public ::testing::Test {
   std::deque<int> Answers;  // modal results of the next boxes (OK / No when empty)
 
  private:
-  TTestFolder FRoot;
-  TScopedEnv FHome, FConfig, FData, FCache, FTmp;
+  TTestUserFolders FRoot;
 };
 
 // The file's bytes.

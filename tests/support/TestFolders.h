@@ -1,4 +1,6 @@
-// Temporary folders and environment variables for the platform tests.
+// Temporary folders and environment variables for the tests: a folder removed at the end, an
+// environment variable set for a scope, and the user's folders pointed at a folder of the test's
+// own.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -51,16 +53,28 @@ class TScopedEnv {
   std::optional<std::string> FOld;
 };
 
-// A fresh folder as the user's home and configuration folders for the scope: the user registry
-// hive lies in it.
+// A fresh folder as the user's folders for the scope: HOME, XDG_CONFIG_HOME, XDG_DATA_HOME,
+// XDG_CACHE_HOME and TMPDIR point at home/, config/, data/, cache/ and tmp/ in it (home/ and tmp/
+// are made), and are put back at the end, so that nothing a test writes reaches the real user's
+// folders or another test program running beside it. The user registry hive lies in it.
 class TTestUserFolders {
  public:
-  TTestUserFolders() : FHome("HOME", FFolder / "home"), FConfig("XDG_CONFIG_HOME", FFolder / "config") {}
+  TTestUserFolders()
+      : FHome("HOME", FFolder / "home"),
+        FConfig("XDG_CONFIG_HOME", FFolder / "config"),
+        FData("XDG_DATA_HOME", FFolder / "data"),
+        FCache("XDG_CACHE_HOME", FFolder / "cache"),
+        FTmp("TMPDIR", FFolder / "tmp") {
+    std::filesystem::create_directories(FFolder / "home");
+    std::filesystem::create_directories(FFolder / "tmp");
+  }
+  const std::string& Path() const { return FFolder.Path(); }
+  std::string operator/(const std::string& relative) const { return FFolder / relative; }
   std::string UserHive() const { return FFolder / "config/Korvan/registry/user.reg"; }
 
  private:
   TTestFolder FFolder;
-  TScopedEnv FHome, FConfig;
+  TScopedEnv FHome, FConfig, FData, FCache, FTmp;
 };
 
 inline void WriteTestFile(const std::string& path, const std::string& bytes) {
