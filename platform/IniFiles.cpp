@@ -3,6 +3,7 @@
 #include "base/RT_Numbers.h"
 #include "base/RT_Text.h"
 #include "platform/AtomicFile.h"
+#include "platform/CodePages.h"
 #include "platform/FileText.h"
 
 namespace {
