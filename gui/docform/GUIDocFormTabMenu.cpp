@@ -10,7 +10,7 @@
 #include "base/RT_Text.h"
 #include "client/ServerRecords.h"
 #include "common/RT_ClientServerInterface.h"
-#include "gui/GUIIconLibrary.h"
+#include "gui/ClientCapabilities.h"
 #include "gui/GUIManager.h"
 #include "gui/docform/GUIDocForm.h"
 #include "gui/documents/BinderView.h"

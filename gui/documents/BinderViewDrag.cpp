@@ -2,7 +2,7 @@
 // every window.
 #include <algorithm>
 
-#include "gui/GUIIconLibrary.h"
+#include "gui/ClientCapabilities.h"
 #include "gui/documents/BinderView.h"
 #include "gui/documents/XPDocBar.h"
 #include "gui/panels/GUIViewComponent.h"
