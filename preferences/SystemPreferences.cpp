@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "bars/BarHideFloating.h"
+#include "base/RT_Text.h"
 #include "common/RT_ApiImports.h"
 #include "common/RT_ErrorInfo.h"
 #include "common/Rt_Locations.h"
@@ -308,12 +309,51 @@ void TSystemPreferences::WriteField(const TField& field, IOptionsWriter& writer)
 
 // ---- The object --------------------------------------------------------------------------------
 
+namespace {
+
+// The text without blanks, tabs and line-end characters at either end.
+std::string TrimmedText(const std::string& text) {
+  const char* blanks = " \t\r\n";
+  const size_t first = text.find_first_not_of(blanks);
+  if (first == std::string::npos) return {};
+  return text.substr(first, text.find_last_not_of(blanks) - first + 1);
+}
+
+}  // namespace
+
+TClientKeyValues ReadClientKeyValues() {
+  TClientKeyValues values;
+  const std::string key = SpecialKey_SoftwareKorvanAppZeb() + "\\Client";
+  try {
+    TRegistry registry(HKEY_CURRENT_USER);
+    if (registry.OpenKeyReadOnly(key) && registry.ValueExists("Documentation Mode")) {
+      if (registry.GetDataType("Documentation Mode") == TRegDataType::rdInteger) {
+        values.DocumentationMode = registry.ReadInteger("Documentation Mode") != 0;
+      } else {
+        const std::string text = TrimmedText(registry.ReadString("Documentation Mode"));
+        values.DocumentationMode = SameText(text, "True") || text == "1";
+      }
+    }
+  } catch (const std::exception&) {
+    values.DocumentationMode = false;  // an unreadable value counts as off
+  }
+  try {
+    TRegistry registry(HKEY_CURRENT_USER);
+    if (registry.OpenKeyReadOnly(key) && registry.ValueExists("Title Bar Hack"))
+      values.TitleBarOverride = registry.ReadString("Title Bar Hack");
+  } catch (const std::exception&) {
+    values.TitleBarOverride.clear();
+  }
+  return values;
+}
+
 TSystemPreferences::TSystemPreferences()
     : FNoRestoreKinds(std::make_unique<TStringList>()), RecentLayouts(std::make_unique<TStringList>()) {
   // Both lists compare without regard to case (a new string list does).
   SetHideFloatingPanels(FHideFloatingPanels);
   SetUseLuna(FUseLuna);
   if (IsFirstRun() && !IsTestMode()) MigratePreviousVersionSettings();
+  ClientKey = ReadClientKeyValues();
   // Preferences that cannot be read leave their defaults: the program starts with them.
   try {
     Import_FromIniFile();
