@@ -4,11 +4,11 @@
 #include <utility>
 
 #include "bars/BarHideFloating.h"
-#include "base/RT_Text.h"
 #include "common/RT_ApiImports.h"
 #include "common/RT_ErrorInfo.h"
 #include "common/Rt_Locations.h"
 #include "common/Rt_RuntimeUtils.h"
+#include "common/Rt_Util.h"
 #include "platform/Registry.h"
 #include "preferences/PreferenceMigration.h"
 #include "xp/XPLookSwitch.h"
@@ -309,18 +309,6 @@ void TSystemPreferences::WriteField(const TField& field, IOptionsWriter& writer)
 
 // ---- The object --------------------------------------------------------------------------------
 
-namespace {
-
-// The text without blanks, tabs and line-end characters at either end.
-std::string TrimmedText(const std::string& text) {
-  const char* blanks = " \t\r\n";
-  const size_t first = text.find_first_not_of(blanks);
-  if (first == std::string::npos) return {};
-  return text.substr(first, text.find_last_not_of(blanks) - first + 1);
-}
-
-}  // namespace
-
 TClientKeyValues ReadClientKeyValues() {
   TClientKeyValues values;
   const std::string key = SpecialKey_SoftwareKorvanAppZeb() + "\\Client";
@@ -330,8 +318,8 @@ TClientKeyValues ReadClientKeyValues() {
       if (registry.GetDataType("Documentation Mode") == TRegDataType::rdInteger) {
         values.DocumentationMode = registry.ReadInteger("Documentation Mode") != 0;
       } else {
-        const std::string text = TrimmedText(registry.ReadString("Documentation Mode"));
-        values.DocumentationMode = SameText(text, "True") || text == "1";
+        const std::string text = registry.ReadString("Documentation Mode");
+        values.DocumentationMode = SameTextTrimmed(text, "True") || SameTextTrimmed(text, "1");
       }
     }
   } catch (const std::exception&) {
