@@ -283,14 +283,7 @@ uint32_t RunProgram(const std::string& commandLine, int /*showMode*/) {
   std::vector<std::string> arguments = SplitWindowsCommandLine(commandLine);
   if (arguments.empty()) return kFileNotFound;
   if (FindProgramOnPath(arguments.front()).empty()) return kFileNotFound;
-  TChildProcessOptions options;
-  options.Program = arguments.front();
-  options.Arguments = arguments;
-  TChildProcess child;
-  std::string error;
-  if (!child.Start(options, error)) return kBadFormat;
-  child.Detach();
-  return kStarted;
+  return StartDetached(arguments) ? kStarted : kBadFormat;
 }
 
 bool RunRegExe(const std::string& arguments) {
