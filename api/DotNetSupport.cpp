@@ -1,7 +1,5 @@
 #include "api/DotNetSupport.h"
 
-#include <sys/resource.h>
-
 #include <algorithm>
 #include <atomic>
 #include <ctime>
@@ -13,6 +11,7 @@
 #include "common/RT_DotNet.h"
 #include "platform/SafeCall.h"
 #include "common/RT_NamedThread.h"
+#include "platform/SystemInfo.h"
 #include "platform/WaitEvents.h"
 
 namespace {
@@ -43,8 +42,7 @@ THostState& State() {
 // process's virtual size.
 bool ReadAddressSpace(TAddressSpaceStatus& status) {
   uint64_t total = uint64_t{1} << 47;
-  rlimit limit{};
-  if (::getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) total = limit.rlim_cur;
+  if (const uint64_t limit = GetAddressSpaceLimit()) total = limit;
   std::ifstream file("/proc/self/status");
   std::string line;
   while (std::getline(file, line)) {

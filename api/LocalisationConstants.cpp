@@ -1,6 +1,7 @@
 #include "api/LocalisationConstants.h"
 
 #include "base/RT_Text.h"
+#include "platform/CodePages.h"
 #include "platform/FileText.h"
 
 namespace {

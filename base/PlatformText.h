@@ -1,6 +1,7 @@
 #pragma once
-// Thin wrappers over the system's Unicode and code-page libraries. Callers outside platform/ use
-// common/RT_Text.h, which adds the fast paths and the checks of its input.
+// Thin wrappers over the system's Unicode library (the code pages are converted in
+// platform/CodePages.h). Callers outside platform/ use common/RT_Text.h, which adds the fast paths
+// and the checks of its input.
 
 #include <string>
 #include <string_view>
@@ -22,13 +23,5 @@ std::string FoldUtf8(std::string_view text);
 
 // Whether the code point is a letter (general category L) or a decimal digit (Nd).
 bool IsAlphanumeric(char32_t codePoint);
-
-// Windows-1252 to UTF-8. The five bytes without a character in that code page (0x81, 0x8D, 0x8F,
-// 0x90, 0x9D) become the C1 control characters of the same value, so that every byte survives a
-// round trip.
-std::string Win1252ToUtf8(std::string_view text);
-
-// UTF-8 (expected well-formed) to Windows-1252; each character the code page lacks becomes "?".
-std::string Utf8To1252(std::string_view text);
 
 }  // namespace platform_text

@@ -69,14 +69,6 @@ bool DecodeUtf8(std::string_view text, std::size_t& pos, char32_t& codePoint) {
 bool IsSurrogate(char32_t c) { return c >= 0xD800 && c <= 0xDFFF; }
 
 
-// The text itself when well-formed, else a copy with every ill-formed part replaced by U+FFFD.
-std::string WellFormed(std::string_view text) {
-  if (IsValidUtf8(text)) {
-    return std::string(text);
-  }
-  return Utf32ToUtf8(Utf8ToUtf32(text));
-}
-
 int Sign(int value) { return value < 0 ? -1 : (value > 0 ? 1 : 0); }
 
 // Byte order of two texts after mapping every byte through `fold`.
@@ -356,20 +348,6 @@ std::string Utf8Substr(std::string_view text, std::size_t start, std::size_t cou
     NextUtf8CodePoint(text, pos);
   }
   return std::string(text.substr(begin, pos - begin));
-}
-
-std::string AnsiToUtf8(std::string_view text) {
-  if (IsAscii(text)) {
-    return std::string(text);
-  }
-  return platform_text::Win1252ToUtf8(text);
-}
-
-std::string Utf8ToAnsi(std::string_view text) {
-  if (IsAscii(text)) {
-    return std::string(text);
-  }
-  return platform_text::Utf8To1252(WellFormed(text));  // U+FFFD has no 1252 byte and becomes "?"
 }
 
 // ---- Case ------------------------------------------------------------------------------------

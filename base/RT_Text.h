@@ -1,6 +1,7 @@
 #pragma once
 // Text basics. Every std::string in the program holds UTF-8; the conversions here are for the
-// edges where other encodings are stored (UTF-16 blocks and files, Windows-1252 "ANSI" text).
+// edges where other encodings are stored (UTF-16 blocks and files; Windows-1252 "ANSI" text is
+// converted in platform/CodePages.h).
 //
 // Case rules: `UpperCase`, `LowerCase`, `CompareText` and `SameText` follow Unicode and do not depend
 // on the user's locale. The `Ascii...` variants fold only the 26 letters "a"-"z" / "A"-"Z" and leave
@@ -78,12 +79,6 @@ std::size_t CopyUtf8ToBuffer(std::string_view text, char* buffer, std::size_t si
 
 // Whether the code point is a letter or a decimal digit by the Unicode classification.
 bool IsLetterOrDigit(char32_t codePoint);
-
-// Windows-1252 <-> UTF-8. Never throw. Characters that Windows-1252 lacks become "?"; ill-formed
-// UTF-8 counts as such a character. The bytes 0x81, 0x8D, 0x8F, 0x90 and 0x9D, which have no
-// character in that code page, travel as U+0081 ... U+009D so that they survive a round trip.
-std::string AnsiToUtf8(std::string_view text);
-std::string Utf8ToAnsi(std::string_view text);
 
 // ---- Case, Unicode-aware ---------------------------------------------------------------------
 

@@ -14,6 +14,7 @@
 #include "common/RT_StrUtils.h"
 #include "base/RT_Text.h"
 #include "common/Rt_RuntimeUtils.h"
+#include "platform/CodePages.h"
 #include "platform/FileText.h"
 
 namespace {

@@ -8,7 +8,6 @@
 #include "common/Rt_Locations.h"
 #include "catalog/GUIIconResources.h"
 #include "platform/DynamicLibrary.h"
-#include "platform/IniFiles.h"
 #include "platform/gui/Classes.h"
 #include "platform/gui/Controls.h"
 #include "platform/gui/Graphics.h"
@@ -181,27 +180,4 @@ void TIconLibrary::SetupControlLists(gui::TControl* control) {
 TIconLibrary& IconLibrary() {
   static TIconLibrary library;
   return library;
-}
-
-// ---- Client capabilities ---------------------------------------------------------------------
-
-bool ReadSupportsMultipleDocForms(const std::string& systemFolder) {
-  const TIniFile ini(systemFolder + "ClientCapabilities.ini");
-  const std::string value = ini.ReadString("Capabilities", "SupportsMultipleDocForms", "");
-  if (CompareText(value, "True") == 0) return true;
-  if (CompareText(value, "False") == 0) return false;
-  if (value.empty()) return true;
-  // Numbers as the INI layer reads them; anything else gives the default.
-  return ini.ReadInteger("Capabilities", "SupportsMultipleDocForms", 1) != 0;
-}
-
-bool SupportsMultipleDocForms() {
-  static const bool supported = [] {
-    try {
-      return ReadSupportsMultipleDocForms(SpecialFolder_KorvanSystem());
-    } catch (const EIniFileException&) {
-      return true;  // an unreadable file counts as a missing one
-    }
-  }();
-  return supported;
 }

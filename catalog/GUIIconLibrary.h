@@ -1,7 +1,7 @@
 // The entity-image library: for every window kind of every installed server, where its 16 x 16
 // image can be found, and one shared image list into which each image is loaded the first time it
-// is asked for. Beside it the client capabilities: switches read once from "ClientCapabilities.ini"
-// in the System folder.
+// is asked for. (The client capabilities read from "ClientCapabilities.ini" are in
+// gui/ClientCapabilities.h.)
 //
 // Where an image is looked for (in this order, the first that gives an image wins):
 //   1. the bitmap "System/Buttons/" + icon name + ".BMP" (then ".bmp") in the program's folder,
@@ -92,13 +92,3 @@ class TIconLibrary {
 
 // The process-wide library, made on first use.
 TIconLibrary& IconLibrary();
-
-// ---- Client capabilities ---------------------------------------------------------------------
-
-// The switch "SupportsMultipleDocForms" of section "Capabilities" in "ClientCapabilities.ini" of
-// `systemFolder` (with a trailing "/"): true when the file or the key is missing; "True"/"False"
-// and numbers (non-zero is true) in any case; any other value counts as missing.
-bool ReadSupportsMultipleDocForms(const std::string& systemFolder);
-// Whether more than one document window may exist: read once from the System folder's file the
-// first time it is asked for, then kept for the process.
-bool SupportsMultipleDocForms();

@@ -12,6 +12,7 @@
 #include "common/Rt_EDMS.h"
 #include "common/rt_FileUtil.h"
 #include "platform/AtomicFile.h"
+#include "platform/CodePages.h"
 #include "platform/UnchangedSave.h"
 
 namespace {

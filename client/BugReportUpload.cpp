@@ -1,10 +1,8 @@
 #include "client/BugReportUpload.h"
 
 #include <algorithm>
-#include <ctime>
+#include <cstdio>
 #include <vector>
-
-#include <sys/time.h>
 
 #include "base/RT_Text.h"
 #include "catalog/ProductInfo.h"
@@ -13,7 +11,9 @@
 #include "common/Rt_RuntimeUtils.h"
 #include "common/rt_FileUtil.h"
 #include "platform/AtomicFile.h"
+#include "platform/CodePages.h"
 #include "platform/CurlSession.h"
+#include "platform/PlatformTime.h"
 #include "platform/RandomGuid.h"
 #include "platform/Streams.h"
 
@@ -41,13 +41,10 @@ std::string WithoutCrLfPairs(const std::string& text) {
 }  // namespace
 
 std::string MakeMultipartBoundary() {
-  timeval tv{};
-  gettimeofday(&tv, nullptr);
-  tm local{};
-  localtime_r(&tv.tv_sec, &local);
+  const platform_time::LocalTime local = platform_time::LocalNow();
   char text[32];
-  std::snprintf(text, sizeof text, "%02d%02d%02d%02d%02d%02d%03d", local.tm_mon + 1, local.tm_mday, local.tm_year % 100,
-                local.tm_hour, local.tm_min, local.tm_sec, static_cast<int>(tv.tv_usec / 1000));
+  std::snprintf(text, sizeof text, "%02d%02d%02d%02d%02d%02d%03d", local.month, local.day, local.year % 100,
+                local.hour, local.minute, local.second, local.millisecond);
   return std::string(27, '-') + text;
 }
 

@@ -16,10 +16,10 @@
 #include "common/Rt_Param.h"
 #include "common/Rt_RuntimeUtils.h"
 #include "common/rt_FileUtil.h"
+#include "gui/ClientCapabilities.h"
 #include "gui/GUIManager.h"
 #include "gui/layout/GUIToolsLayout.h"
 #include "gui/layout/TLTFile.h"
-#include "platform/IniFiles.h"
 #include "platform/Screen.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/Forms.h"
@@ -43,12 +43,6 @@ class EOutOfMemory : public Exception {
  public:
   explicit EOutOfMemory(std::string message) : Exception(std::move(message)) { AddClassName("EOutOfMemory"); }
 };
-
-// A client capability of section "Capabilities" of the System folder's "ClientCapabilities.ini".
-bool ReadClientCapability(const std::string& name, bool defaultValue) {
-  const TIniFile ini(IncludeTrailingPathDelimiter(SpecialFolder_KorvanSystem()) + "ClientCapabilities.ini");
-  return ini.ReadBool("Capabilities", name, defaultValue);
-}
 
 constexpr char kFieldSeparator = '\x02';
 constexpr int16_t crHourGlass = -11;
@@ -594,7 +588,7 @@ void RegisterClientCommands(TClient2001& client, TCommandLauncher& launcher) {
       },
       [](IServerDocumentView*, TTextBuffer&, int32_t& enabled, int32_t&, int32_t& visible, TTextBuffer&,
          TTextBuffer&) {
-        if (!ReadClientCapability("SupportsMultipleDocForms", true)) enabled = visible = 0;
+        if (!ClientCapabilities().SupportsMultipleDocForms) enabled = visible = 0;
       });
   run("FullScreen",
       [](IServerDocumentView*, TTextBuffer&) {

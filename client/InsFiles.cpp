@@ -9,6 +9,7 @@
 #include "base/RT_Text.h"
 #include "common/RT_StrUtils.h"
 #include "common/Rt_RuntimeUtils.h"
+#include "platform/CodePages.h"
 #include "platform/PathParts.h"
 
 namespace {

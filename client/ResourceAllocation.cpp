@@ -7,6 +7,7 @@
 #include "base/RT_Numbers.h"
 #include "base/RT_Text.h"
 #include "common/Rt_Util.h"
+#include "platform/CodePages.h"
 #include "platform/FileSystem.h"
 
 namespace {

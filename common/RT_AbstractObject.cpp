@@ -4,6 +4,7 @@
 #include "platform/SafeCall.h"
 #include "common/RT_SDKLibraries.h"
 #include "base/RT_Text.h"
+#include "platform/CodePages.h"
 
 // ---- Class descriptors -------------------------------------------------------------------------
 

@@ -1,7 +1,5 @@
 #include "common/RT_DotNet.h"
 
-#include <pugixml.hpp>
-
 #include <cstdlib>
 #include <filesystem>
 
@@ -11,6 +9,7 @@
 #include "platform/ExportBinding.h"
 #include "platform/FloatingPoint.h"
 #include "platform/SystemInfo.h"
+#include "platform/XmlDocument.h"
 #include "platform/dotnet/DotNetBridge.h"
 #include "platform/dotnet/DotNetRuntime.h"
 
@@ -62,14 +61,15 @@ std::unique_ptr<TDotNetServerSettings> TDotNetServerSettings::GetServerSettings(
   const std::string configFile = assemblyFile + ".config";
   std::error_code ec;
   if (!std::filesystem::is_regular_file(configFile, ec)) return nullptr;
-  pugi::xml_document document;
-  if (!document.load_file(configFile.c_str())) return nullptr;
+  TXmlDocument document;
+  TXmlParseError error;
+  if (!document.LoadFile(configFile, error)) return nullptr;
   auto settings = std::make_unique<TDotNetServerSettings>();
-  for (pugi::xml_node child : document.child("configuration").child("appSettings").children()) {
-    const pugi::xml_attribute value = child.attribute("value");
-    if (std::string(child.attribute("key").value()) != "RequiresOwnDomain" || !value) continue;
+  const TXmlElement appSettings = document.FirstTopLevelElement("configuration").FirstChildElement("appSettings");
+  for (const TXmlElement& child : appSettings.ChildElements()) {
+    if (child.Attribute("key") != "RequiresOwnDomain" || !child.HasAttribute("value")) continue;
     bool parsed = false;
-    if (TryTextToBool(value.value(), parsed)) settings->RequiresOwnDomain = parsed;
+    if (TryTextToBool(child.Attribute("value"), parsed)) settings->RequiresOwnDomain = parsed;
   }
   return settings;
 }

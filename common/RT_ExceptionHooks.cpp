@@ -1,7 +1,5 @@
 #include "common/RT_ExceptionHooks.h"
 
-#include <cxxabi.h>
-
 #include <cstdlib>
 #include <memory>
 #include <mutex>
@@ -13,6 +11,7 @@
 #include "common/RT_ClientServerInterface.h"
 #include "common/RT_OSError.h"
 #include "common/Rt_RuntimeUtils.h"
+#include "platform/Threads.h"
 #include "platform/gui/Classes.h"
 
 namespace {
@@ -26,12 +25,6 @@ bool SameTextAscii(const std::string& a, const char* b) {
     if (x != y) return false;
   }
   return i == a.size() && b[i] == 0;
-}
-
-std::string DemangledTypeName(const std::type_info& type) {
-  int status = 0;
-  std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(type.name(), nullptr, nullptr, &status), std::free);
-  return status == 0 && name ? std::string(name.get()) : std::string(type.name());
 }
 
 std::string DefaultCrashReportText(const std::exception_ptr& error) {

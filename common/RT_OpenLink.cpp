@@ -1,7 +1,5 @@
 #include "common/RT_OpenLink.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <functional>
 
@@ -11,6 +9,7 @@
 #include "common/Rt_Locations.h"
 #include "common/rt_FileUtil.h"
 #include "platform/DesktopOpen.h"
+#include "platform/FileSystem.h"
 
 namespace {
 
@@ -54,9 +53,9 @@ bool UseExternalWebBrowser(IClient* client) {
 // A "file" target that names a program is never handed to the desktop.
 bool NamesProgram(const std::string& path) {
   if (path.size() >= 8 && SameText(std::string_view(path).substr(path.size() - 8), ".desktop")) return true;
-  struct stat info {};
-  if (::stat(path.c_str(), &info) != 0) return false;
-  return S_ISREG(info.st_mode) && (info.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) != 0;
+  platform_fs::TEntryInfo info;
+  if (!platform_fs::GetEntryInfo(path, info, true)) return false;
+  return info.Kind == platform_fs::TEntryKind::File && (info.Permissions & 0111) != 0;
 }
 
 bool ExternalStep(IClient* client, INavigationSystem* navigation, const std::string& mapped) {

@@ -1,8 +1,5 @@
 #include "common/RT_PDFViewer.h"
 
-#include <sys/stat.h>
-
-#include <cstdlib>
 #include <mutex>
 
 #include "base/RT_Text.h"
@@ -22,29 +19,10 @@ TPDFPageWarningRoutine gWarning;
 constexpr const char* kPageViewers[] = {"evince", "okular", "zathura"};
 constexpr const char* kWarningValue = "EnableAcrobatVersionPopup";
 
-// The program's path along the PATH; empty when it is not there.
-std::string FindOnPath(const std::string& program) {
-  const char* path = std::getenv("PATH");
-  if (!path) return {};
-  const std::string folders = path;
-  size_t start = 0;
-  while (start <= folders.size()) {
-    size_t end = folders.find(':', start);
-    if (end == std::string::npos) end = folders.size();
-    std::string folder = folders.substr(start, end - start);
-    if (folder.empty()) folder = ".";
-    const std::string candidate = folder + "/" + program;
-    struct stat info {};
-    if (::stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) && (info.st_mode & S_IXUSR)) return candidate;
-    start = end + 1;
-  }
-  return {};
-}
-
 // What "xdg-mime query default application/pdf" answers (the desktop file's name); empty when it
 // cannot be asked.
 std::string DefaultPDFApplication() {
-  if (FindOnPath("xdg-mime").empty()) return {};
+  if (FindProgramOnPath("xdg-mime").empty()) return {};
   TChildProcessOptions options;
   options.Program = "xdg-mime";
   options.Arguments = {"xdg-mime", "query", "default", "application/pdf"};
@@ -65,17 +43,6 @@ std::string DefaultPDFApplication() {
   return output;
 }
 
-bool StartDetached(const std::vector<std::string>& arguments) {
-  TChildProcessOptions options;
-  options.Program = arguments.front();
-  options.Arguments = arguments;
-  TChildProcess child;
-  std::string error;
-  if (!child.Start(options, error)) return false;
-  child.Detach();
-  return true;
-}
-
 std::string AsArgument(const std::string& fileName) {
   return !fileName.empty() && fileName.front() == '-' ? "./" + fileName : fileName;
 }
@@ -90,7 +57,7 @@ bool OpenWithViewer(const std::string& fileName, int32_t page) {
   }
   const std::string viewer = FindPDFPageViewer();
   if (!viewer.empty()) return StartDetached(PDFViewerArguments(viewer, file, page));
-  if (FindOnPath("xdg-open").empty()) {
+  if (FindProgramOnPath("xdg-open").empty()) {
     ShowErrorBox("Acrobat Reader is not detected in the system.\r\nCannot open " + ExtractFileName(file) + " file.");
     return false;
   }
@@ -110,9 +77,9 @@ bool OpenWithViewer(const std::string& fileName, int32_t page) {
 std::string FindPDFPageViewer() {
   const std::string preferred = LowerCase(DefaultPDFApplication());
   for (const char* viewer : kPageViewers)
-    if (preferred.find(viewer) != std::string::npos && !FindOnPath(viewer).empty()) return viewer;
+    if (preferred.find(viewer) != std::string::npos && !FindProgramOnPath(viewer).empty()) return viewer;
   for (const char* viewer : kPageViewers)
-    if (!FindOnPath(viewer).empty()) return viewer;
+    if (!FindProgramOnPath(viewer).empty()) return viewer;
   return {};
 }
 

@@ -7,6 +7,7 @@
 
 #include "common/RT_OSError.h"
 #include "base/RT_Text.h"
+#include "platform/CodePages.h"
 
 namespace {
 

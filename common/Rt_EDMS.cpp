@@ -12,6 +12,7 @@
 #include "common/Rt_RuntimeUtils.h"
 #include "base/RT_Text.h"
 #include "common/rt_FileUtil.h"
+#include "platform/CodePages.h"
 #include "platform/DynamicLibrary.h"
 #include "platform/FileSystem.h"
 #include "platform/FileText.h"

@@ -14,6 +14,7 @@
 #include "common/Rt_Locations.h"
 #include "platform/AtomicFile.h"
 #include "platform/ChildProcess.h"
+#include "platform/CodePages.h"
 #include "platform/DynamicLibrary.h"
 #include "platform/ExportBinding.h"
 #include "platform/FrameworkTexts.h"
@@ -281,16 +282,8 @@ uint32_t RunProgram(const std::string& commandLine, int /*showMode*/) {
   constexpr uint32_t kStarted = 33, kFileNotFound = 2, kBadFormat = 11;
   std::vector<std::string> arguments = SplitWindowsCommandLine(commandLine);
   if (arguments.empty()) return kFileNotFound;
-  const char* path = std::getenv("PATH");
-  if (FindProgramFile(arguments.front(), path ? path : "").empty()) return kFileNotFound;
-  TChildProcessOptions options;
-  options.Program = arguments.front();
-  options.Arguments = arguments;
-  TChildProcess child;
-  std::string error;
-  if (!child.Start(options, error)) return kBadFormat;
-  child.Detach();
-  return kStarted;
+  if (FindProgramOnPath(arguments.front()).empty()) return kFileNotFound;
+  return StartDetached(arguments) ? kStarted : kBadFormat;
 }
 
 bool RunRegExe(const std::string& arguments) {

@@ -544,8 +544,8 @@ std::string GetUserToolsLayoutFileName();
 // Loads the file (an empty name or a missing file gives one empty tools layout), merges the
 // defaults and applies the result.
 void RestoreWorkspaceLayoutFromFile(const std::string& fileName);
-// The registry value "Documentation Mode" in section "Client" of the client's key, read once per
-// process (no key is created); false when missing.
+// The registry value "Documentation Mode" in section "Client" of the client's key, as the system
+// preferences read it once per process (no key is created); false when missing.
 bool IsDocumentationMode();
-// For tests: the next IsDocumentationMode reads the registry again.
+// For tests: the system preferences read the client's key again now.
 void ForgetDocumentationMode();

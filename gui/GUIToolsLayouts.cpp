@@ -17,7 +17,6 @@
 #include "gui/layout/TLTFile.h"
 #include "platform/FolderListing.h"
 #include "platform/PathParts.h"
-#include "platform/Registry.h"
 #include "platform/Screen.h"
 #include "preferences/SystemPreferences.h"
 
@@ -79,8 +78,6 @@ void MergeDefaults(TWorkspaceLayout& layout) {
   if (!monitorFile.empty()) MergeLayoutFile(monitorFile, layout);
   for (const std::string& file : SystemDefaultLayoutFiles()) MergeLayoutFile(file, layout);
 }
-
-int gDocumentationMode = -1;  // -1 not read yet
 
 }  // namespace
 
@@ -279,25 +276,6 @@ void RestoreWorkspaceLayoutFromFile(const std::string& fileName) {
   OleCheck(manager->ApplyWorkspaceLayout(layout.release()));
 }
 
-bool IsDocumentationMode() {
-  if (gDocumentationMode < 0) {
-    gDocumentationMode = 0;
-    try {
-      TRegistry registry(HKEY_CURRENT_USER);
-      if (registry.OpenKeyReadOnly(SpecialKey_SoftwareKorvanAppZeb() + "\\Client") &&
-          registry.ValueExists("Documentation Mode")) {
-        if (registry.GetDataType("Documentation Mode") == TRegDataType::rdInteger)
-          gDocumentationMode = registry.ReadInteger("Documentation Mode") != 0 ? 1 : 0;
-        else {
-          const std::string text = TrimmedText(registry.ReadString("Documentation Mode"));
-          gDocumentationMode = SameText(text, "True") || text == "1" ? 1 : 0;
-        }
-      }
-    } catch (const std::exception&) {
-      gDocumentationMode = 0;  // an unreadable value counts as off
-    }
-  }
-  return gDocumentationMode == 1;
-}
+bool IsDocumentationMode() { return GetSystemPreferences().ClientKey.DocumentationMode; }
 
-void ForgetDocumentationMode() { gDocumentationMode = -1; }
+void ForgetDocumentationMode() { GetSystemPreferences().ClientKey = ReadClientKeyValues(); }

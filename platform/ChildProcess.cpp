@@ -96,6 +96,11 @@ std::string FindProgramFile(const std::string& name, const std::string& searchPa
   return {};
 }
 
+std::string FindProgramOnPath(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  return FindProgramFile(name, path ? path : "");
+}
+
 // ---- TProcessJob --------------------------------------------------------------------------------
 
 int TProcessJob::GroupId() const {
@@ -173,11 +178,8 @@ bool TChildProcess::Start(const TChildProcessOptions& o, std::string& error) {
     return false;
   }
   std::string searchPath;
-  if (!o.UseEnvironment || !FindPathEntry(o.Environment, searchPath)) {
-    const char* callerPath = std::getenv("PATH");
-    searchPath = callerPath ? callerPath : "";
-  }
-  const std::string file = FindProgramFile(o.Program, searchPath);
+  const bool ownPath = o.UseEnvironment && FindPathEntry(o.Environment, searchPath);
+  const std::string file = ownPath ? FindProgramFile(o.Program, searchPath) : FindProgramOnPath(o.Program);
   if (file.empty()) {
     startError_ = ENOENT;
     error = "Cannot start \"" + o.Program + "\": no such program" +
@@ -363,4 +365,16 @@ void TChildProcess::Detach() {
     int status;
     RetryOnEintr([&] { return ::waitpid(pid, &status, 0); });
   }).detach();
+}
+
+bool StartDetached(const std::vector<std::string>& arguments) {
+  if (arguments.empty()) return false;
+  TChildProcessOptions options;
+  options.Program = arguments.front();
+  options.Arguments = arguments;
+  TChildProcess child;
+  std::string error;
+  if (!child.Start(options, error)) return false;
+  child.Detach();
+  return true;
 }

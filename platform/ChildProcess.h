@@ -26,6 +26,8 @@ std::vector<std::string> SplitWindowsCommandLine(std::string_view commandLine);
 // the ":"-separated search path (empty entries skipped: the current folder is never searched).
 // Empty when no executable file is found.
 std::string FindProgramFile(const std::string& name, const std::string& searchPath);
+// The same along the process's own search path (its "PATH" variable).
+std::string FindProgramOnPath(const std::string& name);
 
 // A job: the process group that the children started in it share, ended all at once.
 class TProcessJob {
@@ -125,3 +127,8 @@ class TChildProcess {
   bool outputEnded_ = false;
   uint32_t exitCode_ = STILL_ACTIVE;
 };
+
+// Starts the program that the first argument names (a path, or a bare name looked for along the
+// caller's PATH) with the arguments as its argv, in a process group of its own, and does not wait
+// for it. False when there is no argument or the program cannot start.
+bool StartDetached(const std::vector<std::string>& arguments);

@@ -14,6 +14,7 @@
 
 #include "platform/CompoundFileCore.h"
 #include "platform/CompoundFileValidation.h"
+#include "platform/SpecialFolders.h"
 
 namespace cfb {
 
@@ -87,13 +88,6 @@ class TFd {
  private:
   int FFd;
 };
-
-std::string TemporaryFolder() {
-  const char* folder = std::getenv("TMPDIR");
-  std::string result = (folder && *folder) ? folder : "/tmp";
-  if (result.size() > 1 && result.back() == '/') result.pop_back();
-  return result;
-}
 
 std::string FolderOf(const std::string& path) {
   const size_t slash = path.find_last_of('/');
@@ -193,7 +187,7 @@ std::shared_ptr<TCompoundStorage> TCompoundStorage::CreateFile(const std::string
   ::umask(mask);
   mode_t fileMode = 0666 & ~mask;
   if (target.empty()) {
-    std::string pattern = TemporaryFolder() + "/zebcf-XXXXXX";
+    std::string pattern = GetSystemTempFolder() + "/zebcf-XXXXXX";
     fd.Reset(::mkstemp(pattern.data()));
     if (fd.Get() < 0) OpenFailed(errno, pattern);
     target = written = pattern;

@@ -11,17 +11,6 @@ namespace {
 std::mutex gLock;
 TDesktopOpenRoutine gRoutine;
 
-bool StartDetached(const std::vector<std::string>& arguments) {
-  TChildProcessOptions options;
-  options.Program = arguments.front();
-  options.Arguments = arguments;
-  TChildProcess child;
-  std::string error;
-  if (!child.Start(options, error)) return false;
-  child.Detach();
-  return true;
-}
-
 }  // namespace
 
 std::vector<std::string> DesktopOpenArguments(const std::string& target) {

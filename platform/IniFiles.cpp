@@ -1,8 +1,11 @@
 #include "platform/IniFiles.h"
 
+#include <mutex>
+
 #include "base/RT_Numbers.h"
 #include "base/RT_Text.h"
 #include "platform/AtomicFile.h"
+#include "platform/CodePages.h"
 #include "platform/FileText.h"
 
 namespace {
@@ -47,7 +50,30 @@ TParsedLine ParseLine(std::string_view line) {
 
 }  // namespace
 
+namespace {
+
+std::mutex gOpenHookLock;
+TIniFileOpenHook gOpenHook;
+
+void ReportOpen(const std::string& fileName) {
+  TIniFileOpenHook hook;
+  {
+    std::lock_guard<std::mutex> guard(gOpenHookLock);
+    if (!gOpenHook) return;
+    hook = gOpenHook;
+  }
+  hook(fileName);
+}
+
+}  // namespace
+
+void SetIniFileOpenHook(TIniFileOpenHook hook) {
+  std::lock_guard<std::mutex> guard(gOpenHookLock);
+  gOpenHook = std::move(hook);
+}
+
 TIniFile::TIniFile(std::string fileName) : FFileName(std::move(fileName)) {
+  ReportOpen(FFileName);
   std::string bytes, error;
   bool missing = false;
   if (!ReadWholeFile(FFileName, bytes, error, &missing)) {

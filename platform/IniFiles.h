@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +27,11 @@ class EIniFileException : public Exception {
  public:
   using Exception::Exception;
 };
+
+// For tests: a routine that every TIniFile calls with its file name before it reads the file, so a
+// test can count how often a file is opened. An empty routine (the default) removes it.
+using TIniFileOpenHook = std::function<void(const std::string& fileName)>;
+void SetIniFileOpenHook(TIniFileOpenHook hook);
 
 class TIniFile : public TIniReader {
  public:

@@ -12,6 +12,7 @@
 
 #include "platform/FileSystem.h"
 #include "platform/PosixFd.h"
+#include "platform/SpecialFolders.h"
 
 namespace {
 
@@ -76,8 +77,7 @@ bool GetRuntimeFolder(std::string& folder, std::string& error) {
   if (!runtime.empty()) {
     path = (runtime == "/" ? "" : runtime) + "/zeb";
   } else {
-    std::string tmp = AbsoluteEnv("TMPDIR");
-    if (tmp.empty()) tmp = "/tmp";
+    const std::string tmp = GetSystemTempFolder();
     std::string base = (tmp == "/" ? "" : tmp) + "/zeb-" + std::to_string(::geteuid());
     if (!platform_fs::EnsurePrivateFolder(base, error)) return false;
     path = base + "/run";

@@ -5,6 +5,7 @@
 #include <locale.h>
 #include <pwd.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/utsname.h>
 #include <time.h>
 #include <unistd.h>
@@ -133,3 +134,9 @@ std::string FormatCurrentTimeText() { return FormatNow("%X"); }
 bool IsMainThread() { return ::gettid() == ::getpid(); }
 uint32_t GetCurrentThreadId() { return static_cast<uint32_t>(::gettid()); }
 uint32_t GetMainThreadId() { return static_cast<uint32_t>(::getpid()); }
+
+uint64_t GetAddressSpaceLimit() {
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return 0;
+  return static_cast<uint64_t>(limit.rlim_cur);
+}

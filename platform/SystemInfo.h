@@ -18,6 +18,10 @@ std::string GetLoginUserName();
 // A handle of the program's own module (never 0).
 HMODULE GetProgramModuleHandle();
 
+// The process's limit on its address space (the soft limit, in bytes); 0 when it has none or the
+// system cannot tell.
+uint64_t GetAddressSpaceLimit();
+
 // True on the process's first thread (the one that ran the program's entry).
 bool IsMainThread();
 // The system's number of the calling thread, and that of the process's first thread.

@@ -171,11 +171,15 @@ void TThread::SetSynchronizeRoutine(TSynchronizeRoutine routine) {
   Routine() = std::move(routine);
 }
 
-std::string ClassNameOfObject(const std::type_info& type) {
+std::string DemangledTypeName(const std::type_info& type) {
   int status = 0;
   std::unique_ptr<char, void (*)(void*)> demangled(abi::__cxa_demangle(type.name(), nullptr, nullptr, &status),
                                                     std::free);
-  std::string name = status == 0 && demangled ? demangled.get() : type.name();
+  return status == 0 && demangled ? std::string(demangled.get()) : std::string(type.name());
+}
+
+std::string ClassNameOfObject(const std::type_info& type) {
+  std::string name = DemangledTypeName(type);
   // Drop namespaces and template arguments' outer qualification: the last component before any "<".
   const std::size_t angle = name.find('<');
   const std::size_t colons = name.rfind("::", angle);

@@ -131,3 +131,6 @@ T* NewThread(Args&&... args) {
 
 // The class name of a polymorphic object as written in the source (namespaces dropped).
 std::string ClassNameOfObject(const std::type_info& type);
+// The type's full name as written in the source, namespaces and template arguments included; the
+// compiler's mangled name when it cannot be demangled.
+std::string DemangledTypeName(const std::type_info& type);

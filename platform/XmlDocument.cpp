@@ -103,6 +103,15 @@ bool TXmlDocument::Parse(std::string_view text, TXmlParseError& error) {
   return false;
 }
 
+bool TXmlDocument::LoadFile(const std::string& path, TXmlParseError& error) {
+  const pugi::xml_parse_result result = FImpl->Document.load_file(path.c_str(), kParseOptions, pugi::encoding_auto);
+  if (result) return true;
+  FImpl->Document.reset();
+  error.Message = result.description();
+  error.Offset = result.offset < 0 ? 0 : static_cast<std::size_t>(result.offset);
+  return false;
+}
+
 TXmlElement TXmlDocument::FirstTopLevelElement(std::string_view name) const {
   const std::string key(name);
   for (pugi::xml_node child = FImpl->Document.first_child(); child; child = child.next_sibling())

@@ -66,6 +66,10 @@ class TXmlDocument {
   // Replaces the document by the parse of the UTF-8 text (a leading UTF-8 byte-order mark is allowed).
   // False with the fault in `error` when the text is not well-formed; the document is then empty.
   bool Parse(std::string_view text, TXmlParseError& error);
+  // Replaces the document by the parse of the file. Its encoding is told by its byte-order mark or
+  // its first bytes (UTF-8 when neither tells), so UTF-16 files load too. False with the fault in
+  // `error` when the file cannot be read or is not well-formed; the document is then empty.
+  bool LoadFile(const std::string& path, TXmlParseError& error);
 
   // The first top-level element named exactly `name`; no element when there is none.
   TXmlElement FirstTopLevelElement(std::string_view name) const;

@@ -7,7 +7,7 @@
 #include <mutex>
 #include <new>
 
-#include <sys/mman.h>
+#include "platform/PageMemory.h"
 
 namespace portal {
 
@@ -48,9 +48,7 @@ void* NewBlock() {
       return block;
     }
   }
-  void* block = mmap(nullptr, kBlockSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
-  if (block == MAP_FAILED) throw std::bad_alloc();
-  return block;
+  return platform_memory::AllocatePages(kBlockSize);
 }
 
 void FreeBlock(void* block) noexcept {
@@ -63,7 +61,7 @@ void FreeBlock(void* block) noexcept {
       return;
     }
   }
-  munmap(block, kBlockSize);
+  platform_memory::FreePages(block, kBlockSize);
 }
 
 // Pieces are handed out one after another: memory this far ahead is asked for, to be written, early.

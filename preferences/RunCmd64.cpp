@@ -11,6 +11,7 @@
 #include "common/rt_FileUtil.h"
 #include "platform/AtomicFile.h"
 #include "platform/ChildProcess.h"
+#include "platform/CodePages.h"
 
 namespace fs = std::filesystem;
 
@@ -178,8 +179,7 @@ std::string TRunCmd64::GetCmdExePath() const {
     const std::string candidate = folder + tool->Program;
     if (IsFile(candidate)) return candidate;
   }
-  const char* path = std::getenv("PATH");
-  return FindProgramFile(tool->Program, path ? path : "");
+  return FindProgramOnPath(tool->Program);
 }
 
 TRunCmd64::TCmdFile TRunCmd64::BuildCmdFile(const std::string& stdOut, const std::string& stdErr) const {

@@ -8,6 +8,7 @@
 #include "platform/SafeCall.h"
 #include "common/Rt_Locations.h"
 #include "common/Rt_RuntimeUtils.h"
+#include "common/Rt_Util.h"
 #include "platform/Registry.h"
 #include "preferences/PreferenceMigration.h"
 #include "xp/XPLookSwitch.h"
@@ -308,12 +309,39 @@ void TSystemPreferences::WriteField(const TField& field, IOptionsWriter& writer)
 
 // ---- The object --------------------------------------------------------------------------------
 
+TClientKeyValues ReadClientKeyValues() {
+  TClientKeyValues values;
+  const std::string key = SpecialKey_SoftwareKorvanAppZeb() + "\\Client";
+  try {
+    TRegistry registry(HKEY_CURRENT_USER);
+    if (registry.OpenKeyReadOnly(key) && registry.ValueExists("Documentation Mode")) {
+      if (registry.GetDataType("Documentation Mode") == TRegDataType::rdInteger) {
+        values.DocumentationMode = registry.ReadInteger("Documentation Mode") != 0;
+      } else {
+        const std::string text = registry.ReadString("Documentation Mode");
+        values.DocumentationMode = SameTextTrimmed(text, "True") || SameTextTrimmed(text, "1");
+      }
+    }
+  } catch (const std::exception&) {
+    values.DocumentationMode = false;  // an unreadable value counts as off
+  }
+  try {
+    TRegistry registry(HKEY_CURRENT_USER);
+    if (registry.OpenKeyReadOnly(key) && registry.ValueExists("Title Bar Hack"))
+      values.TitleBarOverride = registry.ReadString("Title Bar Hack");
+  } catch (const std::exception&) {
+    values.TitleBarOverride.clear();
+  }
+  return values;
+}
+
 TSystemPreferences::TSystemPreferences()
     : FNoRestoreKinds(std::make_unique<TStringList>()), RecentLayouts(std::make_unique<TStringList>()) {
   // Both lists compare without regard to case (a new string list does).
   SetHideFloatingPanels(FHideFloatingPanels);
   SetUseLuna(FUseLuna);
   if (IsFirstRun() && !IsTestMode()) MigratePreviousVersionSettings();
+  ClientKey = ReadClientKeyValues();
   // Preferences that cannot be read leave their defaults: the program starts with them.
   try {
     Import_FromIniFile();

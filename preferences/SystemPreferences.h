@@ -21,6 +21,18 @@
 // Font styles as bits of SysFontStyle.
 enum TFontStyleBit : uint8_t { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8 };
 
+// The values of the client's own registry key, SpecialKey_SoftwareKorvanAppZeb() + "\Client" of the
+// user's hive: read once with the preferences and handed to the places that use them. No key is
+// created; a missing or unreadable value leaves its default.
+struct TClientKeyValues {
+  // "Documentation Mode": an integer (non-zero is on) or a text ("True" in any case, or "1", is on).
+  bool DocumentationMode = false;
+  // "Title Bar Hack": when not empty, the document windows' caption is exactly this text.
+  std::string TitleBarOverride;
+};
+// Reads the key's values now.
+TClientKeyValues ReadClientKeyValues();
+
 class TSystemPreferences {
  public:
   // Sets every default, runs the first-run migration when it applies, then reads the stored values
@@ -148,6 +160,9 @@ class TSystemPreferences {
   bool Win7TaskbarProgress = true;
   bool Win7TaskbarJumpLists = true;
   bool Win7TaskbarThumbnails = true;
+
+  // Read when the object is made (tests read them again with ReadClientKeyValues).
+  TClientKeyValues ClientKey;
 
  private:
   struct TField;

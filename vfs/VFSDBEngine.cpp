@@ -1,7 +1,5 @@
 #include "vfs/VFSDBEngine.h"
 
-#include <sys/stat.h>
-
 #include <atomic>
 #include <cmath>
 
@@ -12,6 +10,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/DataProtection.h"
 #include "platform/DebugOutput.h"
+#include "platform/FileSystem.h"
 #include "vfs/VFSODBCEngine.h"
 
 namespace {
@@ -104,8 +103,8 @@ std::unique_ptr<TDBEConnection> TDBEConnection::CreateConnection(const std::stri
   if (!IsServerLocation(path, nullptr)) {
     const std::string problem = LocationProblem(path);
     if (problem.empty()) {
-      struct stat info;
-      if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+      platform_fs::TEntryInfo info;
+      if (!platform_fs::GetEntryInfo(path, info, true) || info.Kind != platform_fs::TEntryKind::File) {
         tLastConnectionError = "The design database file '" + path + "' does not exist";
         return nullptr;
       }

@@ -1,8 +1,8 @@
 #include "vfs/VFSODBCEngine.h"
 
-#include <sys/stat.h>
-
 #include <cstdio>
+
+#include "platform/FileSystem.h"
 
 namespace {
 
@@ -27,8 +27,8 @@ std::string PercentEncoded(const std::string& path) {
 
 // The file exists and its owner may not write it (also for root, who could).
 bool OwnerMayNotWrite(const std::string& path) {
-  struct stat info;
-  return ::stat(path.c_str(), &info) == 0 && (info.st_mode & S_IWUSR) == 0;
+  platform_fs::TEntryInfo info;
+  return platform_fs::GetEntryInfo(path, info, true) && (info.Permissions & 0200) == 0;
 }
 
 }  // namespace

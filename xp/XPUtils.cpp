@@ -6,6 +6,7 @@
 
 #include "base/RT_Numbers.h"
 #include "base/RT_Text.h"
+#include "platform/CodePages.h"
 #include "platform/gui/Forms.h"
 
 using namespace gui;

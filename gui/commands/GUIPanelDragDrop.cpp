@@ -3,7 +3,6 @@
 #include <cstring>
 #include <memory>
 
-#include "base/PlatformText.h"
 #include "base/RT_Text.h"
 #include "gui/commands/PLCommandDialogs.h"
 #include "bars/manager/XPBarControls.h"
@@ -18,6 +17,7 @@
 #include "common/Rt_Param.h"
 #include "gui/GUIDocumentWindow.h"
 #include "gui/GUIManager.h"
+#include "platform/CodePages.h"
 #include "platform/gui/Clipbrd.h"
 
 namespace xpbars {

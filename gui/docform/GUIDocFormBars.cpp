@@ -19,6 +19,7 @@
 #include "gui/panels/GUIPanel.h"
 #include "gui/layout/BarLayout.h"
 #include "gui/layout/GUIToolsLayout.h"
+#include "platform/CodePages.h"
 #include "platform/gui/DragDrop.h"
 
 // ---- Bar updates ----------------------------------------------------------------------------------

@@ -11,26 +11,12 @@
 #include "gui/documents/BinderView.h"
 #include "gui/panels/GUIViewComponent.h"
 #include "platform/NativeFiles.h"
-#include "platform/Registry.h"
 #include "portal/PortalPreferences.h"
 #include "preferences/RevisionInfo.h"
 #include "preferences/SystemPreferences.h"
 #include "vfs/VFSClientFiles.h"
 
 namespace {
-
-// The value "Title Bar Hack" of section "Client" of the client's own key; empty when missing or
-// unreadable.
-std::string ReadTitleBarOverride() {
-  try {
-    TRegistry registry(HKEY_CURRENT_USER);
-    if (registry.OpenKeyReadOnly(SpecialKey_SoftwareKorvanAppZeb() + "\\Client") &&
-        registry.ValueExists("Title Bar Hack"))
-      return registry.ReadString("Title Bar Hack");
-  } catch (const std::exception&) {
-  }
-  return {};
-}
 
 std::string WithoutExtension(const std::string& path) {
   const size_t slash = path.find_last_of("/\\");
@@ -99,7 +85,7 @@ std::string BuildDocumentFormCaption(const TDocumentCaptionInputs& in) {
 
 void TDocumentForm::UpdateCaption() {
   TDocumentCaptionInputs in;
-  in.Override = ReadTitleBarOverride();
+  in.Override = GetSystemPreferences().ClientKey.TitleBarOverride;
   if (in.Override.empty()) {
     in.ProductName = GetProductName();
     in.VersionText = GetProductHRIDVersion();

@@ -11,6 +11,7 @@
 #include "catalog/ServerRecords.h"
 #include "common/RT_ClientServerInterface.h"
 #include "catalog/GUIIconLibrary.h"
+#include "gui/ClientCapabilities.h"
 #include "gui/GUIManager.h"
 #include "gui/docform/GUIDocForm.h"
 #include "gui/documents/BinderView.h"

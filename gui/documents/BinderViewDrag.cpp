@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "catalog/GUIIconLibrary.h"
+#include "gui/ClientCapabilities.h"
 #include "gui/documents/BinderView.h"
 #include "gui/documents/XPDocBar.h"
 #include "gui/panels/GUIViewComponent.h"

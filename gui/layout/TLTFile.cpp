@@ -7,6 +7,7 @@
 #include "gui/layout/TLTKeywords.h"
 #include "base/RT_Text.h"
 #include "platform/AtomicFile.h"
+#include "platform/CodePages.h"
 #include "platform/UnchangedSave.h"
 
 // ---- Keywords ------------------------------------------------------------------------------------

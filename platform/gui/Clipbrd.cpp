@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "base/RT_Text.h"
+#include "platform/CodePages.h"
 #include "platform/gui/ClipbrdPrivate.h"
 #include "platform/gui/GuiPrivate.h"
 

@@ -9,7 +9,9 @@
 #include "client/SmallClientServices.h"
 #include "common/RT_ApiImports.h"
 #include "common/Rt_Param.h"
+#include "gui/ClientCapabilities.h"
 #include "gui/GUIManager.h"
+#include "platform/IniFiles.h"
 #include "platform/gui/Dialogs.h"
 #include "preferences/SystemPreferences.h"
 #include "tests/client/HostCoreTestSupport.h"
@@ -359,6 +361,18 @@ TEST_F(ClientWindowCommands, TileAllOpenDocumentsTilesTheWindowHoldingTheContext
   View.Document = nullptr;
   Run("TileAllOpenDocuments", "Mode=Horizontal", false, &View);
   EXPECT_TRUE(Requests(Holder).empty() && Requests(Current).empty()) << "nothing without a context view or its window";
+}
+
+TEST_F(ClientWindowCommands, TheCapabilitiesFileIsReadOnceForEveryStateAsked) {
+  std::vector<std::string> opened;
+  SetIniFileOpenHook([&](const std::string& fileName) {
+    if (fileName.find("ClientCapabilities.ini") != std::string::npos) opened.push_back(fileName);
+  });
+  ForgetClientCapabilities();  // as at the start of a run
+  for (int i = 0; i < 3; ++i)
+    EXPECT_EQ(State("TileAllOpenDocuments", "", &View).Enabled, SupportsMultipleDocForms());
+  SetIniFileOpenHook({});
+  EXPECT_EQ(opened.size(), 1u) << "the command's state and the window limit share one reading";
 }
 
 TEST_F(ClientWindowCommands, FullScreenAndSelectingByKindReachTheCurrentWindow) {

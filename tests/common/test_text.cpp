@@ -1,4 +1,5 @@
 #include "base/RT_Text.h"
+#include "platform/CodePages.h"
 
 #include <gtest/gtest.h>
 

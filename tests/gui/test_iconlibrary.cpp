@@ -6,6 +6,8 @@
 #include <fstream>
 
 #include "common/Rt_Locations.h"
+#include "gui/ClientCapabilities.h"
+#include "platform/IniFiles.h"
 #include "platform/DynamicLibrary.h"
 #include "platform/gui/Controls.h"
 #include "platform/gui/Graphics.h"
@@ -184,6 +186,21 @@ TEST(ClientCapabilities, MultipleDocumentWindowsSwitch) {
     EXPECT_EQ(ReadSupportsMultipleDocForms(system), c.expected) << c.text;
   }
   fs::remove_all(folder);
+}
+
+TEST(ClientCapabilities, TheFileIsOpenedOncePerRun) {
+  int opens = 0;
+  SetIniFileOpenHook([&](const std::string& fileName) {
+    if (fileName.size() >= 23 && fileName.compare(fileName.size() - 23, 23, "/ClientCapabilities.ini") == 0) ++opens;
+  });
+  ForgetClientCapabilities();  // as at the start of a run
+  const bool first = SupportsMultipleDocForms();
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(SupportsMultipleDocForms(), first);
+    EXPECT_EQ(ClientCapabilities().SupportsMultipleDocForms, first);
+  }
+  SetIniFileOpenHook({});
+  EXPECT_EQ(opens, 1);
 }
 
 }  // namespace iconlibrary_test

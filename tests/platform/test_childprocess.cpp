@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -115,6 +116,43 @@ TEST(ProgramFiles, BareNamesAlongTheSearchPathOnly) {
   std::string found = FindProgramFile("tool", ":/nonexistent:");
   ASSERT_EQ(::chdir(old), 0);
   EXPECT_EQ(found, "");
+}
+
+TEST(ProgramFiles, TheProcessesOwnSearchPathFollowsTheSameRule) {
+  TScratchDir dir;
+  dir.Write("tool", "#!/bin/sh\n", 0755);
+  const char* saved = std::getenv("PATH");
+  const std::string old = saved ? saved : "";
+  char cwd[4096];
+  ASSERT_NE(::getcwd(cwd, sizeof cwd), nullptr);
+  ASSERT_EQ(::chdir(dir.Path().c_str()), 0);
+  ::setenv("PATH", ("/nonexistent::" + dir.Path()).c_str(), 1);
+  const std::string found = FindProgramOnPath("tool");
+  ::setenv("PATH", "::", 1);
+  const std::string fromEmptyEntries = FindProgramOnPath("tool");
+  ::unsetenv("PATH");
+  const std::string withoutPath = FindProgramOnPath("tool");
+  saved ? ::setenv("PATH", old.c_str(), 1) : ::unsetenv("PATH");
+  ASSERT_EQ(::chdir(cwd), 0);
+  EXPECT_EQ(found, dir.Path() + "/tool");
+  EXPECT_EQ(fromEmptyEntries, "") << "an empty entry never means the current folder";
+  EXPECT_EQ(withoutPath, "");
+}
+
+TEST(ChildProcess, StartDetachedAnswersWhetherTheProgramStarted) {
+  TScratchDir dir;
+  EXPECT_FALSE(StartDetached({}));
+  EXPECT_FALSE(StartDetached({dir.Path() + "/missing"}));
+  EXPECT_FALSE(StartDetached({dir.Write("plain", "", 0644)})) << "not executable";
+  const std::string script = dir.Write("mark", "#!/bin/sh\necho \"$1\" > \"$2\"\n", 0755);
+  ASSERT_TRUE(StartDetached({script, "started", dir.Path() + "/out"}));
+  std::string text;
+  for (int i = 0; i < 500 && text.empty(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::ifstream file(dir.Path() + "/out");
+    std::getline(file, text);
+  }
+  EXPECT_EQ(text, "started") << "the arguments reach the detached program";
 }
 
 TEST(ChildProcess, ArgumentsReachTheProgramUntouchedWithoutAShell) {

@@ -1,13 +1,16 @@
 // Files mapped for reading: a regular file's bytes in place, every other kind of path refused with
-// its name and the reason.
+// its name and the reason; and memory taken from the system in whole pages.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
+#include <cstddef>
+#include <new>
 #include <string>
 
 #include "platform/MappedFile.h"
 #include "tests/support/TestFolders.h"
+#include "platform/PageMemory.h"
 
 namespace {
 
@@ -49,6 +52,23 @@ TEST(MappedFile, MapsRegularFilesAndRefusesEverythingElse) {
   platform_files::TMappedFile second = std::move(first);
   EXPECT_FALSE(first.IsOpen());
   EXPECT_EQ(second.Size(), 12u);
+}
+
+TEST(PageMemory, BlocksComeZeroedAndWritableAndRefusalsThrow) {
+  constexpr std::size_t kSize = 3 * 4096 + 100;  // not a whole number of pages
+  auto* block = static_cast<unsigned char*>(platform_memory::AllocatePages(kSize));
+  ASSERT_NE(block, nullptr);
+  std::size_t nonZero = 0;
+  for (std::size_t i = 0; i < kSize; ++i) nonZero += block[i] != 0;
+  EXPECT_EQ(nonZero, 0u);
+  block[0] = 1;
+  block[kSize - 1] = 2;
+  EXPECT_EQ(block[0] + block[kSize - 1], 3);
+  platform_memory::FreePages(block, kSize);
+  platform_memory::FreePages(nullptr, kSize);
+
+  EXPECT_THROW(platform_memory::AllocatePages(0), std::bad_alloc);
+  EXPECT_THROW(platform_memory::AllocatePages(std::size_t{1} << 62), std::bad_alloc);
 }
 
 }  // namespace

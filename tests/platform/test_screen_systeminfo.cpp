@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "platform/Screen.h"
 #include "platform/SystemInfo.h"
 
@@ -18,6 +22,31 @@ TEST(Screen, NearestMonitors) {
   EXPECT_EQ(MonitorNearestRect(s, Rect(-50, 20, -10, 30)), 0);
   EXPECT_EQ(PrimaryMonitor(s), 1);
   EXPECT_EQ(GetKeyState(VK_SHIFT), 0);
+}
+
+TEST(SystemInfo, AddressSpaceLimit) {
+  // Changed in a child process, so that this one keeps its own limit.
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_AS, &limit) != 0) ::_exit(10);
+    const bool unlimited = limit.rlim_cur == RLIM_INFINITY;
+    if (unlimited != (GetAddressSpaceLimit() == 0)) ::_exit(11);
+    constexpr rlim_t kLimit = rlim_t{64} << 30;
+    if (limit.rlim_max != RLIM_INFINITY && limit.rlim_max < kLimit) ::_exit(0);  // cannot be set here
+    limit.rlim_cur = kLimit;
+    if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(12);
+    if (GetAddressSpaceLimit() != kLimit) ::_exit(13);
+    limit.rlim_cur = limit.rlim_max;
+    if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(14);
+    if (GetAddressSpaceLimit() != (limit.rlim_max == RLIM_INFINITY ? 0 : limit.rlim_max)) ::_exit(15);
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "the step that failed";
 }
 
 TEST(SystemInfo, LocaleIdentifiers) {

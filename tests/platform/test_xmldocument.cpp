@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
+#include "tests/support/TestFolders.h"
+
 namespace {
 
 TEST(XmlDocument, ReadsElementsAttributesAndFirstChildValues) {
@@ -30,6 +34,29 @@ TEST(XmlDocument, ReadsElementsAttributesAndFirstChildValues) {
   EXPECT_EQ(root.FirstChildElement("Data").FirstChildValue(), "<raw>");
   EXPECT_FALSE(root.FirstChildElement("Missing"));
   EXPECT_EQ(root.FirstChildElement("Missing").FirstChildValue(), "");
+}
+
+TEST(XmlDocument, LoadsAFileInTheEncodingItsStartTells) {
+  TTestFolder folder;
+  // UTF-16 little-endian with its byte-order mark: <a k="ä"/>
+  const std::string utf16("\xFF\xFE<\0a\0 \0k\0=\0\"\0\xE4\0\"\0/\0>\0", 22);
+  std::ofstream(folder / "wide.xml", std::ios::binary) << utf16;
+  std::ofstream(folder / "plain.xml", std::ios::binary) << "<a k=\"\xC3\xA4\"><b/></a>";
+  std::ofstream(folder / "broken.xml", std::ios::binary) << "<a><b></a>";
+  for (const char* name : {"wide.xml", "plain.xml"}) {
+    TXmlDocument document;
+    TXmlParseError error;
+    ASSERT_TRUE(document.LoadFile(folder / name, error)) << name << ": " << error.Message;
+    EXPECT_EQ(document.FirstTopLevelElement("a").Attribute("k"), "\xC3\xA4") << name;
+  }
+  for (const char* name : {"broken.xml", "missing.xml"}) {
+    TXmlDocument document;
+    TXmlParseError error;
+    ASSERT_TRUE(document.Parse("<old/>", error));
+    EXPECT_FALSE(document.LoadFile(folder / name, error)) << name;
+    EXPECT_FALSE(error.Message.empty()) << name;
+    EXPECT_FALSE(document.FirstTopLevelElement("old")) << name << ": the document is left empty";
+  }
 }
 
 TEST(XmlDocument, AMalformedTextGivesItsFaultAndPosition) {

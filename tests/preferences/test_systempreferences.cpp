@@ -31,6 +31,48 @@ class SystemPreferencesTest : public TPreferencesTest {
   static void ForgetStore() { TRegistry(HKEY_CURRENT_USER).DeleteKey(ServerKey("Client")); }
 };
 
+TEST_F(SystemPreferencesTest, TheClientKeysValuesAreReadOnceWithThePreferences) {
+  const std::string key = SpecialKey_SoftwareKorvanAppZeb() + "\\Client";
+  {
+    TSystemPreferences prefs;
+    EXPECT_FALSE(prefs.ClientKey.DocumentationMode);
+    EXPECT_EQ(prefs.ClientKey.TitleBarOverride, "");
+  }
+  EXPECT_FALSE(TRegistry(HKEY_CURRENT_USER).KeyExists(key)) << "reading creates no key";
+
+  const struct {
+    bool Integer;
+    int Number;
+    const char* Text;
+    bool On;
+  } cases[] = {
+      {true, 1, "", true},         {true, -5, "", true},     {true, 0, "", false},
+      {false, 0, " true\r\n", true}, {false, 0, "1", true},    {false, 0, "yes", false},
+      {false, 0, "0", false},      {false, 0, "", false},
+  };
+  for (const auto& c : cases) {
+    {
+      TRegistry registry(HKEY_CURRENT_USER);
+      ASSERT_TRUE(registry.OpenKey(key, true));
+      if (c.Integer)
+        registry.WriteInteger("Documentation Mode", c.Number);
+      else
+        registry.WriteString("Documentation Mode", c.Text);
+      registry.WriteString("Title Bar Hack", "Fixed caption");
+    }
+    TSystemPreferences prefs;
+    EXPECT_EQ(prefs.ClientKey.DocumentationMode, c.On) << c.Integer << " " << c.Number << " '" << c.Text << "'";
+    EXPECT_EQ(prefs.ClientKey.TitleBarOverride, "Fixed caption");
+    {
+      TRegistry registry(HKEY_CURRENT_USER);
+      ASSERT_TRUE(registry.OpenKey(key, false));
+      registry.WriteString("Title Bar Hack", "Changed");
+    }
+    EXPECT_EQ(prefs.ClientKey.TitleBarOverride, "Fixed caption") << "kept for the run";
+    EXPECT_EQ(ReadClientKeyValues().TitleBarOverride, "Changed");
+  }
+}
+
 TEST_F(SystemPreferencesTest, EmptyStoreGivesTheDefaultsAndExportWritesThem) {
   TSystemPreferences prefs;
   EXPECT_FALSE(prefs.HideFloatingPanels());

@@ -6,6 +6,7 @@
 
 #include "base/RT_Text.h"
 #include "platform/AtomicFile.h"
+#include "platform/CodePages.h"
 #include "vfs/docdata/DocumentDataDisk.h"
 #include "vfs/docdata/DocumentDataEditor.h"
 #include "vfs/docdata/DocumentDataImages.h"

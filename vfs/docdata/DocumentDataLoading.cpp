@@ -1,14 +1,14 @@
 #include "vfs/docdata/DocumentDataLoading.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <set>
 #include <utility>
 
 #include "base/RT_Text.h"
 #include "common/Rt_RuntimeUtils.h"
+#include "platform/FileSystem.h"
 #include "vfs/docdata/DocumentDataCollectionKinds.h"
 #include "vfs/docdata/DocumentDataDisk.h"
 #include "vfs/docdata/DocumentDataLinks.h"
@@ -17,7 +17,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using TFolderIdentity = std::pair<dev_t, ino_t>;
+using TFolderIdentity = std::pair<uint64_t, uint64_t>;  // device and inode
 
 struct TReader {
   std::string Extension;
@@ -30,9 +30,9 @@ struct TReader {
 };
 
 bool FolderIdentity(const std::string& path, TFolderIdentity& identity) {
-  struct stat st;
-  if (::stat(path.c_str(), &st) != 0) return false;
-  identity = {st.st_dev, st.st_ino};
+  platform_fs::TEntryInfo info;
+  if (!platform_fs::GetEntryInfo(path, info, true)) return false;
+  identity = {info.Device, info.Inode};
   return true;
 }
 

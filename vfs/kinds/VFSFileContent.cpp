@@ -1,6 +1,7 @@
 #include "vfs/kinds/VFSFileContent.h"
 
 #include "base/RT_Text.h"
+#include "platform/CodePages.h"
 #include "platform/FileSystem.h"
 #include "vfs/VFSFileRecords.h"
 #include "vfs/VFSManager.h"

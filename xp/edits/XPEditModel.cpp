@@ -1,13 +1,12 @@
 #include "xp/edits/XPEditModel.h"
 
-#include <iconv.h>
-
 #include <charconv>
 #include <cmath>
 #include <limits>
 
 #include "base/RT_Numbers.h"
 #include "base/RT_Text.h"
+#include "platform/CodePages.h"
 
 namespace {
 
@@ -26,31 +25,6 @@ std::string_view Trimmed(std::string_view s) {
   while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
   return s;
 }
-
-// One conversion descriptor, closed with the object.
-class TIconv {
- public:
-  TIconv(const char* to, const char* from) : FHandle(iconv_open(to, from)) {}
-  ~TIconv() {
-    if (Valid()) iconv_close(FHandle);
-  }
-  bool Valid() const { return FHandle != reinterpret_cast<iconv_t>(-1); }
-  // Converts one character's bytes; false when the target lacks it.
-  bool Convert(const std::string& in, std::string& out) {
-    iconv(FHandle, nullptr, nullptr, nullptr, nullptr);
-    char buffer[16];
-    char* src = const_cast<char*>(in.data());
-    std::size_t srcLeft = in.size();
-    char* dst = buffer;
-    std::size_t dstLeft = sizeof buffer;
-    if (iconv(FHandle, &src, &srcLeft, &dst, &dstLeft) == static_cast<std::size_t>(-1) || srcLeft != 0) return false;
-    out.assign(buffer, dst);
-    return true;
-  }
-
- private:
-  iconv_t FHandle;
-};
 
 }  // namespace
 
@@ -75,7 +49,6 @@ bool IsNumberChar(char32_t c, TNumberTypeEx type, TRadix radix) {
 }
 
 std::u32string OemRoundTrip(std::u32string_view text) {
-  thread_local TIconv toOem("CP437", "UTF-8"), fromOem("UTF-8", "CP437");
   std::u32string out;
   out.reserve(text.size());
   for (char32_t c : text) {
@@ -83,9 +56,9 @@ std::u32string OemRoundTrip(std::u32string_view text) {
       out.push_back(c);
       continue;
     }
-    std::string utf8, oem, back;
+    std::string utf8, back;
     AppendUtf8(utf8, c);
-    if (!toOem.Valid() || !fromOem.Valid() || !toOem.Convert(utf8, oem) || !fromOem.Convert(oem, back)) continue;
+    if (!platform_text::OemCharacterRoundTrip(utf8, back)) continue;
     out += Utf8ToUtf32(back);
   }
   return out;

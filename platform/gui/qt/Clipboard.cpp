@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "base/RT_Text.h"
+#include "platform/CodePages.h"
 #include "platform/gui/ClipbrdPrivate.h"
 #include "platform/gui/qt/MimeData.h"
 #include "platform/gui/qt/QtPrivate.h"
