@@ -16,7 +16,7 @@
 #include "common/Rt_Param.h"
 #include "common/Rt_RuntimeUtils.h"
 #include "common/rt_FileUtil.h"
-#include "gui/GUIManager.h"
+#include "gui/ClientGUIManager.h"
 #include "gui/layout/GUIToolsLayout.h"
 #include "gui/layout/TLTFile.h"
 #include "platform/IniFiles.h"

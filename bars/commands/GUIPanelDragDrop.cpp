@@ -17,7 +17,7 @@
 #include "common/RT_ErrorInfo.h"
 #include "common/Rt_Param.h"
 #include "gui/GUIDocumentWindow.h"
-#include "gui/GUIManager.h"
+#include "gui/ClientGUIManager.h"
 #include "platform/gui/Clipbrd.h"
 
 namespace xpbars {

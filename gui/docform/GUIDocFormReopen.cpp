@@ -10,7 +10,7 @@
 #include "client/Client2001.h"
 #include "client/ServerRecords.h"
 #include "common/RT_ClientServerInterface.h"
-#include "gui/GUIManager.h"
+#include "gui/ClientGUIManager.h"
 #include "gui/docform/GUIDocForm.h"
 #include "gui/documents/BinderView.h"
 #include "gui/layout/GUIToolsLayout.h"

@@ -11,7 +11,7 @@
 #include "client/ServerRecords.h"
 #include "common/RT_ClientServerInterface.h"
 #include "gui/GUIIconLibrary.h"
-#include "gui/GUIManager.h"
+#include "gui/ClientGUIManager.h"
 #include "gui/docform/GUIDocForm.h"
 #include "gui/documents/BinderView.h"
 #include "gui/documents/XPDocBar.h"

@@ -3,7 +3,7 @@
 #include "bars/commands/GUIPanelControls.h"
 #include "common/RT_ClientServerInterface.h"
 #include "common/RT_ErrorInfo.h"
-#include "gui/GUIManager.h"
+#include "gui/ClientGUIManager.h"
 #include "gui/panels/GUIViewComponent.h"
 #include "platform/gui/Controls.h"
 #include "platform/gui/DragImageList.h"

@@ -7,7 +7,7 @@
 #include "client/ServerRecords.h"
 #include "common/RT_DocumentImages.h"
 #include "common/rt_FileUtil.h"
-#include "gui/GUIManager.h"
+#include "gui/ClientGUIManager.h"
 #include "gui/documents/XPDocBar.h"
 #include "gui/panels/GUIViewComponent.h"
 #include "platform/gui/Messages.h"

@@ -4,7 +4,7 @@
 
 #include "bars/commands/GUIPanelControls.h"
 #include "bars/manager/XPDockControls.h"
-#include "gui/GUIManager.h"
+#include "gui/ClientGUIManager.h"
 #include "gui/layout/PanelFrameLayout.h"
 #include "gui/panels/GUIPanel.h"
 #include "gui/panels/GUIViewComponent.h"

@@ -9,7 +9,7 @@
 #include "client/SmallClientServices.h"
 #include "common/RT_ApiImports.h"
 #include "common/Rt_Param.h"
-#include "gui/GUIManager.h"
+#include "gui/ClientGUIManager.h"
 #include "platform/gui/Dialogs.h"
 #include "preferences/SystemPreferences.h"
 #include "tests/client/HostCoreTestSupport.h"
