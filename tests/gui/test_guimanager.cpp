@@ -9,6 +9,7 @@
 #include "api/ClientAPIObject.h"
 #include "client/MainThreadQueue.h"
 #include "common/RT_ErrorInfo.h"
+#include "gui/GUIManagerPrivate.h"
 #include "gui/panels/GUIViewComponent.h"
 #include "platform/SystemInfo.h"
 #include "platform/Threads.h"
