@@ -6,7 +6,7 @@
 #include <string>
 
 #include "base/RT_Exceptions.h"
-#include "gui/GUIManager.h"
+#include "gui/ClientGUIManager.h"
 #include "preferences/SystemPreferences.h"
 
 namespace client_api {

@@ -16,7 +16,7 @@
 #include "platform/SafeCall.h"
 #include "common/RT_TextBuffer.h"
 #include "gui/DocumentPreview.h"
-#include "gui/GUIManager.h"
+#include "gui/ClientGUIManager.h"
 #include "portal/PortalLibrary.h"
 #include "preferences/CloudPreferences.h"
 #include "vfs/VFSClientFiles.h"

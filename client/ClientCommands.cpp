@@ -17,7 +17,7 @@
 #include "common/Rt_RuntimeUtils.h"
 #include "common/rt_FileUtil.h"
 #include "gui/ClientCapabilities.h"
-#include "gui/GUIManager.h"
+#include "gui/ClientGUIManager.h"
 #include "gui/layout/GUIToolsLayout.h"
 #include "gui/layout/TLTFile.h"
 #include "platform/Screen.h"

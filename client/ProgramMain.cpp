@@ -22,6 +22,7 @@
 #include "client/PreferencesHandOver.h"
 #include "catalog/ResourceUpdates.h"
 #include "gui/startup/StartupLogs.h"
+#include "gui/GUIManagerHooks.h"
 #include "gui/docform/GUIDocForm.h"
 #include "gui/panels/GUIPanelDragger.h"
 #include "common/RT_ApiImports.h"
@@ -85,6 +86,9 @@ void InitializeProgramModules() {
   RegisterCommandTreeClasses();
   RegisterResourceUpdateClasses();
   InstalledServers();
+  // The GUI manager the application object makes takes the process-wide hooks (the application's
+  // messages, the floating bars, the layout's view queries, the popup buttons).
+  InstallGUIManagerHooks();
   // The watcher of the forced crash report.
   StartLoopDetector();
 }

@@ -8,7 +8,8 @@
 #include <vector>
 
 // Everything the modules set up before the entry runs, in one explicit order: the bindings of the
-// program's own exports, the process-wide registries and preferences. Safe to call again.
+// program's own exports, the process-wide registries and preferences, and the process-wide hooks
+// the GUI manager takes when it is made. Safe to call again.
 void InitializeProgramModules();
 
 // Runs the program with its arguments (without the program's own name); never returns.

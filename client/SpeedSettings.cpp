@@ -11,7 +11,7 @@
 #include "common/RT_TextBuffer.h"
 #include "common/Rt_Locations.h"
 #include "common/rt_FileUtil.h"
-#include "gui/GUIManager.h"
+#include "gui/ClientGUIManager.h"
 #include "gui/layout/GUIToolsLayout.h"
 #include "platform/FileSystem.h"
 

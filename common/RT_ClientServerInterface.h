@@ -851,6 +851,21 @@ struct IProcessLauncherInfo : IInterface {
 // What a click on an animated notification calls.
 using TNotificationClickCallback = std::function<void()>;
 
+// The status commands IGUIManager::SetStatusBarText takes as its negative indices; the text counts
+// only where noted. -2 and the indices below -11 name no command.
+enum TStatusBarCommand : int32_t {
+  sbcResetStatusBar = -1,               // every window's status bar
+  sbcPushStatusBar = -3,                // every window's status bar
+  sbcPopStatusBar = -4,                 // every window's status bar
+  sbcStartProgressBar = -5,             // the current window; the text is the progress caption
+  sbcStopProgressBar = -6,              // the current window
+  sbcStepProgressBar = -7,              // the current window
+  sbcBeginComplexOperation = -8,        // nested; the current window shows the outermost text
+  sbcEndComplexOperation = -9,          // the outermost end reaches the current window
+  sbcBeginUndeterminedOperation = -10,  // the current window; the text is its caption
+  sbcEndUndeterminedOperation = -11,    // the current window
+};
+
 // The main-window services servers call (gui/GUIManager.h implements it). Booleans are 32-bit
 // (-1 true; any non-zero value counts as true). "The current window" is the GUI manager's current
 // document window; without one an operation on it does nothing and answers false, nil or empty.
@@ -868,7 +883,8 @@ struct IGUIManager : IInterface {
   virtual HRESULT EndTransparency() = 0;                                                        // 9
   virtual HRESULT UpdateTransparency() = 0;                                                     // 10
   virtual HRESULT GetStatusBarText(int32_t index, std::string& text) = 0;                       // 11
-  // Index 0 and above sets that pane; the negative indices -1 to -11 are status commands.
+  // Index 0 and above sets that pane; the negative indices -1 to -11 are status commands
+  // (TStatusBarCommand).
   virtual HRESULT SetStatusBarText(int32_t index, const std::string& text) = 0;                 // 12
   virtual HRESULT IsPanelVisible(const std::string& viewName, int32_t& visible) = 0;            // 13
   virtual HRESULT QueryCurrentDocumentKind(const std::string& viewName, int32_t& available) = 0;  // 14

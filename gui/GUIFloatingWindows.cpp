@@ -1,14 +1,6 @@
-// The GUI manager's floating windows and transparency. Servers register their own top-level
-// floating windows (tool palettes, inspectors, IFloatingWindow); these follow the host's floating
-// bars: they hide while the application is inactive, fade together with the bar windows under an
-// operation a server brackets with BeginTransparency and EndTransparency, and vanish with the
-// floating bars at the hide-floating toggle. Bar windows fade through their layered window, server
-// windows fade themselves.
-//
-// Levels are alphas 0 (invisible) to 255 (opaque), taken from the system preferences at every use:
-// TransparencyHighest and TransparencyLowest (percentages) give the most and the least transparent
-// alpha; with DynamicAutoTransparency the level runs in a straight line from the most transparent
-// (cursor over the window) to the least transparent (cursor TransparencyForce tens of pixels away).
+// The GUI manager's floating windows and transparency (gui/GUIFloatingWindows.h).
+#include "gui/GUIFloatingWindows.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -19,7 +11,6 @@
 #include "bars/manager/XPBarsModule.h"
 #include "base/RT_Exceptions.h"
 #include "platform/SafeCall.h"
-#include "gui/GUIManager.h"
 #include "platform/gui/Winapi.h"
 #include "preferences/SystemPreferences.h"
 
@@ -69,7 +60,7 @@ int DistanceToRect(const TPoint& point, const TRect& rect) {
 
 // ---- Levels ---------------------------------------------------------------------------------------
 
-int TGUIManager::GetTransparencyLevel(HWND window) const {
+int TGUIFloatingWindows::TransparencyLevel(HWND window) const {
   const TSystemPreferences& preferences = GetSystemPreferences();
   const int most = 255 - RoundHalfEven(preferences.TransparencyHighest * 255 / 100.0);
   const int least = 255 - RoundHalfEven(preferences.TransparencyLowest * 255 / 100.0);
@@ -86,103 +77,86 @@ int TGUIManager::GetTransparencyLevel(HWND window) const {
   return std::min(least, most + RoundHalfEven(static_cast<double>(distance) * (least - most) / force));
 }
 
-void TGUIManager::SetBarsTransparent(bool on, const std::vector<TxpBarControl*>* bars) {
+void TGUIFloatingWindows::SetBarsTransparent(bool on, const std::vector<TxpBarControl*>* bars) {
   for (TxpBarControl* bar : bars ? *bars : xpbars::GetBarControlList()) {
     if (xpbars::TxpDxBar* owner = bar->xpBar()) owner->SetTransparent(on);
-    if (bar->HandleAllocated()) bar->SetTransparencyLevel(GetTransparencyLevel(bar->Handle()));
+    if (bar->HandleAllocated()) bar->SetTransparencyLevel(TransparencyLevel(bar->Handle()));
   }
   const TFloatingList windows = FTransFloatingWindows;  // a server may unregister meanwhile
   for (const ComPtr<IFloatingWindow>& window : windows) {
     OleCheck(on ? window->InitTransparent() : window->DoneTransparent());
-    OleCheck(window->SetTransparencyLevel(GetTransparencyLevel(HandleOf(window.Get()))));
+    OleCheck(window->SetTransparencyLevel(TransparencyLevel(HandleOf(window.Get()))));
   }
 }
 
 // ---- Automatic transparency -----------------------------------------------------------------------
 
-HRESULT TGUIManager::BeginTransparency(const TRect& rect) {
-  return SafeCall([&] {
-    if (!GetSystemPreferences().AutoTransparentToolbars || FTransparent || FTransparentByUser) return;
-    FTransparent = true;
-    auto meets = [&](HWND handle) {
-      TRect windowRect, overlap;
-      return gui::GetWindowRect(handle, windowRect) && IntersectRect(overlap, windowRect, rect);
-    };
-    std::vector<TxpBarControl*> bars;
-    for (TxpBarControl* bar : xpbars::GetBarControlList())
-      if (bar->Bar() && bar->Bar()->Visible() && bar->HandleAllocated() && meets(bar->Handle())) bars.push_back(bar);
-    for (const ComPtr<IFloatingWindow>& window : FFloatingWindows)
-      if (meets(HandleOf(window.Get()))) FTransFloatingWindows.push_back(window);
-    SetBarsTransparent(true, &bars);
-  });
+void TGUIFloatingWindows::BeginTransparency(const TRect& rect) {
+  if (!GetSystemPreferences().AutoTransparentToolbars || FTransparent || FTransparentByUser) return;
+  FTransparent = true;
+  auto meets = [&](HWND handle) {
+    TRect windowRect, overlap;
+    return gui::GetWindowRect(handle, windowRect) && IntersectRect(overlap, windowRect, rect);
+  };
+  std::vector<TxpBarControl*> bars;
+  for (TxpBarControl* bar : xpbars::GetBarControlList())
+    if (bar->Bar() && bar->Bar()->Visible() && bar->HandleAllocated() && meets(bar->Handle())) bars.push_back(bar);
+  for (const ComPtr<IFloatingWindow>& window : FFloatingWindows)
+    if (meets(HandleOf(window.Get()))) FTransFloatingWindows.push_back(window);
+  SetBarsTransparent(true, &bars);
 }
 
-HRESULT TGUIManager::UpdateTransparency() {
-  return SafeCall([&] {
-    for (TxpBarControl* bar : xpbars::GetBarControlList())
-      if (bar->HandleAllocated()) bar->SetTransparencyLevel(GetTransparencyLevel(bar->Handle()));
-    const TFloatingList windows = FTransFloatingWindows;
-    for (const ComPtr<IFloatingWindow>& window : windows)
-      OleCheck(window->SetTransparencyLevel(GetTransparencyLevel(HandleOf(window.Get()))));
-  });
+void TGUIFloatingWindows::UpdateTransparency() {
+  for (TxpBarControl* bar : xpbars::GetBarControlList())
+    if (bar->HandleAllocated()) bar->SetTransparencyLevel(TransparencyLevel(bar->Handle()));
+  const TFloatingList windows = FTransFloatingWindows;
+  for (const ComPtr<IFloatingWindow>& window : windows)
+    OleCheck(window->SetTransparencyLevel(TransparencyLevel(HandleOf(window.Get()))));
 }
 
-HRESULT TGUIManager::EndTransparency() {
-  return SafeCall([&] {
-    if (FTransparentByUser) return;
-    // Cleared however making them opaque ends, so the next BeginTransparency starts afresh.
-    struct TClear {
-      TGUIManager& Manager;
-      ~TClear() {
-        Manager.FTransparent = false;
-        Manager.FTransFloatingWindows.clear();
-      }
-    } clear{*this};
-    SetBarsTransparent(false);
-    // The opaque windows repaint before the caller goes on.
-    xpbars::ProcessPaintMessages();
-  });
+void TGUIFloatingWindows::EndTransparency() {
+  if (FTransparentByUser) return;
+  // Cleared however making them opaque ends, so the next BeginTransparency starts afresh.
+  struct TClear {
+    TGUIFloatingWindows& Owner;
+    ~TClear() {
+      Owner.FTransparent = false;
+      Owner.FTransFloatingWindows.clear();
+    }
+  } clear{*this};
+  SetBarsTransparent(false);
+  // The opaque windows repaint before the caller goes on.
+  xpbars::ProcessPaintMessages();
 }
 
 // ---- Transparency by command ----------------------------------------------------------------------
 
-HRESULT TGUIManager::SetTransparentByUser(int32_t on) {
-  return SafeCall([&] {
-    if (FTransparent || (on != 0) == FTransparentByUser) return;
-    FTransparentByUser = on != 0;
-    // Without automatic transparency every bar window takes the least transparent alpha.
-    SetBarsTransparent(FTransparentByUser);
-  });
-}
-
-HRESULT TGUIManager::GetTransparentByUser(int32_t& on) {
-  on = Bool32(FTransparentByUser);
-  return S_OK;
+void TGUIFloatingWindows::SetTransparentByUser(bool on) {
+  if (FTransparent || on == FTransparentByUser) return;
+  FTransparentByUser = on;
+  // Without automatic transparency every bar window takes the least transparent alpha.
+  SetBarsTransparent(FTransparentByUser);
 }
 
 // ---- Registered windows ---------------------------------------------------------------------------
 
-HRESULT TGUIManager::RegisterFloatingWindow(IFloatingWindow* window) {
-  return SafeCall([&] {
-    if (!window) throw Exception("No floating window was given to register");
-    FFloatingWindows.emplace_back(window);
-  });
+void TGUIFloatingWindows::Register(IFloatingWindow* window) {
+  if (!window) throw Exception("No floating window was given to register");
+  FFloatingWindows.emplace_back(window);
 }
 
-HRESULT TGUIManager::UnregisterFloatingWindow(IFloatingWindow* window) {
-  return SafeCall([&] {
-    if (!RemoveFirst(FFloatingWindows, window)) return;
-    // A window its server took back is no longer faded or restored by the host.
-    if (!Holds(FFloatingWindows, window)) {
-      RemoveFirst(FTransFloatingWindows, window);
-      RemoveFirst(FHiddenFloatingWindows, window);
-    }
-  });
+void TGUIFloatingWindows::Unregister(IFloatingWindow* window) {
+  if (!RemoveFirst(FFloatingWindows, window)) return;
+  // A window its server took back is no longer faded or restored by the host.
+  if (!Holds(FFloatingWindows, window)) {
+    RemoveFirst(FTransFloatingWindows, window);
+    RemoveFirst(FHiddenFloatingWindows, window);
+  }
 }
 
 // Called by the bar manager inside its activation handling: a window whose server fails to answer
 // is left as it is, and the others still follow.
-void TGUIManager::ShowFloatingWindows(bool show) {
+void TGUIFloatingWindows::ShowFloatingWindows(bool show) {
   const TFloatingList windows = FFloatingWindows;
   for (const ComPtr<IFloatingWindow>& window : windows) {
     bool visible = false;
@@ -200,24 +174,22 @@ void TGUIManager::ShowFloatingWindows(bool show) {
 
 // ---- The hide-floating toggle ---------------------------------------------------------------------
 
-HRESULT TGUIManager::ToggleHideFloating(int32_t selector) {
-  return SafeCall([&] {
-    if (selector < 0 || selector > 2)
-      throw Exception("The hide-floating selector " + std::to_string(selector) + " is not one of 0, 1 and 2");
-    if (!FHiddenFloatingWindows.empty() || !FHiddenBars.empty()) {
-      RestoreHiddenBars();
-      const TFloatingList hidden = std::exchange(FHiddenFloatingWindows, {});
-      for (const ComPtr<IFloatingWindow>& window : hidden) gui::ShowWindow(HandleOf(window.Get()), gui::SW_SHOWNA);
-      return;
-    }
-    HideFloatingBars(selector);
-    for (const ComPtr<IFloatingWindow>& window : FFloatingWindows) {
-      const HWND handle = HandleOf(window.Get());
-      if (!gui::IsWindowVisible(handle)) continue;
-      FHiddenFloatingWindows.push_back(window);
-      gui::ShowWindow(handle, gui::SW_HIDE);
-    }
-  });
+void TGUIFloatingWindows::ToggleHideFloating(int32_t selector) {
+  if (selector < 0 || selector > 2)
+    throw Exception("The hide-floating selector " + std::to_string(selector) + " is not one of 0, 1 and 2");
+  if (!FHiddenFloatingWindows.empty() || !FHiddenBars.empty()) {
+    RestoreHiddenBars();
+    const TFloatingList hidden = std::exchange(FHiddenFloatingWindows, {});
+    for (const ComPtr<IFloatingWindow>& window : hidden) gui::ShowWindow(HandleOf(window.Get()), gui::SW_SHOWNA);
+    return;
+  }
+  HideFloatingBars(selector);
+  for (const ComPtr<IFloatingWindow>& window : FFloatingWindows) {
+    const HWND handle = HandleOf(window.Get());
+    if (!gui::IsWindowVisible(handle)) continue;
+    FHiddenFloatingWindows.push_back(window);
+    gui::ShowWindow(handle, gui::SW_HIDE);
+  }
 }
 
 namespace {
@@ -243,7 +215,7 @@ bool IsPanelBar(TxpBar* bar) {
 
 // Panel bars for selectors 0 and 2, toolbars for 1 and 2; only visible ones, so that the restore
 // shows exactly what was hidden.
-void TGUIManager::HideFloatingBars(int32_t selector) {
+void TGUIFloatingWindows::HideFloatingBars(int32_t selector) {
   for (TxpBar* bar : FloatingBars()) {
     const bool wanted = IsPanelBar(bar) ? selector != 1 : selector != 0;
     if (!wanted || !bar->Visible()) continue;
@@ -253,7 +225,7 @@ void TGUIManager::HideFloatingBars(int32_t selector) {
 }
 
 // Bars docked or freed in the meantime stay as they are.
-void TGUIManager::RestoreHiddenBars() {
+void TGUIFloatingWindows::RestoreHiddenBars() {
   const std::vector<TxpBar*> hidden = std::exchange(FHiddenBars, {});
   const std::vector<TxpBar*> floating = FloatingBars();
   for (TxpBar* bar : hidden)

@@ -9,6 +9,7 @@
 // only when no command matched. Application-wide: keys arrive only while a window of the program
 // has the focus.
 #include "gui/GUIManager.h"
+#include "gui/GUIManagerPrivate.h"
 
 #include "base/RT_ScopedCounter.h"
 #include "base/RT_Text.h"
@@ -45,10 +46,10 @@ std::string LineSeparated(const std::vector<std::string>& lines) {
 
 TPLTree* TGUIManager::SystemLevelTree() const {
   if (TPLTree* tree = TPLTree::PLTreeFromID("SystemLevel")) return tree;
-  if (auto* own = static_cast<TPLTree*>(FSysLevelHotkeys.Get())) return own;
+  if (auto* own = static_cast<TPLTree*>(FSysLevelHotkeys->Get())) return own;
   // The registry was cleared under the GUI manager: an empty tree again.
   auto* fresh = new TPLTree("SystemLevel_", true);
-  FSysLevelHotkeys = TOwnedResource(fresh);
+  *FSysLevelHotkeys = TOwnedResource(fresh);
   return fresh;
 }
 
@@ -76,7 +77,7 @@ bool TGUIManager::FindKeyBindingCore(int32_t key, bool alt, bool shift, bool ctr
   if (!alt && !shift && !ctrl) window->ProcessKey(key);
   const int16_t mask = MaskOf(alt, shift, ctrl);
 
-  TProcessLauncher* found = FUserPLs.GetPLForKey(key, mask);
+  TProcessLauncher* found = FUserPLs->GetPLForKey(key, mask);
   const std::vector<TPLTree*> bars = found ? std::vector<TPLTree*>() : ActiveBarTrees();
   for (TPLTree* tree : bars)
     if ((found = tree->GetPLForKey(key, mask))) break;
@@ -218,7 +219,7 @@ HRESULT TGUIManager::AddUserProcessLauncher(const std::string& launcherId, const
   return SafeCallInterface(info, [&] {
     if (launcherId.empty()) throw Exception("A user command needs an identifier");
     auto* launcher = new TProcessLauncher(launcherId, false);
-    FUserPLs.Add(launcher);
+    FUserPLs->Add(launcher);
     launcher->AssignServerCommand(processString);
     launcher->Parameters = parameters;
     launcher->Caption = caption;
@@ -236,7 +237,7 @@ HRESULT TGUIManager::RemoveUserProcessLauncher(const std::string& launcherId) {
     TProcessLauncher* launcher = TProcessLauncher::ProcessLauncherFromID(launcherId);
     if (!launcher) return;
     if (FPLToLaunch == launcher) FPLToLaunch = nullptr;
-    FUserPLs.Remove(launcher);
+    FUserPLs->Remove(launcher);
   });
 }
 

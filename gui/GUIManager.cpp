@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <utility>
 
-#include "bars/manager/XPBarsModule.h"
 #include "base/RT_Classes.h"
 #include "base/RT_Text.h"
 #include "catalog/CommandTrees.h"
@@ -15,10 +14,13 @@
 #include "platform/SafeCall.h"
 #include "common/RT_Win7TaskbarAPI.h"
 #include "common/Rt_RuntimeUtils.h"
+#include "gui/GUIFloatingWindows.h"
+#include "gui/GUIManagerHooks.h"
+#include "gui/GUIManagerPrivate.h"
+#include "gui/GUIViewRegistry.h"
 #include "gui/layout/GUIToolsLayout.h"
 #include "gui/notifications/AnimatedNotificationRunner.h"
 #include "gui/panels/GUIAbstractPanelFrame.h"
-#include "gui/panels/GUIPopupClass.h"
 #include "gui/panels/GUIViewComponent.h"
 #include "platform/gui/ActiveNotifier.h"
 #include "platform/gui/Forms.h"
@@ -28,7 +30,6 @@
 
 namespace {
 
-TGUIManager* gGUIManager = nullptr;
 TDocumentWindowFactory gWindowFactory;
 
 // The text with every CR LF pair made one blank.
@@ -52,12 +53,6 @@ std::string ViewNameOf(IServerView* view) {
   return name;
 }
 
-bool IsPanelView(IServerView* view) {
-  int32_t isPanel = 0;
-  OleCheck(view->GetIsPanel(isPanel));
-  return isPanel != 0;
-}
-
 std::string KindOf(IServerDocument* document) {
   std::string kind;
   if (document) OleCheck(document->GetKind(kind));
@@ -68,27 +63,13 @@ std::string KindOf(IServerDocument* document) {
 // workspace does not hand out project file names, so a project has no kind here yet.
 std::string ProjectKindOf(IZebProject*) { return {}; }
 
-std::unique_ptr<TViewComponent> WrapView(IExternalForm* form, const std::string& suffix = {}) {
-  auto component = std::make_unique<TViewComponent>(nullptr);
-  component->SetExternalForm(form);
-  if (!suffix.empty()) component->SetSuffix(suffix);
-  return component;
-}
-
-// Sorted insert by name (case ignored); false when the name is there already.
-template <class TList, class TItem>
-bool InsertSorted(TList& list, const std::string& name, TItem item) {
-  auto it = std::lower_bound(list.begin(), list.end(), name,
-                             [](const auto& entry, const std::string& key) { return CompareText(entry.first, key) < 0; });
-  if (it != list.end() && SameText(it->first, name)) return false;
-  list.insert(it, {name, std::move(item)});
-  return true;
-}
-
-template <class TList>
-auto FindByName(TList& list, const std::string& name) {
-  return std::find_if(list.begin(), list.end(), [&](const auto& entry) { return SameText(entry.first, name); });
-}
+// The codes of the notifications the GUI manager reacts to.
+// System notification: the system preferences changed (the navigation bar setting among them).
+constexpr int32_t kSystemPreferencesChanged = 1;
+// Document notifications: a document was shown, was destroyed, or its project's documents changed.
+constexpr int32_t kDocumentShown = 1;
+constexpr int32_t kDocumentProjectChanged = 9;
+constexpr int32_t kDocumentDestroyed = 19;
 
 }  // namespace
 
@@ -100,124 +81,16 @@ TDocumentWindowFactory SetDocumentWindowFactory(TDocumentWindowFactory factory) 
 
 const TDocumentWindowFactory& DocumentWindowFactory() { return gWindowFactory; }
 
-// ---- TDocumentViewComponents ----------------------------------------------------------------------
-
-TDocumentViewComponents::TDocumentViewComponents(IServerDocument* document) : FDocument(document) {
-  int32_t count = 0;
-  OleCheck(document->GetCount(count));
-  for (int32_t i = 0; i < count; ++i) {
-    ComPtr<IServerDocumentView> view;
-    OleCheck(document->GetView(i, view.Put()));
-    if (!view) continue;
-    std::unique_ptr<TViewComponent> component = WrapView(view.Get());
-    const std::string name = component->ViewName();
-    if (IsPanelView(view.Get()))
-      InsertSorted(FPanelViews, name, std::move(component));
-    else
-      FEditorViews.emplace_back(name, std::move(component));
-  }
-}
-
-TDocumentViewComponents::~TDocumentViewComponents() = default;
-
-TViewComponent* TDocumentViewComponents::FindPanelView(const std::string& name) const {
-  auto it = FindByName(FPanelViews, name);
-  return it == FPanelViews.end() ? nullptr : it->second.get();
-}
-
-void TDocumentViewComponents::AddPanelView(const std::string& name, std::unique_ptr<TViewComponent> view) {
-  InsertSorted(FPanelViews, name, std::move(view));
-}
-
-// ---- TProcessLauncherInfo -------------------------------------------------------------------------
-
-#define ZEB_PL_GETTER(Name, Type, Expression)           \
-  HRESULT TProcessLauncherInfo::Name(Type& value) {     \
-    return SafeCall([&] {                               \
-      if (!FPL) throw Exception("The command is gone"); \
-      value = Expression;                               \
-    });                                                 \
-  }
-ZEB_PL_GETTER(GetCaption, std::string, FPL->Caption)
-ZEB_PL_GETTER(GetParameters, std::string, FPL->Parameters)
-ZEB_PL_GETTER(GetDescription, std::string, FPL->Description)
-ZEB_PL_GETTER(GetImageFile, std::string, FPL->ImageFile)
-ZEB_PL_GETTER(GetKey, int32_t, FPL->ShortCut1().Key())
-ZEB_PL_GETTER(GetShift, uint16_t, static_cast<uint16_t>(FPL->ShortCut1().Shift()))
-ZEB_PL_GETTER(GetKey2, int32_t, FPL->ShortCut2().Key())
-ZEB_PL_GETTER(GetShift2, uint16_t, static_cast<uint16_t>(FPL->ShortCut2().Shift()))
-ZEB_PL_GETTER(GetServerCommand, std::string, FPL->ServerCommand())
-ZEB_PL_GETTER(GetShortcutText, std::string, FPL->ShortCut1().Text())
-#undef ZEB_PL_GETTER
-
-// ---- TUserProcessLauncherList ---------------------------------------------------------------------
-
-TOwnedResource::TOwnedResource(TServerResource* resource) : FResource(resource), FID(resource ? resource->ID() : "") {}
-
-TOwnedResource::~TOwnedResource() { Reset(); }
-
-TOwnedResource::TOwnedResource(TOwnedResource&& other) noexcept
-    : FResource(std::exchange(other.FResource, nullptr)), FID(std::move(other.FID)) {}
-
-TOwnedResource& TOwnedResource::operator=(TOwnedResource&& other) noexcept {
-  if (this != &other) {
-    Reset();
-    FResource = std::exchange(other.FResource, nullptr);
-    FID = std::move(other.FID);
-  }
-  return *this;
-}
-
-TServerResource* TOwnedResource::Get() const {
-  if (!FResource) return nullptr;
-  TResourcesList* list = TResourcesList::Existing();
-  return list && list->GetResourceFromID(FID) == FResource ? FResource : nullptr;
-}
-
-void TOwnedResource::Reset() {
-  if (TServerResource* resource = Get()) delete resource;
-  FResource = nullptr;
-  FID.clear();
-}
-
-TUserProcessLauncherList::~TUserProcessLauncherList() = default;
-
-void TUserProcessLauncherList::Add(TProcessLauncher* launcher) { FList.emplace_back(launcher); }
-
-TProcessLauncher* TUserProcessLauncherList::GetPLForKey(int32_t key, int16_t mask) const {
-  for (const TOwnedResource& owned : FList) {
-    auto* launcher = static_cast<TProcessLauncher*>(owned.Get());
-    if (!launcher) continue;
-    const TPLShortCut& first = launcher->ShortCut1();
-    const TPLShortCut& second = launcher->ShortCut2();
-    if ((first.Key() == key && first.Shift() == mask) || (second.Key() == key && second.Shift() == mask))
-      return launcher;
-  }
-  return nullptr;
-}
-
-bool TUserProcessLauncherList::Remove(TProcessLauncher* launcher) {
-  auto it = std::find_if(FList.begin(), FList.end(), [&](const TOwnedResource& owned) {
-    return owned.Get() == launcher;
-  });
-  if (!launcher || it == FList.end()) return false;
-  FList.erase(it);  // frees it
-  return true;
-}
-
 // ---- Construction ---------------------------------------------------------------------------------
 
-TGUIManager::TGUIManager() {
+TGUIManager::TGUIManager()
+    : FViews(std::make_unique<TGUIViewRegistry>()),
+      FSysLevelHotkeys(std::make_unique<TOwnedResource>()),
+      FUserPLs(std::make_unique<TUserProcessLauncherList>()),
+      FFloating(std::make_unique<TGUIFloatingWindows>()) {
   FocusHook = std::make_unique<gui::TCustomActiveNotifier>(nullptr);
   FocusHook->OnActiveControlChange = [this](::TObject*) { FocusChangedCore(); };
-  FSysLevelHotkeys = TOwnedResource(new TPLTree("SystemLevel_", true));
-  gGUIManager = this;
-  // Floating windows that servers register follow the floating bars.
-  xpbars::OnFloatingBarsShown = [this](bool shown) { ShowFloatingWindows(shown); };
-  if (gui::Application) gui::Application->OnMessage = [this](gui::TMsg& msg, bool& handled) { ApplicationMessage(msg, handled); };
-  FPreviousViewQueries = SetLayoutViewQueries(this);
-  // Popup panels: unpinned frames get their strip of popup buttons.
-  InstallPopupButtons();
+  *FSysLevelHotkeys = TOwnedResource(new TPLTree("SystemLevel_", true));
   if (ComPtr<IClient> client = GetClient())
     FRegisteredAsHandler = Succeeded(client->RegisterNotificationHandler(this));
 }
@@ -225,15 +98,9 @@ TGUIManager::TGUIManager() {
 TGUIManager::~TGUIManager() {
   if (FRegisteredAsHandler)
     if (ComPtr<IClient> client = GetClient()) client->UnregisterNotificationHandler(this);
-  if (LayoutViewQueries() == this) SetLayoutViewQueries(FPreviousViewQueries);
-  if (gGUIManager == this) {
-    gGUIManager = nullptr;
-    xpbars::OnFloatingBarsShown = nullptr;
-    if (gui::Application) gui::Application->OnMessage = nullptr;
-    RemovePopupButtons();
-  }
-  FServerViews.clear();
-  FDocumentViews.clear();
+  ReleaseGUIManagerHooks(*this);
+  FViews->ClearServerViews();
+  FViews->ClearDocuments();
 }
 
 void TGUIManager::ApplicationMessage(gui::TMsg& msg, bool& handled) {
@@ -322,8 +189,8 @@ HRESULT TGUIManager::CreateDocumentFormForLayout(TToolsLayout* layout, int32_t m
   window = nullptr;
   return SafeCall([&] {
     if (!layout) throw Exception("No tools layout was given for the new document window");
-    for (const TNamedView& entry : FServerViews)
-      if (TPanelLayout* panel = layout->GetPanelLayoutByViewName(entry.first)) panel->Visible = false;
+    for (const auto& [name, view] : FViews->ServerViews())
+      if (TPanelLayout* panel = layout->GetPanelLayoutByViewName(name)) panel->Visible = false;
     window = NewDocumentForm();
     if (window) window->Initialize(layout, mayOpenDocuments != 0);
   });
@@ -362,9 +229,12 @@ HRESULT TGUIManager::GetCurrentDocumentFormHandle(HWND& handle) {
 // ---- Server views ---------------------------------------------------------------------------------
 
 TViewComponent* TGUIManager::FindServerViewComponent(const std::string& viewName) const {
-  auto it = FindByName(FServerViews, viewName);
-  return it == FServerViews.end() ? nullptr : it->second.get();
+  return FViews->FindServerView(viewName);
 }
+
+int TGUIManager::ServerViewCount() const { return static_cast<int>(FViews->ServerViews().size()); }
+
+int TGUIManager::DocumentEntryCount() const { return static_cast<int>(FViews->Documents().size()); }
 
 void TGUIManager::AddServerViewCore(IServerView* view) {
   if (!view) throw Exception("No server view was given");
@@ -386,7 +256,7 @@ void TGUIManager::AddServerViewCore(IServerView* view) {
   if (FindServerViewComponent(name))
     throw Exception("The panel view " + name + " is registered already");
   if (!SameText(name, component->ViewName())) component->SetSuffix(name.substr(base.size()));
-  InsertSorted(FServerViews, name, std::move(component));
+  FViews->AddServerView(name, std::move(component));
   ForEachWindow([](IDocumentWindow& window) { window.RebuildPanelButtons(); });
 }
 
@@ -420,10 +290,8 @@ ComPtr<IServerModule> TGUIManager::OwnerModuleOfPanel(const std::string& panelNa
 }
 
 void TGUIManager::RemoveServerViewComponent(const std::string& viewName) {
-  auto it = FindByName(FServerViews, viewName);
-  if (it == FServerViews.end()) return;
-  std::unique_ptr<TViewComponent> component = std::move(it->second);
-  FServerViews.erase(it);
+  std::unique_ptr<TViewComponent> component = FViews->TakeServerView(viewName);
+  if (!component) return;
   if (ComPtr<IServerModule> owner = OwnerModuleOfPanel(component->BaseName()))
     if (component->ServerView()) owner->RemoveServerView(component->ServerView());
   component.reset();
@@ -443,18 +311,15 @@ HRESULT TGUIManager::RemoveServerViewByName(IServerView* view) {
 
 HRESULT TGUIManager::RemoveViewComponent(TViewComponent* view) {
   return SafeCall([&] {
-    for (const TNamedView& entry : FServerViews)
-      if (entry.second.get() == view) {
-        RemoveServerViewComponent(entry.first);
-        return;
-      }
+    const std::string name = FViews->NameOfServerView(view);
+    if (!name.empty()) RemoveServerViewComponent(name);
   });
 }
 
 HRESULT TGUIManager::FindServerView(const std::string& viewName, IServerView** view) {
   return SafeCallInterface(view, [&] {
-    for (const TNamedView& entry : FServerViews)
-      if (IServerView* candidate = entry.second->ServerView())
+    for (const auto& [name, component] : FViews->ServerViews())
+      if (IServerView* candidate = component->ServerView())
         if (SameText(ViewNameOf(candidate), viewName)) return ComPtr<IServerView>(candidate);
     return ComPtr<IServerView>();
   });
@@ -480,9 +345,7 @@ bool TGUIManager::DocumentHasEditorView(IServerDocument* document) const {
 }
 
 TDocumentViewComponents* TGUIManager::FindDocumentEntry(IServerDocument* document) const {
-  for (const auto& entry : FDocumentViews)
-    if (entry->Document() == document) return entry.get();
-  return nullptr;
+  return FViews->FindDocument(document);
 }
 
 TDocumentViewComponents* TGUIManager::RegisterDocumentEntry(IServerDocument* document, IDocumentWindow*& window) {
@@ -491,8 +354,7 @@ TDocumentViewComponents* TGUIManager::RegisterDocumentEntry(IServerDocument* doc
   window = WindowHoldingDocument(document);
   if (window) return FindDocumentEntry(document);
   if (TDocumentViewComponents* entry = FindDocumentEntry(document)) return entry;
-  FDocumentViews.push_back(std::make_unique<TDocumentViewComponents>(document));
-  return FDocumentViews.back().get();
+  return FViews->AddDocument(document);
 }
 
 HRESULT TGUIManager::RegisterDocument(IServerDocument* document, IDocumentWindow*& window,
@@ -545,7 +407,7 @@ HRESULT TGUIManager::ShowDocument(IServerDocument* document) {
 HRESULT TGUIManager::RemoveDocument(IServerDocument* document) {
   return SafeCall([&] {
     if (IDocumentWindow* holder = WindowHoldingDocument(document)) holder->RemoveDocument(document);
-    std::erase_if(FDocumentViews, [&](const auto& entry) { return entry->Document() == document; });
+    FViews->RemoveDocument(document);
   });
 }
 
@@ -614,14 +476,8 @@ HRESULT TGUIManager::GetEditorViewByName(IServerDocument* document, const std::s
 
 void TGUIManager::GetViewsCore(IServerDocument* document, IZebProject* project,
                                std::vector<std::pair<std::string, TViewComponent*>>& views) const {
-  const std::string documentKind = KindOf(document);
-  const std::string projectKind = ProjectKindOf(project);
-  for (const TNamedView& entry : FServerViews)
-    if (entry.second->SupportsDocumentKind(documentKind) && entry.second->SupportsProjectKind(projectKind))
-      views.emplace_back(entry.first, entry.second.get());
-  if (const TDocumentViewComponents* docEntry = document ? FindDocumentEntry(document) : nullptr)
-    for (const auto& [name, component] : docEntry->PanelViews())
-      if (component->SupportsProjectKind(projectKind)) views.emplace_back(name, component.get());
+  const TGUIViewRegistry::TViewList found = FViews->ViewsFor(document, KindOf(document), ProjectKindOf(project));
+  views.insert(views.end(), found.begin(), found.end());
 }
 
 HRESULT TGUIManager::GetViews(IServerDocument* document, IZebProject* project, TStringList* list) {
@@ -666,7 +522,7 @@ void TGUIManager::CreateView(const std::string& base, const std::string& suffix,
     std::unique_ptr<TViewComponent> component = WrapView(view.Get(), suffix);
     created = component.get();
     const std::string name = base + suffix;
-    if (!InsertSorted(FServerViews, name, std::move(component)))
+    if (!FViews->AddServerView(name, std::move(component)))
       throw Exception("The panel view " + name + " is registered already");
     ForEachWindow([](IDocumentWindow& window) { window.RebuildPanelButtons(); });
     return;
@@ -691,10 +547,9 @@ TViewComponent* TGUIManager::GetOrCreateViewCore(IServerDocument* document, IZeb
                                                  const std::string& viewName) {
   const std::string documentKind = KindOf(document);
   const std::string projectKind = ProjectKindOf(project);
-  for (const TNamedView& entry : FServerViews)
-    if (SameText(entry.first, viewName) && entry.second->SupportsDocumentKind(documentKind) &&
-        entry.second->SupportsProjectKind(projectKind))
-      return entry.second.get();
+  for (const auto& [name, view] : FViews->ServerViews())
+    if (SameText(name, viewName) && view->SupportsDocumentKind(documentKind) && view->SupportsProjectKind(projectKind))
+      return view.get();
   if (document)
     if (const TDocumentViewComponents* docEntry = FindDocumentEntry(document))
       if (TViewComponent* panel = docEntry->FindPanelView(viewName))
@@ -752,21 +607,21 @@ std::vector<TLayoutWindow> TGUIManager::GetOpenWindows() {
 void TGUIManager::StatusCommand(int32_t index, const std::string& text) {
   IDocumentWindow* current = LastActivatedDocForm;
   switch (index) {
-    case -1: ForEachWindow([](IDocumentWindow& w) { w.ResetStatusBar(); }); break;
-    case -3: ForEachWindow([](IDocumentWindow& w) { w.PushStatusBar(); }); break;
-    case -4: ForEachWindow([](IDocumentWindow& w) { w.PopStatusBar(); }); break;
-    case -5: if (current) current->StartProgressBar(text); break;
-    case -6: if (current) current->StopProgressBar(); break;
-    case -7: if (current) current->StepProgressBar(); break;
-    case -8:
+    case sbcResetStatusBar: ForEachWindow([](IDocumentWindow& w) { w.ResetStatusBar(); }); break;
+    case sbcPushStatusBar: ForEachWindow([](IDocumentWindow& w) { w.PushStatusBar(); }); break;
+    case sbcPopStatusBar: ForEachWindow([](IDocumentWindow& w) { w.PopStatusBar(); }); break;
+    case sbcStartProgressBar: if (current) current->StartProgressBar(text); break;
+    case sbcStopProgressBar: if (current) current->StopProgressBar(); break;
+    case sbcStepProgressBar: if (current) current->StepProgressBar(); break;
+    case sbcBeginComplexOperation:
       if (FComplexOpCount == 0 && current) current->BeginComplexOperation(text);
       ++FComplexOpCount;
       break;
-    case -9:
+    case sbcEndComplexOperation:
       if (FComplexOpCount > 0 && --FComplexOpCount == 0 && current) current->EndComplexOperation();
       break;
-    case -10: if (current) current->BeginUndeterminedOperation(text); break;
-    case -11: if (current) current->EndUndeterminedOperation(); break;
+    case sbcBeginUndeterminedOperation: if (current) current->BeginUndeterminedOperation(text); break;
+    case sbcEndUndeterminedOperation: if (current) current->EndUndeterminedOperation(); break;
     default: break;  // -2 and below -11 name no command
   }
 }
@@ -829,33 +684,75 @@ HRESULT TGUIManager::UpdateAllCaptions() {
 
 // ---- Requests handed to every window or the current one -------------------------------------------
 
-#define ZEB_EVERY_WINDOW(Operation, Call) \
-  HRESULT TGUIManager::Operation {        \
-    return SafeCall([&] { ForEachWindow([&](IDocumentWindow& w) { w.Call; }); }); \
-  }
-#define ZEB_CURRENT_WINDOW(Operation, Call) \
-  HRESULT TGUIManager::Operation {          \
-    return SafeCall([&] {                   \
-      if (LastActivatedDocForm) LastActivatedDocForm->Call; \
-    });                                     \
-  }
-ZEB_EVERY_WINDOW(StartBulkClose(), StartBulkClose())
-ZEB_EVERY_WINDOW(FinishBulkClose(), FinishBulkClose())
-ZEB_EVERY_WINDOW(UpdatePanelsForProject(), UpdatePanelsForProject())
-ZEB_EVERY_WINDOW(RememberOpenDocuments(), RememberOpenDocuments())
-ZEB_EVERY_WINDOW(UpdatePanelButtonsLists(), RebuildPanelButtons())
-ZEB_EVERY_WINDOW(FlagPanelButtonUpdate(), FlagPanelButtonUpdate())
-ZEB_EVERY_WINDOW(ResourcesModified(const std::string& windowKind), ResourcesModified(windowKind))
-ZEB_EVERY_WINDOW(SetUseShadow(int32_t on), SetUseShadow(on != 0))
-ZEB_EVERY_WINDOW(UpdateHideBinderViewTabs(), UpdateHideBinderViewTabs())
-ZEB_EVERY_WINDOW(UpdateActions(), UpdateActions())
-ZEB_EVERY_WINDOW(BeginPanelDrag(TSectionNode* dragged), BeginPanelDrag(dragged))
-ZEB_EVERY_WINDOW(EndPanelDrag(), EndPanelDrag())
-ZEB_CURRENT_WINDOW(ShowHideBar(const std::string& barName, int32_t show), ShowHideBar(barName, show != 0))
-ZEB_CURRENT_WINDOW(Customize(), Customize())
-ZEB_CURRENT_WINDOW(ChangeActiveDocument(int32_t next), ChangeActiveDocument(next != 0))
-#undef ZEB_EVERY_WINDOW
-#undef ZEB_CURRENT_WINDOW
+HRESULT TGUIManager::OnEveryWindow(const std::function<void(IDocumentWindow&)>& action) const {
+  return SafeCall([&] { ForEachWindow(action); });
+}
+
+HRESULT TGUIManager::OnCurrentWindow(const std::function<void(IDocumentWindow&)>& action) const {
+  return SafeCall([&] {
+    if (LastActivatedDocForm) action(*LastActivatedDocForm);
+  });
+}
+
+HRESULT TGUIManager::StartBulkClose() {
+  return OnEveryWindow([](IDocumentWindow& w) { w.StartBulkClose(); });
+}
+
+HRESULT TGUIManager::FinishBulkClose() {
+  return OnEveryWindow([](IDocumentWindow& w) { w.FinishBulkClose(); });
+}
+
+HRESULT TGUIManager::UpdatePanelsForProject() {
+  return OnEveryWindow([](IDocumentWindow& w) { w.UpdatePanelsForProject(); });
+}
+
+HRESULT TGUIManager::RememberOpenDocuments() {
+  return OnEveryWindow([](IDocumentWindow& w) { w.RememberOpenDocuments(); });
+}
+
+HRESULT TGUIManager::UpdatePanelButtonsLists() {
+  return OnEveryWindow([](IDocumentWindow& w) { w.RebuildPanelButtons(); });
+}
+
+HRESULT TGUIManager::FlagPanelButtonUpdate() {
+  return OnEveryWindow([](IDocumentWindow& w) { w.FlagPanelButtonUpdate(); });
+}
+
+HRESULT TGUIManager::ResourcesModified(const std::string& windowKind) {
+  return OnEveryWindow([&](IDocumentWindow& w) { w.ResourcesModified(windowKind); });
+}
+
+HRESULT TGUIManager::SetUseShadow(int32_t on) {
+  return OnEveryWindow([&](IDocumentWindow& w) { w.SetUseShadow(on != 0); });
+}
+
+HRESULT TGUIManager::UpdateHideBinderViewTabs() {
+  return OnEveryWindow([](IDocumentWindow& w) { w.UpdateHideBinderViewTabs(); });
+}
+
+HRESULT TGUIManager::UpdateActions() {
+  return OnEveryWindow([](IDocumentWindow& w) { w.UpdateActions(); });
+}
+
+HRESULT TGUIManager::BeginPanelDrag(TSectionNode* dragged) {
+  return OnEveryWindow([&](IDocumentWindow& w) { w.BeginPanelDrag(dragged); });
+}
+
+HRESULT TGUIManager::EndPanelDrag() {
+  return OnEveryWindow([](IDocumentWindow& w) { w.EndPanelDrag(); });
+}
+
+HRESULT TGUIManager::ShowHideBar(const std::string& barName, int32_t show) {
+  return OnCurrentWindow([&](IDocumentWindow& w) { w.ShowHideBar(barName, show != 0); });
+}
+
+HRESULT TGUIManager::Customize() {
+  return OnCurrentWindow([](IDocumentWindow& w) { w.Customize(); });
+}
+
+HRESULT TGUIManager::ChangeActiveDocument(int32_t next) {
+  return OnCurrentWindow([&](IDocumentWindow& w) { w.ChangeActiveDocument(next != 0); });
+}
 
 HRESULT TGUIManager::ResourcesModifiedAll() {
   return SafeCall([&] {
@@ -891,11 +788,6 @@ HRESULT TGUIManager::EnableInterface() {
   });
 }
 
-HRESULT TGUIManager::GetGUIManagerObject(TGUIManager*& manager) {
-  manager = this;
-  return S_OK;
-}
-
 HRESULT TGUIManager::GetCurrentProject(IZebProject** project) {
   return SafeCallInterface(project, [] {
     ComPtr<IZebWorkSpace> workspace;
@@ -912,6 +804,47 @@ HRESULT TGUIManager::GetCurrentProjectKind(std::string& kind) {
   return S_OK;
 }
 
+// ---- Floating windows and transparency (handed to TGUIFloatingWindows) ----------------------------
+
+void TGUIManager::ShowFloatingWindows(bool show) { FFloating->ShowFloatingWindows(show); }
+
+int TGUIManager::GetTransparencyLevel(HWND window) const { return FFloating->TransparencyLevel(window); }
+
+int TGUIManager::FloatingWindowCount() const { return FFloating->Count(); }
+
+HRESULT TGUIManager::BeginTransparency(const TRect& rect) {
+  return SafeCall([&] { FFloating->BeginTransparency(rect); });
+}
+
+HRESULT TGUIManager::UpdateTransparency() {
+  return SafeCall([&] { FFloating->UpdateTransparency(); });
+}
+
+HRESULT TGUIManager::EndTransparency() {
+  return SafeCall([&] { FFloating->EndTransparency(); });
+}
+
+HRESULT TGUIManager::SetTransparentByUser(int32_t on) {
+  return SafeCall([&] { FFloating->SetTransparentByUser(on != 0); });
+}
+
+HRESULT TGUIManager::GetTransparentByUser(int32_t& on) {
+  on = Bool32(FFloating->TransparentByUser());
+  return S_OK;
+}
+
+HRESULT TGUIManager::RegisterFloatingWindow(IFloatingWindow* window) {
+  return SafeCall([&] { FFloating->Register(window); });
+}
+
+HRESULT TGUIManager::UnregisterFloatingWindow(IFloatingWindow* window) {
+  return SafeCall([&] { FFloating->Unregister(window); });
+}
+
+HRESULT TGUIManager::ToggleHideFloating(int32_t selector) {
+  return SafeCall([&] { FFloating->ToggleHideFloating(selector); });
+}
+
 // ---- Notifications --------------------------------------------------------------------------------
 
 HRESULT TGUIManager::HandleNotification(INotification* notification) {
@@ -924,7 +857,7 @@ HRESULT TGUIManager::HandleNotification(INotification* notification) {
     if (Supports(notification, system)) {
       int32_t code = 0;
       OleCheck(system->GetCode(code));
-      if (code == 1) {
+      if (code == kSystemPreferencesChanged) {
         OleCheck(UpdateNavigationFrame());
         const bool available = !GetSystemPreferences().BuiltInNavigationBar;
         TInstalledServers& servers = InstalledServers();
@@ -938,7 +871,7 @@ HRESULT TGUIManager::HandleNotification(INotification* notification) {
     if (Supports(notification, document)) {
       int32_t code = 0;
       OleCheck(document->GetCode(code));
-      if (code == 1 || code == 19) {
+      if (code == kDocumentShown || code == kDocumentDestroyed) {
         ComPtr<IZebWorkSpace> workspace;
         if (Failed(::GetWorkspace(workspace.Put())) || !workspace) return;
         ComPtr<IServerDocument> serverDocument;
@@ -949,7 +882,7 @@ HRESULT TGUIManager::HandleNotification(INotification* notification) {
         ComPtr<IZebProject> project;
         if (Succeeded(workspace->GetProjectOfFile(fileName, project.Put())) && project)
           ForEachWindow([](IDocumentWindow& w) { w.UpdateDocumentBars(false); });
-      } else if (code == 9) {
+      } else if (code == kDocumentProjectChanged) {
         ForEachWindow([](IDocumentWindow& w) { w.UpdateDocumentBars(false); });
       }
       return;
@@ -989,14 +922,18 @@ HRESULT TGUIManager::ShutdownGUI() {
     ForEachWindow([](IDocumentWindow& w) { w.Hide(); });
     ForEachWindow([](IDocumentWindow& w) { w.HideFloatingPanels(); });
     ForEachWindow([](IDocumentWindow& w) { w.ClearViews(); });
-    while (!FServerViews.empty()) RemoveServerViewComponent(FServerViews.front().first);
-    FDocumentViews.clear();
+    while (!FViews->ServerViews().empty()) RemoveServerViewComponent(FViews->ServerViews().front().first);
+    FViews->ClearDocuments();
   });
 }
 
 // ---- Accessors ------------------------------------------------------------------------------------
 
-ComPtr<IGUIManager> CreateGUIManager() { return ComPtr<IGUIManager>(NewInstance<TGUIManager>()); }
+ComPtr<IGUIManager> CreateGUIManager() {
+  auto* manager = NewInstance<TGUIManager>();
+  if (GUIManagerHooksInstalled()) BindGUIManagerHooks(*manager);
+  return ComPtr<IGUIManager>(manager);
+}
 
 ComPtr<IClientGUIManager> GetGUIManager() {
   ComPtr<IClient> client = GetClient();
@@ -1006,4 +943,15 @@ ComPtr<IClientGUIManager> GetGUIManager() {
   return manager.As<IClientGUIManager>();
 }
 
-TGUIManager* GUIManagerObject() { return gGUIManager; }
+std::vector<IDocumentWindow*> GUIDocumentWindows() {
+  std::vector<IDocumentWindow*> windows;
+  ComPtr<IClientGUIManager> manager = GetGUIManager();
+  int32_t count = 0;
+  if (!manager || Failed(manager->GetDocumentFormCount(count))) return windows;
+  for (int32_t i = 0; i < count; ++i) {
+    IDocumentWindow* window = nullptr;
+    if (Succeeded(manager->GetDocumentForm(i, window))) windows.push_back(window);
+  }
+  return windows;
+}
+

@@ -10,6 +10,7 @@
 #include "catalog/ServerRecords.h"
 #include "platform/SafeCall.h"
 #include "gui/GUIManager.h"
+#include "gui/GUIManagerHooks.h"
 #include "gui/layout/GUIToolsLayout.h"
 #include "gui/panels/GUIAbstractPanelFrame.h"
 #include "gui/panels/GUIViewComponent.h"

@@ -13,6 +13,8 @@
 #include "common/RT_ServerImplementation.h"
 #include "common/Rt_Locations.h"
 #include "gui/GUIManager.h"
+#include "gui/GUIManagerPrivate.h"
+#include "gui/GUIViewRegistry.h"
 #include "gui/layout/GUIToolsLayout.h"
 #include "gui/layout/TLTFile.h"
 #include "platform/FolderListing.h"
@@ -156,11 +158,11 @@ HRESULT TGUIManager::StartGUI() {
 }
 
 void TGUIManager::RedistributeDocuments() {
-  if (!GetSystemPreferences().RememberFormForDocKind || FDocumentViews.empty()) return;
+  if (!GetSystemPreferences().RememberFormForDocKind || FViews->Documents().empty()) return;
   std::vector<IDocumentWindow*> candidates = FDocumentForms;
   std::vector<IDocumentWindow*> left;
   std::vector<IServerDocument*> documents;
-  for (const auto& entry : FDocumentViews) documents.push_back(entry->Document());
+  for (const auto& entry : FViews->Documents()) documents.push_back(entry->Document());
   for (IServerDocument* document : documents) {
     std::string kind;
     OleCheck(document->GetKind(kind));

@@ -6,7 +6,7 @@
 #include "common/RT_ClientImplementation.h"
 #include "base/RT_Text.h"
 #include "common/RT_TextBuffer.h"
-#include "gui/GUIManager.h"
+#include "gui/ClientGUIManager.h"
 #include "platform/gui/DeliveredMessages.h"
 #include "platform/gui/Forms.h"
 #include "platform/InstanceListener.h"

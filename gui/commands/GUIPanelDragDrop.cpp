@@ -16,8 +16,8 @@
 #include "platform/SafeCall.h"
 #include "common/Rt_Param.h"
 #include "gui/GUIDocumentWindow.h"
-#include "gui/GUIManager.h"
 #include "platform/CodePages.h"
+#include "gui/ClientGUIManager.h"
 #include "platform/gui/Clipbrd.h"
 
 namespace xpbars {

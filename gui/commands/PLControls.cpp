@@ -11,7 +11,7 @@
 #include "catalog/FormActions.h"
 #include "catalog/PLProcessLaunchers.h"
 #include "gui/GUIDocumentWindow.h"
-#include "gui/GUIManager.h"
+#include "gui/ClientGUIManager.h"
 #include "platform/gui/Forms.h"
 #include "platform/gui/Menus.h"
 #include "vfs/VFSClientFiles.h"

@@ -22,7 +22,7 @@
 #include "common/Rt_Locations.h"
 #include "common/Rt_RuntimeUtils.h"
 #include "common/rt_FileUtil.h"
-#include "gui/GUIManager.h"
+#include "gui/ClientGUIManager.h"
 #include "gui/documents/XPDocBar.h"
 #include "gui/layout/GUIToolsLayout.h"
 #include "gui/panels/GUIPanel.h"

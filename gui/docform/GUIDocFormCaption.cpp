@@ -6,7 +6,7 @@
 #include "common/Rt_EDMS.h"
 #include "common/Rt_Locations.h"
 #include "common/Rt_RuntimeUtils.h"
-#include "gui/GUIManager.h"
+#include "gui/ClientGUIManager.h"
 #include "gui/docform/GUIDocForm.h"
 #include "gui/documents/BinderView.h"
 #include "gui/panels/GUIViewComponent.h"

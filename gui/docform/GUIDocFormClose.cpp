@@ -7,7 +7,7 @@
 #include "common/RT_ClientServerInterface.h"
 #include "common/RT_TextBuffer.h"
 #include "common/Rt_Param.h"
-#include "gui/GUIManager.h"
+#include "gui/ClientGUIManager.h"
 #include "gui/docform/Form_QueryExit.h"
 #include "gui/docform/GUIDocForm.h"
 #include "gui/layout/GUIToolsLayout.h"

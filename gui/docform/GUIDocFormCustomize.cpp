@@ -3,6 +3,7 @@
 // customising disables the frame bars and binder views, hides the other windows and puts the bar
 // manager into customising mode under the program's one customisation dialog, until the dialog
 // closes and FinishCustomization restores everything.
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <utility>
@@ -17,7 +18,7 @@
 #include "catalog/CommandTrees.h"
 #include "catalog/ServerRecords.h"
 #include "common/RT_ClientServerInterface.h"
-#include "gui/GUIManager.h"
+#include "gui/ClientGUIManager.h"
 #include "gui/docform/GUIDocForm.h"
 #include "gui/documents/BinderView.h"
 #include "gui/layout/BarLayout.h"
@@ -76,11 +77,8 @@ TViewComponent* FocusedViewComponent() {
 }
 
 bool IsWindowOfGUIManager(const IDocumentWindow* window) {
-  const TGUIManager* manager = GUIManagerObject();
-  if (!manager) return false;
-  for (int i = 0; i < manager->GetDocumentFormCount(); ++i)
-    if (manager->GetDocumentForm(i) == window) return true;
-  return false;
+  const std::vector<IDocumentWindow*> windows = GUIDocumentWindows();
+  return std::find(windows.begin(), windows.end(), window) != windows.end();
 }
 
 }  // namespace
@@ -158,16 +156,14 @@ void TDocumentForm::Customize() {
         binder->SetEnabled(false);
         FDisabledControls.push_back(binder);
       }
-    if (const TGUIManager* manager = GUIManagerObject())
-      for (int i = 0; i < manager->GetDocumentFormCount(); ++i) {
-        IDocumentWindow* window = manager->GetDocumentForm(i);
-        auto* form = dynamic_cast<TDocumentForm*>(window);
-        if (!form || form == this || !form->Visible()) continue;
-        // Its placement goes into its layout, where showing it again takes it from.
-        form->UpdateFormLayout(nullptr);
-        form->Hide();
-        FHiddenForms.push_back(window);
-      }
+    for (IDocumentWindow* window : GUIDocumentWindows()) {
+      auto* form = dynamic_cast<TDocumentForm*>(window);
+      if (!form || form == this || !form->Visible()) continue;
+      // Its placement goes into its layout, where showing it again takes it from.
+      form->UpdateFormLayout(nullptr);
+      form->Hide();
+      FHiddenForms.push_back(window);
+    }
     // 3. The bar positions kept, the bars customised under the dialog.
     if (FToolsLayout) plbars::StoreBarPositionsInLayout(FxpBarManager, FToolsLayout, FLastWindowKind);
     FxpBarManager->Customizing(true, false);

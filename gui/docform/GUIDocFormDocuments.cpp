@@ -2,7 +2,7 @@
 // in the binder view, activation and the bulk close.
 #include <algorithm>
 
-#include "gui/GUIManager.h"
+#include "gui/ClientGUIManager.h"
 #include "gui/docform/GUIDocForm.h"
 #include "gui/documents/BinderView.h"
 #include "gui/documents/XPDocBar.h"

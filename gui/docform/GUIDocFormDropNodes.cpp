@@ -10,7 +10,7 @@
 
 #include "gui/commands/GUIPanelControls.h"
 #include "base/RT_Text.h"
-#include "gui/GUIManager.h"
+#include "gui/ClientGUIManager.h"
 #include "gui/docform/GUIDocForm.h"
 #include "gui/documents/BinderView.h"
 #include "gui/layout/GUIToolsLayout.h"

@@ -10,7 +10,7 @@
 #include "bars/manager/XPBarManager.h"
 #include "bars/manager/XPBars.h"
 #include "bars/manager/XPDockControls.h"
-#include "gui/GUIManager.h"
+#include "gui/ClientGUIManager.h"
 #include "gui/docform/GUIDocForm.h"
 #include "gui/documents/BinderView.h"
 #include "gui/layout/GUIToolsLayout.h"

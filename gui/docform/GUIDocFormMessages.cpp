@@ -16,7 +16,7 @@
 #include "common/Rt_Locations.h"
 #include "common/Rt_RuntimeUtils.h"
 #include "common/Rt_Util.h"
-#include "gui/GUIManager.h"
+#include "gui/ClientGUIManager.h"
 #include "gui/InstanceReceiver.h"
 #include "gui/docform/GUIDocForm.h"
 #include "platform/gui/DeliveredMessages.h"
@@ -209,7 +209,8 @@ void TDocumentForm::WMSysCommand(TMessage& msg) {
 
 bool TDocumentForm::HandleKeyFirst(TMessage& msg) {
   if (!ClientIsAlive()) return true;
-  if (TGUIManager* manager = GUIManagerObject()) {
+  ComPtr<IGUIManager> manager;
+  if (ComPtr<IClient> client = GetClient(); client && Succeeded(client->GetGUIManager(manager.Put())) && manager) {
     int32_t handled = 0;
     manager->HandleKeyMessage(msg.Msg, msg.WParam, msg.LParam, handled);
     if (handled) {

@@ -1,7 +1,7 @@
 // The document window's back-forward navigator over its navigation bar's history.
 #include "platform/SafeCall.h"
 #include "common/RT_OpenLink.h"
-#include "gui/GUIManager.h"
+#include "gui/ClientGUIManager.h"
 #include "gui/docform/GUIDocForm.h"
 #include "vfs/navigation/NavigationFrame.h"
 

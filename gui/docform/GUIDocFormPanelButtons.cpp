@@ -16,7 +16,7 @@
 #include "base/RT_Classes.h"
 #include "base/RT_Text.h"
 #include "common/RT_ClientServerInterface.h"
-#include "gui/GUIManager.h"
+#include "gui/ClientGUIManager.h"
 #include "gui/docform/GUIDocForm.h"
 #include "gui/docform/GUIPanelsHolderButton.h"
 #include "gui/panels/GUIPanelSection.h"

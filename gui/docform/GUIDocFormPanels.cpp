@@ -9,7 +9,7 @@
 #include "gui/commands/GUIPanelControls.h"
 #include "bars/manager/XPBarManager.h"
 #include "bars/manager/XPDockControls.h"
-#include "gui/GUIManager.h"
+#include "gui/ClientGUIManager.h"
 #include "gui/docform/GUIDocForm.h"
 #include "gui/documents/BinderView.h"
 #include "gui/layout/GUIToolsLayout.h"

@@ -9,7 +9,7 @@
 #include "base/RT_Text.h"
 #include "catalog/ServerRecords.h"
 #include "common/RT_ClientServerInterface.h"
-#include "gui/GUIManager.h"
+#include "gui/ClientGUIManager.h"
 #include "gui/docform/GUIDocForm.h"
 #include "gui/documents/BinderView.h"
 #include "gui/layout/GUIToolsLayout.h"

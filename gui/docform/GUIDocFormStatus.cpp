@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "common/RT_Win7TaskbarAPI.h"
-#include "gui/GUIManager.h"
+#include "gui/ClientGUIManager.h"
 #include "gui/docform/GUIDocForm.h"
 #include "bars/manager/XPBarManager.h"
 #include "bars/manager/XPBars.h"

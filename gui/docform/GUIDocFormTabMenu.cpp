@@ -12,7 +12,7 @@
 #include "common/RT_ClientServerInterface.h"
 #include "catalog/GUIIconLibrary.h"
 #include "gui/ClientCapabilities.h"
-#include "gui/GUIManager.h"
+#include "gui/ClientGUIManager.h"
 #include "gui/docform/GUIDocForm.h"
 #include "gui/documents/BinderView.h"
 #include "gui/documents/XPDocBar.h"

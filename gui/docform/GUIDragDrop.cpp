@@ -3,7 +3,7 @@
 #include "gui/commands/GUIPanelControls.h"
 #include "common/RT_ClientServerInterface.h"
 #include "platform/SafeCall.h"
-#include "gui/GUIManager.h"
+#include "gui/ClientGUIManager.h"
 #include "gui/panels/GUIViewComponent.h"
 #include "platform/gui/Controls.h"
 #include "platform/gui/DragImageList.h"

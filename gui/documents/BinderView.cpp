@@ -8,7 +8,7 @@
 #include "catalog/ServerRecords.h"
 #include "common/RT_DocumentImages.h"
 #include "common/rt_FileUtil.h"
-#include "gui/GUIManager.h"
+#include "gui/ClientGUIManager.h"
 #include "gui/documents/XPDocBar.h"
 #include "gui/panels/GUIViewComponent.h"
 #include "platform/gui/Messages.h"

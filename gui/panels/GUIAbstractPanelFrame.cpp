@@ -1,6 +1,6 @@
 #include "gui/panels/GUIAbstractPanelFrame.h"
 
-#include "gui/GUIManager.h"
+#include "gui/ClientGUIManager.h"
 #include "platform/gui/Messages.h"
 #include "platform/gui/Winapi.h"
 

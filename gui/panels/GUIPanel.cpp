@@ -9,7 +9,7 @@
 #include "gui/commands/GUIPanelControls.h"
 #include "bars/manager/XPBarManager.h"
 #include "bars/manager/XPDockControls.h"
-#include "gui/GUIManager.h"
+#include "gui/ClientGUIManager.h"
 #include "gui/layout/PanelFrameLayout.h"
 #include "gui/panels/GUIViewComponent.h"
 #include "platform/gui/Forms.h"

@@ -7,7 +7,7 @@
 #include "gui/commands/GUIPanelControls.h"
 #include "base/RT_Exceptions.h"
 #include "catalog/ProductInfo.h"
-#include "gui/GUIManager.h"
+#include "gui/ClientGUIManager.h"
 #include "gui/layout/PanelFrameLayout.h"
 #include "gui/panels/GUIPanel.h"
 #include "gui/panels/GUIViewComponent.h"

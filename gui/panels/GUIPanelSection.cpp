@@ -7,7 +7,7 @@
 #include "base/RT_Text.h"
 #include "common/RT_ClientServerInterface.h"
 #include "common/Rt_EDMS.h"
-#include "gui/GUIManager.h"
+#include "gui/layout/LayoutViewQueries.h"
 #include "gui/panels/GUIViewComponent.h"
 #include "platform/gui/Forms.h"
 #include "platform/gui/Messages.h"

@@ -5,7 +5,7 @@
 #include "gui/commands/GUIPanelControls.h"
 #include "base/RT_ScopedCounter.h"
 #include "bars/manager/XPDockControls.h"
-#include "gui/GUIManager.h"
+#include "gui/ClientGUIManager.h"
 #include "gui/layout/PanelFrameLayout.h"
 #include "gui/panels/GUIPanel.h"
 #include "gui/panels/GUIViewComponent.h"

@@ -6,7 +6,7 @@
 
 #include "common/RT_AbstractObject.h"
 #include "platform/SafeCall.h"
-#include "gui/GUIManager.h"
+#include "gui/ClientGUIManager.h"
 #include "gui/panels/GUIFractalPopupPanel.h"
 #include "gui/panels/GUIPopupPanel.h"
 #include "gui/panels/GUIViewComponent.h"
@@ -138,7 +138,7 @@ void TPopupPanelButton::HidePanel() {
   FPopupPanel->Hide();
   FPoppedUp = false;
   Invalidate();
-  if (TGUIManager* manager = GUIManagerObject()) manager->FocusChanged();
+  if (ComPtr<IClientGUIManager> manager = GetGUIManager()) manager->FocusChanged();
 }
 
 void TPopupPanelButton::ClearPanel() {

@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "platform/SafeCall.h"
-#include "gui/GUIManager.h"
+#include "gui/ClientGUIManager.h"
 #include "gui/panels/GUIPopupClass.h"
 #include "gui/panels/GUIPopupPanel.h"
 #include "platform/gui/Winapi.h"
@@ -235,7 +235,7 @@ void TPopupPanelButton::FinishHide() {
   SetTimerEnabled(FHideTimerID, false);
   Invalidate();
   if (FForm) FForm->Update();
-  if (TGUIManager* manager = GUIManagerObject()) manager->FocusChanged();
+  if (ComPtr<IClientGUIManager> manager = GetGUIManager()) manager->FocusChanged();
 }
 
 void TPopupPanelButton::BeginSlideOut() {

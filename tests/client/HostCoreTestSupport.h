@@ -19,6 +19,7 @@
 #include "tests/support/HostOwned.h"
 #include "tests/support/NullServerDocument.h"
 #include "tests/support/NullServerModule.h"
+#include "tests/support/ScopedGUIManagerHooks.h"
 
 // The application object with the test's own servers joined to it.
 class THostCoreClient : public TClient2001 {
@@ -118,6 +119,8 @@ class THostCoreModule : public TNullServerModule {
 class THostCoreWindows {
  public:
   explicit THostCoreWindows(TClient2001& client) {
+    // The manager is bound to the process-wide hooks, as the program's start routine has it.
+    TScopedGUIManagerHooks hooks;
     client.CreateGUIManagerObject();
     FManager = GUIManagerObject();
   }

@@ -9,7 +9,7 @@
 #include "client/SmallClientServices.h"
 #include "common/RT_ApiImports.h"
 #include "common/RT_ServerNotifications.h"
-#include "gui/GUIManager.h"
+#include "gui/ClientGUIManager.h"
 #include "platform/DynamicLibrary.h"
 #include "tests/client/HostCoreTestSupport.h"
 #include "tests/support/FakeDocumentWindow.h"

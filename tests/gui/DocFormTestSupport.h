@@ -146,6 +146,8 @@ class DocForm : public TInstallationTest {
   std::vector<TDocumentForm*> FForms;
 
  private:
+  // As the program's start routine has them: the manager is bound to the process-wide hooks.
+  TScopedGUIManagerHooks FHooks;
   TScopedClient FScopedClient;
   TDocumentWindowFactory FPrevious;
 };

@@ -26,6 +26,7 @@
 #include "tests/support/NullClient.h"
 #include "tests/support/NullServerDocument.h"
 #include "tests/support/NullServerView.h"
+#include "tests/support/ScopedGUIManagerHooks.h"
 
 // A panel or editor view of a server, with a name and a caption.
 class TGuiTestView : public TNullServerViewOf<IServerDocumentView> {
@@ -172,7 +173,7 @@ class TGUIManagerTest : public TInstallationTest {
     RegisterProcessLauncherClasses();
     SetCurrentWorkspaceLayout(std::make_unique<TWorkspaceLayout>());
     Client.Manager = CreateGUIManager();
-    Client.Manager.As<IClientGUIManager>()->GetGUIManagerObject(Object);
+    Object = GUIManagerObject();
     Factory.SetManager(Object);
     Manager = Client.Manager.As<IClientGUIManager>();
     FSavedPreferences = GetSystemPreferences().RememberFormForDocKind;
@@ -231,6 +232,8 @@ class TGUIManagerTest : public TInstallationTest {
   ComPtr<IClientGUIManager> Manager;
 
  private:
+  // As the program's start routine has them: the manager is bound to the process-wide hooks.
+  TScopedGUIManagerHooks FHooks;
   TScopedClient FScopedClient;
   bool FSavedPreferences = false;
 };

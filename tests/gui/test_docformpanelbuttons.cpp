@@ -70,6 +70,7 @@ class PanelButtons : public DocForm {
     Manager = nullptr;
     Client.Manager = nullptr;
     Recorder = NewInstance<TPanelCallsManager>();
+    BindGUIManagerHooks(*Recorder);
     Client.Manager = ComPtr<IGUIManager>(static_cast<IGUIManager*>(Recorder));
     Manager = Client.Manager.As<IClientGUIManager>();
     auto record = std::make_unique<TServerRecord>();

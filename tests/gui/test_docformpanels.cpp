@@ -401,9 +401,7 @@ TEST_F(DocFormPanels, TheFocusTogglesBetweenAPanelAndTheDocument) {
   gui::test::PumpPending();
   ASSERT_FALSE(alpha->Focused());
 
-  TGUIManager* object = nullptr;
-  Manager->GetGUIManagerObject(object);
-  ASSERT_EQ(object->ApplyPanelOperation("Alpha"), S_OK);
+  ASSERT_EQ(Client.Manager->ApplyPanelOperation("Alpha"), S_OK);
   EXPECT_TRUE(alpha->Focused());
   ASSERT_EQ(Manager->ToggleFocusPanelDocument(), S_OK);  // to the window
   EXPECT_FALSE(alpha->Focused());

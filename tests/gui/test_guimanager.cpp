@@ -9,6 +9,7 @@
 #include "api/ClientAPIObject.h"
 #include "gui/MainThreadQueue.h"
 #include "platform/SafeCall.h"
+#include "gui/GUIManagerPrivate.h"
 #include "gui/panels/GUIViewComponent.h"
 #include "platform/SystemInfo.h"
 #include "platform/Threads.h"

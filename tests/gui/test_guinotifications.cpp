@@ -47,6 +47,8 @@ class GUINotifications : public TInstallationTest {
   TDocumentForm* Form = nullptr;
 
  private:
+  // As the program's start routine has them: the manager is bound to the process-wide hooks.
+  TScopedGUIManagerHooks FHooks;
   TScopedClient FScopedClient;
   TDocumentWindowFactory FPrevious;
 };

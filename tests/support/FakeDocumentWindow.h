@@ -245,11 +245,7 @@ class TFakeDocumentWindow : public IDocumentWindow {
   void ProcessKey(int32_t key) override { Record("ProcessKey " + std::to_string(key)); }
   void PopupTreeAtPoint(TPLTree* tree, int32_t x, int32_t y) override {
     LastPopup = tree;
-    if (ComPtr<IClientGUIManager> manager = ManagerForClose()) {
-      TGUIManager* object = nullptr;
-      manager->GetGUIManagerObject(object);
-      if (object) object->IsTreePopupShowing(PopupShowingSeen);
-    }
+    if (Manager) Manager->IsTreePopupShowing(PopupShowingSeen);
     Record("PopupTreeAtPoint " + std::to_string(x) + "," + std::to_string(y));
   }
   bool UpdateNavigationTarget() override {

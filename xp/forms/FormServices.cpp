@@ -34,9 +34,9 @@ std::string GetStatusBarText(int index) {
   return text;
 }
 
-void ResetStatusBar() { SetStatusBarText(-1, ""); }
-void BeginStatusBarOperation() { SetStatusBarText(-3, ""); }
-void EndStatusBarOperation() { SetStatusBarText(-4, ""); }
+void ResetStatusBar() { SetStatusBarText(sbcResetStatusBar, ""); }
+void BeginStatusBarOperation() { SetStatusBarText(sbcPushStatusBar, ""); }
+void EndStatusBarOperation() { SetStatusBarText(sbcPopStatusBar, ""); }
 
 void ShellOpenFile(const std::string& fileName, bool skip) {
   if (skip || fileName.empty()) return;

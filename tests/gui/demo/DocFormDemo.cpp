@@ -10,6 +10,7 @@
 #include "bars/search/ZebMenu.h"
 #include "catalog/ServerRecords.h"
 #include "gui/GUIManager.h"
+#include "gui/GUIManagerHooks.h"
 #include "gui/docform/GUIPanelsHolderButton.h"
 #include "gui/docform/Form_QueryExit.h"
 #include "gui/docform/GUIDocForm.h"
@@ -65,6 +66,8 @@ int main(int argc, char** argv) {
   // The menu scene's panels: "Files" alone in "Project", two in "Design", one without category.
   std::vector<std::unique_ptr<TDemoPanel>> panels;
   if (menuScene) {
+    // The manager takes the process-wide hooks, as in the program.
+    InstallGUIManagerHooks();
     client.Manager = CreateGUIManager();
     auto record = std::make_unique<TServerRecord>();
     record->Name = "DemoPanels";

@@ -14,6 +14,7 @@
 #include "bars/manager/XPBarManager.h"
 #include "bars/manager/XPBarsModule.h"
 #include "gui/GUIManager.h"
+#include "gui/GUIManagerHooks.h"
 #include "gui/layout/GUIToolsLayout.h"
 #include "gui/layout/PanelFrameLayout.h"
 #include "gui/panels/GUIPanel.h"
@@ -95,10 +96,11 @@ int main(int argc, char** argv) {
   TDemoClient client;
   TScopedClient scoped(&client);
   SetCurrentWorkspaceLayout(std::make_unique<TWorkspaceLayout>());
+  // The manager takes the process-wide hooks, as in the program.
+  InstallGUIManagerHooks();
   client.Manager = CreateGUIManager();
   ComPtr<IClientGUIManager> manager = client.Manager.As<IClientGUIManager>();
-  TGUIManager* object = nullptr;
-  manager->GetGUIManagerObject(object);
+  TGUIManager* object = GUIManagerObject();
   TDemoViews views;
   {
     TFakeWindowFactory factory(object);

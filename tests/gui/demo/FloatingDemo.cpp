@@ -15,6 +15,7 @@
 #include "bars/manager/XPBars.h"
 #include "bars/manager/XPBarsModule.h"
 #include "gui/GUIManager.h"
+#include "gui/GUIManagerHooks.h"
 #include "gui/docform/GUIDocForm.h"
 #include "gui/layout/GUIToolsLayout.h"
 #include "gui/notifications/AnimatedNotificationRunner.h"
@@ -60,6 +61,8 @@ int main(int argc, char** argv) {
   TDemoClient client;
   TScopedClient scoped(&client);
   SetCurrentWorkspaceLayout(std::make_unique<TWorkspaceLayout>());
+  // The manager takes the process-wide hooks, as in the program.
+  InstallGUIManagerHooks();
   client.Manager = CreateGUIManager();
   ComPtr<IClientGUIManager> manager = client.Manager.As<IClientGUIManager>();
   SetDocumentWindowFactory([] { return new TDocumentForm(nullptr); });
