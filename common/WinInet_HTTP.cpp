@@ -29,7 +29,10 @@ std::string InternetErrorText(uint32_t code, const std::string& systemText) {
   std::string text = TrimmedErrorText(systemText);
   if (text.empty()) text = InternetErrorDescription(code);
   if (text.empty()) text = "Error " + std::to_string(code);
-  if (text.size() > 200) text = text.substr(0, 198) + "...";
+  if (text.size() > 200) {
+    text.resize(198);
+    text += "...";
+  }
   return text;
 }
 
