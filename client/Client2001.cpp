@@ -424,18 +424,20 @@ bool TClient2001::StartServerModule(const std::string& serverName) {
 
   TServerRecord* record = RecordOf(serverName);
   FStartsUnderWay.Add(serverName);
-  // Put back what the start changed, and log its end, however the start ends.
+  // Put back what the start changed, and log its end, however the start ends: the log says that the
+  // server started only when it did.
   struct TStartEnd {
     TFastStringList& UnderWay;
     const std::string& Name;
     bool StatusBarKept = false;
+    bool Started = false;
     ~TStartEnd() {
       try {
         int at = 0;
         if (UnderWay.Find(Name, at)) UnderWay.Delete(at);
         if (StatusBarKept) EndStatusBarOperation();
         EndCursor();
-        AddStartupLogMessage("Server " + Name + "  started");
+        AddStartupLogMessage(Started ? "Server " + Name + "  started" : "Server " + Name + " not started");
       } catch (...) {
       }
     }
@@ -450,6 +452,7 @@ bool TClient2001::StartServerModule(const std::string& serverName) {
     record->LoadResources();
   }
   const bool started = TClient::StartServerModule(serverName);
+  end.Started = started;
   if (record) {
     // A copy: a start may install servers and change the record's lists.
     // A server whose start is under way further up (servers updating each other) is not started

@@ -702,6 +702,11 @@ HRESULT TGUIManager::FinishBulkClose() {
   return OnEveryWindow([](IDocumentWindow& w) { w.FinishBulkClose(); });
 }
 
+HRESULT TGUIManager::ReservedSlot7(void** unused) {
+  if (unused) *unused = nullptr;
+  return E_NOTIMPL;
+}
+
 HRESULT TGUIManager::UpdatePanelsForProject() {
   return OnEveryWindow([](IDocumentWindow& w) { w.UpdatePanelsForProject(); });
 }

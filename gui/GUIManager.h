@@ -117,6 +117,7 @@ class TGUIManager : public TDispatchObject,
   HRESULT ShutdownGUI() override;
   HRESULT StartBulkClose() override;
   HRESULT FinishBulkClose() override;
+  HRESULT ReservedSlot7(void** unused) override;
   HRESULT GetCurrentDocumentForm(IDocumentWindow*& window) override;
   HRESULT FindDocumentFormOfDocument(IServerDocument* document, IDocumentWindow*& window) override;
   HRESULT CreateDocumentFormForLayout(TToolsLayout* layout, int32_t mayOpenDocuments,

@@ -103,7 +103,8 @@ TEST_F(ServerStart, ALibraryWithNeitherFactoryDoesNotStartAndIsUnloaded) {
   EXPECT_EQ(record->HandleToDLL, 0u);
   EXPECT_FALSE(LibraryLoaded("Neither"));
   EXPECT_TRUE(InOrder(ShutdownLogMessages(), {"Removing Server DLL: Neither", "Module successfully unloaded: Neither"}));
-  EXPECT_TRUE(InOrder(StartupLogMessages(), {"Starting server Neither", "Server Neither  started"}));
+  EXPECT_TRUE(InOrder(StartupLogMessages(), {"Starting server Neither", "Server Neither not started"}));
+  EXPECT_FALSE(InOrder(StartupLogMessages(), {"Server Neither  started"})) << "no start is claimed that did not happen";
 }
 
 TEST_F(ServerStart, ServersThatCannotBeCreatedHereSayWhy) {

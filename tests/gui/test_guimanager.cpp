@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
+#include <cstring>
 #include <thread>
 
 #include "api/Api.h"
@@ -28,6 +30,24 @@ void AddVisiblePanelLayout(TToolsLayout* layout, const std::string& name) {
   bool created = false;
   layout->AddToDefaultFrame(name, created);
   layout->GetPanelLayoutByViewName(name)->Visible = true;
+}
+
+// The interface keeps every operation in its slot: slot 7 hands out nothing, and the operations after
+// it are where the servers' calls expect them (slot 8 the current window, 9 a document's window).
+TEST_F(GUIManagerCore, TheSlotThatOnceHandedOutTheManagerAnswersNothingAndTheOthersKeepTheirPlaces) {
+  void* object = reinterpret_cast<void*>(1);
+  EXPECT_EQ(Manager->ReservedSlot7(&object), E_NOTIMPL);
+  EXPECT_EQ(object, nullptr);
+  using TSlot7 = HRESULT (IClientGUIManager::*)(void**);
+  using TSlot8 = HRESULT (IClientGUIManager::*)(IDocumentWindow*&);
+  const TSlot7 slot7 = &IClientGUIManager::ReservedSlot7;
+  const TSlot8 slot8 = &IClientGUIManager::GetCurrentDocumentForm;
+  // A virtual member pointer of the Itanium ABI holds 1 + the slot's byte offset in its vtable.
+  uintptr_t offset7 = 0, offset8 = 0;
+  std::memcpy(&offset7, &slot7, sizeof offset7);
+  std::memcpy(&offset8, &slot8, sizeof offset8);
+  EXPECT_EQ((offset7 - 1) / sizeof(void*), 7u);
+  EXPECT_EQ(offset8 - offset7, sizeof(void*));
 }
 
 TEST_F(GUIManagerCore, DuplicatePanelNamesAreNumberedWhileTheirLayoutIsVisible) {
