@@ -8,6 +8,7 @@
 #include "catalog/ServerRecords.h"
 #include "common/RT_ApiImports.h"
 #include "common/RT_ClientServerInterface.h"
+#include "common/RT_ProcessString.h"
 #include "base/RT_Exceptions.h"
 #include "base/RT_Numbers.h"
 #include "base/RT_Text.h"
@@ -288,7 +289,21 @@ void TProcessLauncher::SetServerCommand(const std::string& processString) {
   }
 }
 
+bool ReportUninstalledCommandServer(const std::string& processString) {
+  std::string server, process;
+  SplitProcessString(processString, server, process, kAllServerName);
+  if (server.empty() || AsciiSameText(server, kClientServerName) || AsciiSameText(server, kAllServerName)) return false;
+  if (IsFeatureServerName(server)) {
+    const std::string implementing = FeatureServerName(ExtractFeatureName(server));
+    if (!implementing.empty()) server = implementing;
+  }
+  if (InstalledServers().GetState_Editor_ByName(server)) return false;
+  SetStatusBarText(kDescriptionPane, "The server " + server + " is not installed");
+  return true;
+}
+
 void TProcessLauncher::Launch(IServerDocumentView* context, const std::string& extraParameters) {
+  if (ReportUninstalledCommandServer(ServerCommand())) return;
   const std::string parameters = JoinParameters(Parameters, extraParameters);
   const int32_t capacity = CommandBufferCapacity(parameters, ServerCommand());
   const std::string savedPane = GetStatusBarText(kDescriptionPane);

@@ -22,6 +22,13 @@
 
 struct IServerDocumentView;
 
+// For a command the user chose (a menu, toolbar or key): when the server its process string names
+// is not installed (nor, for a feature name such as "%Workfield%", any server implementing the
+// feature), the status bar's description pane says so, naming it, and the answer is true; the
+// command is then not to be sent. The host's own commands and those of installed servers answer
+// false. Commands that programs send are not checked: their routing drops them silently.
+bool ReportUninstalledCommandServer(const std::string& processString);
+
 // Binds "PL" and "PLRepeat" in the resource class table. Idempotent.
 void RegisterProcessLauncherClasses();
 
