@@ -99,24 +99,24 @@ TEST_F(TLTFileErrors, ANumberThatDoesNotParseReadsAsZero) {
 }
 
 // Blocks nested this deep would overflow a reader that follows them by recursion.
-constexpr int kDeep = 20000;
+constexpr int kDeepLayoutBlocks = 20000;
 
-// Three tools layouts; the second holds a frame of sections nested kDeep deep from line 3 on, the
+// Three tools layouts; the second holds a frame of sections nested kDeepLayoutBlocks deep from line 3 on, the
 // third a form whose documents blocks nest as deep.
-std::string DeepFile() {
+std::string DeepLayoutFile() {
   std::string text = "ToolsLayout FormLayout FormHandledKind='A' End End\r\n"
                      "ToolsLayout FormLayout FormHandledKind='B' End FrameLayout\r\n";
-  for (int i = 0; i < kDeep; ++i) text += "SectionLayout\r\n";
-  for (int i = 0; i < kDeep; ++i) text += "End\r\n";
+  for (int i = 0; i < kDeepLayoutBlocks; ++i) text += "SectionLayout\r\n";
+  for (int i = 0; i < kDeepLayoutBlocks; ++i) text += "End\r\n";
   text += "End End\r\nToolsLayout FormLayout FormHandledKind='C'\r\n";
-  for (int i = 0; i < kDeep; ++i) text += "FrcDocsLayout\r\n";
-  for (int i = 0; i < kDeep; ++i) text += "End\r\n";
+  for (int i = 0; i < kDeepLayoutBlocks; ++i) text += "FrcDocsLayout\r\n";
+  for (int i = 0; i < kDeepLayoutBlocks; ++i) text += "End\r\n";
   return text + "End End\r\n";
 }
 
 TEST_F(TLTFileErrors, BlocksNestedTooDeepAreReportedAndLeftOutTheOtherLayoutsStay) {
-  const std::string text = DeepFile();
-  const int sectionsFrom = 3, docsFrom = sectionsFrom + 2 * kDeep + 2;
+  const std::string text = DeepLayoutFile();
+  const int sectionsFrom = 3, docsFrom = sectionsFrom + 2 * kDeepLayoutBlocks + 2;
   const auto layout = Load(text);
   // The 65th block of each kind is the first too deep.
   EXPECT_EQ(Dialogs.Shown,

@@ -6,7 +6,7 @@
 #include "tests/platform/CompoundFileTestSupport.h"
 #include "tests/support/TestFolders.h"
 
-namespace {
+namespace compoundfile_deep_test {
 
 using namespace cfb_test;
 
@@ -40,4 +40,4 @@ TEST(CompoundFileDeep, NestedStoragesAreCopiedMergedMovedAndDeletedWithoutRecurs
   EXPECT_TRUE(root->Enumerate().empty());
 }
 
-}  // namespace
+}  // namespace compoundfile_deep_test
