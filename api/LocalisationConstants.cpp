@@ -7,7 +7,12 @@
 namespace {
 
 std::string DecodeConstantsText(std::string_view bytes) {
-  if (bytes.starts_with("\xEF\xBB\xBF")) return std::string(bytes.substr(3));
+  if (bytes.starts_with("\xEF\xBB\xBF")) {
+    // Decoded as the mark says: each ill-formed sequence becomes U+FFFD, so keys and values are
+    // always well-formed text.
+    const std::string_view text = bytes.substr(3);
+    return IsValidUtf8(text) ? std::string(text) : Utf32ToUtf8(Utf8ToUtf32(text));
+  }
   if (bytes.starts_with("\xFF\xFE")) return Utf16BytesToUtf8(bytes.substr(2), false);
   if (bytes.starts_with("\xFE\xFF")) return Utf16BytesToUtf8(bytes.substr(2), true);
   return AnsiToUtf8(bytes);

@@ -39,12 +39,22 @@ bool TCore::SubtreeOpen(uint32_t index) const {
 }
 
 void TCore::DestroyTree(uint32_t index) {
-  std::vector<uint32_t> children;
-  for (const auto& [key, child] : Working.Entries[index].Children) children.push_back(child);
-  for (uint32_t child : children) DestroyTree(child);
-  TEntry& e = Working.Entries[index];
-  if (e.Type == kTypeStream) Io->Free(e);
-  Working.Remove(index);
+  // The file decides how deep the tree goes, so the walk keeps its own stack. Each storage goes after
+  // everything below it, its children in their order: a walk that takes the children last to first,
+  // read backwards.
+  std::vector<uint32_t> order;
+  std::vector<uint32_t> pending{index};
+  while (!pending.empty()) {
+    const uint32_t at = pending.back();
+    pending.pop_back();
+    order.push_back(at);
+    for (const auto& [key, child] : Working.Entries[at].Children) pending.push_back(child);
+  }
+  for (auto it = order.rbegin(); it != order.rend(); ++it) {
+    TEntry& e = Working.Entries[*it];
+    if (e.Type == kTypeStream) Io->Free(e);
+    Working.Remove(*it);
+  }
 }
 
 uint32_t TCore::AddChild(uint32_t storage, uint64_t serial, bool storageWritable, const std::string& name,
@@ -157,28 +167,9 @@ void CopyContent(TCore& from, uint32_t source, TCore& to, uint32_t target) {
   }
 }
 
-uint32_t CopyElement(TCore& from, uint32_t source, TCore& to, uint32_t storage, const std::u16string& name);
-
-// Copies every child of `source` into `target`: streams replace, storages merge.
-void CopyChildren(TCore& from, uint32_t source, TCore& to, uint32_t target) {
-  std::vector<uint32_t> children;
-  for (const auto& [key, child] : from.Working.Entries[source].Children) children.push_back(child);
-  for (uint32_t child : children) {
-    const std::u16string name = from.Working.Entries[child].Name;
-    const uint32_t existing = to.Working.Find(target, name);
-    if (existing != kNoEntry) {
-      if (from.Working.Entries[child].Type == kTypeStorage && to.Working.Entries[existing].Type == kTypeStorage) {
-        CopyChildren(from, child, to, existing);
-        continue;
-      }
-      if (to.SubtreeOpen(existing)) ThrowCompoundFileError(STG_E_ACCESSDENIED, UnitsToUtf8(name));
-      to.DestroyTree(existing);
-    }
-    CopyElement(from, child, to, target, name);
-  }
-}
-
-uint32_t CopyElement(TCore& from, uint32_t source, TCore& to, uint32_t storage, const std::u16string& name) {
+// Adds a copy of the element below `storage` under the name: a stream with its bytes, a storage
+// empty.
+uint32_t AddCopy(TCore& from, uint32_t source, TCore& to, uint32_t storage, const std::u16string& name) {
   const TEntry& original = from.Working.Entries[source];
   TEntry entry;
   entry.Name = name;
@@ -188,10 +179,52 @@ uint32_t CopyElement(TCore& from, uint32_t source, TCore& to, uint32_t storage, 
   entry.Created = original.Created;
   entry.Modified = original.Modified;
   const uint32_t index = to.Working.Add(storage, std::move(entry));
-  if (to.Working.Entries[index].Type == kTypeStream)
-    CopyContent(from, source, to, index);
-  else
-    CopyChildren(from, source, to, index);
+  if (to.Working.Entries[index].Type == kTypeStream) CopyContent(from, source, to, index);
+  return index;
+}
+
+// Copies every child of `source` into `target`: streams replace, storages merge. The walk keeps its
+// own stack (the file decides how deep storages nest) and goes in the order of a walk that descends
+// into each storage as it meets it.
+void CopyChildren(TCore& from, uint32_t source, TCore& to, uint32_t target) {
+  struct TLevel {
+    uint32_t Target;
+    std::vector<uint32_t> Children;
+    size_t Next = 0;
+  };
+  std::vector<TLevel> levels;
+  auto enter = [&](uint32_t storage, uint32_t into) {
+    TLevel level{into, {}};
+    for (const auto& [key, child] : from.Working.Entries[storage].Children) level.Children.push_back(child);
+    levels.push_back(std::move(level));
+  };
+  enter(source, target);
+  while (!levels.empty()) {
+    TLevel& level = levels.back();
+    if (level.Next == level.Children.size()) {
+      levels.pop_back();
+      continue;
+    }
+    const uint32_t child = level.Children[level.Next++];
+    const uint32_t into = level.Target;
+    const std::u16string name = from.Working.Entries[child].Name;
+    const uint32_t existing = to.Working.Find(into, name);
+    if (existing != kNoEntry) {
+      if (from.Working.Entries[child].Type == kTypeStorage && to.Working.Entries[existing].Type == kTypeStorage) {
+        enter(child, existing);
+        continue;
+      }
+      if (to.SubtreeOpen(existing)) ThrowCompoundFileError(STG_E_ACCESSDENIED, UnitsToUtf8(name));
+      to.DestroyTree(existing);
+    }
+    const uint32_t index = AddCopy(from, child, to, into, name);
+    if (to.Working.Entries[index].Type == kTypeStorage) enter(child, index);
+  }
+}
+
+uint32_t CopyElement(TCore& from, uint32_t source, TCore& to, uint32_t storage, const std::u16string& name) {
+  const uint32_t index = AddCopy(from, source, to, storage, name);
+  if (to.Working.Entries[index].Type == kTypeStorage) CopyChildren(from, source, to, index);
   return index;
 }
 

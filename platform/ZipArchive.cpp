@@ -1,10 +1,14 @@
 #include "platform/ZipArchive.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <zip.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "platform/AtomicFile.h"
 
@@ -16,6 +20,23 @@ std::string ZipErrorText(zip_error_t* error) {
 }
 
 std::string ArchiveErrorText(zip_t* za) { return ZipErrorText(zip_get_error(za)); }
+
+std::string Refused(const std::string& archivePath) { return "The archive \"" + archivePath + "\" is refused: "; }
+
+// Why the entry may not be unpacked ("" when it may).
+std::string LimitReason(const TZipEntryInfo& e) {
+  const std::string entry = "its entry \"" + e.Name + "\" unpacks to " + std::to_string(e.Size) + " bytes";
+  if (e.Size > kZipMaxEntrySize)
+    return entry + ", more than the limit of " + std::to_string(kZipMaxEntrySize) + " bytes for one entry";
+  if (e.Size > kZipRatioFloor && e.Size / kZipMaxRatio > e.PackedSize)
+    return entry + " from " + std::to_string(e.PackedSize) + ", more than the limit of " + std::to_string(kZipMaxRatio) +
+           " times its packed size";
+  return {};
+}
+
+std::string TotalReason() {
+  return "its entries unpack to more than the limit of " + std::to_string(kZipMaxTotalSize) + " bytes for one archive";
+}
 
 }  // namespace
 
@@ -51,6 +72,7 @@ TZipReader::TZipReader(const std::string& archivePath, bool check) : FImpl(std::
     e.Name = st.name;
     e.IsFolder = !e.Name.empty() && e.Name.back() == '/';
     e.Size = (st.valid & ZIP_STAT_SIZE) ? st.size : 0;
+    e.PackedSize = (st.valid & ZIP_STAT_COMP_SIZE) ? st.comp_size : 0;
     zip_uint8_t system = 0;
     zip_uint32_t attributes = 0;
     if (zip_file_get_external_attributes(FImpl->Archive, static_cast<zip_uint64_t>(i), 0, &system, &attributes) == 0 &&
@@ -66,29 +88,82 @@ void TZipReader::SetPassword(const std::string& password) {
   zip_set_default_password(FImpl->Archive, password.empty() ? nullptr : password.c_str());
 }
 
-std::string TZipReader::ReadEntry(size_t index) const {
+void TZipReader::CheckLimits(const std::vector<size_t>& indexes) const {
+  uint64_t total = FGivenOut;
+  for (size_t index : indexes) {
+    if (index >= FEntries.size()) continue;  // ReadEntryTo reports it
+    const std::string reason = LimitReason(FEntries[index]);
+    if (!reason.empty()) throw EZipLimitError(Refused(FImpl->Path) + reason);
+    total += FEntries[index].Size;
+    if (total > kZipMaxTotalSize) throw EZipLimitError(Refused(FImpl->Path) + TotalReason());
+  }
+}
+
+void TZipReader::ReadEntryTo(size_t index, const std::function<void(const char*, size_t)>& sink) const {
   const std::string name = index < FEntries.size() ? FEntries[index].Name : std::to_string(index);
   auto fail = [&](const std::string& why) -> EZipError {
     return EZipError("Cannot read the entry \"" + name + "\" of the archive \"" + FImpl->Path + "\": " + why);
   };
   if (index >= FEntries.size()) throw fail("no such entry");
+  const TZipEntryInfo& entry = FEntries[index];
+  // The stated sizes are checked before a byte is read; the bytes read never pass the stated size.
+  CheckLimits({index});
+  FGivenOut += entry.Size;
   zip_file_t* file = zip_fopen_index(FImpl->Archive, index, 0);
   if (!file) throw fail(ArchiveErrorText(FImpl->Archive));
-  std::string bytes;
-  char buffer[65536];
-  for (;;) {
-    const zip_int64_t n = zip_fread(file, buffer, sizeof buffer);
-    if (n < 0) {
-      const std::string why = ZipErrorText(zip_file_get_error(file));
-      zip_fclose(file);
-      throw fail(why);
+  uint64_t read = 0;
+  try {
+    std::vector<char> buffer(65536);
+    for (;;) {
+      const zip_int64_t n = zip_fread(file, buffer.data(), buffer.size());
+      if (n < 0) throw fail(ZipErrorText(zip_file_get_error(file)));
+      if (n == 0) break;
+      read += static_cast<uint64_t>(n);
+      if (read > entry.Size) throw fail("size does not match");
+      sink(buffer.data(), static_cast<size_t>(n));
     }
-    if (n == 0) break;
-    bytes.append(buffer, static_cast<size_t>(n));
+  } catch (...) {
+    zip_fclose(file);
+    throw;
   }
   if (zip_fclose(file) != 0) throw fail("damaged entry");
-  if (bytes.size() != FEntries[index].Size) throw fail("size does not match");
+  if (read != entry.Size) throw fail("size does not match");
+}
+
+std::string TZipReader::ReadEntry(size_t index) const {
+  std::string bytes;
+  ReadEntryTo(index, [&](const char* piece, size_t size) { bytes.append(piece, size); });
   return bytes;
+}
+
+std::string TZipReader::ExtractEntryBeside(size_t index, const std::string& path, unsigned mode) const {
+  std::string temporary = path + ".tmp.XXXXXX";
+  int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+  auto failure = [&](int code) {
+    return EZipWriteError("Cannot write the file \"" + path + "\": " + std::strerror(code));
+  };
+  if (fd < 0) throw failure(errno);
+  try {
+    if (::fchmod(fd, mode) != 0) throw failure(errno);
+    ReadEntryTo(index, [&](const char* piece, size_t size) {
+      while (size > 0) {
+        const ssize_t n = ::write(fd, piece, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) throw failure(n < 0 ? errno : EIO);
+        piece += n;
+        size -= static_cast<size_t>(n);
+      }
+    });
+    if (::fsync(fd) != 0) throw failure(errno);
+    const int closed = ::close(fd);
+    fd = -1;
+    if (closed != 0) throw failure(errno);
+  } catch (...) {
+    if (fd >= 0) ::close(fd);
+    ::unlink(temporary.c_str());
+    throw;
+  }
+  return temporary;
 }
 
 // ---- Writer ---------------------------------------------------------------------------------------
@@ -125,10 +200,14 @@ size_t TZipWriter::Count() const { return FImpl->Count; }
 
 void TZipWriter::Add(const std::string& entryName, std::string bytes, int level, const std::string& password) {
   if (!FImpl->Archive) throw EZipError("The archive was finished already");
-  void* data = std::malloc(bytes.empty() ? 1 : bytes.size());
-  if (!data) throw EZipError("Out of memory for the entry \"" + entryName + "\"");
-  std::memcpy(data, bytes.data(), bytes.size());
-  zip_source_t* source = zip_source_buffer(FImpl->Archive, data, bytes.size(), 1);
+  // An empty entry has no buffer: the library does not take one of length 0 into its keeping.
+  void* data = nullptr;
+  if (!bytes.empty()) {
+    data = std::malloc(bytes.size());
+    if (!data) throw EZipError("Out of memory for the entry \"" + entryName + "\"");
+    std::memcpy(data, bytes.data(), bytes.size());
+  }
+  zip_source_t* source = zip_source_buffer(FImpl->Archive, data, bytes.size(), data ? 1 : 0);
   if (!source) {
     std::free(data);
     throw EZipError("Cannot add the entry \"" + entryName + "\": " + ArchiveErrorText(FImpl->Archive));

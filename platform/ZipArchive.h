@@ -5,9 +5,15 @@
 // the whole archive in memory and replaces the file atomically (platform/AtomicFile.h), so a
 // failed write leaves the old archive as it was. Passwords are handed to the library only; they
 // never appear in an error text.
+//
+// Reading is bounded: an entry is read in pieces (never whole, unless ReadEntry is asked for it),
+// and a reader gives out no entry that passes one of the limits below, so that a small hostile
+// archive cannot fill the memory or the disk. The limits lie far above what the program's own
+// archives (settings, preferences, bug reports) hold.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,11 +26,34 @@ class EZipError : public Exception {
   using Exception::Exception;
 };
 
+// A file that an entry is unpacked into cannot be written. The message names the file.
+class EZipWriteError : public EZipError {
+ public:
+  using EZipError::EZipError;
+};
+
+// An archive refused because an entry or the whole would unpack to more than a limit allows.
+class EZipLimitError : public EZipError {
+ public:
+  using EZipError::EZipError;
+};
+
+// The most bytes one entry may unpack to (256 MiB).
+inline constexpr uint64_t kZipMaxEntrySize = uint64_t{256} << 20;
+// The most bytes the entries one reader gives out may unpack to together (1 GiB).
+inline constexpr uint64_t kZipMaxTotalSize = uint64_t{1} << 30;
+// The most an entry may grow by unpacking (unpacked size over packed size) ...
+inline constexpr uint64_t kZipMaxRatio = 200;
+// ... counted for entries that unpack to more than this (1 MiB): a small file may pack down to
+// almost nothing.
+inline constexpr uint64_t kZipRatioFloor = uint64_t{1} << 20;
+
 struct TZipEntryInfo {
   std::string Name;     // as stored, folders separated by "/"
   bool IsFolder = false;  // a name ending in "/"
   bool IsLink = false;    // a symbolic link (made on a Unix system)
-  uint64_t Size = 0;      // uncompressed
+  uint64_t Size = 0;      // uncompressed, as the archive states it
+  uint64_t PackedSize = 0;  // as stored in the archive
 };
 
 class TZipReader {
@@ -39,14 +68,29 @@ class TZipReader {
   const std::vector<TZipEntryInfo>& Entries() const { return FEntries; }
   // The password for encrypted entries (empty: none).
   void SetPassword(const std::string& password);
-  // The entry's bytes; raises EZipError naming the entry when it cannot be read (a checksum that
-  // does not match, a wrong password, a damaged entry).
+  // Raises EZipLimitError naming the archive, the entry and the limit (with its value) when one of
+  // the entries at the indexes, or all of them together, would pass a limit; for a caller that
+  // refuses an archive before it writes anything.
+  void CheckLimits(const std::vector<size_t>& indexes) const;
+  // Hands the entry's bytes to `sink` in pieces of at most 64 KiB. Raises EZipLimitError when the
+  // entry passes a limit, counting the entries this reader gave out before (nothing is handed on
+  // then), and EZipError naming the entry when it cannot be read (a checksum that does not match, a
+  // wrong password, a damaged entry, more or fewer bytes than stated). What `sink` raises passes.
+  void ReadEntryTo(size_t index, const std::function<void(const char* bytes, size_t size)>& sink) const;
+  // The entry's bytes in memory (ReadEntryTo).
   std::string ReadEntry(size_t index) const;
+  // Writes the entry into a new file beside `path` ("<path>.tmp.XXXXXX", created exclusively with
+  // the mode and flushed to disk) and answers its name; the caller renames it into place. On any
+  // failure the new file is gone and EZipError (EZipLimitError, EZipWriteError) names the archive
+  // or the file.
+  std::string ExtractEntryBeside(size_t index, const std::string& path, unsigned mode) const;
 
  private:
   struct TImpl;
   std::unique_ptr<TImpl> FImpl;
   std::vector<TZipEntryInfo> FEntries;
+  // The stated sizes of the entries given out so far.
+  mutable uint64_t FGivenOut = 0;
 };
 
 class TZipWriter {

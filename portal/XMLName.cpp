@@ -9,10 +9,11 @@ namespace portal {
 void TXMLName::assign(std::string_view text) {
   if (text.size() > UINT32_MAX) throw std::length_error("an XML name cannot be that long");
   if (text.size() <= kInsideMost) {
+    // An empty view may have no characters at all (a comment's or a CDATA section's name).
     char inside[kInsideMost];
-    std::memcpy(inside, text.data(), text.size());  // before the clear: `text` may be this name
+    if (!text.empty()) std::memcpy(inside, text.data(), text.size());  // before the clear: `text` may be this name
     clear();
-    std::memcpy(fBytes, inside, text.size());
+    if (!text.empty()) std::memcpy(fBytes, inside, text.size());
     fBytes[kInsideSizeAt] = static_cast<char>(text.size());
     return;
   }

@@ -21,13 +21,40 @@ std::string BareName(const std::string& name) {
   return slash == std::string::npos ? name : name.substr(slash + 1);
 }
 
+// A drive path: a letter, ":", then a separator or the end ("C:", "c:\\a", "D:/b"). Any other
+// name with ":" as its second character ("x:t") is an ordinary name on this system.
+bool IsDrivePath(const std::string& name) {
+  if (name.size() < 2 || name[1] != ':') return false;
+  const char drive = name[0];
+  const bool letter = (drive >= 'a' && drive <= 'z') || (drive >= 'A' && drive <= 'Z');
+  return letter && (name.size() == 2 || name[2] == '/' || name[2] == '\\');
+}
+
+// Where an entry goes below the target folder, "/" separating its folders and without a trailing
+// one; "" for an entry that gives nothing to write (only separators, or "."). Both "/" and "\"
+// end a folder entry's name.
+struct TTarget {
+  std::string Path;
+  bool IsFolder = false;
+};
+TTarget TargetOf(const TZipEntryInfo& entry, bool preservePaths) {
+  TTarget target;
+  target.IsFolder = entry.IsFolder || (!entry.Name.empty() && entry.Name.back() == '\\');
+  if (target.IsFolder && !preservePaths) return target;
+  std::string path = preservePaths ? entry.Name : BareName(entry.Name);
+  std::replace(path.begin(), path.end(), '\\', '/');
+  while (!path.empty() && path.back() == '/') path.pop_back();
+  if (path != ".") target.Path = std::move(path);
+  return target;
+}
+
 // Why an entry name is refused ("" when it is acceptable). Both "/" and "\" separate folders, as
 // archives made on either system use them.
 std::string UnsafeReason(const TZipEntryInfo& entry) {
   const std::string& name = entry.Name;
   if (entry.IsLink) return "a link";
   if (name.empty()) return "an empty name";
-  if (name[0] == '/' || name[0] == '\\' || (name.size() >= 2 && name[1] == ':')) return "an absolute name";
+  if (name[0] == '/' || name[0] == '\\' || IsDrivePath(name)) return "an absolute name";
   size_t start = 0;
   while (start <= name.size()) {
     const size_t end = name.find_first_of("/\\", start);
@@ -182,59 +209,118 @@ int32_t TXCeedZip::UnZip() {
   if (FUnzipToFolder.empty()) return Fail(xcsNoTargetFolder, "No folder to unpack \"" + FArchiveFileName + "\" into");
   TGlobalStatusRec status;
   status.Instance = hZip;
-  std::vector<std::pair<std::string, std::string>> files;  // target path below the folder, bytes
+  struct TPlanned {
+    size_t Index;
+    TTarget Target;
+    uint64_t Size;
+    std::string Temporary;  // the unpacked file before it takes its place
+  };
+  std::vector<TPlanned> plan;
+  // Nothing of a refused archive stays: the files unpacked so far and the folders made for them go.
+  std::vector<std::string> madeFolders;
+  auto undo = [&]() {
+    std::error_code ec;
+    for (const TPlanned& p : plan)
+      if (!p.Temporary.empty()) fs::remove(p.Temporary, ec);
+    for (auto it = madeFolders.rbegin(); it != madeFolders.rend(); ++it) fs::remove(*it, ec);  // when empty
+  };
+  auto makeFolders = [&](const fs::path& folder, std::string& error) {
+    std::vector<std::string> missing;
+    std::error_code ec;
+    for (fs::path at = folder; !at.empty() && !fs::exists(at, ec); at = at.parent_path()) {
+      missing.push_back(at.string());
+      if (at == at.parent_path()) break;
+    }
+    if (!ForceFolders(folder.string(), 0755, error)) return false;
+    madeFolders.insert(madeFolders.end(), missing.rbegin(), missing.rend());
+    return true;
+  };
   try {
     TZipReader reader(FArchiveFileName);
     reader.SetPassword(FPassword);
     const std::vector<TZipEntryInfo>& entries = reader.Entries();
     std::set<std::string> targets;
-    for (const TZipEntryInfo& e : entries) {
+    for (size_t i = 0; i < entries.size(); ++i) {
+      const TZipEntryInfo& e = entries[i];
       const std::string reason = UnsafeReason(e);
       if (!reason.empty())
         return Fail(xcsUnsafeEntry, "The archive \"" + FArchiveFileName + "\" is refused: its entry \"" + e.Name +
                                         "\" is " + reason);
-      if (e.IsFolder && !FPreservePaths) continue;
-      std::string target = FPreservePaths ? e.Name : BareName(e.Name);
-      std::replace(target.begin(), target.end(), '\\', '/');
-      while (!target.empty() && target.back() == '/') target.pop_back();
-      if (target.empty() || target == ".") continue;
-      if (!targets.insert(target).second)
+      TTarget target = TargetOf(e, FPreservePaths);
+      if (target.Path.empty()) continue;
+      if (!targets.insert(target.Path).second)
         return Fail(xcsUnsafeEntry, "The archive \"" + FArchiveFileName + "\" is refused: its entry \"" + e.Name +
                                         "\" comes to the same file as another entry");
+      if (Chosen(e.Name)) plan.push_back({i, std::move(target), e.Size, {}});
     }
-    for (size_t i = 0; i < entries.size(); ++i) {
-      const TZipEntryInfo& e = entries[i];
-      if ((e.IsFolder && !FPreservePaths) || !Chosen(e.Name)) continue;
-      if (FAbort.exchange(false)) return Fail(xcsAborted, "Unpacking \"" + FArchiveFileName + "\" was aborted");
-      std::string target = FPreservePaths ? e.Name : BareName(e.Name);
-      std::replace(target.begin(), target.end(), '\\', '/');
-      files.emplace_back(target, e.IsFolder ? std::string() : reader.ReadEntry(i));
+    if (plan.empty()) return Fail(xcsNothingToDo, "No entry of \"" + FArchiveFileName + "\" to unpack");
+    std::vector<size_t> files;
+    for (const TPlanned& p : plan)
+      if (!p.Target.IsFolder) files.push_back(p.Index);
+    reader.CheckLimits(files);
+
+    std::string error;
+    if (!makeFolders(FUnzipToFolder, error)) return Fail(xcsCannotWriteFile, error);
+    for (TPlanned& p : plan) {
+      if (FAbort.exchange(false)) {
+        undo();
+        return Fail(xcsAborted, "Unpacking \"" + FArchiveFileName + "\" was aborted");
+      }
+      const fs::path path = fs::path(FUnzipToFolder) / p.Target.Path;
+      std::error_code ec;
       ++status.FilesTotal;
+      if (p.Target.IsFolder) {
+        if (!makeFolders(path, error)) {
+          undo();
+          return Fail(xcsCannotWriteFile, error);
+        }
+        continue;
+      }
+      if (FSkipIfExisting && fs::exists(path, ec)) continue;
+      if (!makeFolders(path.parent_path(), error)) {
+        undo();
+        return Fail(xcsCannotWriteFile, error);
+      }
+      // A file that is replaced keeps its permissions.
+      const fs::file_status old = fs::symlink_status(path, ec);
+      const unsigned mode = fs::is_regular_file(old) ? static_cast<unsigned>(old.permissions() & fs::perms::mask)
+                                                     : kSharedFileMode;
+      p.Temporary = reader.ExtractEntryBeside(p.Index, path.string(), mode);
     }
+  } catch (const EZipLimitError& e) {
+    undo();
+    return Fail(xcsLimitExceeded, e.Message());
+  } catch (const EZipWriteError& e) {
+    undo();
+    return Fail(xcsCannotWriteFile, e.Message());
   } catch (const EZipError& e) {
+    undo();
     const bool opened = e.Message().rfind("Cannot open", 0) != 0;
     return Fail(opened ? xcsArchiveDamaged : xcsCannotOpenArchive, e.Message());
+  } catch (const std::bad_alloc&) {
+    undo();
+    return Fail(xcsOutOfMemory, "Out of memory while unpacking \"" + FArchiveFileName + "\"");
   }
-  if (files.empty()) return Fail(xcsNothingToDo, "No entry of \"" + FArchiveFileName + "\" to unpack");
-  std::string error;
-  if (!ForceFolders(FUnzipToFolder, 0755, error)) return Fail(xcsCannotWriteFile, error);
+  // Every entry was read whole: the files take their places.
   uint64_t total = 0;
-  for (const auto& [target, bytes] : files) {
-    const fs::path path = fs::path(FUnzipToFolder) / target;
-    std::error_code ec;
-    if (target.back() == '/') {
-      if (!ForceFolders(path.string(), 0755, error)) return Fail(xcsCannotWriteFile, error);
-      continue;
-    }
-    if (FSkipIfExisting && fs::exists(path, ec)) {
+  for (TPlanned& p : plan) {
+    if (p.Target.IsFolder) continue;
+    if (p.Temporary.empty()) {
       ++status.FilesSkipped;
-      Warn(target, xwFileSkipped);
+      Warn(p.Target.Path, xwFileSkipped);
       continue;
     }
-    if (!ForceFolders(path.parent_path().string(), 0755, error) ||
-        !ReplaceFileAtomically(path.string(), bytes, kSharedFileMode, error))
-      return Fail(xcsCannotWriteFile, error);
-    total += bytes.size();
+    const fs::path path = fs::path(FUnzipToFolder) / p.Target.Path;
+    std::error_code ec;
+    fs::rename(p.Temporary, path, ec);
+    if (ec) {
+      const std::string text = "Cannot write the file \"" + path.string() + "\": " + ec.message();
+      undo();
+      return Fail(xcsCannotWriteFile, text);
+    }
+    p.Temporary.clear();
+    CountDurableRename();
+    total += p.Size;
     ++status.FilesProcessed;
     SplitBytes(total, status.BytesProcessed, status.BytesProcessedHigh);
     SplitBytes(total, status.BytesTotal, status.BytesTotalHigh);
@@ -261,10 +347,16 @@ bool TXCeedZip::TestZip() {
   try {
     TZipReader reader(FArchiveFileName, true);
     reader.SetPassword(FPassword);
+    std::vector<size_t> files;
     for (size_t i = 0; i < reader.Entries().size(); ++i)
-      if (!reader.Entries()[i].IsFolder) reader.ReadEntry(i);
+      if (!reader.Entries()[i].IsFolder) files.push_back(i);
+    reader.CheckLimits(files);
+    for (size_t i : files) reader.ReadEntryTo(i, [](const char*, size_t) {});
   } catch (const EZipError& e) {
     FErrorText = e.Message();
+    return false;
+  } catch (const std::bad_alloc&) {
+    FErrorText = "Out of memory while testing \"" + FArchiveFileName + "\"";
     return false;
   }
   return true;
@@ -287,6 +379,8 @@ std::string TXCeedZip::GetErrorMessage(int32_t code) const {
     case xcsUnsafeEntry: return "The archive holds an entry that cannot be unpacked safely";
     case xcsCannotWriteFile: return "An unpacked file cannot be written";
     case xcsNoTargetFolder: return "No folder to unpack into";
+    case xcsLimitExceeded: return "The archive unpacks to more than the limits allow";
+    case xcsOutOfMemory: return "Out of memory";
     default: return "Unknown result code " + std::to_string(code);
   }
 }

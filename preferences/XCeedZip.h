@@ -18,10 +18,16 @@
 // UnZip: before anything is written every entry is checked; an absolute name, a ".." step (with "/"
 // or "\" as separator), a link entry, or two entries that come to the same name (after the folders
 // were dropped without PreservePaths) refuse the whole archive with xcsUnsafeEntry naming the
-// entry. Then every entry is read (a damaged one ends the operation before anything is written)
-// and written into UnzipToFolder: under its bare name without PreservePaths (folder entries are
-// then left out), else under its path. AddFilesToProcess and AddFilesToExclude, when given, choose
-// entries by mask (whole name or file name). With SkipIfExisting an existing file is left alone.
+// entry. An absolute name is one starting with a separator or a drive ("C:", "C:\..."); "x:t" is
+// an ordinary name. The chosen entries are checked against the ZIP layer's size limits
+// (platform/ZipArchive.h), which refuse the archive with xcsLimitExceeded before anything is
+// written. Then every entry is read in pieces into a temporary file beside its target in
+// UnzipToFolder: under its bare name without PreservePaths (folder entries, whose names end with
+// "/" or "\", are then left out), else under its path; an entry named "." is left out. A damaged
+// entry, a failed write or a lack of memory ends the operation and removes what it had unpacked
+// and the folders it had made; once every entry is read, the files take their places.
+// AddFilesToProcess and AddFilesToExclude, when given, choose entries by mask (whole name or file
+// name). With SkipIfExisting an existing file is left alone.
 //
 // Names are UTF-8 and stored with the UTF-8 flag, so any character arrives unchanged.
 #pragma once
@@ -47,6 +53,8 @@ enum TXCeedZipResult : int32_t {
   xcsUnsafeEntry = 7,         // an entry that would land outside the target folder, or twice
   xcsCannotWriteFile = 8,     // an unpacked file that cannot be written
   xcsNoTargetFolder = 9,      // UnZip without UnzipToFolder
+  xcsLimitExceeded = 10,      // an entry, or all, would unpack to more than the ZIP layer's limits
+  xcsOutOfMemory = 11,
 };
 
 // The records handed to the events. Byte counts are 64-bit numbers in two 32-bit halves.

@@ -10,6 +10,12 @@ namespace {
 
 constexpr int32_t kRightEnd = 10000;
 
+// How deep "SectionLayout" blocks may nest inside a frame, and "FrcDocsLayout" blocks inside a form.
+// The layouts the program writes split a frame or the document area a few times; a deeper block is
+// reported and left out, so that the trees built from a file stay shallow for everything that walks
+// them.
+constexpr int kMaxNestedLayoutBlocks = 64;
+
 // "l, t, r, b" in pixels; an empty rectangle unless the text holds exactly four integers.
 TRect ParsePixelRect(std::string_view text) {
   int32_t values[4];
@@ -51,10 +57,14 @@ class TTLTReader {
   void ReadForm(TFormLayout& form);
   std::unique_ptr<TBarLayout> ReadBar(const TToolsLayout& layout);
   std::unique_ptr<TPanelFrameLayout> ReadFrame(TToolsLayout& layout);
-  void ReadSection(TPanelFrameSectionLayout& section);
+  // `depth` counts the section's own block, from 1 for the frame's top section.
+  void ReadSection(TPanelFrameSectionLayout& section, int depth);
   std::unique_ptr<TPanelLayout> ReadPanel();
   void ReadActivePanels(TPanelFrameSectionLayout& section);
-  void ReadFrcDocs(TFractalOpenDocsLayout& node);
+  void ReadFrcDocs(TFractalOpenDocsLayout& node, int depth);
+  // At the keyword of a nested block: true when the block may be read at `depth`; otherwise the
+  // block is reported and skipped up to its "End" (when the report does not cancel).
+  bool MayNest(uint8_t keyword, int depth);
   void ReadOpenDoc(TFractalOpenDocsLayout& node);
 
   TTLTFileTokenizer& T;
@@ -160,7 +170,7 @@ void TTLTReader::ReadForm(TFormLayout& form) {
       case kwFormFullScreen: ReadBool(form.IsFullScreen); break;
       case kwFrcDocsLayout:
         form.TopDocumentNode->Clear();
-        ReadFrcDocs(*form.TopDocumentNode);
+        ReadFrcDocs(*form.TopDocumentNode, 1);
         break;
       default: break;
     }
@@ -241,7 +251,7 @@ std::unique_ptr<TPanelFrameLayout> TTLTReader::ReadFrame(TToolsLayout& layout) {
       case kwNormalPosition:
         if (ReadText(text)) frame->NormalPosition = ParsePixelRect(text);
         break;
-      case kwSectionLayout: ReadSection(*frame->TopSection); break;
+      case kwSectionLayout: ReadSection(*frame->TopSection, 1); break;
       case kwActivePanels: ReadActivePanels(*frame->TopSection); break;
       case kwPanelLayout:
         if (auto panel = ReadPanel()) frame->TopSection->AddPanelLayout(std::move(panel));
@@ -251,7 +261,7 @@ std::unique_ptr<TPanelFrameLayout> TTLTReader::ReadFrame(TToolsLayout& layout) {
   }
 }
 
-void TTLTReader::ReadSection(TPanelFrameSectionLayout& section) {
+void TTLTReader::ReadSection(TPanelFrameSectionLayout& section, int depth) {
   const TTokenSet keys{tkEnd, kwSectionSplitType, kwSectionSplitRatio, kwPanelLayout, kwActivePanels, kwSectionLayout};
   for (;;) {
     switch (Next(keys)) {
@@ -267,9 +277,10 @@ void TTLTReader::ReadSection(TPanelFrameSectionLayout& section) {
         break;
       case kwActivePanels: ReadActivePanels(section); break;
       case kwSectionLayout: {
+        if (!MayNest(kwSectionLayout, depth + 1)) break;
         auto& slot = section.SubNode1 ? section.SubNode2 : section.SubNode1;
         slot = std::make_unique<TPanelFrameSectionLayout>(section.FFrameLayout, &section);
-        ReadSection(*slot);
+        ReadSection(*slot, depth + 1);
         break;
       }
       default: break;
@@ -312,7 +323,7 @@ void TTLTReader::ReadActivePanels(TPanelFrameSectionLayout& section) {
   }
 }
 
-void TTLTReader::ReadFrcDocs(TFractalOpenDocsLayout& node) {
+void TTLTReader::ReadFrcDocs(TFractalOpenDocsLayout& node, int depth) {
   int childBlocks = 0;
   for (;;) {
     switch (Next({tkEnd, kwFrcDocsSplitPos, kwFrcDocsSplitType, kwFrcDocsLayout, kwOpenDocLayout})) {
@@ -326,13 +337,30 @@ void TTLTReader::ReadFrcDocs(TFractalOpenDocsLayout& node) {
         ReadSplitType(node.SplitType);
         break;
       case kwFrcDocsLayout:
+        if (!MayNest(kwFrcDocsLayout, depth + 1)) break;
         node.Split(0, eSTVertical);
-        ReadFrcDocs(childBlocks++ == 0 ? *node.SubNode1 : *node.SubNode2);
+        ReadFrcDocs(childBlocks++ == 0 ? *node.SubNode1 : *node.SubNode2, depth + 1);
         break;
       case kwOpenDocLayout: ReadOpenDoc(node); break;
       default: break;
     }
   }
+}
+
+bool TTLTReader::MayNest(uint8_t keyword, int depth) {
+  if (depth <= kMaxNestedLayoutBlocks) return true;
+  T.ShowErrorWithLineInfo(std::string(TLTKeywordName(keyword)) + " blocks nest deeper than " +
+                          std::to_string(kMaxNestedLayoutBlocks) + " levels");
+  // Answered No: the block goes, with everything inside it. Every block inside a section or a
+  // documents block ends with "End"; the skip counts them without descending.
+  const TTokenSet opening{kwSectionLayout, kwPanelLayout, kwActivePanels, kwFrcDocsLayout, kwOpenDocLayout};
+  for (size_t open = 1; open > 0;) {
+    const uint8_t code = T.GetNextToken();
+    if (code == tkEOF) break;  // the caller reports the end
+    if (code == tkEnd) --open;
+    else if (opening.Contains(code)) ++open;
+  }
+  return false;
 }
 
 void TTLTReader::ReadOpenDoc(TFractalOpenDocsLayout& node) {

@@ -199,6 +199,23 @@ TEST(LocalisationConstants, EncodingsByByteOrderMark) {
   EXPECT_EQ(ParseLocalisationConstants("A=b=c").at("A"), "b=c");
 }
 
+TEST(LocalisationConstants, IllFormedBytesAfterAUtf8MarkBecomeReplacementCharacters) {
+  const struct {
+    const char* Name;
+    std::string Bytes, Key, Value;
+  } cases[] = {
+      {"a lone byte", "\xEF\xBB\xBFK\xFC=v\xFF", "K\xEF\xBF\xBD", "v\xEF\xBF\xBD"},
+      {"a cut sequence", "\xEF\xBB\xBFK\xC3=\xE2\x82", "K\xEF\xBF\xBD", "\xEF\xBF\xBD"},
+      {"an overlong form", "\xEF\xBB\xBFK=\xC0\xAF", "K", "\xEF\xBF\xBD\xEF\xBF\xBD"},
+  };
+  for (const auto& c : cases) {
+    const TLocalisationConstants constants = ParseLocalisationConstants(c.Bytes);
+    ASSERT_EQ(constants.size(), 1u) << c.Name;
+    EXPECT_EQ(constants.begin()->first, c.Key) << c.Name;
+    EXPECT_EQ(constants.begin()->second, c.Value) << c.Name;
+  }
+}
+
 TEST(TranslationExports, OneManagerForTheProcess) {
   ComPtr<ITranslationManager> first, second;
   ClientAPI_GetTranslationManager(first.Put());

@@ -98,4 +98,54 @@ TEST_F(TLTFileErrors, ANumberThatDoesNotParseReadsAsZero) {
   EXPECT_EQ(rect->GetToolsLayout(0)->FormLayout.NormalRect, Rect(0, 108, 960, 0));
 }
 
+// Blocks nested this deep would overflow a reader that follows them by recursion.
+constexpr int kDeepLayoutBlocks = 20000;
+
+// Three tools layouts; the second holds a frame of sections nested kDeepLayoutBlocks deep from line 3 on, the
+// third a form whose documents blocks nest as deep.
+std::string DeepLayoutFile() {
+  std::string text = "ToolsLayout FormLayout FormHandledKind='A' End End\r\n"
+                     "ToolsLayout FormLayout FormHandledKind='B' End FrameLayout\r\n";
+  for (int i = 0; i < kDeepLayoutBlocks; ++i) text += "SectionLayout\r\n";
+  for (int i = 0; i < kDeepLayoutBlocks; ++i) text += "End\r\n";
+  text += "End End\r\nToolsLayout FormLayout FormHandledKind='C'\r\n";
+  for (int i = 0; i < kDeepLayoutBlocks; ++i) text += "FrcDocsLayout\r\n";
+  for (int i = 0; i < kDeepLayoutBlocks; ++i) text += "End\r\n";
+  return text + "End End\r\n";
+}
+
+TEST_F(TLTFileErrors, BlocksNestedTooDeepAreReportedAndLeftOutTheOtherLayoutsStay) {
+  const std::string text = DeepLayoutFile();
+  const int sectionsFrom = 3, docsFrom = sectionsFrom + 2 * kDeepLayoutBlocks + 2;
+  const auto layout = Load(text);
+  // The 65th block of each kind is the first too deep.
+  EXPECT_EQ(Dialogs.Shown,
+            (std::vector<std::string>{
+                Question("Error reading F at line " + std::to_string(sectionsFrom + 64) +
+                         ": SectionLayout blocks nest deeper than 64 levels."),
+                Question("Error reading F at line " + std::to_string(docsFrom + 64) +
+                         ": FrcDocsLayout blocks nest deeper than 64 levels.")}));
+  ASSERT_EQ(layout->ToolsLayoutCount(), 3) << "No reads on after the deep blocks";
+  EXPECT_TRUE(layout->GetToolsLayout(0)->FormLayout.IsKindHandled("A"));
+  const TToolsLayout& second = *layout->GetToolsLayout(1);
+  EXPECT_TRUE(second.FormLayout.IsKindHandled("B"));
+  ASSERT_EQ(second.NumPanelFrames(), 1);
+  int sections = 0;
+  for (const TPanelFrameSectionLayout* at = second.GetPanelFrame(0)->TopSection.get(); at; at = at->SubNode1.get())
+    ++sections;
+  EXPECT_EQ(sections, 64);
+  const TToolsLayout& third = *layout->GetToolsLayout(2);
+  EXPECT_TRUE(third.FormLayout.IsKindHandled("C"));
+  int nodes = 0;
+  for (const TFractalOpenDocsLayout* at = third.FormLayout.TopDocumentNode.get(); at; at = at->SubNode1.get()) ++nodes;
+  EXPECT_EQ(nodes, 64);
+
+  // Yes at the first report keeps the tools layout completed before it.
+  Dialogs.Shown.clear();
+  Dialogs.YesAt = {1};
+  const auto cancelled = Load(text);
+  ASSERT_EQ(cancelled->ToolsLayoutCount(), 1);
+  EXPECT_TRUE(cancelled->GetToolsLayout(0)->FormLayout.IsKindHandled("A"));
+}
+
 }  // namespace

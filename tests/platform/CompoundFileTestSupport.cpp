@@ -53,6 +53,31 @@ void ReadInto(TCompoundStorage& storage, const std::string& prefix, std::map<std
 
 }  // namespace
 
+void WriteNestedStorages(TCompoundStorage& storage, const std::string& name, int depth) {
+  std::shared_ptr<TCompoundStorage> at = storage.CreateStorage(name, kChild);
+  for (int i = 1; i < depth; ++i) at = at->CreateStorage("s", kChild);
+  const std::string bottom = "bottom";
+  at->CreateStream("leaf", kChild)->Write(bottom.data(), bottom.size());
+}
+
+int NestedDepth(TCompoundStorage& storage, const std::string& name) {
+  std::shared_ptr<TCompoundStorage> at = storage.OpenStorage(name, kChild);
+  int depth = 1;
+  for (;;) {
+    const std::vector<TCompoundStat> children = at->Enumerate();
+    if (children.size() != 1) return -1;
+    if (children[0].Type == STGTY_STREAM) {
+      std::string bytes(6, '\0');
+      return at->OpenStream("leaf", STGM_READ | STGM_SHARE_EXCLUSIVE)->Read(bytes.data(), bytes.size()) == 6 &&
+                     bytes == "bottom"
+                 ? depth
+                 : -1;
+    }
+    at = at->OpenStorage(children[0].Name, kChild);
+    ++depth;
+  }
+}
+
 void WriteTree(TCompoundStorage& root, const std::vector<TItem>& items) {
   for (const TItem& item : items) {
     std::vector<std::shared_ptr<TCompoundStorage>> keep;

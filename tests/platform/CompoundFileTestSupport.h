@@ -42,6 +42,13 @@ void WriteTree(TCompoundStorage& root, const std::vector<TItem>& items);
 std::map<std::string, std::string> ReadTree(TCompoundStorage& root);
 std::map<std::string, std::string> Expected(const std::vector<TItem>& items);
 
+// Below the storage, the storage `name` with `depth` storages nested in it one inside the other
+// (each named "s"), the innermost holding the stream "leaf" ("bottom"). Nothing is committed.
+void WriteNestedStorages(TCompoundStorage& storage, const std::string& name, int depth);
+// How many storages nest one inside the other from the storage `name` down, walked without
+// recursion; -1 when the innermost one lacks the stream "leaf" with "bottom".
+int NestedDepth(TCompoundStorage& storage, const std::string& name);
+
 // Runs a shell command; answers its exit code and puts what it printed into `output`.
 int Run(const std::string& command, std::string* output = nullptr);
 // The python3 interpreter that has olefile.

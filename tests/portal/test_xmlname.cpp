@@ -32,6 +32,15 @@ TEST(XMLName, EveryLengthReadsBackAndSetsFromAPartOfItself) {
   }
 }
 
+TEST(XMLName, AViewWithoutCharactersMakesAnEmptyName) {
+  // A comment or a CDATA section has a name of no characters at all: its view has no pointer.
+  TXMLName name;
+  name = "before";
+  name.assign(std::string_view());
+  EXPECT_TRUE(name.empty());
+  EXPECT_EQ(name.View(), "");
+}
+
 TEST(XMLName, SharedCharactersAreReadWhereTheyAreAndNeverChanged) {
   const std::string shared = "LastModifiedDateOfTheRecord";
   TXMLName name;

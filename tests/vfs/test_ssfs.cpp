@@ -222,4 +222,21 @@ TEST_F(SSFS, TheProviderComesAfterTheDesignDatabaseAndCreatesNewFiles) {
   EXPECT_EQ(other, path);
 }
 
+TEST_F(SSFS, AStorageNestedDeeperThanTheStackAllowsIsDeletedThroughTheDrive) {
+  constexpr int kDepth = 100000;
+  const std::string deep = Dir() + "deep.cf";
+  {
+    auto root = TCompoundStorage::CreateFile(deep, cfb_test::kExclusive | STGM_TRANSACTED);
+    cfb_test::WriteNestedStorages(*root, "top", kDepth);
+    cfb_test::WriteNestedStorages(*root, "kept", 2);
+    root->Commit();
+  }
+  std::string drive;
+  ASSERT_TRUE(VFS_MapVirtualDrive("SSFSWRITE>" + deep, "Deep", drive));
+  IVirtualFileSystem& fs = *GetVFSDriveManager()->FileSystemForDrive(drive).Get();
+  EXPECT_TRUE(fs.DeleteItem(drive + ":\\top"));
+  EXPECT_FALSE(fs.Exists(drive + ":\\top"));
+  EXPECT_TRUE(fs.Exists(drive + ":\\kept\\s\\leaf"));
+}
+
 }  // namespace
