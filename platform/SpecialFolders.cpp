@@ -1,15 +1,18 @@
 #include "platform/SpecialFolders.h"
 
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <mutex>
 #include <string_view>
 #include <vector>
 
+#include "platform/AtomicFile.h"
 #include "platform/DynamicLibrary.h"
 
 namespace {
@@ -84,6 +87,60 @@ std::string UserFolder(std::string_view entry, const char* fallback) {
   return folder.empty() ? UnderHome(fallback) : folder;
 }
 
+const char* UserFolderKindName(TUserFolderKind kind) {
+  switch (kind) {
+    case TUserFolderKind::Configuration:
+      return "configuration";
+    case TUserFolderKind::Data:
+      return "data";
+    case TUserFolderKind::Cache:
+      return "cache";
+  }
+  return "per-user";
+}
+
+std::string UserFolderOfKind(TUserFolderKind kind) {
+  switch (kind) {
+    case TUserFolderKind::Configuration:
+      return SpecialFolder_ApplicationData();
+    case TUserFolderKind::Data:
+      return SpecialFolder_LocalApplicationData();
+    case TUserFolderKind::Cache:
+      return SpecialFolder_UserCache();
+  }
+  return {};
+}
+
+// Makes the folder when it is missing (mode 0700 whatever the creation mask) and checks it, the
+// folder a link there leads to included: a folder of the process's user that neither its group
+// nor others may write to.
+bool ForceCheckedFolder(const std::string& folder, std::string& error) {
+  if (::mkdir(folder.c_str(), 0700) == 0) {
+    ::chmod(folder.c_str(), 0700);
+  } else if (errno != EEXIST) {
+    error = "Cannot create the folder \"" + folder + "\": " + std::strerror(errno);
+    return false;
+  }
+  struct stat st;
+  if (::stat(folder.c_str(), &st) != 0) {
+    error = "Cannot examine the folder \"" + folder + "\": " + std::strerror(errno);
+    return false;
+  }
+  if (!S_ISDIR(st.st_mode)) {
+    error = "The folder \"" + folder + "\" is refused: it is not a folder";
+    return false;
+  }
+  if (st.st_uid != ::geteuid()) {
+    error = "The folder \"" + folder + "\" is refused: it belongs to another user";
+    return false;
+  }
+  if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+    error = "The folder \"" + folder + "\" is refused: its group or other users may write to it";
+    return false;
+  }
+  return true;
+}
+
 std::mutex installationMutex;
 std::string installationFolder;
 
@@ -112,6 +169,33 @@ std::string SpecialFolder_LocalApplicationData() {
 std::string SpecialFolder_UserCache() {
   std::string v = AbsoluteEnvPath("XDG_CACHE_HOME");
   return v.empty() ? UnderHome(".cache") : v;
+}
+
+bool ForceUserFolder(TUserFolderKind kind, const std::string& relative, std::string& folder, std::string& error) {
+  const std::string base = UserFolderOfKind(kind);
+  if (base.empty()) {
+    error = std::string("The user's ") + UserFolderKindName(kind) + " folder is unknown (no home folder)";
+    return false;
+  }
+  if (!ForceFolders(base, 0700, error)) return false;
+  std::string path = base == "/" ? std::string() : base;
+  size_t at = 0;
+  while (at <= relative.size()) {
+    size_t end = relative.find('/', at);
+    if (end == std::string::npos) end = relative.size();
+    const std::string name = relative.substr(at, end - at);
+    at = end + 1;
+    if (name.empty()) continue;
+    if (name == "." || name == "..") {
+      error = "The folder \"" + relative + "\" is refused: it must stay below the user's " + UserFolderKindName(kind) +
+              " folder";
+      return false;
+    }
+    path += "/" + name;
+    if (!ForceCheckedFolder(path, error)) return false;
+  }
+  folder = path.empty() ? base : path;
+  return true;
 }
 
 std::string SpecialFolder_Desktop() { return UserFolder("XDG_DESKTOP_DIR", "Desktop"); }
