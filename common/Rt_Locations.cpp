@@ -14,7 +14,6 @@
 #include "common/RT_ClientServerInterface.h"
 #include "base/RT_Numbers.h"
 #include "common/RT_StrUtils.h"
-#include "common/rt_FileUtil.h"
 #include "base/RT_Text.h"
 #include "platform/DynamicLibrary.h"
 #include "platform/ExportBinding.h"
@@ -129,11 +128,11 @@ std::string CreatedFolder(const std::string& base, const std::string& name) {
 
 // base + "/" + name below the user's folder of that kind, made and checked as the user's own
 // (ForceUserFolder) before anything is written in it; empty when that folder is unknown. A folder
-// that is refused or cannot be made raises EInOutError naming it.
+// that is refused or cannot be made raises an Exception naming it.
 std::string CreatedUserFolder(TUserFolderKind kind, const std::string& base, const std::string& name) {
   if (base.empty()) return {};
   std::string folder, error;
-  if (!ForceUserFolder(kind, name, folder, error)) throw EInOutError(error);
+  if (!ForceUserFolder(kind, name, folder, error)) throw Exception(error);
   return folder;
 }
 

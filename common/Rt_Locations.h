@@ -89,7 +89,7 @@ std::string GetLastVersionPart(std::string_view text);
 // below is unknown (empty), these answer empty and create nothing. The user's folders
 // (configuration, data, cache) are made and checked by ForceUserFolder before anything is written
 // in them: one that belongs to another user or that its group or others may write to raises
-// EInOutError naming it.
+// an Exception naming it.
 
 // SpecialFolder_ApplicationData() + "/" + application folder name; created; no trailing separator.
 std::string SpecialFolder_KorvanApplicationData();

@@ -119,7 +119,9 @@ TEST_F(SpecialFolderTest, UserFoldersAreRefusedUnlessTheUsersOwn) {
     EXPECT_EQ(error, "The folder \"" + base + "/" + c.refused + "\" is refused: " + c.reason);
     // Nothing was made in the refused folder.
     const std::string refused = base + "/" + c.refused;
-    if (fs::is_directory(refused)) EXPECT_TRUE(fs::is_empty(refused));
+    if (fs::is_directory(refused)) {
+      EXPECT_TRUE(fs::is_empty(refused));
+    }
   }
 
   // Each kind below its own variable; a name that would leave the folder is refused.

@@ -120,8 +120,9 @@ class UpdatesManagerTest : public TPreferencesTest {
     EXPECT_TRUE(S_ISREG(st.st_mode));
     EXPECT_EQ(st.st_mode & 07777, 0600u);
     EXPECT_EQ(ReadTestFile(file), session);
-    if (!session.empty())
+    if (!session.empty()) {
       for (const std::string& argument : launch.Arguments) EXPECT_EQ(argument.find(session), std::string::npos) << argument;
+    }
   }
   std::vector<TLaunch> Launches;
   std::vector<std::string> Boxes;
