@@ -1,12 +1,10 @@
 #include "platform/SpecialFolders.h"
 
 #include <pwd.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <mutex>
 #include <string_view>
@@ -14,6 +12,7 @@
 
 #include "platform/AtomicFile.h"
 #include "platform/DynamicLibrary.h"
+#include "platform/FileSystem.h"
 
 namespace {
 
@@ -111,36 +110,6 @@ std::string UserFolderOfKind(TUserFolderKind kind) {
   return {};
 }
 
-// Makes the folder when it is missing (mode 0700 whatever the creation mask) and checks it, the
-// folder a link there leads to included: a folder of the process's user that neither its group
-// nor others may write to.
-bool ForceCheckedFolder(const std::string& folder, std::string& error) {
-  if (::mkdir(folder.c_str(), 0700) == 0) {
-    ::chmod(folder.c_str(), 0700);
-  } else if (errno != EEXIST) {
-    error = "Cannot create the folder \"" + folder + "\": " + std::strerror(errno);
-    return false;
-  }
-  struct stat st;
-  if (::stat(folder.c_str(), &st) != 0) {
-    error = "Cannot examine the folder \"" + folder + "\": " + std::strerror(errno);
-    return false;
-  }
-  if (!S_ISDIR(st.st_mode)) {
-    error = "The folder \"" + folder + "\" is refused: it is not a folder";
-    return false;
-  }
-  if (st.st_uid != ::geteuid()) {
-    error = "The folder \"" + folder + "\" is refused: it belongs to another user";
-    return false;
-  }
-  if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
-    error = "The folder \"" + folder + "\" is refused: its group or other users may write to it";
-    return false;
-  }
-  return true;
-}
-
 std::mutex installationMutex;
 std::string installationFolder;
 
@@ -192,7 +161,8 @@ bool ForceUserFolder(TUserFolderKind kind, const std::string& relative, std::str
       return false;
     }
     path += "/" + name;
-    if (!ForceCheckedFolder(path, error)) return false;
+    // A link there is followed: the folder it leads to must be the user's own too.
+    if (!platform_fs::EnsureOwnFolder(path, {true, 022, "its group or other users may write to it"}, error)) return false;
   }
   folder = path.empty() ? base : path;
   return true;
