@@ -13,8 +13,8 @@
 // message", the report text is written to standard output as one line, and only the contents file
 // is sent, whatever the switches say.
 //
-// Secrets: parameters whose names hold "password" or "token" are masked in the report text
-// (MaskSecretParameters). When the application object cannot save the preferences, the report
+// Secrets: parameters whose names hold "password", "pwd", "sessionid", "token" or "secret" are
+// masked in the report text and in every text of the contents file (MaskSecretParameters). When the application object cannot save the preferences, the report
 // goes without that file and its text says so.
 #pragma once
 

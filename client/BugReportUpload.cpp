@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string_view>
 #include <vector>
 
 #include "base/RT_Text.h"
 #include "catalog/ProductInfo.h"
 #include "common/RT_HTTP_Factory.h"
 #include "common/Rt_Locations.h"
+#include "common/Rt_Param.h"
 #include "common/Rt_RuntimeUtils.h"
 #include "common/rt_FileUtil.h"
 #include "platform/AtomicFile.h"
@@ -36,6 +38,32 @@ std::string WithoutCrLfPairs(const std::string& text) {
     out += text[i];
   }
   return out;
+}
+
+// The names whose values no report carries: a parameter whose name holds one of them, compared as
+// the parameter reader compares names, is masked.
+constexpr std::string_view kSecretParameterNames[] = {"password", "pwd", "sessionid", "token", "secret"};
+
+bool IsSecretParameterName(std::string_view name) {
+  for (const std::string_view secret : kSecretParameterNames)
+    if (ParameterNameHolds(name, secret)) return true;
+  return false;
+}
+
+// What ends a name on its left: blanks, and what a log line ("12:00 Cmd (A=1"), a connection string
+// ("A=1;PWD=2"), a web address ("?a=1&token=2") or a list ("a=1, b=2") puts before one.
+bool EndsNameOnTheLeft(char c) {
+  return static_cast<unsigned char>(c) <= 32 || std::string_view("(:;,&?\"'").find(c) != std::string_view::npos;
+}
+
+// The name written before the "=" at `eq`: the word on its left, blanks between them skipped as the
+// parameter reader skips them.
+std::string_view NameBefore(std::string_view piece, size_t eq) {
+  size_t end = eq;
+  while (end > 0 && static_cast<unsigned char>(piece[end - 1]) <= 32) --end;
+  size_t start = end;
+  while (start > 0 && !EndsNameOnTheLeft(piece[start - 1])) --start;
+  return piece.substr(start, end - start);
 }
 
 }  // namespace
@@ -85,7 +113,7 @@ void TMsMultiPartFormDataStream::AddFile(const std::string& FieldName, const std
 void TMsMultiPartFormDataStream::AddFile(const std::string& FieldName, const std::string& FileName,
                                          const std::string& ContentType) {
   TFileStream file(FileName, fmOpenRead | fmShareDenyWrite);
-  AddFile(FieldName, FileName, file, ContentType);
+  AddFile(FieldName, ExtractFileName(FileName), file, ContentType);
 }
 
 void TMsMultiPartFormDataStream::PrepareStreamForDispatch() {
@@ -124,17 +152,14 @@ std::string MaskSecretParameters(const std::string& text) {
     size_t end = text.find_first_of("|\r\n", at);
     if (end == std::string::npos) end = text.size();
     std::string piece = text.substr(at, end - at);
-    const size_t eq = piece.find('=');
-    if (eq != std::string::npos) {
-      // The name is the last word before "=" (a log line puts the time and the process first).
-      size_t nameStart = piece.find_last_of(" \t(:", eq == 0 ? 0 : eq - 1);
-      nameStart = nameStart == std::string::npos ? 0 : nameStart + 1;
-      const std::string name = AsciiLowerCase(piece.substr(nameStart, eq - nameStart));
-      if (name.find("password") != std::string::npos || name.find("token") != std::string::npos) {
-        // A log line closes its parameters with ")": that stays.
-        const size_t valueEnd = piece.back() == ')' ? piece.size() - 1 : piece.size();
-        piece = piece.substr(0, eq + 1) + "*" + piece.substr(std::max(valueEnd, eq + 1));
-      }
+    // Every "=" of the piece: a text that is no parameter list (an error message, a connection
+    // string) may hold a secret after another pair.
+    for (size_t eq = piece.find('='); eq != std::string::npos; eq = piece.find('=', eq + 1)) {
+      if (!IsSecretParameterName(NameBefore(piece, eq))) continue;
+      // A log line closes its parameters with ")": that stays.
+      const size_t valueEnd = piece.back() == ')' ? piece.size() - 1 : piece.size();
+      piece = piece.substr(0, eq + 1) + "*" + piece.substr(std::max(valueEnd, eq + 1));
+      break;
     }
     out += piece;
     if (end < text.size()) out += text[end];
@@ -152,7 +177,7 @@ void WriteReportContents(const std::string& fileName, const std::string& informa
                            GetProductName() + "\r\nuser full name    : " + name + "\r\nuser email        : " + email +
                            "\r\n" + body;
   std::string error;
-  if (!ReplaceFileAtomically(fileName, Utf8ToAnsi(text), kPrivateFileMode, error))
+  if (!ReplaceFileAtomically(fileName, Utf8ToAnsi(MaskSecretParameters(text)), kPrivateFileMode, error))
     throw EFCreateError("The report file cannot be written: " + error);
 }
 
@@ -186,7 +211,7 @@ bool SendBugReportFile(const std::string& fileName, const TBugReportRetryQuestio
   client->FOnWork = [&](http::TAbstractHttp*, http::TWorkMode, int64_t count) { report(1, count); };
   client->FRequest.FUserAgent = "Korvan Designer";
   client->FRequest.FContentType = body.FRequestContentType;
-  body.AddFormField("FileName", fileName);
+  body.AddFormField("FileName", ExtractFileName(fileName));
   body.AddFile("N/A", fileName, BugReportMediaType(fileName));
   body.PrepareStreamForDispatch();
   bool result = false;

@@ -28,7 +28,8 @@ class TMsMultiPartFormDataStream : public TMemoryStream {
   void AddFormField(const std::string& FieldName, const std::string& FieldValue);
   // A file part with the bytes of the stream (from its start).
   void AddFile(const std::string& FieldName, const std::string& FileName, TStream& FileData, const std::string& ContentType);
-  // A file part with the bytes of the named file; EFOpenError naming it when it cannot be read.
+  // A file part with the bytes of the named file, the part naming only the file's name (no folder);
+  // EFOpenError naming it when it cannot be read.
   void AddFile(const std::string& FieldName, const std::string& FileName, const std::string& ContentType);
   // Writes the closing boundary, rewinds and starts over with the next field.
   void PrepareStreamForDispatch();
@@ -48,14 +49,16 @@ std::string MakeMultipartBoundary();
 std::string BugReportMediaType(const std::string& fileName);
 // Trailing CR and LF removed; "." added to a text that is not empty and does not end with one.
 std::string MakeTidy(std::string text);
-// Every parameter whose name holds "password" or "token" (any case) gets the value "*":
-// "name=value" pieces separated by "|" or line ends.
+// Every parameter whose name holds "password", "pwd", "sessionid", "token" or "secret", compared as
+// the parameter reader compares names (any ASCII case, blanks around "="), gets the value "*": the
+// rest of its piece, pieces separated by "|" or line ends, a closing ")" kept. The name is the word
+// before any "=" of the piece ("Cmd (A=1", "A=1;PWD=2", "?a=1&token=2" each name theirs).
 std::string MaskSecretParameters(const std::string& text);
 
 // Writes the contents file (Windows-1252, CR LF lines): the information without CR LF pairs,
 // "--- User Report ---", the comments, 19 dashes, "Version " + build, the product, the name and
-// e-mail lines, then the report without a final line end. Raises naming the file when it cannot be
-// written (mode 0600).
+// e-mail lines, then the report without a final line end; secrets in any of them masked
+// (MaskSecretParameters). Raises naming the file when it cannot be written (mode 0600).
 void WriteReportContents(const std::string& fileName, const std::string& information, const std::string& comments,
                          const std::string& report, const std::string& email, const std::string& name);
 
@@ -67,8 +70,8 @@ using TBugReportRetryQuestion = std::function<bool(const std::string& question)>
 // kind 0: range 0..value, position 0; kind 1: position value; kind 2: position 0.
 using TBugReportProgress = std::function<void(int kind, int64_t value)>;
 
-// Uploads one report file with a POST of a multipart form ("FileName" = the full path, then the
-// file as part "N/A"). A failure asks the retry question ("Error encountered during sending bug
+// Uploads one report file with a POST of a multipart form ("FileName" = the file's name without its
+// folder, then the file as part "N/A"). A failure asks the retry question ("Error encountered during sending bug
 // report: " ... "Would you like to try again?"); No answers false. An empty answer is a failed
 // upload without a question. The file that cannot be read raises EFOpenError.
 bool SendBugReportFile(const std::string& fileName, const TBugReportRetryQuestion& retry,

@@ -43,6 +43,7 @@
 #include "platform/gui/Winapi.h"
 #include "preferences/SystemPreferences.h"
 #include "preferences/TextEditorSearchSettings.h"
+#include "preferences/UpdatesManager.h"
 #include "xp/XPLabels.h"
 #include "xp/XPModule.h"
 #include "xp/XPServices.h"
@@ -146,6 +147,7 @@ namespace {
 // Temporary files of the program's own naming that writers which died mid-write left behind.
 void RemoveStaleTemporaries(bool otherInstanceRunning) {
   RemoveStaleHiveTemporaries();
+  RemoveLeftInstallerSessionFiles();
   if (otherInstanceRunning) return;
   RemoveStaleReplacementTemporaries(SpecialFolder_KorvanApplicationData());
   RemoveStaleReplacementTemporaries(SpecialFolder_KorvanLocalApplicationData());

@@ -19,6 +19,7 @@
 #include "platform/ExportBinding.h"
 #include "platform/IniFiles.h"
 #include "platform/Registry.h"
+#include "platform/SpecialFolders.h"
 #include "platform/SystemInfo.h"
 
 namespace fs = std::filesystem;
@@ -122,6 +123,16 @@ std::string CreatedFolder(const std::string& base, const std::string& name) {
   std::string folder = WithoutTrailingSeparator(base) + "/" + name;
   std::error_code ec;
   fs::create_directories(folder, ec);
+  return folder;
+}
+
+// base + "/" + name below the user's folder of that kind, made and checked as the user's own
+// (ForceUserFolder) before anything is written in it; empty when that folder is unknown. A folder
+// that is refused or cannot be made raises an Exception naming it.
+std::string CreatedUserFolder(TUserFolderKind kind, const std::string& base, const std::string& name) {
+  if (base.empty()) return {};
+  std::string folder, error;
+  if (!ForceUserFolder(kind, name, folder, error)) throw Exception(error);
   return folder;
 }
 
@@ -540,7 +551,7 @@ std::string GetLastVersionPart(std::string_view text) {
 // ---- Folders of this installation ----------------------------------------------------------------
 
 std::string SpecialFolder_KorvanApplicationData() {
-  return CreatedFolder(SpecialFolder_ApplicationData(), GetApplicationFolderName());
+  return CreatedUserFolder(TUserFolderKind::Configuration, SpecialFolder_ApplicationData(), GetApplicationFolderName());
 }
 
 std::string SpecialFolder_KorvanAllUserApplicationData() {
@@ -549,15 +560,16 @@ std::string SpecialFolder_KorvanAllUserApplicationData() {
 }
 
 std::string SpecialFolder_KorvanLocalApplicationData() {
-  return CreatedFolder(SpecialFolder_LocalApplicationData(), GetApplicationFolderName());
+  return CreatedUserFolder(TUserFolderKind::Data, SpecialFolder_LocalApplicationData(), GetApplicationFolderName());
 }
 
 std::string SpecialFolder_KorvanUserCache() {
-  return CreatedFolder(SpecialFolder_UserCache(), GetApplicationFolderName());
+  return CreatedUserFolder(TUserFolderKind::Cache, SpecialFolder_UserCache(), GetApplicationFolderName());
 }
 
 std::string SpecialFolder_KorvanQuilletApplicationData() {
-  return CreatedFolder(SpecialFolder_KorvanApplicationData(), "Quillet");
+  return CreatedUserFolder(TUserFolderKind::Configuration, SpecialFolder_ApplicationData(),
+                           GetApplicationFolderName() + "/Quillet");
 }
 
 std::string SpecialFolder_KorvanAllUserDocuments() {

@@ -86,7 +86,10 @@ std::string GetLastVersionPart(std::string_view text);
 
 // ---- Folders of this installation ----------------------------------------------------------------
 // "Created": the folder and its missing parents are created on each call. When the standard folder
-// below is unknown (empty), these answer empty and create nothing.
+// below is unknown (empty), these answer empty and create nothing. The user's folders
+// (configuration, data, cache) are made and checked by ForceUserFolder before anything is written
+// in them: one that belongs to another user or that its group or others may write to raises
+// an Exception naming it.
 
 // SpecialFolder_ApplicationData() + "/" + application folder name; created; no trailing separator.
 std::string SpecialFolder_KorvanApplicationData();

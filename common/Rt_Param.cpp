@@ -333,6 +333,15 @@ std::string EscapeParameterValue(std::string_view text) {
 
 uint64_t ParameterCacheParseCount() { return LookupCache().parses; }
 
+bool ParameterNameHolds(std::string_view name, std::string_view part) {
+  const std::string_view whole = TrimParameterText(CutAtZero(name));
+  const std::string_view wanted = TrimParameterText(CutAtZero(part));
+  if (wanted.empty() || wanted.size() > whole.size()) return false;
+  for (size_t at = 0; at + wanted.size() <= whole.size(); ++at)
+    if (AsciiSameText(whole.substr(at, wanted.size()), wanted)) return true;
+  return false;
+}
+
 std::string UnescapeParameterValue(std::string_view text) {
   std::string out;
   out.reserve(text.size());

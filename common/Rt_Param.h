@@ -136,5 +136,10 @@ std::string EscapeParameterValue(std::string_view text);
 // "[]" before it was escaped cannot be told apart and comes back with "=" or "|" there.
 std::string UnescapeParameterValue(std::string_view text);
 
+// Whether the name, as a parameter text spells it ("Password ", " pwd"), holds `part` by the rule the
+// reader compares names with: both trimmed of every character with code 32 or less, only the ASCII
+// letters folded. A name holds itself; an empty part is held by no name.
+bool ParameterNameHolds(std::string_view name, std::string_view part);
+
 // How often this thread's lookup cache has parsed a text (for diagnostics and tests).
 uint64_t ParameterCacheParseCount();

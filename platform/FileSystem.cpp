@@ -152,7 +152,7 @@ std::string ResolvePath(const std::string& path) {
   return result;
 }
 
-bool EnsurePrivateFolder(const std::string& folder, std::string& error) {
+bool EnsureOwnFolder(const std::string& folder, const TOwnFolderRule& rule, std::string& error) {
   const bool created = ::mkdir(folder.c_str(), 0700) == 0;
   if (!created && errno != EEXIST) {
     error = Failure("Cannot create the folder", folder, errno);
@@ -160,7 +160,7 @@ bool EnsurePrivateFolder(const std::string& folder, std::string& error) {
   }
   if (created) ::chmod(folder.c_str(), 0700);  // the creation mask may have taken bits away
   struct stat st;
-  if (::lstat(folder.c_str(), &st) != 0) {
+  if ((rule.FollowLinks ? ::stat(folder.c_str(), &st) : ::lstat(folder.c_str(), &st)) != 0) {
     error = Failure("Cannot examine the folder", folder, errno);
     return false;
   }
@@ -172,11 +172,15 @@ bool EnsurePrivateFolder(const std::string& folder, std::string& error) {
     error = "The folder \"" + folder + "\" is refused: it belongs to another user";
     return false;
   }
-  if ((st.st_mode & 077) != 0) {
-    error = "The folder \"" + folder + "\" is refused: other users may open it";
+  if ((st.st_mode & rule.ForbiddenBits) != 0) {
+    error = "The folder \"" + folder + "\" is refused: " + rule.ForbiddenReason;
     return false;
   }
   return true;
+}
+
+bool EnsurePrivateFolder(const std::string& folder, std::string& error) {
+  return EnsureOwnFolder(folder, {false, 077, "other users may open it"}, error);
 }
 
 bool CreateNewFile(const std::string& path, unsigned mode, std::string& error) {

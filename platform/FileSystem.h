@@ -37,6 +37,15 @@ std::string GetCurrentFolder();
 // The path with every link and "." / ".." resolved; empty when it does not resolve.
 std::string ResolvePath(const std::string& path);
 
+// What a folder of the user's own must be besides a folder owned by the process's user.
+struct TOwnFolderRule {
+  bool FollowLinks = false;     // a link there is followed and its folder checked; else it is no folder
+  unsigned ForbiddenBits = 077;  // mode bits that refuse it
+  const char* ForbiddenReason = "other users may open it";  // what they mean, for the message
+};
+// Makes the folder (its parent must exist) with mode 0700, or accepts the one that is there when
+// it keeps the rule; false with a message naming the folder and what is wrong.
+bool EnsureOwnFolder(const std::string& folder, const TOwnFolderRule& rule, std::string& error);
 // Makes the folder (its parent must exist) with mode 0700, or accepts the one that is there when
 // it is a real folder (not a link) owned by the process's user that no other user may open.
 bool EnsurePrivateFolder(const std::string& folder, std::string& error);

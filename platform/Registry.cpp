@@ -80,11 +80,16 @@ void SetRegistryDamageHandler(std::function<void(const TRegistryDamage&)> handle
 
 // ---- Hives ---------------------------------------------------------------------------------------
 
+namespace {
+// The user hive's folder below the user's configuration folder.
+constexpr const char* kUserHiveFolder = "Korvan/registry";
+}  // namespace
+
 std::string RegistryHivePath(HKEY rootKey) {
   if (rootKey == HKEY_CURRENT_USER) {
     std::string config = SpecialFolder_ApplicationData();
     if (config.empty()) throw ERegistryException("The user's configuration folder is unknown (no home folder)");
-    return config + "/Korvan/registry/user.reg";
+    return config + "/" + kUserHiveFolder + "/user.reg";
   }
   if (rootKey == HKEY_LOCAL_MACHINE) {
     std::string installation = GetInstallationFolder();
@@ -248,7 +253,11 @@ class THive {
   // Takes the writers' lock and brings the tree up to date under it.
   void LockForChange(THiveLock& lock, TDamageReports& reports) {
     std::string error;
-    const bool folder = FPrivate ? ForcePrivateFolders(FolderOf(FPath), error) : ForceFolders(FolderOf(FPath), 0755, error);
+    // The user's hive folder, every folder of it below the configuration folder, is the user's
+    // own before the lock is made in it.
+    std::string userFolder;
+    const bool folder = FPrivate ? ForceUserFolder(TUserFolderKind::Configuration, kUserHiveFolder, userFolder, error)
+                                 : ForceFolders(FolderOf(FPath), 0755, error);
     if (!folder) throw ERegistryException("Cannot store the registry: " + error);
     if (!lock.Acquire(FPath + ".lock", FFileMode, error)) throw ERegistryException("Cannot store the registry: " + error);
     Refresh(reports, true);
@@ -824,7 +833,12 @@ void RemoveStaleHiveTemporaries() {
     THiveLock lock;
     std::string error;
     struct stat st;
-    if (::stat(FolderOf(hive).c_str(), &st) != 0 || !lock.Acquire(hive + ".lock", kPrivateFileMode, error)) return;
+    std::string folder;
+    // Nothing is made in a folder that is not the user's own (ForceUserFolder refuses it).
+    if (::stat(FolderOf(hive).c_str(), &st) != 0 ||
+        !ForceUserFolder(TUserFolderKind::Configuration, kUserHiveFolder, folder, error) ||
+        !lock.Acquire(hive + ".lock", kPrivateFileMode, error))
+      return;
     RemoveStaleReplacementTemporaries(FolderOf(hive), hive.substr(hive.rfind('/') + 1));
   } catch (const std::exception&) {
     // Leftovers stay for the next start.
@@ -862,8 +876,11 @@ void RegExportKey(std::string_view fullKeyPath, const std::string& fileName, boo
     }
     return FormatExport(*node, path);
   });
+  // The user's hive is private (its file is 0600): so are its exports. An existing export keeps
+  // only its owner's bits.
+  const unsigned mode = root == HKEY_CURRENT_USER ? kPrivateFileMode : kSharedFileMode;
   std::string error;
-  if (!ReplaceFileAtomically(fileName, EncodeUtf16File(text), 0644, error))
+  if (!ReplaceFileAtomically(fileName, EncodeUtf16File(text), mode, error))
     throw ERegistryException("Cannot export registry key '" + std::string(fullKeyPath) + "': " + error);
 }
 

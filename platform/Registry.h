@@ -221,7 +221,8 @@ void RemoveStaleHiveTemporaries();
 // Writes the key, its values and all its subkeys to a file in the text export format, version 5:
 // UTF-16LE with a byte-order mark, the header "Windows Registry Editor Version 5.00", one
 // "[full key path]" line per key followed by its value lines, CR LF line ends. The file is replaced
-// atomically. Raises ERegistryException when the key does not exist, the file exists and
+// atomically; an export of HKEY_CURRENT_USER is private data (mode 0600, an existing file keeps
+// only its owner's bits), one of the machine's hive is written 0644. Raises ERegistryException when the key does not exist, the file exists and
 // `overwrite` is false, or the file cannot be written.
 void RegExportKey(std::string_view fullKeyPath, const std::string& fileName, bool overwrite = true);
 

@@ -10,7 +10,9 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/AtomicFile.h"
 #include "platform/DynamicLibrary.h"
+#include "platform/FileSystem.h"
 
 namespace {
 
@@ -84,6 +86,30 @@ std::string UserFolder(std::string_view entry, const char* fallback) {
   return folder.empty() ? UnderHome(fallback) : folder;
 }
 
+const char* UserFolderKindName(TUserFolderKind kind) {
+  switch (kind) {
+    case TUserFolderKind::Configuration:
+      return "configuration";
+    case TUserFolderKind::Data:
+      return "data";
+    case TUserFolderKind::Cache:
+      return "cache";
+  }
+  return "per-user";
+}
+
+std::string UserFolderOfKind(TUserFolderKind kind) {
+  switch (kind) {
+    case TUserFolderKind::Configuration:
+      return SpecialFolder_ApplicationData();
+    case TUserFolderKind::Data:
+      return SpecialFolder_LocalApplicationData();
+    case TUserFolderKind::Cache:
+      return SpecialFolder_UserCache();
+  }
+  return {};
+}
+
 std::mutex installationMutex;
 std::string installationFolder;
 
@@ -112,6 +138,34 @@ std::string SpecialFolder_LocalApplicationData() {
 std::string SpecialFolder_UserCache() {
   std::string v = AbsoluteEnvPath("XDG_CACHE_HOME");
   return v.empty() ? UnderHome(".cache") : v;
+}
+
+bool ForceUserFolder(TUserFolderKind kind, const std::string& relative, std::string& folder, std::string& error) {
+  const std::string base = UserFolderOfKind(kind);
+  if (base.empty()) {
+    error = std::string("The user's ") + UserFolderKindName(kind) + " folder is unknown (no home folder)";
+    return false;
+  }
+  if (!ForceFolders(base, 0700, error)) return false;
+  std::string path = base == "/" ? std::string() : base;
+  size_t at = 0;
+  while (at <= relative.size()) {
+    size_t end = relative.find('/', at);
+    if (end == std::string::npos) end = relative.size();
+    const std::string name = relative.substr(at, end - at);
+    at = end + 1;
+    if (name.empty()) continue;
+    if (name == "." || name == "..") {
+      error = "The folder \"" + relative + "\" is refused: it must stay below the user's " + UserFolderKindName(kind) +
+              " folder";
+      return false;
+    }
+    path += "/" + name;
+    // A link there is followed: the folder it leads to must be the user's own too.
+    if (!platform_fs::EnsureOwnFolder(path, {true, 022, "its group or other users may write to it"}, error)) return false;
+  }
+  folder = path.empty() ? base : path;
+  return true;
 }
 
 std::string SpecialFolder_Desktop() { return UserFolder("XDG_DESKTOP_DIR", "Desktop"); }

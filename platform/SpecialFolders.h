@@ -1,7 +1,7 @@
 // The user's and the installation's standard folders, mapped onto the XDG base and user folders.
 //
 // Each function answers an absolute path without a trailing "/", or an empty text when the folder
-// has no meaning here. Nothing is created. The answers are worked out on every call from the
+// has no meaning here. Nothing is created (except by ForceUserFolder). The answers are worked out on every call from the
 // environment (HOME, XDG_CONFIG_HOME, XDG_DATA_HOME, XDG_CACHE_HOME, TMPDIR and the user's "user-dirs.dirs"), so
 // tests point them at temporary folders by setting those variables.
 #pragma once
@@ -18,6 +18,19 @@ std::string SpecialFolder_ApplicationData();
 std::string SpecialFolder_LocalApplicationData();
 // The user's cache folder: $XDG_CACHE_HOME when absolute, else ~/.cache.
 std::string SpecialFolder_UserCache();
+
+// The user's folders that the program writes in.
+enum class TUserFolderKind { Configuration, Data, Cache };
+
+// The folder `relative` (names joined by "/", none of them "." or "..") below the user's folder of
+// that kind (SpecialFolder_ApplicationData, SpecialFolder_LocalApplicationData,
+// SpecialFolder_UserCache), answered in `folder` without a trailing "/"; missing folders are made
+// with mode 0700. Every folder below the user's folder down to that one, found or made, must be a
+// folder owned by the process's user that neither its group nor other users may write to; the
+// first that is not is refused before anything is made in it: false, with a message naming it, as
+// when a folder cannot be made or the user's folder is unknown. The user's folder itself may be
+// shared (like the system's temporary folder); it is made when missing, not checked.
+bool ForceUserFolder(TUserFolderKind kind, const std::string& relative, std::string& folder, std::string& error);
 
 // The XDG user folders as "user-dirs.dirs" in the configuration folder names them
 // (XDG_DESKTOP_DIR, XDG_DOCUMENTS_DIR, XDG_TEMPLATES_DIR); else ~/Desktop, ~/Documents, ~/Templates.

@@ -1,18 +1,30 @@
 #include "preferences/UpdatesManager.h"
 
+#include <chrono>
+#include <filesystem>
+#include <random>
+
 #include "base/RT_Exceptions.h"
 #include "platform/SafeCall.h"
 #include "common/Rt_EDMS.h"
 #include "common/Rt_Locations.h"
 #include "common/Rt_RuntimeUtils.h"
+#include "platform/AtomicFile.h"
 #include "platform/ChildProcess.h"
 #include "platform/FileSystem.h"
+#include "platform/NamedObjects.h"
 #include "preferences/OptionsManager.h"
 #include "preferences/RunCmd64.h"
 
 namespace {
 
 constexpr const char* kInstallerName = "KorvanInstaller.exe";
+// The session files' names in the runtime folder: this prefix, the process id, "." and a random
+// number.
+constexpr const char* kSessionFilePrefix = "installer-session.";
+// A session file the installer left is removed at a start this many seconds after it was written
+// (a younger one may belong to an installer that has not read it yet).
+constexpr int kSessionFileLifetimeSeconds = 60;
 
 bool StartDetached(const std::string& program, const std::vector<std::string>& arguments, std::string& error) {
   TChildProcessOptions options;
@@ -43,13 +55,38 @@ TInstallerSwitch ValueSwitch(const std::string& name, const std::string& value, 
   return {name, true, value, quoted};
 }
 
-void Launch(const std::string& program, const std::vector<TInstallerSwitch>& switches) {
+// Writes the session into a new file of mode 0600 in the user's runtime folder (mode 0700) and
+// answers its path.
+std::string WriteSessionFile(const std::string& session) {
+  std::string folder, error;
+  if (!GetRuntimeFolder(folder, error))
+    throw Exception(std::string("Cannot hand the session to ") + kInstallerName + ": " + error);
+  std::random_device random;
+  const std::string path = folder + kSessionFilePrefix + std::to_string(platform_fs::GetCurrentProcessId()) + "." +
+                           std::to_string(random()) + std::to_string(random());
+  if (!ReplaceFileAtomically(path, session, kPrivateFileMode, error))
+    throw Exception(std::string("Cannot hand the session to ") + kInstallerName + ": " + error);
+  return path;
+}
+
+// Starts the installer with the switches; with a session, the switch "-SessionFile" names the file
+// that holds it (which goes again when the installer does not start).
+void Launch(const std::string& program, std::vector<TInstallerSwitch> switches, const std::string* session) {
+  std::string sessionFile;
+  if (session) {
+    sessionFile = WriteSessionFile(*session);
+    switches.push_back(ValueSwitch("SessionFile", sessionFile, true));
+  }
   std::vector<std::string> arguments{program};
   for (const std::string& argument : InstallerArgumentList(switches)) arguments.push_back(argument);
   std::string error;
   const TInstallerLauncher& launcher = Launcher();
   const bool started = launcher ? launcher(program, arguments, error) : StartDetached(program, arguments, error);
-  if (!started) throw Exception(std::string("Cannot start ") + kInstallerName + "\r\n" + error);
+  if (!started) {
+    std::string ignored;
+    if (!sessionFile.empty()) platform_fs::RemoveFile(sessionFile, ignored);
+    throw Exception(std::string("Cannot start ") + kInstallerName + "\r\n" + error);
+  }
 }
 
 // The session of the portal, when signed in.
@@ -160,9 +197,9 @@ std::string TUpdatesManager::GetSourceSessionID() {
 
 std::string TUpdatesManager::ReconfigureInstallerFile() { return NativeProgramFile(SpecialFolder_Installation() + kInstallerName); }
 
-void TUpdatesManager::AppendSessionArguments(std::vector<TInstallerSwitch>& switches) const {
+bool TUpdatesManager::PassesSession() {
   const int32_t source = UpdatesSource();
-  if (source == 0 || source == 1) switches.push_back(ValueSwitch("SessionID", FSessionID, true));
+  return source == 0 || source == 1;
 }
 
 std::vector<TInstallerSwitch> TUpdatesManager::ReconfigureSwitches() const {
@@ -174,7 +211,6 @@ std::vector<TInstallerSwitch> TUpdatesManager::ReconfigureSwitches() const {
                                          Switch("AutoInstall"),
                                          ValueSwitch("ProcessID", std::to_string(platform_fs::GetCurrentProcessId()), false),
                                          ValueSwitch("UI", "Simple", false)};
-  AppendSessionArguments(switches);
   return switches;
 }
 
@@ -187,19 +223,35 @@ std::vector<TInstallerSwitch> TUpdatesManager::UpdateSwitches() const {
                                          ValueSwitch("ProcessID", std::to_string(platform_fs::GetCurrentProcessId()), false),
                                          ValueSwitch("UI", "Simple", false),
                                          Switch("SelfRemove")};
-  AppendSessionArguments(switches);
   return switches;
 }
 
 void TUpdatesManager::LaunchReconfigure() {
   try {
-    Launch(ReconfigureInstallerFile(), ReconfigureSwitches());
+    Launch(ReconfigureInstallerFile(), ReconfigureSwitches(), PassesSession() ? &FSessionID : nullptr);
   } catch (const std::exception& e) {
     ShowErrorBox(e.what());
   }
 }
 
-void TUpdatesManager::LaunchUpdate() { Launch(NativeProgramFile(FPendingUpdateInstaller), UpdateSwitches()); }
+void TUpdatesManager::LaunchUpdate() {
+  Launch(NativeProgramFile(FPendingUpdateInstaller), UpdateSwitches(), PassesSession() ? &FSessionID : nullptr);
+}
+
+void RemoveLeftInstallerSessionFiles() {
+  namespace fs = std::filesystem;
+  std::string folder, error;
+  std::vector<std::string> names;
+  if (!GetRuntimeFolder(folder, error) || !platform_fs::ListFolder(folder, names, error)) return;
+  const auto now = fs::file_time_type::clock::now();
+  for (const std::string& name : names) {
+    if (name.rfind(kSessionFilePrefix, 0) != 0) continue;
+    std::error_code ec;
+    const fs::file_time_type written = fs::last_write_time(folder + name, ec);
+    if (ec || now - written < std::chrono::seconds(kSessionFileLifetimeSeconds)) continue;
+    platform_fs::RemoveFile(folder + name, error);
+  }
+}
 
 HRESULT TUpdatesManager::ExecutePendingAction() {
   return SafeCall([this] {

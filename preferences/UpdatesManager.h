@@ -6,8 +6,11 @@
 //
 // The installer gets its switches as a list, one element per switch with its value unquoted (what it
 // sees after its own parsing); CommandLineText gives the same list as one line with the values in
-// double quotes. The session text travels on the installer's command line, where the installer
-// reads it.
+// double quotes. The session text never goes on the command line, which every user of the machine
+// can read: when the update source is the portal or the vault, it is written into a new file of
+// mode 0600 in the user's runtime folder (mode 0700), and the last switch, "-SessionFile:<path>",
+// names that file (which is empty when nobody is signed in). The installer reads the file and deletes it;
+// one it left is removed at a later start (RemoveLeftInstallerSessionFiles).
 #pragma once
 
 #include <functional>
@@ -62,10 +65,12 @@ class TUpdatesManager : public TReferencedObject, public IUpdatesManager, public
   TState State() const { return FState; }
   const std::string& SessionID() const { return FSessionID; }
 
-  // The switches of a reconfiguration and of an update, the session switch included when the update
-  // source (read now) is 0 or 1.
+  // The switches of a reconfiguration and of an update, without the session file's, which the
+  // launch adds when PassesSession.
   std::vector<TInstallerSwitch> ReconfigureSwitches() const;
   std::vector<TInstallerSwitch> UpdateSwitches() const;
+  // Whether the installer gets a session: the update source (read now) is 0 or 1.
+  static bool PassesSession();
 
   // The session of the update source read now: 0 the portal session when signed in, 1 the vault
   // session when signed in, else empty.
@@ -79,7 +84,6 @@ class TUpdatesManager : public TReferencedObject, public IUpdatesManager, public
  private:
   void LaunchReconfigure();
   void LaunchUpdate();
-  void AppendSessionArguments(std::vector<TInstallerSwitch>& switches) const;
 
   std::string FPendingUpdateInstaller;
   std::string FSchemaFileName;
@@ -91,6 +95,10 @@ class TUpdatesManager : public TReferencedObject, public IUpdatesManager, public
 std::vector<std::string> InstallerArgumentList(const std::vector<TInstallerSwitch>& switches);
 // The same separated by single blanks, quoted values in double quotes.
 std::string InstallerCommandLineText(const std::vector<TInstallerSwitch>& switches);
+
+// Removes the session files that installers left in the user's runtime folder, once they are older
+// than a minute (a younger one may wait for an installer that has not read it yet). For the start.
+void RemoveLeftInstallerSessionFiles();
 
 // Test seam: replaces the launcher (an empty function restores the real one, which starts the program
 // in a session of its own and does not wait for it).

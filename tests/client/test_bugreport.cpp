@@ -133,8 +133,9 @@ TEST_F(BugReportTest, UploadBodyAndHeadersAreExact) {
   std::smatch m;
   ASSERT_TRUE(std::regex_match(type, m, std::regex("multipart/form-data; boundary=(-{27}[0-9]{15})"))) << type;
   const std::string b = m[1];
-  const std::string expected = "--" + b + "\r\nContent-Disposition: form-data; name=\"FileName\"\r\n\r\n" + file + "\r\n--" + b +
-                               "\r\nContent-Disposition: form-data; name=\"N/A\"; filename=\"" + file +
+  // Both names carry the file's name only, never the local folder.
+  const std::string expected = "--" + b + "\r\nContent-Disposition: form-data; name=\"FileName\"\r\n\r\nreport.txt\r\n--" + b +
+                               "\r\nContent-Disposition: form-data; name=\"N/A\"; filename=\"report.txt" +
                                "\"\r\nContent-Type: text/plain\r\n\r\n" + std::string("line\r\n\x01\xff", 8) + "\r\n--" + b +
                                "--\r\n";
   EXPECT_EQ(r.Body, expected);
@@ -253,6 +254,55 @@ TEST(BugReportTexts, TidyAndMasked) {
   EXPECT_EQ(MakeTidy(""), "");
   EXPECT_EQ(MakeTidy("\r\n"), "");
   EXPECT_EQ(MaskSecretParameters("Run (User=a|ApiToken=t1|password=p)\r\nA=1"), "Run (User=a|ApiToken=*|password=*)\r\nA=1");
+}
+
+// Every spelling the parameter reader takes for a name, and the texts around parameters that a
+// report carries (log lines, error messages, connection strings, addresses).
+TEST(BugReportTexts, SecretsAreMaskedInEverySpellingTheReaderAccepts) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"Password = a", "Password =*"},
+      {" password\t=a|Next=1", " password\t=*|Next=1"},
+      {"PWD=b", "PWD=*"},
+      {"SessionID=c", "SessionID=*"},
+      {"SESSIONID =c", "SESSIONID =*"},
+      {"token=d", "token=*"},
+      {"ClientSecret=e", "ClientSecret=*"},
+      {"10:00:00.000 Vault:Login (User=ann|PWD = b)", "10:00:00.000 Vault:Login (User=ann|PWD =*)"},
+      {"Login of ann failed (User=ann PWD=b)", "Login of ann failed (User=ann PWD=*)"},
+      {"Driver=SQLite;UID=ann;PWD=b;Database=x", "Driver=SQLite;UID=ann;PWD=*"},
+      {"https://host/api?user=ann&token=d&x=1", "https://host/api?user=ann&token=*"},
+      {"Cannot open: SessionID=c\r\nnext line", "Cannot open: SessionID=*\r\nnext line"},
+      {"Width=10|Passwords are kept=no", "Width=10|Passwords are kept=no"},
+      {"Pw=short|Tok=x|User=ann", "Pw=short|Tok=x|User=ann"},
+  };
+  for (const auto& [text, masked] : cases) EXPECT_EQ(MaskSecretParameters(text), masked) << text;
+}
+
+// A report whose command log and error texts hold secrets in the reader's spellings: the upload
+// carries none of them, and its file-name field names no folder.
+TEST_F(BugReportTest, NoSecretOfAnyTextOfTheReportIsUploaded) {
+  TBugReportClient client;
+  client.Log = {"10:00:00.000 Vault:Login (User=ann|Password = pw-alpha|PWD=pw-bravo)",
+                "10:00:01.000 Portal:Resume (SessionID=pw-charlie|token=pw-delta)"};
+  TBugReportHooks hooks = Hooks(false, false);
+  hooks.AskUser = [](const std::string&, TBugReportAnswers& answers) {
+    answers.Comments = "It failed after PWD = pw-bravo";
+    answers.Name = "Ann";
+    return true;
+  };
+  ASSERT_TRUE(SendBugReport("Cannot sign in: Password = pw-alpha|SessionID=pw-charlie",
+                            "Login (PWD=pw-bravo|token=pw-delta)\r\nframe 1", &client, false, hooks));
+  ASSERT_EQ(Server.Requests().size(), 1u);
+  const std::string body = Server.Requests()[0].Body;
+  for (const char* secret : {"pw-alpha", "pw-bravo", "pw-charlie", "pw-delta"})
+    EXPECT_EQ(body.find(secret), std::string::npos) << secret << " was uploaded:\n" << body;
+  EXPECT_NE(body.find("Cannot sign in: Password =*"), std::string::npos) << body;
+  const std::string field = "name=\"FileName\"\r\n\r\n";
+  const size_t at = body.find(field);
+  ASSERT_NE(at, std::string::npos);
+  const std::string named = body.substr(at + field.size(), body.find("\r\n", at + field.size()) - at - field.size());
+  EXPECT_TRUE(std::regex_match(named, std::regex("\\{[0-9A-F-]{36}\\}_Contents\\.txt"))) << named;
+  EXPECT_EQ(UploadedFileName(body), named);
 }
 
 TEST(ErrorAddress, ModuleLineOnlyWhenItsNameIsMissing) {

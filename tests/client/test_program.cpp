@@ -2,6 +2,7 @@
 // user's folders pointed into the test's folder.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -570,6 +571,33 @@ TEST_F(Program, AStartRemovesTheTemporariesOfWritersThatDied) {
   EXPECT_TRUE(fs::exists(logs + "Notes.tmp.txt"));
   EXPECT_TRUE(fs::exists(registry + "other.reg.tmp.AbC12"));
   EXPECT_TRUE(fs::is_symlink(logs + "link.tmp.AbC123"));
+}
+
+// A shared, world-writable configuration folder in which another user made the program's folders
+// first: the start refuses, naming the folder, before it writes anything in any of them (crash
+// reports, the user's tools, the resource files, the registry's lock).
+TEST_F(Program, PerUserFoldersMadeByAnotherUserAreRefusedBeforeAnythingIsWritten) {
+  CopyDemonstrationInstallation();
+  fs::permissions(FRoot / "config", fs::perms(0777));
+  const std::vector<std::string> prepared = {"config/Korvan", "config/Korvan/registry", "config/Korvan2004",
+                                             "data/Korvan", "data/Korvan2004", "cache/Korvan2004"};
+  for (const std::string& folder : prepared) {
+    fs::create_directories(FRoot / folder);
+    fs::permissions(FRoot / folder, fs::perms(0777));
+    if (::chown((FRoot / folder).c_str(), 65534, 65534) != 0) GTEST_SKIP() << "needs root to hand folders to another user";
+  }
+  Start({"ShutdownAfterStart"});
+  EXPECT_NE(Finish(), 0u) << Output;
+  bool named = false;
+  for (const std::string& folder : prepared)
+    named = named || Output.find("The folder \"" + FRoot / folder + "\" is refused: it belongs to another user") !=
+                         std::string::npos;
+  EXPECT_TRUE(named) << Output;
+  for (const std::string& folder : prepared)
+    for (const auto& entry : fs::directory_iterator(FRoot / folder))
+      EXPECT_TRUE(std::find(prepared.begin(), prepared.end(), folder + "/" + entry.path().filename().string()) !=
+                  prepared.end())
+          << "written into another user's folder: " << entry.path();
 }
 
 TEST_F(Program, LinksPlantedAtTheFilesItWritesAreNeverWrittenThrough) {

@@ -247,6 +247,36 @@ TEST_F(RegistryTest, ExportedKeyReimportsIdentically) {
   EXPECT_THROW(RegExportKey("HKEY_CURRENT_USER\\Software\\None", FFolder / "none.reg"), ERegistryException);
 }
 
+TEST_F(RegistryTest, ExportsOfTheUsersHiveAreReadableByTheUserOnly) {
+  namespace fs = std::filesystem;
+  TRegistry user;
+  ASSERT_TRUE(user.OpenKey("Software\\Private", true));
+  user.WriteString("Account", "ann");
+  TRegistry machine(HKEY_LOCAL_MACHINE);
+  ASSERT_TRUE(machine.OpenKey("Software\\Shared", true));
+  machine.WriteString("Edition", "demo");
+  // A new export, one over a file that others could read, and the machine's (shared as before).
+  const std::string fresh = FFolder / "fresh.reg";
+  const std::string opened = FFolder / "opened.reg";
+  WriteTestFile(opened, "older export");
+  fs::permissions(opened, fs::perms(0666));
+  const struct {
+    const char* key;
+    std::string file;
+    fs::perms mode;
+  } cases[] = {
+      {"HKEY_CURRENT_USER\\Software\\Private", fresh, fs::perms(0600)},
+      {"HKCU\\Software\\Private", opened, fs::perms(0600)},
+      {"HKEY_LOCAL_MACHINE\\Software\\Shared", FFolder / "machine.reg", fs::perms(0644)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    RegExportKey(c.key, c.file);
+    EXPECT_EQ(fs::status(c.file).permissions(), c.mode);
+    EXPECT_NE(ReadTestFile(c.file).size(), 0u);
+  }
+}
+
 TEST_F(RegistryTest, ImportAppliesDeletionsAndRejectsBadFilesWhole) {
   TRegistry reg;
   ASSERT_TRUE(reg.OpenKey("Software\\Imp\\Gone", true));
