@@ -145,7 +145,9 @@ TEST(ZipLimits, ArchivesThatUnpackToTooMuchAreRefusedBeforeAnythingIsWritten) {
     std::vector<size_t> all;
     for (int i = 0; i < c.Count; ++i) all.push_back(static_cast<size_t>(i));
     EXPECT_THROW(reader.CheckLimits(all), EZipLimitError);
-    if (c.ByItself) EXPECT_THROW(reader.ReadEntry(all.back()), EZipLimitError);
+    if (c.ByItself) {
+      EXPECT_THROW(reader.ReadEntry(all.back()), EZipLimitError);
+    }
     EXPECT_LT(PeakKiB() - before, 100 * 1024) << "no entry is held whole";
     EXPECT_EQ(std::vector<fs::path>{archive}, std::vector<fs::path>(fs::directory_iterator(dir.Path()), {}));
   }
