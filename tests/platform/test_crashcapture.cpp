@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,6 +22,9 @@ namespace fs = std::filesystem;
 
 // The child: crash capture into the folder, then two threads that fault together.
 [[noreturn]] void FaultOnTwoThreads(const std::string& folder) {
+  // No core file: the system's dump would take longer than the whole report.
+  const rlimit noCore{0, 0};
+  setrlimit(RLIMIT_CORE, &noCore);
   std::string error;
   if (!InstallCrashCapture(folder, error)) _exit(3);
   static std::atomic<int> ready{0};
@@ -54,30 +58,38 @@ int WaitForChild(pid_t pid, std::chrono::milliseconds limit) {
 
 TEST(CrashCapture, TwoThreadsFaultingTogetherLeaveAWholeReportEveryTime) {
   constexpr int kRuns = 40;
+  constexpr int kAtOnce = 8;  // children running side by side, to keep the test short
   TTestFolder root;
   int reports = 0;
   const auto start = std::chrono::steady_clock::now();
-  for (int run = 0; run < kRuns; ++run) {
-    const std::string folder = root / ("run" + std::to_string(run));
-    const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) FaultOnTwoThreads(folder);
-    const int status = WaitForChild(pid, std::chrono::seconds(10));
-    ASSERT_NE(status, -1) << "run " << run << ": the child did not end";
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGSEGV) << "run " << run << ": status " << status;
-    std::vector<std::string> files;
-    std::error_code ec;
-    for (const auto& entry : fs::directory_iterator(folder, ec)) files.push_back(entry.path());
-    if (files.size() != 1) {
-      ADD_FAILURE() << "run " << run << ": " << files.size() << " reports";
-      continue;
+  for (int batch = 0; batch < kRuns; batch += kAtOnce) {
+    std::vector<pid_t> children;
+    for (int run = batch; run < batch + kAtOnce && run < kRuns; ++run) {
+      const pid_t pid = fork();
+      ASSERT_GE(pid, 0);
+      if (pid == 0) FaultOnTwoThreads(root / ("run" + std::to_string(run)));
+      children.push_back(pid);
     }
-    std::ifstream in(files[0]);
-    const std::string text((std::istreambuf_iterator<char>(in)), {});
-    const bool whole = text.rfind("Access Violation at ", 0) == 0 && text.find("\nThread ") != std::string::npos &&
-                       text.find("\n  ") != std::string::npos && text.back() == '\n';
-    EXPECT_TRUE(whole) << "run " << run << ":\n" << text;
-    reports += whole;
+    for (size_t i = 0; i < children.size(); ++i) {
+      const int run = batch + static_cast<int>(i);
+      const int status = WaitForChild(children[i], std::chrono::seconds(10));
+      ASSERT_NE(status, -1) << "run " << run << ": the child did not end";
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGSEGV) << "run " << run << ": status " << status;
+      std::vector<std::string> files;
+      std::error_code ec;
+      for (const auto& entry : fs::directory_iterator(root / ("run" + std::to_string(run)), ec))
+        files.push_back(entry.path());
+      if (files.size() != 1) {
+        ADD_FAILURE() << "run " << run << ": " << files.size() << " reports";
+        continue;
+      }
+      std::ifstream in(files[0]);
+      const std::string text((std::istreambuf_iterator<char>(in)), {});
+      const bool whole = text.rfind("Access Violation at ", 0) == 0 && text.find("\nThread ") != std::string::npos &&
+                         text.find("\n  ") != std::string::npos && text.back() == '\n';
+      EXPECT_TRUE(whole) << "run " << run << ":\n" << text;
+      reports += whole;
+    }
   }
   EXPECT_EQ(reports, kRuns);
   // The runs stay short: a waiting fault does not hold the process once the report is written.
