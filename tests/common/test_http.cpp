@@ -229,12 +229,12 @@ TEST_F(HttpClientTest, AnswersLongerThanTheLimitAreRefusedWithoutBeingHeld) {
 TEST_F(HttpClientTest, TheStatusComesOnlyFromTheStatusLine) {
   struct Case {
     std::vector<std::string> Lines;
-    const char* Header;  // the header the answer keeps
+    const char* Header;  // libcurl passes on only header lines with a ":"
   };
   const Case cases[] = {
       {{"HTTP/x: 200"}, "HTTP/x: 200"},
-      {{"HTTP/1.1 200 OK"}, "HTTP/1.1 200 OK"},
-      {{"HTTP/2 200"}, "HTTP/2 200"},
+      {{"HTTP/1.1: 200 OK"}, "HTTP/1.1: 200 OK"},
+      {{"HTTP/1.0 200: OK"}, "HTTP/1.0 200: OK"},
   };
   for (const Case& c : cases) {
     Server.Answer(404, "Not Found", "the error page");
