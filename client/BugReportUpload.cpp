@@ -22,6 +22,8 @@
 namespace {
 
 constexpr const char* kUploadPath = "/Issues/_UploadAttachment.asp";
+// The server answers an upload with a short acknowledgement; a longer answer is refused.
+constexpr int64_t kBugReportAnswerLimit = 1 << 20;
 
 bool IsLoopbackName(const std::string& host) {
   return host == "localhost" || host == "127.0.0.1" || host == "[::1]" || host == "::1";
@@ -209,6 +211,7 @@ bool SendBugReportFile(const std::string& fileName, const TBugReportRetryQuestio
   TMemoryStream answer;
   std::unique_ptr<http::TAbstractHttp> client = http::THttpFactory::CreateHttp({});
   client->FOnWork = [&](http::TAbstractHttp*, http::TWorkMode, int64_t count) { report(1, count); };
+  client->FMaxAnswerSize = kBugReportAnswerLimit;
   client->FRequest.FUserAgent = "Korvan Designer";
   client->FRequest.FContentType = body.FRequestContentType;
   body.AddFormField("FileName", ExtractFileName(fileName));

@@ -171,9 +171,21 @@ void TAbstractHttp::DoRequest(const std::string& AMethod, const std::string& AUR
   // 12. The answer.
   int64_t length = 0;
   if (QueryInfo(hqContentLength, value)) length = std::atoll(value.c_str());
+  if (AResponse && length > FMaxAnswerSize) RefuseLongAnswer(AResponse, length);
   DoBegin(wmRead, length);
   if (AResponse) ReadBody(*AResponse);
   DoEnd(wmRead);
+}
+
+void TAbstractHttp::RefuseLongAnswer(TStream* target, int64_t announced) {
+  if (target) {
+    target->SetSize(0);
+    target->SetPosition(0);
+  }
+  DoEnd(wmRead);
+  std::string text = "The server's answer is longer than the limit of " + std::to_string(FMaxAnswerSize) + " bytes";
+  if (announced >= 0) text += " (it announces " + std::to_string(announced) + " bytes)";
+  throw EException(text);
 }
 
 void TAbstractHttp::SendBody(TStream& source) {
@@ -238,6 +250,7 @@ void TAbstractHttp::ReadBody(TStream& target) {
     const int64_t room = kHttpBlockSize - total % kHttpBlockSize;
     const int64_t n = ReadData(buffer.data(), std::min<int64_t>(available, room));
     if (n <= 0) break;
+    if (total + n > FMaxAnswerSize) RefuseLongAnswer(&target, -1);
     target.WriteBuffer(buffer.data(), n);
     total += n;
     if (total % kHttpWorkEventStep == 0) DoWork(wmRead, total);

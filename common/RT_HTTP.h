@@ -12,6 +12,9 @@
 //     Found" when the server gave no reason), the body left unread;
 //   - the answer is taken in blocks of at most 16384 bytes into the answer stream, work events
 //     (wmRead) at every exact multiple of 163840 bytes, between begin and end events (wmRead);
+//   - an answer whose body is longer than the request's limit (FMaxAnswerSize) is refused: one
+//     announced longer raises before its first byte is read, one that grows past it raises before
+//     the byte over the limit is stored; the answer stream is then emptied, end (wmRead) fires first;
 //   - DoCancel stops either loop before its next block.
 // A client is used by one thread at a time; DoCancel may come from an event or another thread.
 #pragma once
@@ -137,6 +140,8 @@ inline constexpr uint32_t kFlagNoCacheWrite = 0x04000000;
 
 inline constexpr int64_t kHttpBlockSize = 16384;
 inline constexpr int64_t kHttpWorkEventStep = 163840;
+// The longest answer body a request takes unless it sets its own limit.
+inline constexpr int64_t kHttpDefaultMaxAnswerSize = 64 * 1024 * 1024;
 
 class TAbstractHttp : public TObject {
  public:
@@ -176,6 +181,8 @@ class TAbstractHttp : public TObject {
   TAbstractHTTPOptions FHTTPOptions;
   TAbstractHTTPResponse FResponse;
   int32_t FResponseCode = -1;
+  // The longest answer body the following requests take (bytes); a longer one raises EException.
+  int64_t FMaxAnswerSize = kHttpDefaultMaxAnswerSize;
   THttpDisconnectEvent FOnDisconnected;
   std::atomic<bool> FCancel{false};
 
@@ -207,6 +214,9 @@ class TAbstractHttp : public TObject {
   void SendBody(TStream& source);
   void ReadAnswerValues();
   void ReadBody(TStream& target);
+  // Empties the answer stream, fires end (wmRead) and raises; announced < 0: the length grew past
+  // the limit while it was read.
+  [[noreturn]] void RefuseLongAnswer(TStream* target, int64_t announced);
 };
 
 }  // namespace http

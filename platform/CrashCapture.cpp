@@ -189,6 +189,12 @@ char gReportFolder[1024] = {};
 char gReportBuffer[kReportBufferSize];
 std::atomic<bool> gInstalled{false};
 std::atomic<int> gHandling{0};
+std::atomic<pid_t> gHandlingThread{0};  // the thread writing the report
+std::atomic<bool> gReportClosed{false};  // the report's file is written and closed
+// How long a fault of another thread waits for the report being written, and then for its writer
+// to end the process, before it ends the process itself.
+constexpr int64_t kLaterFaultWaitMs = 5000;
+constexpr int64_t kEndingWaitMs = 1000;
 
 const char* FatalSignalName(int sig, int code, bool stackGuard, uint32_t& number) {
   switch (sig) {
@@ -243,36 +249,63 @@ void WriteAll(int fd, const char* data, size_t length) {
   }
 }
 
+int64_t MonotonicMilliseconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+// Waits in short steps while `waiting` holds, at most `ms` milliseconds.
+template <class Waiting>
+void WaitAtMost(int64_t ms, Waiting waiting) {
+  const int64_t until = MonotonicMilliseconds() + ms;
+  const timespec step{0, 1000 * 1000};
+  while (waiting() && MonotonicMilliseconds() < until) nanosleep(&step, nullptr);
+}
+
+void WriteCrashReport(int sig, siginfo_t* info, ucontext_t* context) {
+  const int savedErrno = errno;
+  TFixedText out{gReportBuffer, kReportBufferSize};
+  AddSignalName(out, sig, info ? info->si_code : 0, sig == SIGSEGV && IsStackGuardFault(info, context));
+  out.Add(" at ");
+  const uintptr_t address = context ? static_cast<uintptr_t>(context->uc_mcontext.gregs[REG_RIP]) : 0;
+  out.AddHex(address, 16);
+  out.Add(".\n");
+  AddThreadHeader(out, static_cast<pid_t>(syscall(SYS_gettid)));
+  AddFrames(out, context);
+  // The file's name: the time and the process, so that the newest is the last by name.
+  char path[1200];
+  TFixedText name{path, sizeof path};
+  name.Add(gReportFolder);
+  name.Add("crash-");
+  timespec ts{};
+  clock_gettime(CLOCK_REALTIME, &ts);
+  name.AddDecimal(static_cast<uint64_t>(ts.tv_sec));
+  name.AddChar('-');
+  name.AddDecimal(static_cast<uint64_t>(getpid()));
+  name.Add(".txt");
+  const int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd >= 0) {
+    WriteAll(fd, out.Data, out.Length);
+    fsync(fd);
+    close(fd);
+  }
+  errno = savedErrno;
+}
+
 void FatalSignalHandler(int sig, siginfo_t* info, void* rawContext) {
   auto* context = static_cast<ucontext_t*>(rawContext);
+  const pid_t self = static_cast<pid_t>(syscall(SYS_gettid));
   if (gHandling.fetch_add(1) == 0) {
-    const int savedErrno = errno;
-    TFixedText out{gReportBuffer, kReportBufferSize};
-    AddSignalName(out, sig, info ? info->si_code : 0, sig == SIGSEGV && IsStackGuardFault(info, context));
-    out.Add(" at ");
-    const uintptr_t address = context ? static_cast<uintptr_t>(context->uc_mcontext.gregs[REG_RIP]) : 0;
-    out.AddHex(address, 16);
-    out.Add(".\n");
-    AddThreadHeader(out, static_cast<pid_t>(syscall(SYS_gettid)));
-    AddFrames(out, context);
-    // The file's name: the time and the process, so that the newest is the last by name.
-    char path[1200];
-    TFixedText name{path, sizeof path};
-    name.Add(gReportFolder);
-    name.Add("crash-");
-    timespec ts{};
-    clock_gettime(CLOCK_REALTIME, &ts);
-    name.AddDecimal(static_cast<uint64_t>(ts.tv_sec));
-    name.AddChar('-');
-    name.AddDecimal(static_cast<uint64_t>(getpid()));
-    name.Add(".txt");
-    const int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd >= 0) {
-      WriteAll(fd, out.Data, out.Length);
-      fsync(fd);
-      close(fd);
-    }
-    errno = savedErrno;
+    gHandlingThread.store(self);
+    WriteCrashReport(sig, info, context);
+    gReportClosed.store(true);
+  } else if (gHandlingThread.load() != self) {
+    // Another thread is writing the report: this fault waits until the file is closed, and then
+    // for that thread to end the process, so that the report is not cut off. A fault of the
+    // writing thread itself (the report could not be written) ends the process at once.
+    WaitAtMost(kLaterFaultWaitMs, [] { return !gReportClosed.load(); });
+    if (gReportClosed.load()) WaitAtMost(kEndingWaitMs, [] { return true; });
   }
   // The process ends as it would have without us.
   struct sigaction dfl {};

@@ -8,7 +8,10 @@
 // open/write of a path prepared at installation, number formatting of their own, libunwind's local
 // unwinding and its procedure names, and a fixed table of loaded modules (path, start, end) that
 // the library loader refreshes at every load and unload. After writing, the default action is
-// restored and the signal raised again, so the process ends as it would have.
+// restored and the signal raised again, so the process ends as it would have. The first fault
+// writes the report; a fault of another thread meanwhile waits until the report's file is closed
+// (at most 5 seconds) and the first then ends the process (a second later at most, the waiting
+// thread ends it itself).
 //
 // A report file (mode 0600, "crash-<seconds>-<pid>.txt" in the report folder) holds:
 //   <name> at <address>.             name by the system-exception table, address 16 hex digits

@@ -50,6 +50,24 @@ uint32_t CodeOfCurlFailure(CURLcode code) {
   }
 }
 
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// A status line "HTTP/<version> <three digits>", then the end or a space and the reason phrase.
+bool ParseStatusLine(const std::string& line, int32_t& code, std::string& reason) {
+  if (line.rfind("HTTP/", 0) != 0) return false;
+  size_t at = 5;
+  const size_t versionStart = at;
+  while (at < line.size() && (IsDigit(line[at]) || line[at] == '.')) ++at;
+  if (at == versionStart || !IsDigit(line[versionStart]) || at + 4 > line.size() || line[at] != ' ') return false;
+  const char* digits = line.c_str() + at + 1;
+  if (!IsDigit(digits[0]) || !IsDigit(digits[1]) || !IsDigit(digits[2])) return false;
+  at += 4;
+  if (at < line.size() && line[at] != ' ') return false;
+  code = (digits[0] - '0') * 100 + (digits[1] - '0') * 10 + (digits[2] - '0');
+  reason = at < line.size() ? line.substr(at + 1) : std::string();
+  return true;
+}
+
 bool IsLoopbackHost(const std::string& host) {
   return host == "localhost" || host == "127.0.0.1" || host == "::1" || host == "[::1]";
 }
@@ -129,6 +147,7 @@ struct TCurlSession::TImpl {
   std::string StatusText;
   std::string RawHeaders;
   bool HeadersDone = false;
+  bool AtBlockStart = true;  // the next header line begins a header block
   std::vector<uint8_t> Received;
   size_t ReceivedAt = 0;
   bool ReceivePaused = false;
@@ -177,24 +196,23 @@ struct TCurlSession::TImpl {
     self->Touch();
     const size_t n = size * count;
     std::string line(data, n);
-    if (line.rfind("HTTP/", 0) == 0) {
+    while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
+    // Only the first line of a header block is its status line; a header that merely begins
+    // with "HTTP/" is an ordinary header.
+    const bool blockStart = self->AtBlockStart;
+    self->AtBlockStart = false;
+    int32_t code = 0;
+    std::string reason;
+    if (blockStart && ParseStatusLine(line, code, reason)) {
       // A new status line: an interim answer's header block is dropped with it.
       self->RawHeaders.clear();
-      self->StatusCode = 0;
-      self->StatusText.clear();
-      std::string trimmed = line;
-      while (!trimmed.empty() && (trimmed.back() == '\r' || trimmed.back() == '\n')) trimmed.pop_back();
-      const size_t a = trimmed.find(' ');
-      if (a != std::string::npos) {
-        self->StatusCode = std::atoi(trimmed.c_str() + a + 1);
-        const size_t b = trimmed.find(' ', a + 1);
-        if (b != std::string::npos) self->StatusText = trimmed.substr(b + 1);
-      }
+      self->StatusCode = code;
+      self->StatusText = reason;
     }
-    if (line == "\r\n" || line == "\n") {
+    if (line.empty()) {
+      self->AtBlockStart = true;
       if (self->StatusCode >= 200) self->HeadersDone = true;
     } else {
-      while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
       self->RawHeaders += line + "\r\n";
     }
     return n;
@@ -381,6 +399,7 @@ void TCurlSession::Send(int64_t bodyLength) {
   s.StatusText.clear();
   s.RawHeaders.clear();
   s.HeadersDone = false;
+  s.AtBlockStart = true;
   s.Received.clear();
   s.ReceivedAt = 0;
   s.ReceivePaused = false;

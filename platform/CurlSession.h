@@ -10,6 +10,8 @@
 //
 // Only "http" and "https" are spoken; certificates and host names are always verified against the
 // system's certificate store; redirects are not followed; interim (1xx) answers are handled inside.
+// The status is read only from the first line of a header block, "HTTP/<version> <three digits>
+// [<reason>]"; any later line, whatever it begins with, is a header.
 // A failure raises ECurlSessionError with the Windows Internet error number of its meaning and
 // libcurl's own text (empty when it has none).
 #pragma once

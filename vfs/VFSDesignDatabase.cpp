@@ -20,8 +20,6 @@ std::string Trimmed(const std::string& text) {
   return text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
 
-bool IsValidName(const std::string& name) { return !name.empty() && name.find_first_of("\\/:") == std::string::npos; }
-
 bool ReadWholeSource(IStream& source, std::vector<uint8_t>& bytes) {
   if (Failed(source.Seek(0, 0, nullptr))) return false;
   uint8_t piece[65536];
@@ -82,7 +80,8 @@ bool TDDBFileSystem::InWriteTransaction(F body) {
 bool TDDBFileSystem::CreateItem(const std::string& path, TVFS_FileAttributes& attributes) noexcept {
   std::lock_guard<std::recursive_mutex> guard(FLock);
   const std::vector<std::string> names = DDBPathNames(path);
-  if (names.empty() || !IsValidName(names.back())) return false;
+  if (names.empty()) return Fail("create", path, "the path names no item");
+  if (const std::string fault = PathFault(names); !fault.empty()) return Fail("create", path, fault);
   return InWriteTransaction([&] {
     if (!IsValid()) return false;
     const int32_t folder = GetPathID(FolderPart(names));
@@ -280,8 +279,9 @@ bool TDDBFileSystem::Exists(const std::string& path) noexcept { return GetPathID
 bool TDDBFileSystem::RenameItem(const std::string& path, const std::string& newName) noexcept {
   std::lock_guard<std::recursive_mutex> guard(FLock);
   if (IsProtected(path)) return false;
-  if (!IsValidName(newName)) {
-    Fail("The name '" + newName + "' cannot be given to an item of the design database '" + FPath + "'");
+  if (const std::string fault = NameFault(newName); !fault.empty()) {
+    Fail("The name '" + newName.substr(0, newName.find('\0')) + "' cannot be given to an item of the design database '" +
+         FPath + "': " + fault);
     return false;
   }
   return InWriteTransaction([&] {
@@ -305,7 +305,7 @@ bool TDDBFileSystem::GetShortcutInfo(const std::string& path, std::string& conne
     if (id != -1 && FStmt) ReadRow(id, row, VFS_FIELDS_ALL);
     if (!(row.Attributes & VFS_ATTR_SHORTCUT)) {
       connection = FConnectionString;
-      target = AfterFirstColon(path);
+      target = DDBStoragePath(path);
     } else if (SameText(row.TextFields[0], "Internal")) {
       connection = FConnectionString;
       target = GetIDPath(static_cast<int32_t>(std::lround(row.NumberFields[0])));

@@ -12,7 +12,10 @@
 // writing operation is one immediate transaction, so writers of several processes queue and a
 // failure leaves nothing half-written; a failure answers false, -1 or not found and keeps an error
 // naming the database file as the connection's last error (LastError). Names compare without
-// regard to case. Times are local. Each object serialises its operations with one lock.
+// regard to case for the letters "A" to "Z" only, in every operation (SameDDBName,
+// vfs/VFSResolveTree.h), as the database's own index does; "É" and "é" are two names. A name
+// holds no separator, no ":" and no NUL byte: a path with such a name is not found and cannot be
+// created. Times are local. Each object serialises its operations with one lock.
 #pragma once
 
 #include <cstdint>

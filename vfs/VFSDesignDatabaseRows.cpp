@@ -52,9 +52,19 @@ std::string FolderPart(const std::vector<std::string>& names) {
   return names.size() <= 1 ? std::string() : "\\" + Joined(names, names.size() - 1);
 }
 
-std::string AfterFirstColon(const std::string& path) {
-  const size_t colon = path.find(':');
-  return colon == std::string::npos ? path : path.substr(colon + 1);
+std::string NameFault(const std::string& name) {
+  if (name.empty()) return "the name is empty";
+  if (name.find_first_of("\\/") != std::string::npos) return "the name \"" + name + "\" holds a separator";
+  if (name.find(':') != std::string::npos) return "the name \"" + name + "\" holds a \":\"";
+  if (name.find('\0') != std::string::npos)
+    return "the name \"" + name.substr(0, name.find('\0')) + "...\" holds a NUL character";
+  return {};
+}
+
+std::string PathFault(const std::vector<std::string>& names) {
+  for (const std::string& name : names)
+    if (std::string fault = NameFault(name); !fault.empty()) return fault;
+  return {};
 }
 
 // Reads the masked columns, selected in bit order, into the record.
@@ -247,16 +257,17 @@ bool TDDBFileSystem::RunWithId(const std::string& sql, int32_t id) {
 
 int32_t TDDBFileSystem::GetPathID(const std::string& path) {
   std::lock_guard<std::recursive_mutex> guard(FLock);
-  std::string rest = AfterFirstColon(path);
+  std::string rest = DDBStoragePath(path);
   if (!rest.empty() && (rest.back() == '\\' || rest.back() == '/')) rest.pop_back();
   if (rest.empty() || rest == "\\" || rest == "/") return kRootID;
-  // A second ":" is no name of this storage: such a path is not found (never the root).
-  if (rest.find(':') != std::string::npos) return -1;
+  // A name no item can have (a further ":", a NUL byte) is not found, never cut to another name.
+  const std::vector<std::string> pathNames = DDBPathNames(rest);
+  if (!PathFault(pathNames).empty()) return -1;
   if (!IsValid()) return -1;
   std::vector<std::string> names;
-  for (const std::string& name : DDBPathNames(rest)) {
+  for (const std::string& name : pathNames) {
     bool known = false;
-    for (const std::string& n : names) known = known || SameText(n, name);
+    for (const std::string& n : names) known = known || SameDDBName(n, name);
     if (!known) names.push_back(name);
   }
   if (names.empty()) return kRootID;
@@ -345,9 +356,9 @@ bool TDDBFileSystem::IsProtected(const std::string& path) {
   if (names.empty()) return true;  // the root
   const std::string whole = Joined(names, names.size());
   for (const char* p : kProtectedPaths)
-    if (SameText(whole, p)) return true;
+    if (SameDDBName(whole, p)) return true;
   const std::string folder = Joined(names, names.size() - 1);
-  return SameText(folder, "Recycle Bin") || SameText(folder, "Design Team\\Sessions");
+  return SameDDBName(folder, "Recycle Bin") || SameDDBName(folder, "Design Team\\Sessions");
 }
 
 // ---- Provider functions -------------------------------------------------------------------------

@@ -34,8 +34,11 @@ int32_t WithKindRule(int32_t attributes, const std::string& kind, int32_t id);
 std::string Joined(const std::vector<std::string>& names, size_t count);
 // "\" and the folder names of a path inside the database ("" for an item at the top).
 std::string FolderPart(const std::vector<std::string>& names);
-// The path after its first ":" (the whole path without one).
-std::string AfterFirstColon(const std::string& path);
+// Why the text cannot be an item's name, "" when it can: an empty name, a separator ("\", "/"), a
+// ":" (which would read as a drive) or a NUL byte (where the stored name would end).
+std::string NameFault(const std::string& name);
+// The fault of the first name of a path that cannot be an item's name, "" when every name can.
+std::string PathFault(const std::vector<std::string>& names);
 // The masked columns (bits 0 to 31) in bit order, quoted, each followed by `suffix`.
 std::string ColumnList(uint64_t fields, const char* separator, const char* suffix);
 // Reads the masked columns, selected in bit order, into the record.

@@ -53,7 +53,7 @@ int32_t TResolveTree::GetPathID(const std::string& path) const {
   for (const std::string& name : names) {
     const TResolveItem* next = nullptr;
     for (const TResolveItem* child : at->Children)
-      if (SameText(child->Name, name)) {
+      if (SameDDBName(child->Name, name)) {
         next = child;
         break;
       }
@@ -82,10 +82,16 @@ void TResolveTree::DumpNode(const TResolveItem& node, std::vector<std::string>& 
   }
 }
 
+std::string DDBStoragePath(const std::string& path) {
+  const size_t colon = path.find(':');
+  if (colon == std::string::npos || path.find_first_of("\\/") < colon) return path;
+  return path.substr(colon + 1);
+}
+
+bool SameDDBName(const std::string& a, const std::string& b) { return AsciiSameText(a, b); }
+
 std::vector<std::string> DDBPathNames(const std::string& path) {
-  std::string rest = path;
-  const size_t colon = rest.find(':');
-  if (colon != std::string::npos) rest.erase(0, colon + 1);
+  const std::string rest = DDBStoragePath(path);
   std::vector<std::string> names;
   size_t start = 0;
   while (start <= rest.size()) {

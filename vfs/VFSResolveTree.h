@@ -45,8 +45,8 @@ class TResolveTree {
   void BuildTree();
   void ClearTree();
   // Walks from Root through the path's names (separators "\" and "/", empty names skipped), taking
-  // at each level the first child whose name matches without regard to case: the last item's ID, or
-  // -1 when a name matches no child.
+  // at each level the first child whose name matches by SameDDBName: the last item's ID, or -1 when
+  // a name matches no child.
   int32_t GetPathID(const std::string& path) const;
   // One line per node from `node` down: "%*s%s (%d, %d)" with three spaces per level, the name, the
   // ID and the ParentID.
@@ -57,6 +57,13 @@ class TResolveTree {
   std::vector<std::unique_ptr<TResolveItem>> FItems;
 };
 
-// The names of a path inside a storage: the part up to and including the first ":" goes, then the
-// path splits at "\" and "/", empty names skipped.
+// The path without its drive ("DB:\a\b" -> "\a\b"): the text up to and including the first ":" when
+// no separator comes before it; any other ":" stays, as part of a name.
+std::string DDBStoragePath(const std::string& path);
+// The names of a path inside a storage: the drive goes (DDBStoragePath), then the path splits at "\"
+// and "/", empty names skipped.
 std::vector<std::string> DDBPathNames(const std::string& path);
+// Whether two names of a design database are the same name: the database's own rule (SQLite's
+// NOCASE), without regard to case for the letters "A" to "Z" only; every other character, "É" and
+// "é" too, compares as it is.
+bool SameDDBName(const std::string& a, const std::string& b);

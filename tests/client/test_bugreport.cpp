@@ -234,6 +234,20 @@ TEST_F(BugReportTest, AnEmptyAnswerFailsWithoutAQuestion) {
   EXPECT_TRUE(Questions.empty());
 }
 
+TEST_F(BugReportTest, AnAnswerOverOneMebibyteIsRefused) {
+  const std::string file = BugReportFolder() + "long-answer.txt";
+  std::string error;
+  ASSERT_TRUE(ReplaceFileAtomically(file, "x", kPrivateFileMode, error));
+  Server.AnswerLong(200, "OK", -1, (1u << 20) + 1);
+  EXPECT_FALSE(SendBugReportFile(file, [this](const std::string& q) { Questions.push_back(q); return false; }, nullptr, nullptr));
+  ASSERT_EQ(Questions.size(), 1u);
+  EXPECT_NE(Questions[0].find("limit of 1048576 bytes"), std::string::npos) << Questions[0];
+  Questions.clear();
+  Server.AnswerLong(200, "OK", -1, 1u << 20);
+  EXPECT_TRUE(SendBugReportFile(file, [this](const std::string& q) { Questions.push_back(q); return false; }, nullptr, nullptr));
+  EXPECT_TRUE(Questions.empty());
+}
+
 TEST_F(BugReportTest, OnlySecureOrLoopbackEndpointsAreUsed) {
   const std::string file = BugReportFolder() + "endpoint.txt";
   std::string error;

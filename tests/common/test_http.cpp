@@ -2,6 +2,7 @@
 // transport failures and their texts.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -169,6 +170,94 @@ TEST_F(HttpClientTest, CancelFromAWorkEventStopsBeforeTheNextBlock) {
   TMemoryStream answer;
   Client->Get(Server.Url("/big"), &answer);
   EXPECT_EQ(answer.Size(), 163840);
+}
+
+TEST_F(HttpClientTest, AnswersLongerThanTheLimitAreRefusedWithoutBeingHeld) {
+  constexpr int64_t kLimit = 1 << 20;
+  struct Case {
+    const char* What;
+    int64_t Limit;
+    int64_t Announced;  // -1: no length, the body ends with the connection
+    size_t Sent;
+    bool Refused;
+  };
+  const Case cases[] = {
+      {"4 GiB announced", kHttpDefaultMaxAnswerSize, int64_t{4} << 30, 4u << 20, true},
+      {"endless without a length", kLimit, -1, 64u << 20, true},
+      {"one byte over without a length", kLimit, -1, kLimit + 1, true},
+      {"one byte over announced", kLimit, kLimit + 1, kLimit + 1, true},
+      {"exactly the limit without a length", kLimit, -1, kLimit, false},
+      {"exactly the limit announced", kLimit, kLimit, kLimit, false},
+  };
+  for (const Case& c : cases) {
+    Server.AnswerLong(200, "OK", c.Announced, c.Sent);
+    Client->FMaxAnswerSize = c.Limit;
+    TMemoryStream answer;
+    std::string error;
+    const auto start = std::chrono::steady_clock::now();
+    try {
+      Client->Get(Server.Url("/long"), &answer);
+    } catch (const EException& e) {
+      error = e.Message();
+    }
+    const auto took = std::chrono::steady_clock::now() - start;
+    if (c.Refused) {
+      EXPECT_NE(error.find("longer than the limit of " + std::to_string(c.Limit) + " bytes"), std::string::npos)
+          << c.What << ": " << error;
+      EXPECT_EQ(answer.Size(), 0) << c.What;
+      // Stopped at the limit: the rest of an endless body is never waited for.
+      EXPECT_LT(took, std::chrono::seconds(10)) << c.What;
+    } else {
+      EXPECT_EQ(error, "") << c.What;
+      EXPECT_EQ(answer.Size(), static_cast<int64_t>(c.Sent)) << c.What;
+    }
+  }
+  // The announced length is refused before the body: no begin event for it, and the client serves
+  // the next request.
+  Events.clear();
+  Server.AnswerLong(200, "OK", int64_t{4} << 30, 1u << 20);
+  Client->FMaxAnswerSize = kHttpDefaultMaxAnswerSize;
+  TMemoryStream answer;
+  EXPECT_THROW(Client->Get(Server.Url("/long"), &answer), EException);
+  EXPECT_EQ(CountOf('b', wmRead), 0);
+  EXPECT_EQ(CountOf('e', wmRead), 1);
+  Server.Answer(200, "OK", "short");
+  Client->Get(Server.Url("/short"), &answer);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(answer.Memory()), answer.Size()), "short");
+}
+
+TEST_F(HttpClientTest, TheStatusComesOnlyFromTheStatusLine) {
+  struct Case {
+    std::vector<std::string> Lines;
+    const char* Header;  // libcurl passes on only header lines with a ":"
+  };
+  const Case cases[] = {
+      {{"HTTP/x: 200"}, "HTTP/x: 200"},
+      {{"HTTP/1.1: 200 OK"}, "HTTP/1.1: 200 OK"},
+      {{"HTTP/1.0 200: OK"}, "HTTP/1.0 200: OK"},
+  };
+  for (const Case& c : cases) {
+    Server.Answer(404, "Not Found", "the error page");
+    Server.AnswerHeaderLines(c.Lines);
+    auto client = THttpFactory::CreateHttp({});
+    TMemoryStream answer;
+    try {
+      client->Get(Server.Url("/missing"), &answer);
+      ADD_FAILURE() << c.Header << ": no exception";
+    } catch (const EException& e) {
+      EXPECT_EQ(e.Message(), "404 Not Found") << c.Header;
+    }
+    EXPECT_EQ(client->FResponseCode, 404) << c.Header;
+    EXPECT_EQ(answer.Size(), 0) << c.Header;
+  }
+  // Such a line is an ordinary header of a successful answer.
+  Server.Answer(200, "OK", "fine");
+  Server.AnswerHeaderLines({"HTTP/x: 500"});
+  TMemoryStream answer;
+  Client->Get(Server.Url("/"), &answer);
+  EXPECT_EQ(Client->FResponseCode, 200);
+  EXPECT_EQ(Client->FResponse.FRawHeaders.Strings(0), "HTTP/1.1 200 OK");
+  EXPECT_EQ(Client->FResponse.FRawHeaders.Strings(1), "HTTP/x: 500");
 }
 
 TEST_F(HttpClientTest, HeadersGoInTheirOrderOnlyWithValues) {

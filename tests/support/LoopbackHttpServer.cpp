@@ -7,6 +7,7 @@
 #include <strings.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <stdexcept>
 
@@ -84,11 +85,42 @@ void TLoopbackHttpServer::Answer(int status, const std::string& reason, const st
   FStatus = status;
   FReason = reason;
   FBody = body;
+  FLongBody = 0;
+}
+
+void TLoopbackHttpServer::AnswerLong(int status, const std::string& reason, int64_t announced, size_t sent) {
+  std::lock_guard<std::mutex> guard(FLock);
+  FStatus = status;
+  FReason = reason;
+  FBody.clear();
+  FAnnounced = announced;
+  FLongBody = sent;
+}
+
+void TLoopbackHttpServer::AnswerHeaderLines(const std::vector<std::string>& lines) {
+  std::lock_guard<std::mutex> guard(FLock);
+  FHeaderLines = lines;
 }
 
 std::vector<TLoopbackHttpServer::TRequest> TLoopbackHttpServer::Requests() const {
   std::lock_guard<std::mutex> guard(FLock);
   return FRequests;
+}
+
+bool TLoopbackHttpServer::SendAll(int fd, const char* data, size_t size) {
+  size_t sent = 0;
+  while (sent < size) {
+    // Waits in short steps, so that a client that stops reading cannot hold the server.
+    pollfd p{fd, POLLOUT, 0};
+    if (poll(&p, 1, 20) <= 0) {
+      if (FStop) return false;
+      continue;
+    }
+    const ssize_t n = send(fd, data + sent, size - sent, MSG_NOSIGNAL);
+    if (n <= 0) return false;
+    sent += static_cast<size_t>(n);
+  }
+  return true;
 }
 
 void TLoopbackHttpServer::Serve() {
@@ -100,17 +132,23 @@ void TLoopbackHttpServer::Serve() {
     TRequest request;
     if (ReadRequest(fd, request)) {
       std::string answer;
+      size_t longBody = 0;
       {
         std::lock_guard<std::mutex> guard(FLock);
         FRequests.push_back(request);
-        answer = "HTTP/1.1 " + std::to_string(FStatus) + " " + FReason + "\r\nContent-Length: " +
-                 std::to_string(FBody.size()) + "\r\nConnection: close\r\n\r\n" + FBody;
+        answer = "HTTP/1.1 " + std::to_string(FStatus) + " " + FReason + "\r\n";
+        for (const std::string& line : FHeaderLines) answer += line + "\r\n";
+        longBody = FLongBody;
+        if (longBody == 0) answer += "Content-Length: " + std::to_string(FBody.size()) + "\r\n";
+        else if (FAnnounced >= 0) answer += "Content-Length: " + std::to_string(FAnnounced) + "\r\n";
+        answer += "Connection: close\r\n\r\n" + FBody;
       }
-      size_t sent = 0;
-      while (sent < answer.size()) {
-        const ssize_t n = send(fd, answer.data() + sent, answer.size() - sent, MSG_NOSIGNAL);
-        if (n <= 0) break;
-        sent += static_cast<size_t>(n);
+      SendAll(fd, answer.data(), answer.size());
+      const std::string block(65536, 'x');
+      for (size_t sent = 0; sent < longBody;) {
+        const size_t n = std::min(block.size(), longBody - sent);
+        if (!SendAll(fd, block.data(), n)) break;
+        sent += n;
       }
     }
     close(fd);
