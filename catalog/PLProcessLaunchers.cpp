@@ -8,7 +8,6 @@
 #include "catalog/ServerRecords.h"
 #include "common/RT_ApiImports.h"
 #include "common/RT_ClientServerInterface.h"
-#include "common/RT_ProcessString.h"
 #include "base/RT_Exceptions.h"
 #include "base/RT_Numbers.h"
 #include "base/RT_Text.h"
@@ -289,26 +288,39 @@ void TProcessLauncher::SetServerCommand(const std::string& processString) {
   }
 }
 
-bool ReportUninstalledCommandServer(const std::string& processString) {
-  std::string server, process;
-  SplitProcessString(processString, server, process, kAllServerName);
-  if (server.empty() || AsciiSameText(server, kClientServerName) || AsciiSameText(server, kAllServerName)) return false;
-  if (IsFeatureServerName(server)) {
-    const std::string implementing = FeatureServerName(ExtractFeatureName(server));
-    if (!implementing.empty()) server = implementing;
-  }
-  if (InstalledServers().GetState_Editor_ByName(server)) return false;
+namespace {
+
+int gUserCommandDepth = 0;
+bool gMissingServerReported = false;
+
+}  // namespace
+
+TUserCommandScope::TUserCommandScope() : FOuterReported(gMissingServerReported) {
+  ++gUserCommandDepth;
+  gMissingServerReported = false;
+}
+
+TUserCommandScope::~TUserCommandScope() {
+  --gUserCommandDepth;
+  gMissingServerReported = FOuterReported || gMissingServerReported;
+}
+
+bool TUserCommandScope::MissingServerReported() const { return gMissingServerReported; }
+
+bool UserCommandUnderWay() { return gUserCommandDepth > 0; }
+
+void ReportServerNotInstalled(const std::string& server) {
   SetStatusBarText(kDescriptionPane, "The server " + server + " is not installed");
-  return true;
+  gMissingServerReported = true;
 }
 
 void TProcessLauncher::Launch(IServerDocumentView* context, const std::string& extraParameters) {
-  if (ReportUninstalledCommandServer(ServerCommand())) return;
   const std::string parameters = JoinParameters(Parameters, extraParameters);
   const int32_t capacity = CommandBufferCapacity(parameters, ServerCommand());
   const std::string savedPane = GetStatusBarText(kDescriptionPane);
   SetStatusBarText(kDescriptionPane, Description);
   TTextBuffer buffer(capacity, parameters);
+  TUserCommandScope userCommand;
   ResourceExecuting(this);
   try {
     RunServerProcess(ServerCommand(), buffer, context);
@@ -317,7 +329,8 @@ void TProcessLauncher::Launch(IServerDocumentView* context, const std::string& e
     throw;
   }
   ResourceExecuted();
-  SetStatusBarText(kDescriptionPane, savedPane);
+  // A missing server's report stays in the pane.
+  if (!userCommand.MissingServerReported()) SetStatusBarText(kDescriptionPane, savedPane);
 }
 
 void TProcessLauncher::GetState(IServerDocumentView* context, const std::string& extraParameters, bool& enabled,

@@ -22,12 +22,25 @@
 
 struct IServerDocumentView;
 
-// For a command the user chose (a menu, toolbar or key): when the server its process string names
-// is not installed (nor, for a feature name such as "%Workfield%", any server implementing the
-// feature), the status bar's description pane says so, naming it, and the answer is true; the
-// command is then not to be sent. The host's own commands and those of installed servers answer
-// false. Commands that programs send are not checked: their routing drops them silently.
-bool ReportUninstalledCommandServer(const std::string& processString);
+// A command the user chose (a menu, toolbar, key or start-menu entry) is under way while a scope
+// lives: a server it names that is not installed is then reported by the application object's
+// server start through ReportServerNotInstalled. Commands that programs send are not reported:
+// their routing drops them silently. Main thread.
+class TUserCommandScope {
+ public:
+  TUserCommandScope();
+  ~TUserCommandScope();
+  TUserCommandScope(const TUserCommandScope&) = delete;
+  TUserCommandScope& operator=(const TUserCommandScope&) = delete;
+  // True when a missing server was reported while this scope lived.
+  bool MissingServerReported() const;
+
+ private:
+  bool FOuterReported;
+};
+bool UserCommandUnderWay();
+// The status bar's description pane says that the server is not installed, naming it.
+void ReportServerNotInstalled(const std::string& server);
 
 // Binds "PL" and "PLRepeat" in the resource class table. Idempotent.
 void RegisterProcessLauncherClasses();

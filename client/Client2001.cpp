@@ -423,6 +423,8 @@ bool TClient2001::StartServerModule(const std::string& serverName) {
   if (RunningServerByName(serverName)) return true;
 
   TServerRecord* record = RecordOf(serverName);
+  // A command the user chose says why nothing happens.
+  if (!record && UserCommandUnderWay()) ReportServerNotInstalled(serverName);
   FStartsUnderWay.Add(serverName);
   // Put back what the start changed, and log its end, however the start ends: the log says that the
   // server started only when it did.

@@ -55,7 +55,7 @@ class TServerCommandAction : public TAction {
 
 // Sends the command through the application object's router, parameters in a buffer with room.
 void SendStartMenuCommand(const std::string& processString, const std::string& parameters = {}) {
-  if (ReportUninstalledCommandServer(processString)) return;
+  const TUserCommandScope userCommand;
   ComPtr<IClient> client = GetClient();
   ComPtr<IProcessLauncher> router = client ? client.As<IProcessLauncher>() : ComPtr<IProcessLauncher>();
   if (!router) return;
@@ -65,7 +65,7 @@ void SendStartMenuCommand(const std::string& processString, const std::string& p
 
 // Runs the command with no room for an answer.
 void RunStartMenuCommand(const std::string& processString, const std::string& parameters = {}) {
-  if (ReportUninstalledCommandServer(processString)) return;
+  const TUserCommandScope userCommand;
   TTextBuffer buffer(static_cast<int32_t>(Utf8Length(parameters)) + 1, parameters);
   RunServerProcess(processString, buffer, nullptr);
 }

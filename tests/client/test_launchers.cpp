@@ -90,32 +90,26 @@ TEST_F(Launchers, AFailedLaunchRaisesAndLeavesTheDescriptionShown) {
   EXPECT_EQ(ExecutingResourceCount(), 0);
 }
 
-// A launcher the user chose whose server is not installed says so in the description pane and sends
-// nothing; an installed server's and the host's own commands run as before.
+// A launcher the user chose whose server is not installed says so in the description pane, and the
+// text stays; a program's command to that server says nothing; the host's own commands run as before.
 TEST_F(Launchers, ALauncherOfAServerThatIsNotInstalledSaysSoAndSendsNothing) {
-  InstallServer("Echo");
-  const struct {
-    const char* Command;
-    const char* Pane4;
-  } cases[] = {
-      {"Missing:Show", "The server Missing is not installed"},
-      {"%NoSuchFeature%:Open", "The server %NoSuchFeature% is not installed"},
-  };
-  int n = 0;
-  for (const auto& c : cases) {
-    TProcessLauncher* launcher = Make("PLMissing" + std::to_string(++n), {{"Command", c.Command}, {"Description", "Showing"}});
-    SetStatusBarText(4, "idle");
-    const size_t logged = Client().CommandsLog().size();
-    EXPECT_NO_THROW(launcher->Launch(nullptr, ""));
-    EXPECT_EQ(GetStatusBarText(4), c.Pane4) << c.Command;
-    EXPECT_EQ(Client().CommandsLog().size(), logged) << c.Command << " was sent";
-    EXPECT_TRUE(ReportUninstalledCommandServer(c.Command));
-  }
-  EXPECT_FALSE(ReportUninstalledCommandServer("Echo:Answer"));
-  EXPECT_FALSE(ReportUninstalledCommandServer("Client:Probe"));
+  TProcessLauncher* launcher = Make("PLMissing", {{"Command", "Missing:Show"}, {"Description", "Showing"}});
+  SetStatusBarText(4, "idle");
+  const size_t logged = Client().CommandsLog().size();
+  EXPECT_NO_THROW(launcher->Launch(nullptr, ""));
+  EXPECT_EQ(GetStatusBarText(4), "The server Missing is not installed");
+  EXPECT_EQ(Client().CommandsLog().size(), logged) << "nothing was sent";
+
+  SetStatusBarText(4, "idle");
+  TTextBuffer parameters(16, "");
+  Client().SendCommand("Missing:Show", parameters, nullptr);
+  EXPECT_EQ(GetStatusBarText(4), "idle") << "a program's command stays silent";
+  EXPECT_FALSE(UserCommandUnderWay());
+
   TProcessLauncher* own = Make("PLOwn", {{"Command", "Client:Probe"}, {"Description", "Probing"}});
   own->Launch(nullptr, "");
   EXPECT_EQ(Probed.size(), 1u);
+  EXPECT_EQ(GetStatusBarText(4), "idle");
 }
 
 TEST_F(Launchers, CommandsSplitAndResolveTheirFeature) {
