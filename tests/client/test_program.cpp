@@ -128,6 +128,12 @@ class Program : public ::testing::Test {
   // Where the demonstration installation keeps its timing logs, and the user hive.
   std::string LogFolder() const { return FRoot / "data/Korvan2004"; }
   std::string UserHive() const { return FRoot / "config/Korvan/registry/user.reg"; }
+  // The user resource file a run has written; empty when there is none.
+  std::string UserResourceFile() const {
+    for (const auto& entry : fs::recursive_directory_iterator(FRoot / "config"))
+      if (entry.path().filename() == "ZEB.RCS") return entry.path().string();
+    return {};
+  }
   // Forgets every file of the user's folders (between rounds of one test).
   void ClearUserFolders() {
     for (const char* folder : {"config", "data", "cache"}) {
@@ -471,9 +477,7 @@ TEST_F(Program, WithoutADisplayStartErrorsPrintTheirTextAndNoStartWaits) {
   const TInstanceAddress first = RunningInstance();
   SendQuit(first);
   EXPECT_EQ(Finish(), 0u) << Output;
-  std::string rcs;
-  for (const auto& entry : fs::recursive_directory_iterator(FRoot / "config"))
-    if (entry.path().filename() == "ZEB.RCS") rcs = entry.path().string();
+  const std::string rcs = UserResourceFile();
   ASSERT_FALSE(rcs.empty());
   WriteTestFile(rcs, "garbage that is no resource file {\n");
   Output.clear();
@@ -527,9 +531,7 @@ TEST_F(Program, OnTheOffscreenPlatformTheResourceFileQuestionDoesNotWait) {
   Start({"--ShutdownAfterStart"});
   SendQuit(RunningInstance());
   ASSERT_EQ(Finish(), 0u) << Output;
-  std::string rcs;
-  for (const auto& entry : fs::recursive_directory_iterator(FRoot / "config"))
-    if (entry.path().filename() == "ZEB.RCS") rcs = entry.path().string();
+  const std::string rcs = UserResourceFile();
   ASSERT_FALSE(rcs.empty());
   WriteTestFile(rcs, std::string("\x01\xff\xfe binary \x00\x13 garbage", 24));
   Output.clear();
@@ -551,9 +553,7 @@ TEST_F(Program, ATerminationSignalEndsAWaitingBoxAndQuits) {
   Start({"--ShutdownAfterStart"}, {"DISPLAY=" + display.Name()});
   SendQuit(RunningInstance());
   ASSERT_EQ(Finish(), 0u) << Output;
-  std::string rcs;
-  for (const auto& entry : fs::recursive_directory_iterator(FRoot / "config"))
-    if (entry.path().filename() == "ZEB.RCS") rcs = entry.path().string();
+  const std::string rcs = UserResourceFile();
   ASSERT_FALSE(rcs.empty());
   WriteTestFile(rcs, "garbage that is no resource file {\n");
   fs::remove_all(LogFolder());
