@@ -270,5 +270,6 @@ void ProgramMain(const std::vector<std::string>& arguments) {
   TThreadManager::Shutdown();
   AddShutdownLogMessage("ZEB.EXE Finalized");
   DestroySharedAtoms();
-  EndProgram(0);
+  // The quit's exit code: 0, or 1 when a fatal start error ended the main loop.
+  EndProgram(gui::Application->ExitCode);
 }
