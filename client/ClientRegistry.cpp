@@ -116,8 +116,12 @@ std::string ItemText(IPluginsRegistryItem& item, HRESULT (IPluginsRegistryItem::
   return text;
 }
 
+// The exit code of a start that a fatal error ended.
+constexpr int kFailedStartExitCode = 1;
+
+// Ends the start that cannot go on: the main loop ends at once and the program with exit code 1.
 void TerminateApplication() {
-  if (gui::Application) gui::Application->Terminate();
+  if (gui::Application) gui::PostQuitMessage(kFailedStartExitCode);
 }
 
 std::string ProductImplementingServerName() {

@@ -59,12 +59,25 @@ namespace {
 // Asks the main thread for the quit: the message is posted from the signal watcher's thread.
 constexpr gui::UINT kQuitRequestMessage = 0x8400 + 0x71;
 gui::HWND gQuitRequestWindow = nullptr;
+// A termination request that came before the client stood: its quit is posted once it stands.
+bool gQuitRequestedDuringStart = false;
 
+void PostQuitCommand() {
+  if (TClient2001* client = GetClient2001()) {
+    client->PostCommand("Client:QuitFromEDAClient", "", 0, nullptr);
+    gQuitRequestedDuringStart = false;
+  }
+}
+
+// A termination request ends every modal loop as its cancel (a dialog the request came in, and any
+// the rest of the start would show), then the main loop runs the quit as the menu's Exit would.
 void InstallQuitOnTerminationSignals() {
   gQuitRequestWindow = gui::AllocateHWnd([](gui::HWND window, gui::UINT message, gui::WPARAM wParam,
                                                 gui::LPARAM lParam) -> gui::LRESULT {
     if (message != kQuitRequestMessage) return gui::DefWindowProc(window, message, wParam, lParam);
-    if (TClient2001* client = GetClient2001()) client->PostCommand("Client:QuitFromEDAClient", "", 0, nullptr);
+    gui::Application->EndModalLoops();
+    gQuitRequestedDuringStart = true;
+    PostQuitCommand();
     return 0;
   });
   SetTerminationSignalRoutine([](int) { gui::PostMessage(gQuitRequestWindow, kQuitRequestMessage, 0, 0); });
@@ -210,6 +223,7 @@ void ProgramMain(const std::vector<std::string>& arguments) {
     auto placeholder = std::make_unique<gui::TForm>(nullptr);
     gui::Application->CreateForm(placeholder.get());
     CreateClient(commandLine);
+    if (gQuitRequestedDuringStart) PostQuitCommand();
     if (gui::Application->MainForm() == placeholder.get()) gui::Application->SetMainForm(nullptr);
     placeholder.release()->Release();
 
@@ -258,5 +272,6 @@ void ProgramMain(const std::vector<std::string>& arguments) {
   TThreadManager::Shutdown();
   AddShutdownLogMessage("ZEB.EXE Finalized");
   DestroySharedAtoms();
-  EndProgram(0);
+  // The quit's exit code: 0, or 1 when a fatal start error ended the main loop.
+  EndProgram(gui::Application->ExitCode);
 }

@@ -8,6 +8,7 @@
 #include "common/RT_OSError.h"
 #include "base/RT_Text.h"
 #include "platform/CodePages.h"
+#include "platform/gui/Forms.h"
 
 namespace {
 
@@ -91,9 +92,24 @@ bool TConsoleAppWrapper::Executing() const {
   return FExecuting;
 }
 
-void TConsoleAppWrapper::ProcessMessages() {
-  // Until a windowing loop exists there are no window messages to process: both ways yield.
-  std::this_thread::yield();
+bool TConsoleAppWrapper::ProcessMessages() {
+  gui::TApplication* application = gui::Application;
+  if (!FUseProcessMsgs || !application || !application->Initialized()) {
+    std::this_thread::yield();
+    return true;
+  }
+  gui::TMsg msg;
+  if (application->ModalLoopsEnding() ||
+      gui::PeekMessage(msg, nullptr, gui::WM_QUIT, gui::WM_QUIT, gui::PM_NOREMOVE | gui::PM_NOYIELD))
+    return false;
+  const bool terminated = application->Terminated();
+  application->ProcessMessages();
+  if (!terminated && application->Terminated()) {
+    // The quit met here is posted again for the loops around the wait.
+    gui::PostQuitMessage(application->ExitCode);
+    return false;
+  }
+  return !application->ModalLoopsEnding();
 }
 
 void TConsoleAppWrapper::DeliverText() {
@@ -192,9 +208,14 @@ uint32_t TConsoleAppWrapper::Execute(uint32_t ATimeoutSeconds, bool AResetTimeou
   const int64_t timeoutMs = static_cast<int64_t>(ATimeoutSeconds) * 1000;
   FElapsedStartMs = NowMs();
   bool timedOut = false;
+  bool quitRequested = false;
   for (;;) {
     if (process->Wait(kWaitStepMs, FRedirect) == TChildProcess::TWaitResult::Ended) break;
-    ProcessMessages();
+    if (!ProcessMessages() && !quitRequested) {
+      // A quit request ends the wait first: the program is ended, the quit goes on after it.
+      quitRequested = true;
+      Abort();
+    }
     if (FRedirect) ReadOutput();
     if (NowMs() - FElapsedStartMs > timeoutMs) {
       timedOut = true;

@@ -39,7 +39,8 @@ class TConsoleAppWrapper {
   ~TConsoleAppWrapper();
 
   // Runs the program and answers its exit code; STILL_ACTIVE when ATimeoutSeconds passed without
-  // output that reset it (the program is then ended), STATUS_CONTROL_C_EXIT when it was aborted.
+  // output that reset it (the program is then ended), STATUS_CONTROL_C_EXIT when it was aborted or
+  // when a quit request ended the wait (ProcessMessages).
   // Without waiting the result is 0 right after the start. Does nothing and answers 0 while a run is
   // under way. AStdOutputHandle: a descriptor for standard output, 0 for the pipe. ACreationFlags
   // are not used here. Raises EOSError when the program cannot be started.
@@ -56,7 +57,10 @@ class TConsoleAppWrapper {
  private:
   void ReadOutput();
   void DeliverText();
-  void ProcessMessages();
+  // With the process-messages flag, one pass over the windowing layer's queue, so that the windows
+  // repaint and answer while the program runs; false when a quit request came (a WM_QUIT, which
+  // stays posted, or the end of the modal loops). Without the flag it only yields.
+  bool ProcessMessages();
 
   std::string FApplicationName;
   std::string FParameters;

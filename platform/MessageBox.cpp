@@ -1,5 +1,6 @@
 #include "platform/MessageBox.h"
 
+#include <atomic>
 #include <cstdio>
 #include <mutex>
 
@@ -20,19 +21,18 @@ TTestModePredicate& Predicate() {
   return f;
 }
 
+std::atomic<bool> gScreenless{false};
+std::atomic<bool> gWatched{false};
+
 // Without a display: the box is written to standard error and answered without a question.
 int StandardErrorBox(const TMessageBoxRequest& r) {
-  std::string caption = r.Caption.empty() ? StandardMessageBoxCaption(r.Type) : r.Caption;
-  std::string text = caption + ": " + r.Message + "\n";
-  std::fflush(stdout);
-  std::fwrite(text.data(), 1, text.size(), stderr);
-  std::fflush(stderr);
+  int result = mrOk;
   switch (r.Buttons) {
-    case TMsgDlgButtons::OKCancel: return mrCancel;
-    case TMsgDlgButtons::YesNo: return mrNo;
+    case TMsgDlgButtons::OKCancel: result = mrCancel; break;
+    case TMsgDlgButtons::YesNo: result = mrNo; break;
     case TMsgDlgButtons::OK: break;
   }
-  return mrOk;
+  return AnswerUnseenBox(r.Caption.empty() ? StandardMessageBoxCaption(r.Type) : r.Caption, r.Message, result);
 }
 
 int Show(const TMessageBoxRequest& r, const std::string& testLine) {
@@ -42,7 +42,7 @@ int Show(const TMessageBoxRequest& r, const std::string& testLine) {
     std::lock_guard lock(LayerLock());
     backEnd = BackEnd();
   }
-  return backEnd ? backEnd(r) : StandardErrorBox(r);
+  return backEnd && !AreWindowsUnseen() ? backEnd(r) : StandardErrorBox(r);
 }
 
 }  // namespace
@@ -50,6 +50,18 @@ int Show(const TMessageBoxRequest& r, const std::string& testLine) {
 void SetMessageBoxBackEnd(TMessageBoxBackEnd backEnd) {
   std::lock_guard lock(LayerLock());
   BackEnd() = std::move(backEnd);
+}
+
+void SetScreenless(bool screenless) { gScreenless = screenless; }
+void SetWindowsWatched(bool watched) { gWatched = watched; }
+bool AreWindowsUnseen() { return gScreenless && !gWatched && !IsModalTestMode(); }
+
+int AnswerUnseenBox(const std::string& caption, const std::string& text, int result) {
+  const std::string line = caption + ": " + text + "\n";
+  std::fflush(stdout);
+  std::fwrite(line.data(), 1, line.size(), stderr);
+  std::fflush(stderr);
+  return result;
 }
 
 void SetTestModePredicate(TTestModePredicate predicate) {

@@ -3,8 +3,9 @@
 // Test mode: when the test-mode predicate answers true (it is asked at every box, never cached), a box
 // writes its line to standard output, flushes it and ends the process with exit code 1, so that an
 // automated run never waits on a dialog. Otherwise the box goes to the display back end that the
-// windowing layer installs; without one, caption and text go to standard error and the box answers
-// OK, or No / Cancel when it asks a question.
+// windowing layer installs; without one, or when no one can see its windows (AreWindowsUnseen),
+// caption and text go to standard error and the box answers OK, or No / Cancel when it asks a
+// question.
 #pragma once
 
 #include <functional>
@@ -35,6 +36,18 @@ using TTestModePredicate = std::function<bool()>;
 
 // An empty function restores the standard-error fallback.
 void SetMessageBoxBackEnd(TMessageBoxBackEnd backEnd);
+
+// Windows nobody can see: the windowing layer says so when it starts on a platform without a screen
+// (the offscreen platform, chosen by itself or asked for). Outside the test mode every box and modal
+// dialog then stays off the screen: its caption and text go to standard error and it answers as its
+// default or cancel button would (AnswerUnseenBox). Tests that drive the windows of such a platform
+// themselves say that they watch them, and the windows show as usual.
+void SetScreenless(bool screenless);
+void SetWindowsWatched(bool watched);
+// Screenless, not watched and not in the test mode (whose own rule comes first).
+bool AreWindowsUnseen();
+// Writes "caption: text" and a line end to standard error and answers the result.
+int AnswerUnseenBox(const std::string& caption, const std::string& text, int result);
 // An empty function means never in test mode (the start-up state).
 void SetTestModePredicate(TTestModePredicate predicate);
 bool IsModalTestMode();

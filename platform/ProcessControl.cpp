@@ -74,6 +74,7 @@ namespace {
 // The handler only writes the signal number into a pipe; a watcher thread reads it and calls the
 // routine outside the signal context.
 int gSignalPipe[2] = {-1, -1};
+constexpr int kTerminationSignals[] = {SIGTERM, SIGINT, SIGHUP};
 std::mutex gRoutineLock;
 std::function<void(int)> gRoutine;
 
@@ -106,8 +107,7 @@ void SetTerminationSignalRoutine(std::function<void(int signal)> routine) {
     gRoutine = std::move(routine);
   }
   if (!gRoutine) {
-    ::signal(SIGINT, SIG_DFL);
-    ::signal(SIGTERM, SIG_DFL);
+    for (const int signal : kTerminationSignals) ::signal(signal, SIG_DFL);
     return;
   }
   std::call_once(started, [] {
@@ -119,6 +119,5 @@ void SetTerminationSignalRoutine(std::function<void(int signal)> routine) {
   action.sa_handler = OnTerminationSignal;
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
-  ::sigaction(SIGINT, &action, nullptr);
-  ::sigaction(SIGTERM, &action, nullptr);
+  for (const int signal : kTerminationSignals) ::sigaction(signal, &action, nullptr);
 }

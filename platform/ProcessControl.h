@@ -25,6 +25,7 @@ void TrimProcessMemory();
 // and its children; folders already there are not added again.
 void AppendLibrarySearchPaths(const std::vector<std::string>& folders);
 
-// X
+// The termination signals: SIGTERM, SIGINT and SIGHUP (the terminal the program was started from
+// has closed) all ask for the same orderly quit. The routine runs on a watcher thread of its own
 // (never inside the signal handler); an empty routine restores the default actions.
 void SetTerminationSignalRoutine(std::function<void(int signal)> routine);

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "platform/DynamicLibrary.h"
+#include "platform/MessageBox.h"
 #include "platform/Screen.h"
 #include "platform/gui/GuiPrivate.h"
 #include "platform/gui/Hints.h"
@@ -164,6 +165,7 @@ bool TApplication::PreprocessMessage(TMsg& msg) {
 }
 
 bool TApplication::HandleModalMessage() {
+  if (FModalLoopsEnding) return false;
   FQuitMet = false;
   HandleMessage();
   if (!FQuitMet) return true;
@@ -227,7 +229,11 @@ void TApplication::ProcessMessages() {
 
 void TApplication::Run() {
   if (FMainForm && !FMainForm->Visible()) FMainForm->Show();
-  while (!FTerminated) HandleMessage();
+  while (!FTerminated) {
+    // No modal loop runs at this level: an end of the modal loops has reached every one of them.
+    FModalLoopsEnding = false;
+    HandleMessage();
+  }
   // A loop inside that met the quit posted it again for this one: it ends here.
   TMsg msg;
   PeekMessage(msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE | PM_NOYIELD);
@@ -557,6 +563,7 @@ void RemoveShowingChangedHook(const void* id) {
 
 int TCustomForm::ShowModal() {
   if (FVisible || (FFormState & fsModal) || !FEnabled) throw EInvalidOperation("Cannot make a visible window modal");
+  if (AreWindowsUnseen()) return AnswerUnseenBox(Caption(), ClassName() + " cancelled: no screen shows it", mrCancel);
   SetCaptureControl(nullptr);
   ReleaseCapture();
   const HWND previous = GetActiveWindow();
@@ -576,7 +583,7 @@ int TCustomForm::ShowModal() {
     if (FHandle && IsWindowVisible(FHandle) && GetActiveWindow() != FHandle) SetActiveWindow(FHandle);
     while (FModalResult == mrNone) {
       if (!Application->HandleModalMessage()) {
-        FModalResult = mrCancel;  // the loop meets the end of the application
+        FModalResult = mrCancel;  // the loop meets the end of the application or of the modal loops
         break;
       }
       if (FModalResult != mrNone) {

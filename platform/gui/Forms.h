@@ -278,8 +278,14 @@ class TApplication : public TComponent {
   // clock that moves by hand).
   void HandleMessage();
   // One step of a modal or custom loop: HandleMessage. False when the step met WM_QUIT: the loop
-  // ends, and the quit has been posted again for the loop around it.
+  // ends, and the quit has been posted again for the loop around it. False also, without handling
+  // a message, while the modal loops are ending (EndModalLoops).
   bool HandleModalMessage();
+  // Ends every modal loop as its cancel would (a modal form answers mrCancel): from now until the
+  // main loop (Run) takes its next step, every step of a modal loop answers false. A termination
+  // request calls it, so that no dialog holds up the quit that follows in the main loop.
+  void EndModalLoops() { FModalLoopsEnding = true; }
+  bool ModalLoopsEnding() const { return FModalLoopsEnding; }
   // One idle pass on request: the application's idle event, then that of every TApplicationEvents
   // in creation order; answers whether they are done. Never waits.
   bool DoApplicationIdle();
@@ -330,6 +336,7 @@ class TApplication : public TComponent {
   bool PreprocessMessage(TMsg& msg);
   bool IsKeyMsg(TMsg& msg);
   bool FQuitMet = false;
+  bool FModalLoopsEnding = false;
   HWND FDialogHandle = nullptr;
   // After an F1 key-down has been handled: WM_HELP (HELPINFO_WINDOW) to the focused window.
   void SendHelpForFocus();

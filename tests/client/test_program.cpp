@@ -9,10 +9,12 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <thread>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -22,6 +24,7 @@
 #include "platform/ChildProcess.h"
 #include "platform/InstanceMessages.h"
 #include "platform/NamedObjects.h"
+#include "platform/gui/testing/XDisplayTesting.h"
 #include "tests/client/CopyDataText.h"
 #include "tests/support/TestFolders.h"
 
@@ -126,6 +129,12 @@ class Program : public ::testing::Test {
   // Where the demonstration installation keeps its timing logs, and the user hive.
   std::string LogFolder() const { return FRoot / "data/Korvan2004"; }
   std::string UserHive() const { return FRoot / "config/Korvan/registry/user.reg"; }
+  // The user resource file a run has written; empty when there is none.
+  std::string UserResourceFile() const {
+    for (const auto& entry : fs::recursive_directory_iterator(FRoot / "config"))
+      if (entry.path().filename() == "ZEB.RCS") return entry.path().string();
+    return {};
+  }
   // Forgets every file of the user's folders (between rounds of one test).
   void ClearUserFolders() {
     for (const char* folder : {"config", "data", "cache"}) {
@@ -469,9 +478,7 @@ TEST_F(Program, WithoutADisplayStartErrorsPrintTheirTextAndNoStartWaits) {
   const TInstanceAddress first = RunningInstance();
   SendQuit(first);
   EXPECT_EQ(Finish(), 0u) << Output;
-  std::string rcs;
-  for (const auto& entry : fs::recursive_directory_iterator(FRoot / "config"))
-    if (entry.path().filename() == "ZEB.RCS") rcs = entry.path().string();
+  const std::string rcs = UserResourceFile();
   ASSERT_FALSE(rcs.empty());
   WriteTestFile(rcs, "garbage that is no resource file {\n");
   Output.clear();
@@ -480,6 +487,129 @@ TEST_F(Program, WithoutADisplayStartErrorsPrintTheirTextAndNoStartWaits) {
   EXPECT_EQ(Finish(), 0u) << Output;
   EXPECT_NE(Output.find("Configuration Error: Error reading ZEB.RCS at line 1"), std::string::npos) << Output;
   EXPECT_NE(Output.find("Cancel loading this file?"), std::string::npos) << Output;
+}
+
+// On the offscreen platform, asked for or chosen by the program itself, and outside the test mode
+// nobody could answer a box: a fatal start error prints its text on standard error and ends the
+// program with exit code 1 at once.
+TEST_F(Program, OnTheOffscreenPlatformAFatalStartErrorEndsWithOneAtOnce) {
+  const std::string system = FRoot / "inst/System";
+  const std::string fatalZebIns = "Error: Fatal error: Cannot locate ZEB.INS! Application will now terminate.";
+  const struct {
+    const char* what;
+    std::function<void()> setUp;
+  } cases[] = {
+      {"no System folder", [&] { fs::remove_all(system); }},
+      {"a System folder that links to itself",
+       [&] {
+         fs::remove_all(system);
+         fs::create_directory_symlink("System", system);
+       }},
+      {"no ZEB.INS", [&] { CopyDemonstrationInstallation(); fs::remove(system + "/ZEB.INS"); }},
+  };
+  for (const bool asked : {true, false}) {
+    FAskForOffscreen = asked;
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (asked ? ", offscreen asked for" : ", no display"));
+      fs::remove_all(system);
+      fs::create_directories(system);
+      ClearUserFolders();
+      c.setUp();
+      Output.clear();
+      const auto start = std::chrono::steady_clock::now();
+      Start({});
+      EXPECT_EQ(Finish(5000), 1u) << Output;
+      EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+      EXPECT_NE(Output.find(fatalZebIns), std::string::npos) << Output;
+    }
+  }
+}
+
+// A damaged user resource file on the offscreen platform asked for: its question is printed and
+// answered as its escape would be, and the program runs on to its loop.
+TEST_F(Program, OnTheOffscreenPlatformTheResourceFileQuestionDoesNotWait) {
+  CopyDemonstrationInstallation();
+  Start({"--ShutdownAfterStart"});
+  SendQuit(RunningInstance());
+  ASSERT_EQ(Finish(), 0u) << Output;
+  const std::string rcs = UserResourceFile();
+  ASSERT_FALSE(rcs.empty());
+  WriteTestFile(rcs, std::string("\x01\xff\xfe binary \x00\x13 garbage", 24));
+  Output.clear();
+  Start({"--ShutdownAfterStart"});
+  ASSERT_TRUE(WaitForStartupLogLine("Before Application.Run")) << Output;
+  SendQuit(RunningInstance());
+  EXPECT_EQ(Finish(5000), 0u) << Output;
+  EXPECT_NE(Output.find("Configuration Error: Error reading ZEB.RCS"), std::string::npos) << Output;
+  EXPECT_NE(Output.find("Cancel loading this file?"), std::string::npos) << Output;
+}
+
+// A termination signal while a real box waits for an answer (on a private X display): the box ends
+// as its cancel and the program quits through its shut-down.
+TEST_F(Program, ATerminationSignalEndsAWaitingBoxAndQuits) {
+  gui::test::TPrivateXDisplay display;
+  if (display.Name().empty()) GTEST_SKIP() << "no Xvfb";
+  CopyDemonstrationInstallation();
+  FAskForOffscreen = false;
+  Start({"--ShutdownAfterStart"}, {"DISPLAY=" + display.Name()});
+  SendQuit(RunningInstance());
+  ASSERT_EQ(Finish(), 0u) << Output;
+  const std::string rcs = UserResourceFile();
+  ASSERT_FALSE(rcs.empty());
+  WriteTestFile(rcs, "garbage that is no resource file {\n");
+  fs::remove_all(LogFolder());
+  Output.clear();
+  Start({"--ShutdownAfterStart"}, {"DISPLAY=" + display.Name()});
+  // The start stops at the box and waits.
+  std::this_thread::sleep_for(std::chrono::seconds(3));
+  ASSERT_FALSE(FChild->HasEnded()) << Output;
+  bool pastTheBox = false;
+  for (const std::string& line : LogLines("ZEB_Startup.log")) pastTheBox = pastTheBox || Message(line) == "Before Application.Run";
+  EXPECT_FALSE(pastTheBox) << "the start waits at the box";
+  const auto start = std::chrono::steady_clock::now();
+  FChild->RequestEnd();
+  EXPECT_EQ(Finish(5000), 0u) << Output;
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  const std::vector<std::string> shutdown = LogLines("ZEB_Shutdown.log");
+  ASSERT_FALSE(shutdown.empty()) << Output;
+  EXPECT_EQ(Message(shutdown.back()), "ZEB.EXE Finalized");
+}
+
+// Closing the terminal (SIGHUP) quits as a termination request does: the shut-down runs, the open
+// document is remembered in the user layout, and the next start opens it again (so that its own
+// quit remembers it once more).
+TEST_F(Program, AHangUpQuitsThroughTheShutDownAndTheNextStartReopensTheDocument) {
+  CopyDemonstrationInstallation();
+  const std::string file = FRoot / "kept.txt";
+  WriteTestFile(file, "kept across the hang-up\n");
+  auto layoutNamesTheFile = [&] {
+    // The name as UTF-8 or as UTF-16 text.
+    const std::string name = "kept.txt";
+    std::string wide;
+    for (char c : name) wide += std::string{c, '\0'};
+    for (const auto& entry : fs::recursive_directory_iterator(FRoot.Path()))
+      if (entry.path().filename() == "UserTools.TLT") {
+        std::ifstream in(entry.path(), std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        return text.find(name) != std::string::npos || text.find(wide) != std::string::npos;
+      }
+    return false;
+  };
+  for (const bool withFile : {true, false}) {
+    SCOPED_TRACE(withFile ? "started with the file" : "started without arguments");
+    fs::remove_all(LogFolder());
+    Output.clear();
+    Start(withFile ? std::vector<std::string>{file} : std::vector<std::string>{});
+    RunningInstance();
+    ASSERT_TRUE(WaitForStartupLogLine("Before Application.Run")) << Output;
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_EQ(::kill(FChild->Pid(), SIGHUP), 0);
+    EXPECT_EQ(Finish(5000), 0u) << Output;
+    const std::vector<std::string> shutdown = LogLines("ZEB_Shutdown.log");
+    ASSERT_FALSE(shutdown.empty()) << Output;
+    EXPECT_EQ(Message(shutdown.back()), "ZEB.EXE Finalized");
+    EXPECT_TRUE(layoutNamesTheFile()) << "the open document is remembered";
+  }
 }
 
 TEST_F(Program, FatalStartErrorsShowTheirBoxAndEndWithOne) {

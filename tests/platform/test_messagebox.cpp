@@ -18,6 +18,8 @@ class MessageBoxLayer : public ::testing::Test {
   void TearDown() override {
     SetTestModePredicate({});
     SetMessageBoxBackEnd({});
+    SetScreenless(false);
+    SetWindowsWatched(false);
   }
 };
 
@@ -102,6 +104,35 @@ TEST_F(MessageBoxLayer, PredicateIsAskedAtEveryBoxAndTheBackEndAnswers) {
   EXPECT_EQ(shown[1].Buttons, TMsgDlgButtons::OKCancel);
   EXPECT_EQ(shown[2].Caption, "Caption");
   EXPECT_TRUE(shown[2].StayOnTop);
+}
+
+// Where no screen shows the windows nobody could answer one: the back end is not asked, caption and
+// text go to standard error and each box answers as its default or cancel button would. A test
+// that watches the windows gets them; the test mode keeps its own rule.
+TEST_F(MessageBoxLayer, WhereNoScreenShowsTheWindowsBoxesAnswerOnStandardError) {
+  int shown = 0;
+  SetMessageBoxBackEnd([&](const TMessageBoxRequest&) {
+    ++shown;
+    return mrYes;
+  });
+  SetScreenless(true);
+  SetWindowsWatched(false);
+  EXPECT_TRUE(AreWindowsUnseen());
+  ::testing::internal::CaptureStderr();
+  EXPECT_FALSE(ShowConfirmNoYes("Save?"));
+  EXPECT_FALSE(ShowConfirmOKCancel("Overwrite?"));
+  EXPECT_EQ(ShowMessageDialog({"Fatal", "Cannot go on.", TMsgDlgType::Error, TMsgDlgButtons::OK, true}), mrOk);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Confirm: Save?\nConfirm: Overwrite?\nFatal: Cannot go on.\n");
+  EXPECT_EQ(shown, 0);
+
+  SetWindowsWatched(true);
+  EXPECT_FALSE(AreWindowsUnseen());
+  EXPECT_TRUE(ShowConfirmNoYes("Save?"));
+  EXPECT_EQ(shown, 1);
+
+  SetWindowsWatched(false);
+  SetTestModePredicate([] { return true; });
+  EXPECT_FALSE(AreWindowsUnseen()) << "the test mode's line comes first";
 }
 
 }  // namespace

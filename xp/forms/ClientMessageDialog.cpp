@@ -130,13 +130,11 @@ int ShowClientMessageDialog(const std::string& message, const std::string& capti
   if (y >= 0) form.Top = y;
   form.CenterOnActiveMonitor = x < 0 && y < 0;
   form.Caption = caption;
-  if (gPresenter) return gPresenter->ShowModal(form);
-  const std::string text = caption + ": " + LineBreaksAsBlanks(message) + "\n";
-  std::fwrite(text.data(), 1, text.size(), stderr);
-  std::fflush(stderr);
+  if (gPresenter && !AreWindowsUnseen()) return gPresenter->ShowModal(form);
   // Closing a dialog that has no cancel button answers Cancel.
   const int escape = form.EscapeResult();
-  return escape != 0 ? escape : MessageDialogButtonInfo(TMessageDialogButton::Cancel).ModalResult;
+  return AnswerUnseenBox(caption, LineBreaksAsBlanks(message),
+                         escape != 0 ? escape : MessageDialogButtonInfo(TMessageDialogButton::Cancel).ModalResult);
 }
 
 int ClientMessageDialog(const std::string& message, const std::string& caption, TMessageDialogKind kind,

@@ -1,8 +1,9 @@
 // The host's own message dialog: an optional system icon, a word-wrapped message and a row of up to
 // eleven buttons, laid out at run time in dialog units of the dialog font. The layout is a pure
 // function of the font metrics, the measured message and the screen size; the window itself comes
-// from the windowing layer through the presenter registered here. Without a presenter the dialog
-// writes its caption and message to standard error and answers as if Escape had been pressed.
+// from the windowing layer through the presenter registered here. Without a presenter, or when no one
+// can see the windows (AreWindowsUnseen), the dialog writes its caption and message to standard
+// error and answers as if Escape had been pressed.
 #pragma once
 
 #include <cstdint>

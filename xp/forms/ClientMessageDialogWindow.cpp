@@ -77,9 +77,6 @@ TWindowedClientMessageDialogPresenter& WindowedClientMessageDialogPresenter() {
 }
 
 void InstallMessageDialogWindows() {
-  // Without a display nobody could answer a window: the boxes and the dialog stay on standard error
-  // and answer as their default or cancel button would.
-  if (gui::Application && gui::Application->WithoutDisplay()) return;
   SetClientMessageDialogPresenter(&WindowedClientMessageDialogPresenter());
   gui::InstallMessageBoxWindows();
 }

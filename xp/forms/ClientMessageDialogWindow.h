@@ -26,6 +26,6 @@ class TWindowedClientMessageDialogPresenter final : public IClientMessageDialogP
 TWindowedClientMessageDialogPresenter& WindowedClientMessageDialogPresenter();
 
 // For the program's start, once the windowing layer is initialised: the host's message dialog and
-// the runtime's message boxes show as windows (test mode still comes first). Without a display
-// (the layer chose the offscreen platform itself) they keep writing to standard error.
+// the runtime's message boxes show as windows (test mode still comes first). Where no screen shows
+// them (AreWindowsUnseen) they keep writing to standard error.
 void InstallMessageDialogWindows();

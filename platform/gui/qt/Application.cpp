@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/MessageBox.h"
 #include "platform/gui/qt/SessionEvents.h"
 #include "platform/gui/qt/WindowSystem.h"
 
@@ -60,6 +61,9 @@ bool StartToolkit() {
     app->setQuitOnLastWindowClosed(false);
     WatchScreenChanges();
     WatchSessionEvents();
+    // No one sees the windows of a platform without a screen.
+    const QString platform = QGuiApplication::platformName();
+    SetScreenless(platform == QLatin1String("offscreen") || platform == QLatin1String("minimal"));
   }
   FillSystemColors();
   return withoutDisplay;

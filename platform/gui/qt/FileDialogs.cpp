@@ -109,6 +109,7 @@ HWND OwnerWindow(HWND owner) {
 // cancelling it (the quit stays posted).
 bool RunModal(TLayerFileDialog& dialog, TCommonDialog& component, HWND owner) {
   CheckModalTestMode("Running modal dialog " + component.ClassName() + " " + component.Title);
+  if (AreWindowsUnseen()) return AnswerUnseenBox(component.Title, component.ClassName() + " cancelled: no screen shows it", 0) != 0;
   if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
     throw EInvalidOperation("The file dialogs need TApplication::Initialize");
   owner = OwnerWindow(owner);
@@ -140,6 +141,7 @@ bool RunModal(TLayerFileDialog& dialog, TCommonDialog& component, HWND owner) {
       quit = true;
       dialog.reject();
     }
+    if (Application && Application->ModalLoopsEnding()) dialog.reject();
   });
   quitWatch.start(20);
   if (component.OnShow) component.OnShow(&component);

@@ -23,6 +23,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/MessageBox.h"
 #include "platform/gui/DragDrop.h"
 #include "platform/gui/qt/QtPrivate.h"
 
@@ -49,6 +50,8 @@ class TGuiEnvironment : public ::testing::Environment {
       }
     }
     Application->Initialize();
+    // The tests answer the windows themselves.
+    SetWindowsWatched(true);
   }
   void TearDown() override {
     std::error_code ec;

@@ -3,7 +3,8 @@
 // clock through an archive does not start the application), a fake clock, input injected into the native windows
 // so that events take the real path, and the read-back of what the layer painted.
 //
-// GUI tests run with QT_QPA_PLATFORM=offscreen: the environment adds a configuration file with one
+// GUI tests run with QT_QPA_PLATFORM=offscreen and answer the windows themselves (the environment
+// says it watches them: SetWindowsWatched). It adds a configuration file with one
 // 1024 x 768 screen at 96 dots per inch and no window frame margins, and points XDG_RUNTIME_DIR at
 // a private temporary folder.
 #pragma once

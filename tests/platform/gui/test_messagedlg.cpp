@@ -76,6 +76,60 @@ TEST(ModalLoops, QuitEndsTheDialogAndIsPostedAgain) {
   Application->ResetTerminated();
 }
 
+// The end of the modal loops (a termination request) ends the dialog it came in and the one around
+// it, each as its cancel, and every dialog shown before the main loop's next step; after that
+// step dialogs answer as usual.
+TEST(ModalLoops, TheEndOfTheModalLoopsCancelsEveryDialogUntilTheMainLoopRuns) {
+  int inner = mrNone;
+  TScopedHook hook([&](TCustomForm& form) {
+    if (!form.Showing() || form.Caption() != "Confirm") return false;
+    PostCall([&] {
+      TScopedHook innerHook([](TCustomForm& f) {
+        if (f.Showing()) PostCall([] { Application->EndModalLoops(); });
+        return false;
+      });
+      inner = MessageDlg("Inner", TMsgDlgKind::mtWarning, {TMsgDlgBtn::mbOK});
+    });
+    return false;
+  });
+  EXPECT_EQ(MessageDlg("Outer?", TMsgDlgKind::mtConfirmation, {TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo}), mrCancel);
+  EXPECT_EQ(inner, mrCancel);
+  EXPECT_TRUE(Application->ModalLoopsEnding());
+  EXPECT_EQ(MessageDlg("Later", TMsgDlgKind::mtInformation, {TMsgDlgBtn::mbOK}), mrCancel);
+
+  // One step of the main loop, then a quit that ends it.
+  PostQuitMessage(0);
+  Application->Run();
+  Application->ResetTerminated();
+  EXPECT_FALSE(Application->ModalLoopsEnding());
+  TScopedHook answer([](TCustomForm& form) {
+    if (form.Showing()) PostCall([h = form.Handle()] { test::KeyClick(h, VK_RETURN); });
+    return false;
+  });
+  EXPECT_EQ(MessageDlg("Again", TMsgDlgKind::mtInformation, {TMsgDlgBtn::mbOK}), mrOk);
+}
+
+// Where no screen shows the windows (and no test watches them), a modal form is never shown: its
+// caption goes to standard error and it answers Cancel at once.
+TEST(ModalLoops, AModalFormNoOneCanSeeAnswersCancel) {
+  SetWindowsWatched(false);
+  SetScreenless(true);
+  bool shown = false;
+  TScopedHook hook([&](TCustomForm& form) {
+    shown = shown || form.Showing();
+    return false;
+  });
+  TForm form(nullptr);
+  form.SetCaption("Options");
+  ::testing::internal::CaptureStderr();
+  const int result = form.ShowModal();
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  SetWindowsWatched(true);
+  EXPECT_EQ(result, mrCancel);
+  EXPECT_FALSE(shown);
+  EXPECT_EQ(err.rfind("Options: TForm", 0), 0u) << err;
+}
+
 TEST(MessageDialog, ControlsButtonsAndLayout) {
   const std::string message = "A message long enough to be wrapped over more than one line of the dialog, "
                               "since it runs on and on and on and on and on and on and on and on and on.";
