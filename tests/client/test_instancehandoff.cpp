@@ -150,7 +150,7 @@ TEST_F(HandOff, ARelativeFileNameIsHandedOverAsTheFileItNamesHere) {
 // they were; the limit counts those units.
 TEST_F(HandOff, TheMappingCarriesAnyBytesUnchanged) {
   ASSERT_TRUE(CreateInstanceControlMapping());
-  for (const std::string bytes : {std::string("\xff\xfe.txt"), std::string("a\xed\xa0\x80z"),  // a surrogate in UTF-8
+  for (const std::string& bytes : {std::string("\xff\xfe.txt"), std::string("a\xed\xa0\x80z"),  // a surrogate in UTF-8
                                   std::string("\xef\xbf\xbd \xc3\xa9 \xf0\x9f\x98\x80"),      // real text
                                   std::string("end \xc3"), std::string(kMaxHandOverTextLength, '\x80')}) {
     ASSERT_TRUE(WriteInstanceHandOverText(bytes)) << ::testing::PrintToString(bytes);
