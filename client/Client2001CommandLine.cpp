@@ -80,7 +80,8 @@ void TClient2001::RunCommandLine() {
           break;
         default:
           // The settings folder, "ShutdownAfterStart" and the start modes were read at the start.
-          if (const std::string reason = PassedOverReason(argument); !reason.empty()) ReportPassedOver(argument.Text, reason);
+          if (const std::string reason = PassedOverReason(argument); !reason.empty())
+            ReportPassedOver(argument.Text, reason);
           break;
       }
     } catch (...) {

@@ -105,7 +105,8 @@ TStartupMode GetStartupModeOf(const std::vector<std::string>& arguments) {
   TStartupMode mode = arguments.empty() ? TStartupMode::Normal : TStartupMode::EmptyWorkspace;
   for (const std::string& argument : arguments) {
     if (argument.compare(0, 2, "-S") != 0) continue;
-    if (const std::optional<TStartupMode> named = StartupModeOfWord(std::string_view(argument).substr(2))) mode = *named;
+    if (const std::optional<TStartupMode> named = StartupModeOfWord(std::string_view(argument).substr(2)))
+      mode = *named;
   }
   return mode;
 }

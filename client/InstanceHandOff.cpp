@@ -88,7 +88,8 @@ std::u16string HandOverUnits(std::string_view bytes) {
     const size_t start = pos;
     const char32_t c = NextUtf8CodePoint(bytes, pos);
     if (c == kReplacementCharacter && bytes.substr(start, pos - start) != kReplacementBytes) {
-      for (size_t i = start; i < pos; ++i) units += static_cast<char16_t>(0xDC00 + static_cast<unsigned char>(bytes[i]));
+      for (size_t i = start; i < pos; ++i)
+        units += static_cast<char16_t>(0xDC00 + static_cast<unsigned char>(bytes[i]));
     } else if (c < 0x10000) {
       units += static_cast<char16_t>(c);
     } else {

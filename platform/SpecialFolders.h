@@ -1,7 +1,7 @@
 // The user's and the installation's standard folders, mapped onto the XDG base and user folders.
 //
 // Each function answers an absolute path without a trailing "/", or an empty text when the folder
-// has no meaning here. Nothing is created (except by GetUserTempFolder). The answers are worked out on every call from the
+// has no meaning here. Nothing is created, except by GetUserTempFolder. The answers are worked out on every call from the
 // environment (HOME, XDG_CONFIG_HOME, XDG_DATA_HOME, XDG_CACHE_HOME, TMPDIR and the user's "user-dirs.dirs"), so
 // tests point them at temporary folders by setting those variables.
 #pragma once
