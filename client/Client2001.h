@@ -259,8 +259,9 @@ class TClient2001 : private TClientSingletonGuard, public TClient, public IInter
   // or a "-R" text answers 1 at once (through replyNow, when given) and then runs; a "ZebProcess://"
   // address answers 1 when it was opened (only those ending in "_URL" before "?" are); an existing
   // item is sent to "%Workfield%:OpenObject" as on the command line and answers 1 when that gave a
-  // document; a file name that names nothing is passed over with its line on standard error and
-  // answers 1 (there is nothing left for the later start to do). Every other case answers 0.
+  // document; an absolute file name (as a later start hands one over) that names nothing is passed
+  // over with its line on standard error and answers 1 (there is nothing left for the later start
+  // to do). Every other case answers 0.
   int32_t HandleHandedOverText(const std::string& text, const std::function<void(int32_t)>& replyNow = {});
   // The commands waiting for the portal sign-in, oldest first.
   std::deque<std::unique_ptr<TCommandInfo>>& CommandsAfterLoggedIn() { return FCommands_AfterLoggedIn; }

@@ -163,8 +163,8 @@ int32_t TClient2001::HandleHandedOverText(const std::string& handedOver, const s
       return IsRunnableZebProcessAddress(text) && OpenLink(text) ? 1 : 0;
     if (ItemExists(text)) return SendOpenObject(*this, text) ? 1 : 0;
     // A missing file is passed over here as on the command line; the later start has nothing left
-    // to do. Any other text is left to the later start, which then starts on its own.
-    if (PassedOverReason(argument) != kNoSuchFile) return 0;
+    // to do. It hands a file name over absolute: any other text is left to it, and it starts on its own.
+    if (PassedOverReason(argument) != kNoSuchFile || text.compare(0, 1, "/") != 0) return 0;
     ReportPassedOver(text, kNoSuchFile);
     return 1;
   } catch (...) {
