@@ -178,12 +178,9 @@ class Program : public ::testing::Test {
   bool FSessionRuntimeFolder = true;
 };
 
-// Whether the process has the file open.
-bool HasOpen(int pid, const std::string& path) {
-  std::error_code error;
-  for (const auto& entry : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error))
-    if (fs::read_symlink(entry.path(), error) == path) return true;
-  return false;
+// The server's line for a refused item, in test mode.
+std::string RefusedLine(const std::string& item, const std::string& why) {
+  return "ShowDialogWithCaption withError Cannot read '" + item + "': " + why + ".\n";
 }
 
 TEST_F(Program, ShutdownAfterStartEndsRightAfterTheStartAndSavesNothing) {
@@ -313,15 +310,13 @@ TEST_F(Program, PassedOverArgumentsAreNamedAndTheServerSaysWhyItCannotOpen) {
   EXPECT_EQ(Occurrences(Output, "zeb: passed over \"-x\": not a switch of this program\n"), 1u) << Output;
   EXPECT_EQ(Occurrences(Output, "ShowDialog"), 0u) << Output;
 
-  const std::string folder = FRoot / "folder", pipe = FRoot / "pipe.txt", large = FRoot / "large.txt";
+  // Pipes and devices: APipeOrADeviceAsTheFileNeitherBlocksNorReadsWithoutEnd.
+  const std::string folder = FRoot / "folder", large = FRoot / "large.txt";
   fs::create_directories(folder);
-  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
   WriteTestFile(large, "");
   fs::resize_file(large, 64ull * 1024 * 1024 + 1);  // sparse: one byte over the limit
   const std::pair<std::string, std::string> items[] = {
       {folder, "it is a folder"},
-      {pipe, "it is not a regular file"},
-      {"/dev/zero", "it is not a regular file"},
       {large, "it is larger than 67108864 bytes"},
   };
   for (const auto& [item, why] : items) {
@@ -329,8 +324,7 @@ TEST_F(Program, PassedOverArgumentsAreNamedAndTheServerSaysWhyItCannotOpen) {
     Output.clear();
     Start({item});
     EXPECT_EQ(Finish(), 1u) << Output;
-    EXPECT_EQ(Occurrences(Output, "ShowDialogWithCaption withError Cannot read '" + item + "': " + why + ".\n"), 1u)
-        << Output;
+    EXPECT_EQ(Occurrences(Output, RefusedLine(item, why)), 1u) << Output;
     EXPECT_EQ(Occurrences(Output, "ShowDialog"), 1u) << Output;
   }
 }
@@ -368,51 +362,44 @@ TEST_F(Program, ASquattedTemporaryFolderStillLetsTheLaterStartHandOver) {
   EXPECT_EQ(Output.find("No hand-off to this instance"), std::string::npos) << Output;
 }
 
-// A named pipe or a device as the file argument is refused at once: the start goes on to its loop
-// (and quits) instead of waiting on the pipe's writer or reading without end.
+// A named pipe or a device as the file argument is refused at once: the start gets to the
+// server's box naming it (in test mode: its line, and the end with 1) instead of waiting on the
+// pipe's writer or reading without end.
 TEST_F(Program, APipeOrADeviceAsTheFileNeitherBlocksNorReadsWithoutEnd) {
   CopyDemonstrationInstallation();
+  SetTestMode();
   const std::string pipe = FRoot / "pipe.txt";
   ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
   for (const std::string& file : {pipe, std::string("/dev/zero")}) {
     SCOPED_TRACE(file);
     Output.clear();
     Start({file});
-    const TInstanceAddress running = RunningInstance();
-    if (FChild->HasEnded()) continue;
-    EXPECT_FALSE(HasOpen(FChild->Pid(), file));
-    SendQuit(running);
-    EXPECT_EQ(Finish(), 0u) << Output;
+    EXPECT_EQ(Finish(), 1u) << Output;
+    EXPECT_EQ(Occurrences(Output, RefusedLine(file, "it is not a regular file")), 1u) << Output;
+    EXPECT_EQ(Occurrences(Output, "ShowDialog"), 1u) << Output;
   }
 }
 
-// A pipe handed to the running program: it refuses the pipe at once and keeps answering, and the
-// later start, whose file was not opened, starts as an instance of its own.
+// A pipe handed to the running program: it refuses the pipe at once with the server's box (in test
+// mode: its line and the end), and the later start, whose file was not opened, starts as an
+// instance of its own and says the same.
 TEST_F(Program, APipeHandedToTheRunningProgramFreezesNeitherIt) {
   CopyDemonstrationInstallation();
   const std::string pipe = FRoot / "pipe.txt";
   ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
   Start({});
-  const TInstanceAddress running = RunningInstance();
+  RunningInstance();
+  ASSERT_TRUE(WaitForStartupLogLine("Before Application.Run")) << Output;
+  SetTestMode();  // read at every box
   std::unique_ptr<TChildProcess> first = std::move(FChild);
 
   Start({pipe});
-  bool second = false;
-  for (int i = 0; i < 400 && !second && !FChild->HasEnded(); ++i) {
-    second = ListOtherInstances().size() == 2;
-    if (!second) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  EXPECT_TRUE(second) << "the later start did not come up on its own";
-  int64_t answer = 0;
-  std::string error;
-  EXPECT_TRUE(SendInstanceMessage(running, InstanceQueryMessage, 0, 0, answer, error, 5000)) << error;
-  EXPECT_EQ(answer, kInstanceReady);
-  for (const TInstanceAddress& instance : ListOtherInstances())
-    if (instance.Pid == FChild->Pid()) SendQuit(instance);
-  EXPECT_EQ(Finish(), 0u) << Output;
+  EXPECT_EQ(Finish(), 1u) << Output;
+  EXPECT_EQ(Occurrences(Output, RefusedLine(pipe, "it is not a regular file")), 1u) << Output;
+  Output.clear();
   FChild = std::move(first);
-  SendQuit(running);
-  EXPECT_EQ(Finish(), 0u) << Output;
+  EXPECT_EQ(Finish(), 1u) << Output;
+  EXPECT_EQ(Occurrences(Output, RefusedLine(pipe, "it is not a regular file")), 1u) << Output;
 }
 
 // A running instance that takes the hand-over and never answers it: the later start waits as long
