@@ -233,11 +233,14 @@ class TClient2001 : private TClientSingletonGuard, public TClient, public IInter
  public:
   // The program's command line this object was built with.
   const TCommandLine& CommandLine() const { return FCommandLine; }
-  // Handles every argument of the command line in order: an existing file (through the virtual file system) is
-  // opened (OpenObjectFile); a runnable "ZEB://" address runs its command; a "ZebProcess://"
-  // address whose text before "?" ends with "_URL" is opened as a link, any other is ignored; a
-  // "-R" argument is kept; everything else is left to others. Then each kept "-R" command runs, in
-  // order (RunExternalCommand). A failing argument does not stop the others.
+  // Handles every argument of the command line in order: an existing item (through the virtual file
+  // system; a file, a folder, a pipe or a device) is sent to "%Workfield%:OpenObject" in its long
+  // form, so that the product server opens it or says why not; a runnable "ZEB://" address runs its
+  // command; a "ZebProcess://" address whose text before "?" ends with "_URL" is opened as a link; a
+  // "-R" argument is kept; the settings folder, "ShutdownAfterStart" and the start modes were read
+  // at the start. Every other argument is passed over with one line on standard error naming it and
+  // why (PassedOverReason, or that the address may not run from outside). Then each kept "-R"
+  // command runs, in order (RunExternalCommand). A failing argument does not stop the others.
   void RunCommandLine();
   // The file's long form when it exists; when it exists through the virtual file system,
   // "%Workfield%:OpenObject" is sent with "FileName=" + the escaped path and the answer is the open
@@ -254,8 +257,11 @@ class TClient2001 : private TClientSingletonGuard, public TClient, public IInter
   void QueueCommand(const std::string& queueName, const std::string& processString, const std::string& parameters);
   // A text handed over by a later start, handled like one argument: a runnable "ZEB://" address
   // or a "-R" text answers 1 at once (through replyNow, when given) and then runs; a "ZebProcess://"
-  // address answers 1 when it was opened (only those ending in "_URL" before "?" are); anything
-  // else answers 1 when OpenObjectFile gave a document. Every other case answers 0.
+  // address answers 1 when it was opened (only those ending in "_URL" before "?" are); an existing
+  // item is sent to "%Workfield%:OpenObject" as on the command line and answers 1 when that gave a
+  // document; an absolute file name (as a later start hands one over) that names nothing is passed
+  // over with its line on standard error and answers 1 (there is nothing left for the later start
+  // to do). Every other case answers 0.
   int32_t HandleHandedOverText(const std::string& text, const std::function<void(int32_t)>& replyNow = {});
   // The commands waiting for the portal sign-in, oldest first.
   std::deque<std::unique_ptr<TCommandInfo>>& CommandsAfterLoggedIn() { return FCommands_AfterLoggedIn; }

@@ -1,5 +1,6 @@
 // TClient2001: the command line, commands from outside the program and the reader of a text handed
 // over by a later start.
+#include <iostream>
 #include <limits>
 
 #include "client/Client2001.h"
@@ -20,9 +21,33 @@ constexpr size_t kExternalCommandBufferLength = 4096;
 constexpr size_t kExternalCommandAnswerRoom = 256;
 
 constexpr char kOpenObjectCommand[] = "%Workfield%:OpenObject";
+constexpr char kNotRunnableFromOutside[] = "not a command that may run from outside the program";
 
 // A path that names an existing file is taken in its long form.
 std::string LongFormOf(const std::string& path) { return FileExists(path) ? GetLongPath(path) : path; }
+
+// The program's first rule for an argument: an item that exists (through the virtual file system) is
+// the product's to open, whatever it is; a folder, a pipe or a device too, so that the product
+// server says why it cannot open it.
+bool ItemExists(const std::string& path) { return VFS_FileExists(path) || VFS_DirectoryExists(path); }
+
+// Sends the open command for the item and answers its open document (nil when none). A failing open
+// reports through its own status.
+ComPtr<IServerDocument> SendOpenObject(TClient2001& client, const std::string& item) {
+  // The path travels as one parameter value, whatever "|" or "=" it holds.
+  const std::string parameters = "FileName=" + EscapeParameterValue(item);
+  TTextBuffer buffer(static_cast<int32_t>(Utf8Length(parameters)) + 1, parameters);
+  client.SendCommand(kOpenObjectCommand, buffer, nullptr);
+  ComPtr<IServerDocument> open;
+  OleCheck(client.FindOpenDocument(item, open.Put()));
+  return open;
+}
+
+// One line on standard error for an argument that is passed over: no dialog, since a file that
+// vanished behind a shortcut must not nag, but the user can tell a typo from a failure.
+void ReportPassedOver(const std::string& argument, const std::string& reason) {
+  std::cerr << "zeb: passed over \"" << argument << "\": " << reason << std::endl;
+}
 
 }  // namespace
 
@@ -30,9 +55,8 @@ void TClient2001::RunCommandLine() {
   std::vector<TCommandInfo> commands;
   for (const TCommandLineArgument& argument : FCommandLine.Arguments) {
     try {
-      if (VFS_FileExists(argument.Text)) {
-        ComPtr<IServerDocument> document;
-        OpenObjectFile(argument.Text, document.Put());
+      if (ItemExists(argument.Text)) {
+        SendOpenObject(*this, LongFormOf(argument.Text));
         continue;
       }
       switch (argument.Form) {
@@ -41,16 +65,24 @@ void TClient2001::RunCommandLine() {
           bool runnable = false;
           if (Succeeded(GetZebUrlCommandData(argument.Text, processText, parameterText, runnable)) && runnable)
             RunExternalCommand(processText, parameterText);
+          else
+            ReportPassedOver(argument.Text, kNotRunnableFromOutside);
           break;
         }
         case TArgumentForm::ZebProcessAddress:
-          if (IsRunnableZebProcessAddress(argument.Text)) OpenLink(argument.Text);
+          if (IsRunnableZebProcessAddress(argument.Text))
+            OpenLink(argument.Text);
+          else
+            ReportPassedOver(argument.Text, kNotRunnableFromOutside);
           break;
         case TArgumentForm::Command:
           commands.push_back(argument.Command);
           break;
         default:
-          break;  // switches, the settings folder and missing files are not handled here
+          // The settings folder, "ShutdownAfterStart" and the start modes were read at the start.
+          if (const std::string reason = PassedOverReason(argument); !reason.empty())
+            ReportPassedOver(argument.Text, reason);
+          break;
       }
     } catch (...) {
       // The failure has been reported where it happened; the next argument is handled.
@@ -64,14 +96,7 @@ HRESULT TClient2001::OpenObjectFile(const std::string& path, IServerDocument** d
   return SafeCallInterface(document, [&]() -> ComPtr<IServerDocument> {
     const std::string file = LongFormOf(path);
     if (!VFS_FileExists(file)) return nullptr;
-    // The path travels as one parameter value, whatever "|" or "=" it holds.
-    const std::string parameters = "FileName=" + EscapeParameterValue(file);
-    TTextBuffer buffer(static_cast<int32_t>(Utf8Length(parameters)) + 1, parameters);
-    // A failing open reports through its own status; the answer is whatever document is open now.
-    SendCommand(kOpenObjectCommand, buffer, nullptr);
-    ComPtr<IServerDocument> open;
-    OleCheck(FindOpenDocument(file, open.Put()));
-    return open;
+    return SendOpenObject(*this, file);
   });
 }
 
@@ -136,8 +161,12 @@ int32_t TClient2001::HandleHandedOverText(const std::string& handedOver, const s
     }
     if (argument.Form == TArgumentForm::ZebProcessAddress)
       return IsRunnableZebProcessAddress(text) && OpenLink(text) ? 1 : 0;
-    ComPtr<IServerDocument> document;
-    return Succeeded(OpenObjectFile(text, document.Put())) && document ? 1 : 0;
+    if (ItemExists(text)) return SendOpenObject(*this, text) ? 1 : 0;
+    // A missing file is passed over here as on the command line; the later start has nothing left
+    // to do. It hands a file name over absolute: any other text is left to it, and it starts on its own.
+    if (PassedOverReason(argument) != kNoSuchFile || text.compare(0, 1, "/") != 0) return 0;
+    ReportPassedOver(text, kNoSuchFile);
+    return 1;
   } catch (...) {
     return 0;
   }

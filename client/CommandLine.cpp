@@ -1,5 +1,6 @@
 #include "client/CommandLine.h"
 
+#include <optional>
 #include <string_view>
 
 #include "base/RT_Text.h"
@@ -20,6 +21,14 @@ bool HoldsIniPath(const std::string& argument) { return AsciiUpperCase(argument)
 bool IsSwitch(std::string_view argument, std::string_view name) {
   if (!argument.empty() && (argument[0] == '-' || argument[0] == '/')) argument.remove_prefix(1);
   return SameText(argument, name);
+}
+
+// The start mode a "-S" switch's word names (any case); none for any other word.
+std::optional<TStartupMode> StartupModeOfWord(std::string_view word) {
+  if (AsciiSameText(word, "Normal")) return TStartupMode::Normal;
+  if (AsciiSameText(word, "NoDocuments")) return TStartupMode::NoDocuments;
+  if (AsciiSameText(word, "EmptyWorkspace")) return TStartupMode::EmptyWorkspace;
+  return std::nullopt;
 }
 
 std::string IniPathOf(const std::vector<std::string>& arguments) {
@@ -75,6 +84,17 @@ std::vector<TCommandInfo> TCommandLine::Commands() const {
   return commands;
 }
 
+std::string PassedOverReason(const TCommandLineArgument& argument) {
+  switch (argument.Form) {
+    case TArgumentForm::File:
+      return argument.Text.compare(0, 1, "-") == 0 ? kNotASwitch : kNoSuchFile;
+    case TArgumentForm::StartupSwitch:
+      return StartupModeOfWord(std::string_view(argument.Text).substr(2)) ? std::string() : kNotASwitch;
+    default:
+      return {};
+  }
+}
+
 bool HasCommandLineSwitch(const TCommandLine& commandLine, const std::string& name) {
   for (const TCommandLineArgument& argument : commandLine.Arguments)
     if (IsSwitch(argument.Text, name)) return true;
@@ -85,13 +105,8 @@ TStartupMode GetStartupModeOf(const std::vector<std::string>& arguments) {
   TStartupMode mode = arguments.empty() ? TStartupMode::Normal : TStartupMode::EmptyWorkspace;
   for (const std::string& argument : arguments) {
     if (argument.compare(0, 2, "-S") != 0) continue;
-    const std::string_view word = std::string_view(argument).substr(2);
-    if (AsciiSameText(word, "Normal"))
-      mode = TStartupMode::Normal;
-    else if (AsciiSameText(word, "NoDocuments"))
-      mode = TStartupMode::NoDocuments;
-    else if (AsciiSameText(word, "EmptyWorkspace"))
-      mode = TStartupMode::EmptyWorkspace;
+    if (const std::optional<TStartupMode> named = StartupModeOfWord(std::string_view(argument).substr(2)))
+      mode = *named;
   }
   return mode;
 }

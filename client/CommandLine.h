@@ -82,6 +82,14 @@ TCommandLineArgument ParseCommandLineArgument(const std::string& argument);
 // regard to case sets that mode, the last one winning; other "-S" texts are ignored.
 TStartupMode GetStartupModeOf(const std::vector<std::string>& arguments);
 
+// Why an argument that names no existing item is passed over, for the line the user is told:
+// kNoSuchFile for a file name (the form File, not beginning with "-"), kNotASwitch for a text
+// beginning with "-" that is no form of this program ("--help", "-x", "-R" alone) or a "-S" without
+// a mode word. Empty for the other forms: they are handled, or read at the start.
+inline constexpr char kNoSuchFile[] = "no such file";
+inline constexpr char kNotASwitch[] = "not a switch of this program";
+std::string PassedOverReason(const TCommandLineArgument& argument);
+
 // Any argument, after one leading "-" or "/" is dropped, equals the name without regard to case.
 bool HasCommandLineSwitch(const TCommandLine& commandLine, const std::string& name);
 

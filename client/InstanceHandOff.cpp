@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "client/Client2001.h"
@@ -76,15 +77,57 @@ std::string ProductNameForMessage() {
   }
 }
 
+// An argument's bytes as UTF-16 units, whatever they are: well-formed UTF-8 goes as its characters,
+// each byte of an ill-formed part (a file name in another encoding) as the unpaired low surrogate
+// U+DC00 + byte, which no well-formed text gives, so that HandOverBytes gives the bytes back.
+std::u16string HandOverUnits(std::string_view bytes) {
+  static constexpr std::string_view kReplacementBytes = "\xEF\xBF\xBD";
+  std::u16string units;
+  units.reserve(bytes.size());
+  for (size_t pos = 0; pos < bytes.size();) {
+    const size_t start = pos;
+    const char32_t c = NextUtf8CodePoint(bytes, pos);
+    if (c == kReplacementCharacter && bytes.substr(start, pos - start) != kReplacementBytes) {
+      for (size_t i = start; i < pos; ++i)
+        units += static_cast<char16_t>(0xDC00 + static_cast<unsigned char>(bytes[i]));
+    } else if (c < 0x10000) {
+      units += static_cast<char16_t>(c);
+    } else {
+      units += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
+      units += static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
+    }
+  }
+  return units;
+}
+
+// The bytes HandOverUnits made the units of; any other unpaired surrogate becomes U+FFFD.
+std::string HandOverBytes(std::u16string_view units) {
+  std::string bytes;
+  bytes.reserve(units.size());
+  for (size_t i = 0; i < units.size(); ++i) {
+    const char32_t unit = units[i];
+    if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF) {
+      AppendUtf8(bytes, 0x10000 + ((unit - 0xD800) << 10) + (units[i + 1] - 0xDC00));
+      ++i;
+    } else if (unit >= 0xDC80 && unit <= 0xDCFF) {
+      bytes += static_cast<char>(unit - 0xDC00);
+    } else {
+      AppendUtf8(bytes, unit);
+    }
+  }
+  return bytes;
+}
+
 // The text handed over for the argument. The running instance works in a folder of its own, so a
 // file name relative to this start's working folder goes over as the absolute name of the item it
-// names here; everything else goes over as given.
+// names here, or would name when it is missing (the running instance must not find another of that
+// name in its folder); everything else goes over as given.
 std::string HandOverTextOf(const TCommandLineArgument& argument) {
   namespace fs = std::filesystem;
   const fs::path path(argument.Text);
   std::error_code ec;
-  if (argument.Form != TArgumentForm::File || path.empty() || path.is_absolute() || !fs::exists(path, ec))
-    return argument.Text;
+  if (argument.Form != TArgumentForm::File || path.empty() || path.is_absolute()) return argument.Text;
+  if (!fs::exists(path, ec) && PassedOverReason(argument) != kNoSuchFile) return argument.Text;
   fs::path absolute = fs::absolute(path, ec);
   if (ec) return argument.Text;
   // "." steps go; ".." steps stay, since one after a link leads elsewhere than its text says.
@@ -109,7 +152,7 @@ void ReleaseInstanceControlMapping() {
 }
 
 bool WriteInstanceHandOverText(const std::string& text) {
-  std::u16string units = Utf8ToUtf16(text);
+  std::u16string units = HandOverUnits(text);
   if (units.size() > kMaxHandOverTextLength) return false;
   TSharedMemory mapping;
   if (!mapping.Open(kInstanceControlMappingName)) return false;
@@ -127,7 +170,7 @@ std::string ReadInstanceHandOverText() {
   std::u16string units(count, u'\0');
   std::memcpy(units.data(), mapping.Data(), count * sizeof(char16_t));
   if (const size_t zero = units.find(u'\0'); zero != std::u16string::npos) units.resize(zero);
-  return Utf16ToUtf8(units);
+  return HandOverBytes(units);
 }
 
 std::string InstanceBusyMessage(const std::string& productName) {
@@ -140,7 +183,7 @@ bool HandOverToRunningInstance(const TCommandLine& commandLine) {
   if (commandLine.Arguments.size() != 1) return false;
   const std::string argument = HandOverTextOf(commandLine.Arguments[0]);
   // An argument that does not fit the mapping is not handed over in part.
-  if (Utf8ToUtf16(argument).size() > kMaxHandOverTextLength) return false;
+  if (HandOverUnits(argument).size() > kMaxHandOverTextLength) return false;
 
   const std::optional<TRunningInstance> running = FindRunningInstance();
   if (!running) return false;

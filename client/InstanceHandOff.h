@@ -3,7 +3,9 @@
 // The instance control mapping "BenchPilotInstanceControl" is a per-user named shared-memory block
 // of 1024 bytes: the first instance creates it and keeps it for the life of the process; a later
 // start writes its one argument there as a zero-terminated UTF-16 text (at most 511 units) for the
-// running instance to read. Running instances are found through the per-user instance sockets, in
+// running instance to read. The argument's bytes arrive unchanged whatever they are: each byte of a
+// part that is not UTF-8 (a file name in another encoding) travels as the unpaired low surrogate
+// U+DC00 + byte. Running instances are found through the per-user instance sockets, in
 // name order; the first that answers the query with the ready or the busy code is taken (the
 // receiving end is gui/InstanceReceiver.h).
 #pragma once
@@ -26,10 +28,11 @@ bool CreateInstanceControlMapping();
 // Leaves the kept mapping (the last holder's leaving removes it). For tests and a clean end.
 void ReleaseInstanceControlMapping();
 
-// Writes the text into the mapping; false when the mapping cannot be opened or the text does not
-// fit (more than kMaxHandOverTextLength UTF-16 units). Nothing is written then.
+// Writes the text's bytes into the mapping; false when the mapping cannot be opened or the text does
+// not fit (more than kMaxHandOverTextLength UTF-16 units). Nothing is written then.
 bool WriteInstanceHandOverText(const std::string& text);
-// The text in the mapping up to its first zero unit; empty when the mapping cannot be opened.
+// The text in the mapping up to its first zero unit, with the bytes it was written with; empty when
+// the mapping cannot be opened.
 std::string ReadInstanceHandOverText();
 
 // The text of the box shown when the running instance is busy.

@@ -107,9 +107,8 @@ bool FindExtensionDot(const std::string& fileName, int& position) {
 std::string GetTempPathText() { return IncludeTrailingPathDelimiter(GetSystemTempFolder()); }
 
 std::string GetTempFolder() {
-  const std::string folder = GetTempPathText() + "zeb-" + std::to_string(platform_fs::GetEffectiveUserId());
-  std::string error;
-  if (!platform_fs::EnsurePrivateFolder(folder, error)) throw EInOutError(error);
+  std::string folder, error;
+  if (!GetUserTempFolder(folder, error)) throw EInOutError(error);
   return folder + "/";
 }
 

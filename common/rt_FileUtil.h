@@ -58,8 +58,9 @@ bool FindExtensionDot(const std::string& fileName, int& position);
 // The system's temporary folder ($TMPDIR when it is absolute, else "/tmp") with a trailing "/".
 std::string GetTempPathText();
 // The program's own temporary folder, "zeb-" + user id + "/" in GetTempPathText, created with mode
-// 0700 when missing. EInOutError when it cannot be created or is refused (not a folder, owned by
-// another user, or open to other users).
+// 0700 when missing; when that one is refused (not a folder, owned by another user, or open to
+// other users), the user's own stand-in for it (GetUserTempFolder). EInOutError when neither can
+// be had.
 std::string GetTempFolder();
 // A new empty file "Pro" + hexadecimal digits + ".tmp" in GetTempFolder, created exclusively with
 // mode 0600; empty when that fails.

@@ -77,9 +77,8 @@ bool GetRuntimeFolder(std::string& folder, std::string& error) {
   if (!runtime.empty()) {
     path = (runtime == "/" ? "" : runtime) + "/zeb";
   } else {
-    const std::string tmp = GetSystemTempFolder();
-    std::string base = (tmp == "/" ? "" : tmp) + "/zeb-" + std::to_string(::geteuid());
-    if (!platform_fs::EnsurePrivateFolder(base, error)) return false;
+    std::string base;
+    if (!GetUserTempFolder(base, error)) return false;
     path = base + "/run";
   }
   if (!platform_fs::EnsurePrivateFolder(path, error)) return false;

@@ -1,7 +1,8 @@
 // Named objects shared between processes of one user: mutexes and shared-memory blocks.
 //
-// Both live in the user's runtime folder (`$XDG_RUNTIME_DIR/zeb`, else `$TMPDIR/zeb-<uid>/run`), which
-// is created with mode 0700 and refused when another user owns it or others may open it. A mutex is a
+// Both live in the user's runtime folder (`$XDG_RUNTIME_DIR/zeb`, else "run" in the user's temporary
+// folder, `$TMPDIR/zeb-<uid>/run` or its stand-in, see GetUserTempFolder), which is created with
+// mode 0700 and refused when another user owns it or others may open it. A mutex is a
 // lock file held with `flock`, so a process that dies frees it. A shared-memory block is a POSIX
 // shared-memory object (mode 0600, the name carries the user id and the runtime folder) with a companion file on which each
 // holder keeps a shared lock: the block exists while any holder lives, and a block left behind by

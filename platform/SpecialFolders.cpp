@@ -1,10 +1,12 @@
 #include "platform/SpecialFolders.h"
 
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <mutex>
 #include <string_view>
@@ -181,6 +183,49 @@ std::string SpecialFolder_Windows() { return {}; }
 std::string GetSystemTempFolder() {
   std::string v = AbsoluteEnvPath("TMPDIR");
   return v.empty() ? std::string("/tmp") : v;
+}
+
+namespace {
+
+// Makes the folder and the parents it lacks, each with mode 0700 (as the creation mask allows);
+// false with a message naming the one that cannot be made.
+bool MakeFolderWithParents(const std::string& folder, std::string& error) {
+  for (size_t end = 1; end <= folder.size(); ++end) {
+    if (end < folder.size() && folder[end] != '/') continue;
+    const std::string part = folder.substr(0, end);
+    if (::mkdir(part.c_str(), 0700) == 0 || errno == EEXIST) continue;
+    error = "Cannot create the folder \"" + part + "\": " + std::string(std::strerror(errno));
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool GetUserTempFolder(std::string& folder, std::string& error) {
+  const std::string name = "zeb-" + std::to_string(::geteuid());
+  const std::string tmp = GetSystemTempFolder();
+  const std::string shared = (tmp == "/" ? "" : tmp) + "/" + name;
+  std::string refused;
+  if (platform_fs::EnsurePrivateFolder(shared, refused)) {
+    folder = shared;
+    return true;
+  }
+  // The user's own place for it: nobody else can have made a folder there.
+  std::string base = AbsoluteEnvPath("XDG_RUNTIME_DIR");
+  if (base.empty()) base = SpecialFolder_UserCache();
+  if (base.empty()) {
+    error = refused + "; no runtime or cache folder is known to take its place";
+    return false;
+  }
+  const std::string own = (base == "/" ? "" : base) + "/" + name;
+  std::string ownError;
+  if (!MakeFolderWithParents(base, ownError) || !platform_fs::EnsurePrivateFolder(own, ownError)) {
+    error = refused + "; " + ownError;
+    return false;
+  }
+  folder = own;
+  return true;
 }
 
 void SetInstallationFolder(const std::string& folder) {

@@ -1,8 +1,8 @@
 // The user's and the installation's standard folders, mapped onto the XDG base and user folders.
 //
 // Each function answers an absolute path without a trailing "/", or an empty text when the folder
-// has no meaning here. Nothing is created (except by ForceUserFolder). The answers are worked out on every call from the
-// environment (HOME, XDG_CONFIG_HOME, XDG_DATA_HOME, XDG_CACHE_HOME, TMPDIR and the user's "user-dirs.dirs"), so
+// has no meaning here. Nothing is created, except by ForceUserFolder and GetUserTempFolder. The
+// answers are worked out on every call from the environment (HOME, XDG_CONFIG_HOME, XDG_DATA_HOME, XDG_CACHE_HOME, TMPDIR and the user's "user-dirs.dirs"), so
 // tests point them at temporary folders by setting those variables.
 #pragma once
 
@@ -49,6 +49,15 @@ std::string SpecialFolder_Windows();
 
 // The system's temporary folder: $TMPDIR when absolute, else "/tmp".
 std::string GetSystemTempFolder();
+
+// The user's own folder for temporary files and, without $XDG_RUNTIME_DIR, for the runtime folder
+// of named objects: "zeb-" + user id in the system's temporary folder, made with mode 0700 when
+// missing. Anyone may make that name first, so when it is refused (a link, no folder, another
+// user's, open to others) or cannot be made, the same name in a folder the user owns takes its
+// place: in $XDG_RUNTIME_DIR when it is set (absolute), else in the cache folder (made with its
+// parents when missing). Every start of the user makes the same choice. Answers the path without
+// a trailing "/"; false with a message naming both folders and why each was refused.
+bool GetUserTempFolder(std::string& folder, std::string& error);
 
 // The installation folder: the folder that holds the installation's "System" folder (and so the
 // machine registry hive and the all-users folders). Until it is set it is the folder of the running

@@ -7,9 +7,11 @@
 //   "OpenObject"  "ObjectKind=LastWorkspace": there is no workspace to restore; nothing happens.
 //                 "FileName=<path>" (the path escaped as a parameter value): the file is opened
 //                 through the host (OpenAndShowDocument with the kind "TEXT"), so the host's
-//                 FindOpenDocument finds it; a file already open is shown again. A file that cannot
-//                 be read fails the command with a message naming it, and nothing is opened: only
-//                 regular files of at most 64 MiB are read (a pipe or a device is refused at once).
+//                 FindOpenDocument finds it; a file already open is shown again. Only regular files
+//                 of at most 64 MiB (kMaxDocumentBytes) are read: for anything else (a folder, a
+//                 pipe or a device, refused at once without waiting for a writer) and for a file
+//                 that cannot be read, one error box names the file and why, nothing is opened and
+//                 the command fails with the same text.
 //   "CloseObject" "ObjectKind=All" (with or without "Quit=True"): closes every document of the
 //                 server through the host and answers "Result=True"; while a document holds changes
 //                 not saved, nothing is closed and the answer is "Result=False".
@@ -33,6 +35,7 @@
 // when another program changed it. A document keeps the file's bytes; saving writes them back through a temporary file that
 // replaces the target, so a failed save leaves the old file whole.
 #include <algorithm>
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -322,7 +325,12 @@ class TDemoTextModule : public TDispatchObject, public IServerModule {
     const std::string path = UnescapeParameterValue(escaped);
     if (path.empty()) throw Exception("OpenObject was given an empty file name");
     std::string bytes, error;
-    if (!ReadWholeFile(path, bytes, error, nullptr, kMaxDocumentBytes)) throw Exception(error);
+    if (!ReadWholeFile(path, bytes, error, nullptr, kMaxDocumentBytes)) {
+      // The one word the user gets; the command's failure then goes to its caller without a box.
+      if (!error.empty()) error[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(error[0])));
+      ShowErrorBox(error + ".");
+      throw Exception(error);
+    }
     ComPtr<IServerDocument> document;
     OleCheck(FClient->OpenAndShowDocument(kDocumentKind, path, document.Put()));
     if (!document) throw Exception("The host opened no document for " + path);

@@ -2,6 +2,8 @@
 // reader of a handed-over text, with the recording test server.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "client/CommandLine.h"
 #include "tests/client/CommandLineTestSupport.h"
 
@@ -123,6 +125,31 @@ TEST(CommandArguments, RecognisedAndSplit) {
   }
 }
 
+TEST(CommandArguments, WhyAnArgumentIsPassedOver) {
+  const struct {
+    std::string Argument;
+    std::string Reason;
+  } cases[] = {
+      {"/no/such/file", kNoSuchFile},
+      {"b.txt", kNoSuchFile},
+      {"/Quiet", kNoSuchFile},  // a path here
+      {"", kNoSuchFile},
+      {"\xff\xfe.txt", kNoSuchFile},
+      {"-x", kNotASwitch},
+      {"--help", kNotASwitch},
+      {"--ShutdownAfterStart", kNotASwitch},  // one leading switch character only
+      {"-R", kNotASwitch},
+      {"-SFast", kNotASwitch},
+      {"-Snormal", ""},  // the mode word in any case
+      {"-ShutdownAfterStart", ""},
+      {"-RRec:A", ""},
+      {"INIPATH=/x", ""},
+      {"ZEB://Rec:Do", ""},  // the addresses are told apart where they are run
+      {"ZebProcess://Rec:Do", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(PassedOverReason(ParseCommandLineArgument(c.Argument)), c.Reason) << c.Argument;
+}
+
 TEST(CommandArguments, ZebProcessAddressesFromOutside) {
   EXPECT_TRUE(IsRunnableZebProcessAddress("ZebProcess://Rec:Go_URL"));
   EXPECT_TRUE(IsRunnableZebProcessAddress("zebprocess://Rec:Go_url?Target=a_URL"));
@@ -138,6 +165,39 @@ TEST_F(CommandLine, FilesOpenFirstThenCommandsInOrder) {
   StartHost({"-RRec:A(X=1)", "-Rrec:B", "-R", "-SNormal", "INIPATH=/nowhere", "missing.txt", file}).RunCommandLine();
   EXPECT_EQ(Recorded(), (Strings{OpenObjectOf(file), "A(X=1)", "B()"}));
   EXPECT_TRUE(IsOpen(file));
+}
+
+// Whatever exists goes to the product's open command, which says why it cannot open a folder; the
+// rest is passed over with one line each, and no box.
+TEST_F(CommandLine, PassedOverArgumentsAreNamedOnStandardError) {
+  const std::string folder = std::filesystem::weakly_canonical(SystemFolder() + "../docs/folder").string();
+  std::filesystem::create_directories(folder);
+  ::testing::internal::CaptureStderr();
+  StartHost({"/no/such/file", "-x", "--help", "-SFast", "-SNormal", "INIPATH=/nowhere", "ZEB://Rec:Do",
+             "ZebProcess://Rec:Do", "-RRec:A", folder})
+      .RunCommandLine();
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "zeb: passed over \"/no/such/file\": no such file\n"
+            "zeb: passed over \"-x\": not a switch of this program\n"
+            "zeb: passed over \"--help\": not a switch of this program\n"
+            "zeb: passed over \"-SFast\": not a switch of this program\n"
+            "zeb: passed over \"ZEB://Rec:Do\": not a command that may run from outside the program\n"
+            "zeb: passed over \"ZebProcess://Rec:Do\": not a command that may run from outside the program\n");
+  EXPECT_EQ(Recorded(), (Strings{OpenObjectOf(folder), "A()"}));
+}
+
+// A missing file handed over is passed over there, named, and the later start has nothing left to
+// do; a file named with bytes that are not UTF-8 is opened under those bytes.
+TEST_F(CommandLine, AHandedOverMissingFileIsPassedOverAndNamed) {
+  const std::string odd = MakeFile("\xff\xfe.txt");
+  const std::string missing = SystemFolder() + "../docs/missing.txt";
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(Host().HandleHandedOverText(missing), 1);
+  EXPECT_EQ(Host().HandleHandedOverText(odd), 1);
+  EXPECT_EQ(Host().HandleHandedOverText("-x"), 0) << "left to the later start, which names it itself";
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "zeb: passed over \"" + missing + "\": no such file\n");
+  EXPECT_EQ(Recorded(), Strings{OpenObjectOf(odd)});
+  EXPECT_TRUE(IsOpen(odd));
 }
 
 TEST_F(CommandLine, OnlyAddressesOfUrlCommandsRun) {

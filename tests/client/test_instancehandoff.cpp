@@ -100,6 +100,8 @@ TEST_F(HandOff, OneArgumentGoesToTheRunningInstance) {
   const std::string refused = MakeFile("h.Refused");
   const std::string fits = "-RRec:L(" + std::string(502, 'x') + ")";       // 511 characters
   const std::string tooLong = "-RRec:L(" + std::string(503, 'y') + ")";    // 512 characters
+  const std::string odd = MakeFile("\xff\xfe.txt");                          // not UTF-8
+  const std::string missing = SystemFolder() + "../docs/missing.txt";
   ASSERT_EQ(fits.size(), kMaxHandOverTextLength);
   const struct {
     Strings Arguments;
@@ -107,6 +109,8 @@ TEST_F(HandOff, OneArgumentGoesToTheRunningInstance) {
     Strings Ran;
   } cases[] = {
       {{file}, true, {OpenObjectOf(file)}},
+      {{odd}, true, {OpenObjectOf(odd)}},
+      {{missing}, true, {}},  // passed over there, and named on its standard error
       {{"-RRec:A(X=1)"}, true, {"A(X=1)"}},
       {{"ZEB://Rec:Do_URL?P=a/b"}, true, {"Do_URL(P=ab)"}},
       {{fits}, true, {"L(" + std::string(502, 'x') + ")"}},
@@ -140,6 +144,19 @@ TEST_F(HandOff, ARelativeFileNameIsHandedOverAsTheFileItNamesHere) {
   EXPECT_TRUE(exits);
   EXPECT_EQ(Stop(*running), 0);
   EXPECT_EQ(RecordedThere(), Strings{OpenObjectOf(file)});
+}
+
+// The mapping holds UTF-16: bytes that are not UTF-8 cross as unpaired surrogates and come back as
+// they were; the limit counts those units.
+TEST_F(HandOff, TheMappingCarriesAnyBytesUnchanged) {
+  ASSERT_TRUE(CreateInstanceControlMapping());
+  for (const std::string& bytes : {std::string("\xff\xfe.txt"), std::string("a\xed\xa0\x80z"),  // a surrogate in UTF-8
+                                  std::string("\xef\xbf\xbd \xc3\xa9 \xf0\x9f\x98\x80"),      // real text
+                                  std::string("end \xc3"), std::string(kMaxHandOverTextLength, '\x80')}) {
+    ASSERT_TRUE(WriteInstanceHandOverText(bytes)) << ::testing::PrintToString(bytes);
+    EXPECT_EQ(ReadInstanceHandOverText(), bytes) << ::testing::PrintToString(bytes);
+  }
+  EXPECT_FALSE(WriteInstanceHandOverText(std::string(kMaxHandOverTextLength + 1, '\x80')));
 }
 
 TEST_F(HandOff, WithoutARunningInstanceThisIsTheFirst) {

@@ -94,8 +94,8 @@ class Program : public ::testing::Test {
     options.UseEnvironment = true;
     options.Environment = {"HOME=" + FRoot / "home",       "XDG_CONFIG_HOME=" + FRoot / "config",
                            "XDG_DATA_HOME=" + FRoot / "data", "XDG_CACHE_HOME=" + FRoot / "cache",
-                           "TMPDIR=" + FRoot / "tmp",      "XDG_RUNTIME_DIR=" + FRoot / "tmp",
-                           "PATH=/usr/bin:/bin"};
+                           "TMPDIR=" + FRoot / "tmp",      "PATH=/usr/bin:/bin"};
+    if (FSessionRuntimeFolder) options.Environment.push_back("XDG_RUNTIME_DIR=" + FRoot / "tmp");
     // Without it (and without DISPLAY) the program finds no display and chooses offscreen itself.
     if (FAskForOffscreen) options.Environment.push_back("QT_QPA_PLATFORM=offscreen");
     options.Environment.insert(options.Environment.end(), extra.begin(), extra.end());
@@ -184,14 +184,13 @@ class Program : public ::testing::Test {
   std::unique_ptr<TChildProcess> FChild;
   std::string Output;
   bool FAskForOffscreen = true;
+  // Without it the programs have no XDG_RUNTIME_DIR (as in a session that sets none).
+  bool FSessionRuntimeFolder = true;
 };
 
-// Whether the process has the file open.
-bool HasOpen(int pid, const std::string& path) {
-  std::error_code error;
-  for (const auto& entry : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error))
-    if (fs::read_symlink(entry.path(), error) == path) return true;
-  return false;
+// The server's line for a refused item, in test mode.
+std::string RefusedLine(const std::string& item, const std::string& why) {
+  return "ShowDialogWithCaption withError Cannot read '" + item + "': " + why + ".\n";
 }
 
 TEST_F(Program, ShutdownAfterStartEndsRightAfterTheStartAndSavesNothing) {
@@ -283,51 +282,134 @@ TEST_F(Program, ALaterStartHandsItsFileToTheRunningProgramAndLeavesItsLogWhole) 
   EXPECT_EQ(Finish(), 0u) << Output;
 }
 
-// A named pipe or a device as the file argument is refused at once: the start goes on to its loop
-// (and quits) instead of waiting on the pipe's writer or reading without end.
+// A later start with one argument hands it over whatever its bytes, and ends: a file named in
+// another encoding opens in the running program, a missing one is passed over and named there.
+TEST_F(Program, ALaterStartHandsOverAnyOneArgumentAndEnds) {
+  CopyDemonstrationInstallation();
+  const std::string odd = FRoot / "\xff\xfe.txt";
+  WriteTestFile(odd, "handed over\n");
+  const std::string missing = FRoot / "missing.txt";
+  Start({});
+  const TInstanceAddress running = RunningInstance();
+  ASSERT_TRUE(WaitForStartupLogLine("Before Application.Run")) << Output;
+  std::unique_ptr<TChildProcess> first = std::move(FChild);
+  for (const std::string& argument : {odd, missing}) {
+    SCOPED_TRACE(argument);
+    Output.clear();
+    Start({argument});
+    // Ending with 0 at once: the running program answered that it dealt with the argument.
+    EXPECT_EQ(Finish(), 0u) << Output;
+    EXPECT_EQ(ListOtherInstances().size(), 1u) << "no second main window";
+  }
+  Output.clear();
+  FChild = std::move(first);
+  SendQuit(running);
+  EXPECT_EQ(Finish(), 0u) << Output;
+  EXPECT_EQ(Occurrences(Output, "zeb: passed over \"" + missing + "\": no such file\n"), 1u) << Output;
+}
+
+// What is passed over is named on standard error, one line each and no box; what exists reaches
+// the demonstration server's open command, which names the item and why it cannot open it, in one
+// box (in test mode: its line, and the end with 1), without waiting on a pipe or reading a device.
+TEST_F(Program, PassedOverArgumentsAreNamedAndTheServerSaysWhyItCannotOpen) {
+  CopyDemonstrationInstallation();
+  SetTestMode();
+  Start({"/no/such/file", "-x", "ShutdownAfterStart"});
+  EXPECT_EQ(Finish(), 0u) << Output;
+  EXPECT_EQ(Occurrences(Output, "zeb: passed over \"/no/such/file\": no such file\n"), 1u) << Output;
+  EXPECT_EQ(Occurrences(Output, "zeb: passed over \"-x\": not a switch of this program\n"), 1u) << Output;
+  EXPECT_EQ(Occurrences(Output, "ShowDialog"), 0u) << Output;
+
+  // Pipes and devices: APipeOrADeviceAsTheFileNeitherBlocksNorReadsWithoutEnd.
+  const std::string folder = FRoot / "folder", large = FRoot / "large.txt";
+  fs::create_directories(folder);
+  WriteTestFile(large, "");
+  fs::resize_file(large, 64ull * 1024 * 1024 + 1);  // sparse: one byte over the limit
+  const std::pair<std::string, std::string> items[] = {
+      {folder, "it is a folder"},
+      {large, "it is larger than 67108864 bytes"},
+  };
+  for (const auto& [item, why] : items) {
+    SCOPED_TRACE(item);
+    Output.clear();
+    Start({item});
+    EXPECT_EQ(Finish(), 1u) << Output;
+    EXPECT_EQ(Occurrences(Output, RefusedLine(item, why)), 1u) << Output;
+    EXPECT_EQ(Occurrences(Output, "ShowDialog"), 1u) << Output;
+  }
+}
+
+// Another user (or a careless mode) took "zeb-<uid>" in the temporary folder first: without a
+// session runtime folder, both starts fall back to the same folder of the user's own, and the
+// later start still hands its file over.
+TEST_F(Program, ASquattedTemporaryFolderStillLetsTheLaterStartHandOver) {
+  CopyDemonstrationInstallation();
+  const std::string squatted = FRoot / ("tmp/zeb-" + std::to_string(::geteuid()));
+  fs::create_directories(squatted);
+  if (::geteuid() == 0)
+    ASSERT_EQ(::chown(squatted.c_str(), 65534, 65534), 0);
+  else
+    fs::permissions(squatted, fs::perms::all, fs::perm_options::replace);
+  FSessionRuntimeFolder = false;
+  TScopedEnv noRuntime("XDG_RUNTIME_DIR", std::nullopt);
+  TScopedEnv tmp("TMPDIR", FRoot / "tmp");
+  TScopedEnv cache("XDG_CACHE_HOME", FRoot / "cache");
+  const std::string file = FRoot / "handed.txt";
+  WriteTestFile(file, "handed over\n");
+
+  Start({});
+  const TInstanceAddress running = RunningInstance();
+  ASSERT_TRUE(WaitForStartupLogLine("Before Application.Run")) << Output;
+  EXPECT_EQ(running.SocketPath.rfind(FRoot / ("cache/zeb-" + std::to_string(::geteuid()) + "/run/"), 0), 0u)
+      << running.SocketPath;
+  std::unique_ptr<TChildProcess> first = std::move(FChild);
+  Start({file});
+  EXPECT_EQ(Finish(), 0u) << Output;
+  EXPECT_EQ(ListOtherInstances().size(), 1u);
+  FChild = std::move(first);
+  SendQuit(running);
+  EXPECT_EQ(Finish(), 0u) << Output;
+  EXPECT_EQ(Output.find("No hand-off to this instance"), std::string::npos) << Output;
+}
+
+// A named pipe or a device as the file argument is refused at once: the start gets to the
+// server's box naming it (in test mode: its line, and the end with 1) instead of waiting on the
+// pipe's writer or reading without end.
 TEST_F(Program, APipeOrADeviceAsTheFileNeitherBlocksNorReadsWithoutEnd) {
   CopyDemonstrationInstallation();
+  SetTestMode();
   const std::string pipe = FRoot / "pipe.txt";
   ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
   for (const std::string& file : {pipe, std::string("/dev/zero")}) {
     SCOPED_TRACE(file);
     Output.clear();
     Start({file});
-    const TInstanceAddress running = RunningInstance();
-    if (FChild->HasEnded()) continue;
-    EXPECT_FALSE(HasOpen(FChild->Pid(), file));
-    SendQuit(running);
-    EXPECT_EQ(Finish(), 0u) << Output;
+    EXPECT_EQ(Finish(), 1u) << Output;
+    EXPECT_EQ(Occurrences(Output, RefusedLine(file, "it is not a regular file")), 1u) << Output;
+    EXPECT_EQ(Occurrences(Output, "ShowDialog"), 1u) << Output;
   }
 }
 
-// A pipe handed to the running program: it refuses the pipe at once and keeps answering, and the
-// later start, whose file was not opened, starts as an instance of its own.
+// A pipe handed to the running program: it refuses the pipe at once with the server's box (in test
+// mode: its line and the end), and the later start, whose file was not opened, starts as an
+// instance of its own and says the same.
 TEST_F(Program, APipeHandedToTheRunningProgramFreezesNeitherIt) {
   CopyDemonstrationInstallation();
   const std::string pipe = FRoot / "pipe.txt";
   ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
   Start({});
-  const TInstanceAddress running = RunningInstance();
+  RunningInstance();
+  ASSERT_TRUE(WaitForStartupLogLine("Before Application.Run")) << Output;
+  SetTestMode();  // read at every box
   std::unique_ptr<TChildProcess> first = std::move(FChild);
 
   Start({pipe});
-  bool second = false;
-  for (int i = 0; i < 400 && !second && !FChild->HasEnded(); ++i) {
-    second = ListOtherInstances().size() == 2;
-    if (!second) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  EXPECT_TRUE(second) << "the later start did not come up on its own";
-  int64_t answer = 0;
-  std::string error;
-  EXPECT_TRUE(SendInstanceMessage(running, InstanceQueryMessage, 0, 0, answer, error, 5000)) << error;
-  EXPECT_EQ(answer, kInstanceReady);
-  for (const TInstanceAddress& instance : ListOtherInstances())
-    if (instance.Pid == FChild->Pid()) SendQuit(instance);
-  EXPECT_EQ(Finish(), 0u) << Output;
+  EXPECT_EQ(Finish(), 1u) << Output;
+  EXPECT_EQ(Occurrences(Output, RefusedLine(pipe, "it is not a regular file")), 1u) << Output;
+  Output.clear();
   FChild = std::move(first);
-  SendQuit(running);
-  EXPECT_EQ(Finish(), 0u) << Output;
+  EXPECT_EQ(Finish(), 1u) << Output;
+  EXPECT_EQ(Occurrences(Output, RefusedLine(pipe, "it is not a regular file")), 1u) << Output;
 }
 
 // A running instance that takes the hand-over and never answers it: the later start waits as long

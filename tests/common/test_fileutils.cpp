@@ -148,23 +148,31 @@ TEST_F(FileUtilsTest, TemporaryFilesLiveInTheProgramsOwnFolder) {
   EXPECT_EQ(PermsOf(a), fs::perms::owner_read | fs::perms::owner_write);
 }
 
+// A temporary folder that is not private is refused, and never written into: the user's own
+// folder in the cache folder takes its place. Only when that one is refused too is there none.
 TEST_F(FileUtilsTest, TemporaryFolderThatIsNotPrivateIsRefused) {
   const std::string own = ExcludeTrailingPathDelimiter(OwnTempFolder());
+  const std::string standIn = Home + "/.cache/zeb-" + std::to_string(platform_fs::GetEffectiveUserId()) + "/";
   const std::string elsewhere = Root / "elsewhere";
   fs::create_directories(elsewhere);
   fs::create_directory_symlink(elsewhere, own);
-  EXPECT_THROW(GetTempFolder(), EInOutError);
-  EXPECT_EQ(CreateTempFileName(), "");
+  EXPECT_EQ(GetTempFolder(), standIn);
+  EXPECT_EQ(CreateTempFileName().rfind(standIn, 0), 0u);
   EXPECT_TRUE(fs::is_empty(elsewhere));
 
   fs::remove(own);
   WriteTestFile(own, "not a folder");
-  EXPECT_THROW(GetTempFolder(), EInOutError);
+  EXPECT_EQ(GetTempFolder(), standIn);
 
   fs::remove(own);
   fs::create_directory(own);
   fs::permissions(own, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
+  EXPECT_EQ(GetTempFolder(), standIn);
+  EXPECT_TRUE(fs::is_empty(own));
+
+  fs::permissions(standIn, fs::perms::owner_all | fs::perms::others_exec);
   EXPECT_THROW(GetTempFolder(), EInOutError);
+  EXPECT_EQ(CreateTempFileName(), "");
 }
 
 TEST_F(FileUtilsTest, DeleteTempFilesDeletesOnlyOwnProEntries) {

@@ -9,7 +9,9 @@
 #include <sys/file.h>
 
 #include "platform/NamedObjects.h"
+#include "platform/SpecialFolders.h"
 #include "tests/platform/ProcessTestSupport.h"
+#include "tests/support/TestFolders.h"
 
 namespace {
 
@@ -42,6 +44,66 @@ TEST(RuntimeFolder, FallsBackToTmpdirWhenNoRuntimeDirIsSet) {
   EXPECT_EQ(folder, base + "/run/");
   EXPECT_EQ(ModeOf(base), 0700u);
   EXPECT_EQ(ModeOf(base + "/run"), 0700u);
+}
+
+// Anyone may make "zeb-<uid>" in the shared temporary folder first: the user's own folder takes its
+// place, the same one at every call, so that named objects and the hand-off still meet.
+TEST(RuntimeFolder, ASquattedTemporaryFolderFallsBackToOneTheUserOwns) {
+  struct TCase {
+    const char* what;
+    std::function<void(const std::string&)> squat;
+    const char* reason;
+    bool needsRoot;
+  };
+  const TCase cases[] = {
+      {"open to others", [](const std::string& p) { ::mkdir(p.c_str(), 0700), ::chmod(p.c_str(), 0777); },
+       "other users may open it", false},
+      {"a link", [](const std::string& p) { (void)!::symlink("/tmp", p.c_str()); }, "not a folder", false},
+      {"another user's",
+       [](const std::string& p) { ::mkdir(p.c_str(), 0700), (void)!::chown(p.c_str(), kNobodyUid, kNobodyGid); },
+       "belongs to another user", true},
+  };
+  const std::string name = "zeb-" + std::to_string(::geteuid());
+  for (const auto& c : cases) {
+    if (c.needsRoot && ::geteuid() != 0) continue;
+    SCOPED_TRACE(c.what);
+    TPrivateRuntimeDir root;  // holds the shared temporary folder and the cache folder here
+    const std::string tmp = root.Path() + "/tmp", cache = root.Path() + "/cache/deeper";
+    ::mkdir(tmp.c_str(), 01777);
+    c.squat(tmp + "/" + name);
+    TScopedEnv tmpdir("TMPDIR", tmp);
+    TScopedEnv cacheHome("XDG_CACHE_HOME", cache);
+    {
+      // Without a runtime folder of the session: the cache folder, made with its parents.
+      TScopedEnv noRuntime("XDG_RUNTIME_DIR", std::nullopt);
+      std::string folder, again, error;
+      ASSERT_TRUE(GetRuntimeFolder(folder, error)) << error;
+      EXPECT_EQ(folder, cache + "/" + name + "/run/");
+      EXPECT_EQ(ModeOf(cache + "/" + name), 0700u);
+      ASSERT_TRUE(GetRuntimeFolder(again, error)) << error;
+      EXPECT_EQ(again, folder);
+      TNamedMutex m;
+      EXPECT_TRUE(m.Create("M")) << m.LastError();
+      std::string temp;
+      ASSERT_TRUE(GetUserTempFolder(temp, error)) << error;
+      EXPECT_EQ(temp, cache + "/" + name);
+    }
+    // With one: the temporary folder's stand-in lies in it.
+    TScopedEnv runtime("XDG_RUNTIME_DIR", root.Path());
+    std::string temp, error;
+    ASSERT_TRUE(GetUserTempFolder(temp, error)) << error;
+    EXPECT_EQ(temp, root.Path() + "/" + name);
+    EXPECT_EQ(ModeOf(temp), 0700u);
+    // When the stand-in is refused too, both are named.
+    ::rmdir(temp.c_str());
+    ::mkdir(temp.c_str(), 0755);
+    ::chmod(temp.c_str(), 0755);
+    EXPECT_FALSE(GetUserTempFolder(temp, error));
+    EXPECT_NE(error.find(tmp + "/" + name), std::string::npos) << error;
+    EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+    EXPECT_NE(error.find(root.Path() + "/" + name + "\" is refused: other users may open it"), std::string::npos)
+        << error;
+  }
 }
 
 TEST(RuntimeFolder, RefusesFoldersOthersCanOpenOrOwnAndLinks) {
