@@ -109,18 +109,6 @@ void TCustomXPDXEdit::SetBorderStyle(TBorderStyle v) {
   RecreateWnd();
 }
 
-void TCustomXPDXEdit::SetHideSelection(bool v) {
-  if (v == FHideSelection) return;
-  FHideSelection = v;
-  Invalidate();
-}
-
-void TCustomXPDXEdit::SetReadOnly(bool v) {
-  if (v == FModel.ReadOnly()) return;
-  FModel.SetReadOnly(v);
-  Invalidate();
-}
-
 void TCustomXPDXEdit::SetTransparent(bool v) {
   if (v == FTransparent) return;
   FTransparent = v;

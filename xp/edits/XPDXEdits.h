@@ -65,16 +65,16 @@ class TCustomXPDXEdit : public gui::TdxInplaceEdit, public TXPEditCore {
   void SetAutoSize(bool v);
   gui::TBorderStyle BorderStyle() const { return FBorderStyle; }
   void SetBorderStyle(gui::TBorderStyle v);
-  TEditCharCase CharCase() const { return FModel.CharCase(); }
-  void SetCharCase(TEditCharCase v) { FModel.SetCharCase(v); }
-  bool HideSelection() const { return FHideSelection; }
-  void SetHideSelection(bool v);
-  int MaxLength() const { return FModel.MaxLength(); }
-  void SetMaxLength(int v) { FModel.SetMaxLength(v); }
-  bool OEMConvert() const { return FModel.OEMConvert(); }
-  void SetOEMConvert(bool v) { FModel.SetOEMConvert(v); }
-  bool ReadOnly() const { return FModel.ReadOnly(); }
-  void SetReadOnly(bool v);
+  using TXPEditCore::CharCase;
+  using TXPEditCore::SetCharCase;
+  using TXPEditCore::HideSelection;
+  using TXPEditCore::SetHideSelection;
+  using TXPEditCore::MaxLength;
+  using TXPEditCore::SetMaxLength;
+  using TXPEditCore::OEMConvert;
+  using TXPEditCore::SetOEMConvert;
+  using TXPEditCore::ReadOnly;
+  using TXPEditCore::SetReadOnly;
 
   // ---- Model host ----
   void EditInvalidate() override;
@@ -108,7 +108,6 @@ class TCustomXPDXEdit : public gui::TdxInplaceEdit, public TXPEditCore {
 
   std::unique_ptr<gui::TControlCanvas> FEditCanvas;
   bool FUseColor = false;
-  bool FHideSelection = true;
   bool FAutoSize = true;
   gui::TBorderStyle FBorderStyle = gui::TBorderStyle::bsNone;
 

@@ -124,6 +124,18 @@ void TXPEditCore::SetHotTrack(bool v) {
 
 void TXPEditCore::UpdateHotTrack(bool hot) { XPEditUpdateHotTrack(FControl.Font(), hot && FTransparent && FHotTrack); }
 
+void TXPEditCore::SetHideSelection(bool v) {
+  if (v == FHideSelection) return;
+  FHideSelection = v;
+  FControl.Invalidate();
+}
+
+void TXPEditCore::SetReadOnly(bool v) {
+  if (v == FModel.ReadOnly()) return;
+  FModel.SetReadOnly(v);
+  FControl.Invalidate();
+}
+
 void TXPEditCore::SetHot(bool hot) {
   FHot = hot;
   UpdateHotTrack(hot);

@@ -81,6 +81,17 @@ class TXPEditCore : public IEditControl,
   void SetHotTrack(bool v);
   bool Transparent() const { return FTransparent; }
   bool Hot() const { return FHot; }
+  // The model's settings; setting ReadOnly or HideSelection repaints.
+  TEditCharCase CharCase() const { return FModel.CharCase(); }
+  void SetCharCase(TEditCharCase v) { FModel.SetCharCase(v); }
+  bool HideSelection() const { return FHideSelection; }
+  void SetHideSelection(bool v);
+  int MaxLength() const { return FModel.MaxLength(); }
+  void SetMaxLength(int v) { FModel.SetMaxLength(v); }
+  bool OEMConvert() const { return FModel.OEMConvert(); }
+  void SetOEMConvert(bool v) { FModel.SetOEMConvert(v); }
+  bool ReadOnly() const { return FModel.ReadOnly(); }
+  void SetReadOnly(bool v);
 
   // The text area in client coordinates.
   virtual TRect GetEditRect() = 0;
@@ -149,6 +160,7 @@ class TXPEditCore : public IEditControl,
   bool FMouseSelect = false;
   bool FTransparent = false;
   bool FHotTrack = false;
+  bool FHideSelection = true;
   bool FCaretCreated = false;
 
  private:

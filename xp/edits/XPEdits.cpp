@@ -139,16 +139,9 @@ void TCustomXPEdit::SetTransparent(bool v) {
 XP_EDIT_REPAINTING_SETTER(FrameColor, TColor, FFrameColor)
 XP_EDIT_REPAINTING_SETTER(SelectedColor, TColor, FSelectedColor)
 XP_EDIT_REPAINTING_SETTER(SelectedTextColor, TColor, FSelectedTextColor)
-XP_EDIT_REPAINTING_SETTER(HideSelection, bool, FHideSelection)
 XP_EDIT_REPAINTING_SETTER(Layout, TTextLayout, FLayout)
 XP_EDIT_REPAINTING_SETTER(UseColor, bool, FUseColor)
 #undef XP_EDIT_REPAINTING_SETTER
-
-void TCustomXPEdit::SetReadOnly(bool v) {
-  if (v == FModel.ReadOnly()) return;
-  FModel.SetReadOnly(v);
-  Invalidate();
-}
 
 // ---- Caret ----
 

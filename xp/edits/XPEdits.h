@@ -60,24 +60,14 @@ class TCustomXPEdit : public TXPCustomControl, public TXPEditCore {
   void SetBackImage(const TAlphaBitmap* image);
   gui::TBorderStyle BorderStyle() const { return FBorderStyle; }
   void SetBorderStyle(gui::TBorderStyle v);
-  TEditCharCase CharCase() const { return FModel.CharCase(); }
-  void SetCharCase(TEditCharCase v) { FModel.SetCharCase(v); }
   TColor FrameColor() const { return FFrameColor; }
   void SetFrameColor(TColor c);
-  bool HideSelection() const { return FHideSelection; }
-  void SetHideSelection(bool v);
   gui::TTextLayout Layout() const { return FLayout; }
   void SetLayout(gui::TTextLayout v);
   TXPLookAndFeel LookAndFeel() const { return FLookAndFeel; }
   void SetLookAndFeel(TXPLookAndFeel v);
-  int MaxLength() const { return FModel.MaxLength(); }
-  void SetMaxLength(int v) { FModel.SetMaxLength(v); }
-  bool OEMConvert() const { return FModel.OEMConvert(); }
-  void SetOEMConvert(bool v) { FModel.SetOEMConvert(v); }
   char32_t PasswordChar() const { return FModel.PasswordChar(); }
   void SetPasswordChar(char32_t c) { FModel.SetPasswordChar(c); }
-  bool ReadOnly() const { return FModel.ReadOnly(); }
-  void SetReadOnly(bool v);
   TColor SelectedColor() const { return FSelectedColor; }
   void SetSelectedColor(TColor c);
   TColor SelectedTextColor() const { return FSelectedTextColor; }
@@ -156,7 +146,6 @@ class TCustomXPEdit : public TXPCustomControl, public TXPEditCore {
 
   bool FAutoSize = true;
   bool FModified = false;
-  bool FHideSelection = true;
   bool FUseColor = false;
   bool FNeedSelectAll = false;
   std::string FSavedText;
