@@ -42,8 +42,6 @@ class TXPPopupListBox : public TXPPopupListBase {
   // Closes an open list (ignored while a close runs): on success the current item's text goes to
   // the combo box, otherwise the list re-aligns with the combo box's text.
   void Close(bool success) override;
-  // Enter, Escape, Page Up, Page Down, End, Home, Up and Down.
-  virtual bool IsListKey(gui::WORD key);
   void Click() override;
 
  protected:

@@ -42,20 +42,6 @@ TXPCustomComboBox* TXPPopupListBox::Combo() const { return dynamic_cast<TXPCusto
 
 TWinControl* TXPPopupListBox::ComboControl() const { return Combo(); }
 
-bool TXPPopupListBox::IsListKey(WORD key) {
-  switch (key) {
-    case VK_RETURN:
-    case VK_ESCAPE:
-    case VK_PRIOR:
-    case VK_NEXT:
-    case VK_END:
-    case VK_HOME:
-    case VK_UP:
-    case VK_DOWN: return true;
-    default: return false;
-  }
-}
-
 // ---- Window ----
 
 bool TXPPopupListBox::HasBorder() {

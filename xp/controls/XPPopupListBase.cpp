@@ -21,6 +21,20 @@ TXPPopupListBase::TXPPopupListBase(TComponent* owner, TControlStyle extraStyle)
 
 TXPPopupListBase::~TXPPopupListBase() = default;
 
+bool TXPPopupListBase::IsListKey(WORD key) {
+  switch (key) {
+    case VK_RETURN:
+    case VK_ESCAPE:
+    case VK_PRIOR:
+    case VK_NEXT:
+    case VK_END:
+    case VK_HOME:
+    case VK_UP:
+    case VK_DOWN: return true;
+    default: return false;
+  }
+}
+
 void TXPPopupListBase::SetFocus() {
   TWinControl* combo = ComboControl();
   if (combo && combo->CanFocus() && !combo->Focused()) combo->SetFocus();

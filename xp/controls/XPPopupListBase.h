@@ -21,6 +21,9 @@ class TXPPopupListBase : public TCustomXPListBox {
   // Closes an open list: on success the current item's text goes to the combo box.
   virtual void Close(bool success) = 0;
   bool IsOpen() const { return FHook.IsOpen(); }
+  // The keys the open list takes from the combo box: Enter, Escape, Page Up, Page Down, End, Home,
+  // Up and Down.
+  virtual bool IsListKey(gui::WORD key);
   // Gives the focus to the combo box instead (when it can take it and has it not).
   void SetFocus() override;
   // While open and holding the capture: the hook's captured messages, the mouse to CapturedMouse.

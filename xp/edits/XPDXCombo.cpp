@@ -103,20 +103,12 @@ void TXPDXPopupListBox::Click() {
 }
 
 void TXPDXPopupListBox::KeyDown(WORD& key, TShiftState shift) {
-  switch (key) {
-    case VK_RETURN:
-    case VK_ESCAPE:
-    case VK_PRIOR:
-    case VK_NEXT:
-    case VK_END:
-    case VK_HOME:
-    case VK_UP:
-    case VK_DOWN: TXPPopupListBase::KeyDown(key, shift); return;
-    default:
-      // Other keys go to the combo box's key handling.
-      if (TXPDXCustomComboBox* combo = Combo(); combo && combo->OnKeyDown) combo->OnKeyDown(combo, key, shift);
-      return;
+  if (IsListKey(key)) {
+    TXPPopupListBase::KeyDown(key, shift);
+    return;
   }
+  // Other keys go to the combo box's key handling.
+  if (TXPDXCustomComboBox* combo = Combo(); combo && combo->OnKeyDown) combo->OnKeyDown(combo, key, shift);
 }
 
 LRESULT TXPDXPopupListBox::HookProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
