@@ -106,9 +106,7 @@ void TXPPopupListBox::Popup(int x, int y) {
   const int count = Items().Count();
   int width = combo->Width();
   if (combo->AutoDropWidth) {
-    int widest = 0;
-    for (int i = 0; i < count; ++i) widest = std::max(widest, combo->GetItemWidth(i));
-    if (count > combo->DropDownCount()) widest += GetScrollBarSize();
+    const int widest = WidestItem([combo](int i) { return combo->GetItemWidth(i); }, combo->DropDownCount());
     const int border = GetSystemMetrics(SM_CXBORDER) - (mode == TLookAndFeelMode::lmClassic ? 1 : 0);
     width = std::max(std::min(widest + (border + 3) * 2, kMaxAutoDropWidth), combo->Width());
   }

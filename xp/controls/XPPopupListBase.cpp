@@ -2,9 +2,12 @@
 // mouse's common steps.
 #include "xp/controls/XPPopupListBase.h"
 
+#include <algorithm>
+
 #include "base/RT_ScopedCounter.h"
 #include "platform/gui/DetachedWindows.h"
 #include "platform/gui/Forms.h"
+#include "xp/XPLookAndFeel.h"
 
 using namespace gui;
 
@@ -67,6 +70,14 @@ void TXPPopupListBase::TakeFont(TFont& from, bool hotTrack) {
   if (hotTrack) font.SetStyle(static_cast<TFontStyles>(font.Style() & ~fsUnderline));
   Font().Assign(&font);
   HandleNeeded();
+}
+
+int TXPPopupListBase::WidestItem(const std::function<int(int)>& itemWidth, int rows) {
+  const int count = Items().Count();
+  int widest = 0;
+  for (int i = 0; i < count; ++i) widest = std::max(widest, itemWidth(i));
+  if (count > rows) widest += GetScrollBarSize();
+  return widest;
 }
 
 void TXPPopupListBase::PlaceOnMonitor(int x, int y, int width, int height) {

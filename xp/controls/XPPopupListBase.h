@@ -6,6 +6,7 @@
 // Main thread.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "xp/controls/XPLists.h"
@@ -49,6 +50,9 @@ class TXPPopupListBase : public TCustomXPListBox {
 
   // Takes the font (without the hot-track underline when `hotTrack`) and creates the window.
   void TakeFont(gui::TFont& from, bool hotTrack);
+  // The widest item by `itemWidth` (of an item's index), with room for the vertical bar when the
+  // items are more than `rows`.
+  int WidestItem(const std::function<int(int)>& itemWidth, int rows);
   // Sets the bounds, adds the horizontal bar's strip when shown, and shows the list on the point's
   // monitor.
   void PlaceOnMonitor(int x, int y, int width, int height);

@@ -52,9 +52,7 @@ void TXPDXPopupListBox::Popup(int x, int y) {
   const int count = Items().Count();
   int width = combo->Width();
   if (combo->AutoDropWidth) {
-    int widest = 0;
-    for (int i = 0; i < count; ++i) widest = std::max(widest, combo->GetItemWidth(i));
-    if (count > combo->DropDownCount()) widest += GetScrollBarSize();
+    int widest = WidestItem([combo](int i) { return combo->GetItemWidth(i); }, combo->DropDownCount());
     widest += 2 * (GetSystemMetrics(SM_CXBORDER) + 2);
     width = std::max(std::min(widest, kDXMaxDropWidth), combo->Width()) + 8;
   }
