@@ -9,6 +9,7 @@
 #include "common/rt_FileUtil.h"
 #include "platform/FileSystem.h"
 #include "preferences/SystemPreferences.h"
+#include "platform/DebugOutput.h"
 
 namespace {
 
@@ -177,7 +178,12 @@ TZebHelpTopics::TZebHelpTopics() {
 void TZebHelpTopics::LoadFolder(const std::string& helpFolder) {
   std::vector<std::string> names;
   std::string error;
-  if (!platform_fs::ListFolder(helpFolder, names, error)) return;
+  if (!platform_fs::ListFolder(helpFolder, names, error)) {
+    // A help folder that is not installed holds no topics; one that is there but cannot be read is
+    // told to the debugger output.
+    if (DirectoryExists(helpFolder)) OutputDebugString("The help topics in \"" + helpFolder + "\" cannot be listed: " + error);
+    return;
+  }
   for (const std::string& name : names) {
     if (name.size() < 7 || !SameText(std::string_view(name).substr(name.size() - 7), ".HelpID")) continue;
     const std::string path = helpFolder + name;

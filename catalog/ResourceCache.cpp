@@ -13,8 +13,10 @@
 #include "catalog/ServerResources.h"
 #include "base/RT_Text.h"
 #include "common/Rt_Locations.h"
+#include "common/rt_FileUtil.h"
 #include "platform/AtomicFile.h"
 #include "platform/NativeFiles.h"
+#include "platform/DebugOutput.h"
 
 namespace {
 
@@ -79,7 +81,11 @@ bool TResStream::LoadFromFile(const std::string& fileName) {
   FPosition = 0;
   FData.clear();
   std::string error;
-  return FMapped.Open(fileName, error);
+  if (FMapped.Open(fileName, error)) return true;
+  // No cache yet is the first start's case; a cache that is there but cannot be read is told to the
+  // debugger output (the caller then reads the resources from their files).
+  if (FileExists(fileName)) OutputDebugString("The resource cache \"" + fileName + "\" cannot be read: " + error);
+  return false;
 }
 
 void TResStream::SetBytes(std::string_view bytes) {
@@ -376,6 +382,7 @@ bool TResourcesList::SaveResourcesCache(const std::string& fileName, const std::
     const std::string temporary = ChangeFileExtension(fileName, ".$$$");
     std::string error;
     if (!WriteTemporaryFile(temporary, stream.Bytes(), error, 0600)) {
+      OutputDebugString("The resource cache \"" + fileName + "\" cannot be written: " + error);
       std::remove(temporary.c_str());
       return false;
     }

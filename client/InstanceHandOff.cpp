@@ -16,6 +16,7 @@
 #include "gui/InstanceReceiver.h"
 #include "platform/InstanceMessages.h"
 #include "platform/NamedObjects.h"
+#include "platform/DebugOutput.h"
 
 namespace {
 
@@ -48,6 +49,7 @@ std::optional<TRunningInstance> FindRunningInstance() {
   for (const TInstanceAddress& instance : instances) {
     int64_t answer = 0;
     std::string error;
+    // An address that does not answer is left by an instance that has ended: the next one is asked.
     if (!SendInstanceMessage(instance, InstanceQueryMessage, 0, 0, answer, error, kInstanceAnswerTimeoutMs)) continue;
     if (answer == kInstanceReady || answer == kInstanceBusy) {
       InstanceFound() = true;
@@ -59,7 +61,9 @@ std::optional<TRunningInstance> FindRunningInstance() {
 
 bool Send(const TInstanceAddress& to, uint32_t msg, int64_t& answer, int timeoutMs) {
   std::string error;
-  return SendInstanceMessage(to, msg, 0, 0, answer, error, timeoutMs);
+  if (SendInstanceMessage(to, msg, 0, 0, answer, error, timeoutMs)) return true;
+  OutputDebugString("The running instance at \"" + to.SocketPath + "\" did not answer: " + error);
+  return false;
 }
 
 void BringToFront(const TInstanceAddress& to) {

@@ -12,6 +12,7 @@
 #include "platform/FdWait.h"
 #include "platform/NamedEvent.h"
 #include "platform/gui/GlobalHotkey.h"
+#include "platform/DebugOutput.h"
 
 namespace {
 
@@ -36,8 +37,11 @@ TLoopDetector::TDialogs DefaultDialogs() {
     std::lock_guard<std::mutex> guard(p.Lock);
     p.Program = std::make_unique<TDialogProgram>();
     std::string error;
-    if (!p.Program->Start({"progress", "Sending report...", "Please wait while Korvan Designer sends the report..."}, error))
+    if (!p.Program->Start({"progress", "Sending report...", "Please wait while Korvan Designer sends the report..."}, error)) {
+      // The report is sent without the progress window.
+      OutputDebugString("The progress window of the report cannot be shown: " + error);
       p.Program.reset();
+    }
   };
   d.Progress = [](int kind, int64_t value) {
     TProgramProgress& p = ProgramProgress();

@@ -14,6 +14,7 @@
 #include "gui/ClientGUIManager.h"
 #include "gui/layout/GUIToolsLayout.h"
 #include "platform/FileSystem.h"
+#include "platform/DebugOutput.h"
 
 namespace {
 
@@ -160,7 +161,12 @@ void TClientSpeedSetting::Apply() const {
 void TClientSpeedSettings::LoadFromFolder(const std::string& folder) {
   std::vector<std::string> names;
   std::string error;
-  if (!platform_fs::ListFolder(folder, names, error)) return;
+  if (!platform_fs::ListFolder(folder, names, error)) {
+    // A system folder that is not there holds no settings; one that cannot be read is told to the
+    // debugger output.
+    if (DirectoryExists(folder)) OutputDebugString("The speed settings in \"" + folder + "\" cannot be listed: " + error);
+    return;
+  }
   std::sort(names.begin(), names.end());
   for (const std::string& name : names) {
     const std::string path = IncludeTrailingPathDelimiter(folder) + name;

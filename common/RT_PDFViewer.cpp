@@ -29,6 +29,7 @@ std::string DefaultPDFApplication() {
   options.CaptureOutput = true;
   TChildProcess child;
   std::string error;
+  // Not asked: no default application is known, and the viewers on the path are tried instead.
   if (!child.Start(options, error)) return {};
   std::string output;
   char buffer[512];

@@ -9,6 +9,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/IniFiles.h"
 #include "platform/RT_MemoryStream.h"
+#include "platform/DebugOutput.h"
 
 namespace fs = std::filesystem;
 
@@ -174,7 +175,7 @@ bool TSavePreviewImageTask::Perform() {
     // leading-dot name would be another folder.
     const std::string folder = fs::path(FImagePath).parent_path().string();
     std::string error;
-    if (!folder.empty() && !ForceFolders(folder, 0755, error)) return false;
+    if (!folder.empty() && !ForceFolders(folder, 0755, error)) throw EFCreateError(error);
     TIniFile file(FImagePath);
     file.EraseSection(kSection);
     WriteImage(file, "Large", FLargeImageBits);
@@ -182,7 +183,9 @@ bool TSavePreviewImageTask::Perform() {
     WriteImage(file, "Small", FSmallImageBits);
     file.UpdateFile();
     return true;
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
+    // A preview is an extra: its loss is told to the debugger output, the document is not held up.
+    OutputDebugString("The preview image \"" + FImagePath + "\" cannot be saved: " + e.what());
     return false;
   }
 }

@@ -16,6 +16,7 @@
 #include "platform/DynamicLibrary.h"
 #include "platform/FileSystem.h"
 #include "platform/FileText.h"
+#include "platform/DebugOutput.h"
 
 using platform_fs::TEntryInfo;
 using platform_fs::TEntryKind;
@@ -292,12 +293,14 @@ bool MoveOver(const std::string& temporaryFile, const std::string& target, std::
       platform_fs::GetEntryInfo(target, old, false) && old.Kind == TEntryKind::File ? old.Permissions : temp.Permissions;
   if (!platform_fs::SyncFile(temporaryFile, error)) return false;
   std::string ignored;
-  if (permissions != temp.Permissions) platform_fs::SetPermissions(temporaryFile, permissions, ignored);
+  if (permissions != temp.Permissions && !platform_fs::SetPermissions(temporaryFile, permissions, ignored))
+    OutputDebugString("\"" + target + "\" keeps the permissions of its new content: " + ignored);
 
   const std::string folder = FolderOf(target);
   switch (platform_fs::RenameEntry(temporaryFile, target, error)) {
     case platform_fs::TRenameResult::Done:
-      platform_fs::SyncFolder(folder, ignored);
+      if (!platform_fs::SyncFolder(folder, ignored))
+        OutputDebugString("The folder of \"" + target + "\" cannot be synchronised: " + ignored);
       return true;
     case platform_fs::TRenameResult::Failed:
       return false;
@@ -356,6 +359,7 @@ bool ReplaceFileWithTemp(const std::string& temporaryFile, const std::string& ta
         text += " (the message could not be shown: " + std::string(e.what()) + ")";
       }
       if (platform_fs::GetEntryInfo(temporaryFile, temp, false) && temp.Kind != TEntryKind::Folder) {
+        // Not replaced, which the text above tells; a temporary left behind is harmless.
         std::string ignored;
         platform_fs::RemoveFile(temporaryFile, ignored);
       }

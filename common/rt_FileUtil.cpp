@@ -10,6 +10,7 @@
 #include "common/Rt_Locations.h"
 #include "platform/FileSystem.h"
 #include "platform/SpecialFolders.h"
+#include "platform/DebugOutput.h"
 
 using platform_fs::TEntryInfo;
 using platform_fs::TEntryKind;
@@ -126,7 +127,10 @@ std::string CreateTempFileName() {
       if (platform_fs::CreateNewFile(path, 0600, error)) return path;
       TEntryInfo info;
       // Taken by an earlier file: try another number; any other failure ends the attempt.
-      if (!platform_fs::GetEntryInfo(path, info, false)) return {};
+      if (!platform_fs::GetEntryInfo(path, info, false)) {
+        OutputDebugString("A temporary file cannot be created: " + error);
+        return {};
+      }
     }
   } catch (const std::exception&) {
   }
@@ -167,6 +171,7 @@ bool IsExistingFilePath(const std::string& text) { return ExtractFileName(text) 
 bool IsTextFile(const std::string& fileName) {
   std::string head;
   std::string error;
+  // A file that cannot be read is no text file to its caller; opening it reports why.
   if (!platform_fs::ReadFileHead(fileName, 1024, head, error)) return false;
   for (const char ch : head) {
     const unsigned char c = static_cast<unsigned char>(ch);
@@ -179,7 +184,8 @@ bool IsTextFile(const std::string& fileName) {
 
 void ClearReadOnlyAttribute(const std::string& fileName) {
   std::string error;
-  platform_fs::AddOwnerWritePermission(fileName, error);
+  if (!platform_fs::AddOwnerWritePermission(fileName, error))
+    OutputDebugString("The file \"" + fileName + "\" cannot be made writable: " + error);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "platform/PosixFd.h"
+#include "platform/DebugOutput.h"
 
 extern char** environ;
 
@@ -374,7 +375,10 @@ bool StartDetached(const std::vector<std::string>& arguments) {
   options.Arguments = arguments;
   TChildProcess child;
   std::string error;
-  if (!child.Start(options, error)) return false;
+  if (!child.Start(options, error)) {
+    OutputDebugString("\"" + options.Program + "\" cannot be started: " + error);
+    return false;
+  }
   child.Detach();
   return true;
 }

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "platform/DynamicLibrary.h"
+#include "platform/DebugOutput.h"
 
 extern char** environ;
 
@@ -102,7 +103,11 @@ int TDialogProgram::Finish() {
 bool AskInDialogProgram(const std::string& caption, const std::string& text) {
   TDialogProgram program;
   std::string error;
-  if (!program.Start({"question", caption, text}, error)) return false;
+  if (!program.Start({"question", caption, text}, error)) {
+    // Unasked counts as no.
+    OutputDebugString("The question \"" + caption + "\" cannot be asked: " + error);
+    return false;
+  }
   return program.Finish() == kDialogProgramYes;
 }
 

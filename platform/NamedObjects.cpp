@@ -63,6 +63,7 @@ class TGuardLock {
 
 // True when no process holds a shared lock on the holders file.
 bool NoHolders(const std::string& holdersPath) {
+  // A holders file that cannot be opened counts as held: the object is then left in place.
   std::string ignored;
   TUniqueFd probe(OpenLockFile(holdersPath, ignored));
   if (!probe.Valid()) return false;
@@ -300,6 +301,7 @@ void TSharedMemory::Close() {
   ::munmap(data_, size_);
   data_ = nullptr;
   size_ = 0;
+  // Without the guard the object is only closed, not removed: the next user finds it again.
   std::string ignored;
   TGuardLock guard(guardPath_, ignored);
   ::close(holdersFd_);

@@ -582,6 +582,7 @@ bool TRegistry::Resolve(std::string_view key, TResolved& out) const {
   out.Parts = (absolute || !FOpen) ? std::vector<std::string>() : FCurrentParts;
   if (!key.empty()) {
     std::vector<std::string> parts;
+    // A key path that does not split names no key: the caller answers it as not found.
     std::string reason;
     if (!SplitKeyPath(key, parts, reason)) return false;
     out.Parts.insert(out.Parts.end(), parts.begin(), parts.end());
@@ -831,6 +832,7 @@ void RemoveStaleHiveTemporaries() {
   try {
     const std::string hive = RegistryHivePath(HKEY_CURRENT_USER);
     THiveLock lock;
+    // Cleaning up is best effort: without the lock the leftovers stay for the next start.
     std::string error;
     struct stat st;
     std::string folder;

@@ -16,6 +16,7 @@
 #include "platform/Streams.h"
 #include "vfs/VFSFileRecords.h"
 #include "vfs/VFSRoutines.h"
+#include "platform/DebugOutput.h"
 
 namespace {
 
@@ -78,7 +79,8 @@ void EraseFile(const std::string& path) {
   } else {
     std::string disk = DiskPath(path);
     std::string error;
-    if (FileExists(disk)) platform_fs::RemoveFile(disk, error);
+    if (FileExists(disk) && !platform_fs::RemoveFile(disk, error))
+      OutputDebugString("\"" + disk + "\" cannot be deleted: " + error);
   }
   VFS_IOResult();
 }
@@ -107,8 +109,8 @@ void MakeNewBackUp(const std::string& path) {
   std::string error;
   if (VFS_IsVFSFileName(path))
     VFS_RenameFile(path, VFS_ExtractFileName(backup));
-  else
-    platform_fs::RenameEntry(DiskPath(path), DiskPath(backup), error);
+  else if (platform_fs::RenameEntry(DiskPath(path), DiskPath(backup), error) != platform_fs::TRenameResult::Done)
+    OutputDebugString("The backup \"" + DiskPath(backup) + "\" cannot be made: " + error);
   VFS_IOResult();
 }
 
@@ -136,6 +138,7 @@ bool SetFileFromPChar(const std::string& text, const std::string& path) {
   if (temporary.empty()) return false;
   if (!WriteThroughRecord(temporary, bytes) || !ReplaceFileWithTemp(temporary, DiskPath(path))) {
     std::string error;
+    // The write has failed already; a temporary left behind is the temporary folder's.
     platform_fs::RemoveFile(temporary, error);
     return false;
   }

@@ -34,6 +34,8 @@ void WriteCompressed(TStream& stream, const std::vector<uint8_t>& plain) {
 // Inflates the rest of the stream (one zlib stream); false for data that is none.
 bool Inflate(TStream& stream, std::vector<uint8_t>& plain) {
   const std::vector<uint8_t> packed = RestOf(stream);
+  // Data that does not inflate is no zlib stream: the readers take it as plain data or raise their
+  // own error naming the stream, so zlib's reason is not needed.
   std::string error;
   return platform_zlib::DecompressAtMost(packed.data(), packed.size(), 0, kMaxInflated, plain, error);
 }

@@ -44,6 +44,8 @@ void OpenForAppending(platform_files::TAppendFile& file, const std::string& path
 // path when that fails.
 void AppendLine(platform_files::TAppendFile& file, const std::string& path, std::string& line) {
   line += '\n';
+  // The failure is shown by the message naming the file; its text stays as the start-up screen
+  // shows it.
   std::string error;
   if (!file.Append(line, error)) {
     file.Close();
@@ -116,6 +118,7 @@ TStartupLogs& Logs() {
 
 void OpenForAppending(platform_files::TAppendFile& file, const std::string& path) {
   if (Logs().OpenObserver) Logs().OpenObserver(path);
+  // The message names the path once; the system's text would name it again.
   std::string error;
   if (!file.Open(path, error)) throw EFCreateError("Cannot write file \"" + path + "\"");
 }

@@ -46,6 +46,7 @@ bool ReadFileStart(const std::string& path, std::size_t count, std::string& byte
   if (path.empty()) return false;
   if (TVFSDriveManager::IsNativeFileName(path)) {
     std::string error;
+    // A file that cannot be read has no start to recognise; opening it reports why.
     return platform_fs::ReadFileHead(path, count, bytes, error);
   }
   TKeepLastError keep;

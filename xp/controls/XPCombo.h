@@ -19,7 +19,7 @@
 
 #include "platform/gui/Menus.h"
 #include "xp/controls/XPLists.h"
-#include "xp/controls/XPPopupListHook.h"
+#include "xp/controls/XPPopupListBase.h"
 #include "xp/edits/XPSpinEdits.h"
 
 class TXPCustomComboBox;
@@ -30,7 +30,7 @@ using TDrawEvent =
     std::function<void(gui::TWinControl* control, TRect& rect, gui::TOwnerDrawState& state, bool& done)>;
 
 // The drop-down list. Its owner is the combo box.
-class TXPPopupListBox : public TCustomXPListBox {
+class TXPPopupListBox : public TXPPopupListBase {
  public:
   explicit TXPPopupListBox(gui::TComponent* owner);
   ~TXPPopupListBox() override;
@@ -41,41 +41,31 @@ class TXPPopupListBox : public TCustomXPListBox {
   virtual void Popup(int x, int y);
   // Closes an open list (ignored while a close runs): on success the current item's text goes to
   // the combo box, otherwise the list re-aligns with the combo box's text.
-  virtual void Close(bool success);
-  // Enter, Escape, Page Up, Page Down, End, Home, Up and Down.
-  virtual bool IsListKey(gui::WORD key);
-  bool IsOpen() const { return FHook.IsOpen(); }
-  // The list never takes the focus: the combo box keeps it.
-  void SetFocus() override;
+  void Close(bool success) override;
   void Click() override;
-  void WndProc(gui::TMessage& msg) override;
-  void Dispatch(gui::TMessage& msg) override;
 
  protected:
   TXPCustomComboBox* Combo() const;
+  gui::TWinControl* ComboControl() const override;
+  // The system border in the native look only.
+  bool HasBorder() override;
   TColor GetBackColor() override;
   void AdjustNonClientRect(TRect& rect) override;
   bool PaintNonClientFrame() override;
-  void CreateParams(gui::TCreateParams& params) override;
-  void CreateHandle() override;
-  void DestroyWnd() override;
   // A first item added to an empty list becomes the combo box's text without a change event.
   void FirstItemBecameCurrent() override;
 
  private:
   friend class TXPCustomComboBox;
-  // The combo box's replacement window procedure while the list is open.
-  gui::LRESULT HookProc(gui::HWND hwnd, gui::UINT msg, gui::WPARAM wParam, gui::LPARAM lParam);
+  gui::LRESULT HookProc(gui::HWND hwnd, gui::UINT msg, gui::WPARAM wParam, gui::LPARAM lParam) override;
   void ListKeyMessage(gui::TMessage& msg, gui::HWND hwnd);
-  // A mouse message while the capture is held; true when it was handled here.
-  bool CapturedMouse(gui::TMessage& msg);
+  bool CapturedMouse(gui::TMessage& msg) override;
+  void CaptureToChild() override { fBarTracking = true; }
   void PressOutside(gui::TMessage& msg, TPoint screen);
   void BarWindowProc(TCustomXPScrollBar* bar, const gui::TWndMethod& previous, gui::TMessage& msg);
 
-  TXPPopupListHook FHook;
   int32_t fClosingFlag = 0;
   bool fBarTracking = false;
-  int fSilent = 0;  // item-index changes made here raise no Click
 };
 
 class TXPCustomComboBox : public TXPCustomButtonEdit {

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "base/RT_ScopedCounter.h"
-#include "platform/gui/DetachedWindows.h"
 #include "platform/gui/Forms.h"
 #include "platform/gui/Winapi.h"
 #include "xp/XPLookAndFeel.h"
@@ -29,16 +28,7 @@ bool IsPressMessage(UINT msg) {
 
 }  // namespace
 
-TXPPopupListBox::TXPPopupListBox(TComponent* owner)
-    : TCustomXPListBox(owner),
-      FHook(
-          *this, [this](HWND hwnd, UINT msg, WPARAM w, LPARAM l) { return HookProc(hwnd, msg, w, l); },
-          [this] { Close(false); }) {
-  // The list holds the capture itself while it is open.
-  ControlStyle &= ~csCaptureMouse;
-  ControlStyle |= csNoDesignVisible;
-  SetVisible(false);
-  TabStop = false;
+TXPPopupListBox::TXPPopupListBox(TComponent* owner) : TXPPopupListBase(owner, csNoDesignVisible) {
   // A bar that tracks a press holds the capture meanwhile; the list takes it back at the release.
   for (TCustomXPScrollBar* bar : {VertScrollBar(), HorzScrollBar()}) {
     TWndMethod previous = bar->WindowProc;
@@ -50,46 +40,13 @@ TXPPopupListBox::~TXPPopupListBox() = default;
 
 TXPCustomComboBox* TXPPopupListBox::Combo() const { return dynamic_cast<TXPCustomComboBox*>(Owner()); }
 
-bool TXPPopupListBox::IsListKey(WORD key) {
-  switch (key) {
-    case VK_RETURN:
-    case VK_ESCAPE:
-    case VK_PRIOR:
-    case VK_NEXT:
-    case VK_END:
-    case VK_HOME:
-    case VK_UP:
-    case VK_DOWN: return true;
-    default: return false;
-  }
-}
-
-void TXPPopupListBox::SetFocus() {
-  TXPCustomComboBox* combo = Combo();
-  if (combo && combo->CanFocus() && !combo->Focused()) combo->SetFocus();
-}
+TWinControl* TXPPopupListBox::ComboControl() const { return Combo(); }
 
 // ---- Window ----
 
-void TXPPopupListBox::CreateParams(TCreateParams& p) {
-  TCustomXPListBox::CreateParams(p);
+bool TXPPopupListBox::HasBorder() {
   TXPCustomComboBox* combo = Combo();
-  p.Style = WS_CHILD | WS_CLIPCHILDREN;
-  if (!combo || combo->LookAndFeel() == xlfNative) p.Style |= WS_BORDER;
-  // Never activated by a press: the combo box keeps the focus.
-  p.ExStyle = WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE;
-  // The class styles CS_SAVEBITS and CS_DROPSHADOW ask for nothing this layer does: it saves no
-  // bits, and the window manager draws any shadow.
-}
-
-void TXPPopupListBox::CreateHandle() {
-  TCustomXPListBox::CreateHandle();
-  gui::DetachWindow(this);
-}
-
-void TXPPopupListBox::DestroyWnd() {
-  FHook.RestoreComboProc();
-  TCustomXPListBox::DestroyWnd();
+  return !combo || combo->LookAndFeel() == xlfNative;
 }
 
 TColor TXPPopupListBox::GetBackColor() {
@@ -143,33 +100,22 @@ void TXPPopupListBox::Popup(int x, int y) {
   combo->FSaveShowHint = combo->ShowHint;
   combo->ShowHint = false;
 
-  TFont font;
-  font.Assign(&Parent()->Font());
-  if (combo->HotTrack()) font.SetStyle(static_cast<TFontStyles>(font.Style() & ~fsUnderline));
-  Font().Assign(&font);
-  HandleNeeded();
+  TakeFont(Parent()->Font(), combo->HotTrack());
 
   const TLookAndFeelMode mode = GetLookAndFeelMode();
   const int count = Items().Count();
   int width = combo->Width();
   if (combo->AutoDropWidth) {
-    int widest = 0;
-    for (int i = 0; i < count; ++i) widest = std::max(widest, combo->GetItemWidth(i));
-    if (count > combo->DropDownCount()) widest += GetScrollBarSize();
+    const int widest = WidestItem([combo](int i) { return combo->GetItemWidth(i); }, combo->DropDownCount());
     const int border = GetSystemMetrics(SM_CXBORDER) - (mode == TLookAndFeelMode::lmClassic ? 1 : 0);
     width = std::max(std::min(widest + (border + 3) * 2, kMaxAutoDropWidth), combo->Width());
   }
   const int rows = std::max(1, std::min(combo->DropDownCount(), count));
-  int height = (GetSystemMetrics(SM_CYBORDER) + (mode != TLookAndFeelMode::lmClassic ? 1 : 0)) * 2 + RowHeight() * rows;
-  SetBounds(x, y, width, height);
-  if (TControl* strip = HorzScrollBar()->Parent(); strip && strip->Visible() && HorzScrollBar()->Visible())
-    height += strip->Height();
-
-  TXPPopupListHook::ShowOnMonitor(*this, x, y, width, height);
+  const int height = (GetSystemMetrics(SM_CYBORDER) + (mode != TLookAndFeelMode::lmClassic ? 1 : 0)) * 2 + RowHeight() * rows;
+  PlaceOnMonitor(x, y, width, height);
   SetTopIndex(ItemIndex());
   SetVisible(true);
-  const std::string text = combo->Text();
-  RunWithCounterRaised(fSilent, [&] { SetItemIndex(combo->IndexOfItem(text)); });
+  SelectSilently(combo->IndexOfItem(combo->Text()));
 
   fBarTracking = false;
   FHook.Open(combo->Handle(), TXPPopupListHook::TCloseOn::Deactivation);
@@ -189,8 +135,7 @@ void TXPPopupListBox::Close(bool success) {
       combo->CreateEditCaret();
       if (combo->Style() == csDropDown) combo->TCustomXPEdit::SelectAll();
     } else {
-      const std::string text = combo->Text();
-      RunWithCounterRaised(fSilent, [&] { SetItemIndex(combo->IndexOfItem(text)); });
+      SelectSilently(combo->IndexOfItem(combo->Text()));
     }
     combo->ShowHint = combo->FSaveShowHint;
   });
@@ -199,7 +144,7 @@ void TXPPopupListBox::Close(bool success) {
 void TXPPopupListBox::Click() {
   TXPCustomComboBox* combo = Combo();
   if (fSilent > 0 || !combo) return;
-  const std::string text = ItemIndex() >= 0 ? Items().Strings(ItemIndex()) : std::string();
+  const std::string text = CurrentItemText();
   RunWithCounterRaised(combo->FSuppressChange, [&] { combo->TCustomXPEdit::SetText(text); });
   combo->FExternalTextChanging = true;
   try {
@@ -251,14 +196,7 @@ void TXPPopupListBox::ListKeyMessage(TMessage& m, HWND hwnd) {
 
 // ---- The captured mouse ----
 
-void TXPPopupListBox::WndProc(TMessage& m) {
-  if (FHook.CapturedMessage(m, [this] { fBarTracking = true; }, [this](TMessage& mouse) { return CapturedMouse(mouse); }))
-    return;
-  TCustomXPListBox::WndProc(m);
-}
-
 bool TXPPopupListBox::CapturedMouse(TMessage& m) {
-  const TPoint client{m.XPos(), m.YPos()};
   TPoint screen;
   if (TXPPopupListHook::OutsideList(*this, m, screen)) {
     if (IsButtonMessage(m.Msg)) PressOutside(m, screen);
@@ -272,11 +210,7 @@ bool TXPPopupListBox::CapturedMouse(TMessage& m) {
     SendMessage(bar->Handle(), m.Msg, m.WParam, MAKELPARAM(p.X, p.Y));
     return true;
   }
-  if (m.Msg == WM_MOUSEMOVE) {
-    const int index = ItemAtPos(client, true);
-    if (index >= 0 && index < Items().Count() && index != ItemIndex()) SetItemIndexByMouse(index);
-    return false;
-  }
+  if (TrackMouseMove(m)) return false;
   if (m.Msg == WM_LBUTTONUP) {
     Close(true);
     return true;
@@ -313,12 +247,4 @@ void TXPPopupListBox::BarWindowProc(TCustomXPScrollBar* bar, const TWndMethod& p
     fBarTracking = false;
     SetCapture(Handle());
   }
-}
-
-void TXPPopupListBox::Dispatch(TMessage& m) {
-  if (m.Msg == CM_WANTSPECIALKEY && (m.WParam == VK_RETURN || m.WParam == VK_ESCAPE)) {
-    m.Result = 1;
-    return;
-  }
-  TCustomXPListBox::Dispatch(m);
 }

@@ -6,7 +6,6 @@
 
 #include "base/RT_ScopedCounter.h"
 #include "base/RT_Text.h"
-#include "platform/gui/DetachedWindows.h"
 #include "platform/gui/Forms.h"
 #include "xp/XPLookAndFeel.h"
 #include "xp/controls/XPComboMeasures.h"
@@ -38,56 +37,22 @@ std::size_t CharCount(std::string_view text) { return Utf8ToUtf32(std::string(te
 
 // ---- The pop-up list ----
 
-TXPDXPopupListBox::TXPDXPopupListBox(TComponent* owner)
-    : TXPListBox(owner),
-      FHook(
-          *this, [this](HWND hwnd, UINT msg, WPARAM w, LPARAM l) { return HookProc(hwnd, msg, w, l); },
-          [this] { Close(false); }) {
-  ControlStyle &= ~csCaptureMouse;
-  SetVisible(false);
-  TabStop = false;
-}
+TXPDXPopupListBox::TXPDXPopupListBox(TComponent* owner) : TXPPopupListBase(owner, 0) {}
 
 TXPDXPopupListBox::~TXPDXPopupListBox() = default;
 
 TXPDXCustomComboBox* TXPDXPopupListBox::Combo() const { return dynamic_cast<TXPDXCustomComboBox*>(Owner()); }
 
-void TXPDXPopupListBox::SetFocus() {
-  TXPDXCustomComboBox* combo = Combo();
-  if (combo && combo->CanFocus() && !combo->Focused()) combo->SetFocus();
-}
-
-void TXPDXPopupListBox::CreateParams(TCreateParams& p) {
-  TXPListBox::CreateParams(p);
-  p.Style = WS_CHILD | WS_CLIPCHILDREN | WS_BORDER;
-  p.ExStyle = WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE;
-}
-
-void TXPDXPopupListBox::CreateHandle() {
-  TXPListBox::CreateHandle();
-  // A top-level tool window of its own, never activated.
-  gui::DetachWindow(this);
-}
-
-void TXPDXPopupListBox::DestroyWnd() {
-  FHook.RestoreComboProc();
-  TXPListBox::DestroyWnd();
-}
+TWinControl* TXPDXPopupListBox::ComboControl() const { return Combo(); }
 
 void TXPDXPopupListBox::Popup(int x, int y) {
   TXPDXCustomComboBox* combo = Combo();
   if (!combo) return;
-  TFont font;
-  font.Assign(combo->Parent() ? &combo->Parent()->Font() : &combo->Font());
-  if (combo->HotTrack()) font.SetStyle(static_cast<TFontStyles>(font.Style() & ~fsUnderline));
-  Font().Assign(&font);
-  HandleNeeded();
+  TakeFont(combo->Parent() ? combo->Parent()->Font() : combo->Font(), combo->HotTrack());
   const int count = Items().Count();
   int width = combo->Width();
   if (combo->AutoDropWidth) {
-    int widest = 0;
-    for (int i = 0; i < count; ++i) widest = std::max(widest, combo->GetItemWidth(i));
-    if (count > combo->DropDownCount()) widest += GetScrollBarSize();
+    int widest = WidestItem([combo](int i) { return combo->GetItemWidth(i); }, combo->DropDownCount());
     widest += 2 * (GetSystemMetrics(SM_CXBORDER) + 2);
     width = std::max(std::min(widest, kDXMaxDropWidth), combo->Width()) + 8;
   }
@@ -99,15 +64,10 @@ void TXPDXPopupListBox::Popup(int x, int y) {
   GetWindowRect(Handle(), windowRect);
   GetClientRect(Handle(), clientRect);
   const int frame = std::max(2 * GetSystemMetrics(SM_CYBORDER), windowRect.Height() - clientRect.Height());
-  int height = frame + RowHeight() * rows;
-  SetBounds(x, y, width, height);
-  if (TControl* strip = HorzScrollBar()->Parent(); strip && strip->Visible() && HorzScrollBar()->Visible())
-    height += strip->Height();
-  TXPPopupListHook::ShowOnMonitor(*this, x, y, width, height);
+  PlaceOnMonitor(x, y, width, frame + RowHeight() * rows);
   SetVisible(true);
   SetTopIndex(ItemIndex());
-  const std::string text = combo->Text();
-  RunWithCounterRaised(fSilent, [&] { SetItemIndex(combo->IndexOfItem(text)); });
+  SelectSilently(combo->IndexOfItem(combo->Text()));
   FHook.Open(combo->Handle(), TXPPopupListHook::TCloseOn::AnyActivation);
 }
 
@@ -127,7 +87,7 @@ void TXPDXPopupListBox::Close(bool success) {
       if (combo->Style() == csDropDown) combo->TCustomXPDXEdit::SelectAll();
     } else {
       const std::string text = combo->Text();
-      RunWithCounterRaised(combo->FSuppressChange, [&] { RunWithCounterRaised(fSilent, [&] { SetItemIndex(combo->IndexOfItem(text)); }); });
+      RunWithCounterRaised(combo->FSuppressChange, [&] { SelectSilently(combo->IndexOfItem(text)); });
     }
   });
 }
@@ -135,27 +95,18 @@ void TXPDXPopupListBox::Close(bool success) {
 void TXPDXPopupListBox::Click() {
   TXPDXCustomComboBox* combo = Combo();
   if (fSilent > 0 || !combo) return;
-  const std::string text = ItemIndex() >= 0 ? Items().Strings(ItemIndex()) : std::string();
-  RunWithCounterRaised(combo->FSuppressChange, [&] { combo->TCustomXPDXEdit::SetText(text); });
+  RunWithCounterRaised(combo->FSuppressChange, [&] { combo->TCustomXPDXEdit::SetText(CurrentItemText()); });
   combo->Change();
   combo->Select();
 }
 
 void TXPDXPopupListBox::KeyDown(WORD& key, TShiftState shift) {
-  switch (key) {
-    case VK_RETURN:
-    case VK_ESCAPE:
-    case VK_PRIOR:
-    case VK_NEXT:
-    case VK_END:
-    case VK_HOME:
-    case VK_UP:
-    case VK_DOWN: TXPListBox::KeyDown(key, shift); return;
-    default:
-      // Other keys go to the combo box's key handling.
-      if (TXPDXCustomComboBox* combo = Combo(); combo && combo->OnKeyDown) combo->OnKeyDown(combo, key, shift);
-      return;
+  if (IsListKey(key)) {
+    TXPPopupListBase::KeyDown(key, shift);
+    return;
   }
+  // Other keys go to the combo box's key handling.
+  if (TXPDXCustomComboBox* combo = Combo(); combo && combo->OnKeyDown) combo->OnKeyDown(combo, key, shift);
 }
 
 LRESULT TXPDXPopupListBox::HookProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -181,11 +132,6 @@ LRESULT TXPDXPopupListBox::HookProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM l
   return toCombo();  // characters: the combo box's type-ahead
 }
 
-void TXPDXPopupListBox::WndProc(TMessage& m) {
-  if (FHook.CapturedMessage(m, [] {}, [this](TMessage& mouse) { return CapturedMouse(mouse); })) return;
-  TXPListBox::WndProc(m);
-}
-
 bool TXPDXPopupListBox::CapturedMouse(TMessage& m) {
   const TPoint client{m.XPos(), m.YPos()};
   TPoint screen;
@@ -209,15 +155,11 @@ bool TXPDXPopupListBox::CapturedMouse(TMessage& m) {
     }
     return true;
   }
-  if (m.Msg == WM_MOUSEMOVE) {
-    const int index = ItemAtPos(client, true);
-    if (index >= 0 && index < Items().Count() && index != ItemIndex()) SetItemIndexByMouse(index);
-    return true;
-  }
+  if (TrackMouseMove(m)) return true;
   if (m.Msg == WM_LBUTTONDOWN) {
     const int index = ItemAtPos(client, true);
     if (index >= 0 && index < Items().Count()) {
-      RunWithCounterRaised(fSilent, [&] { SetItemIndex(index); });
+      SelectSilently(index);
       Click();
     }
     return true;
@@ -227,14 +169,6 @@ bool TXPDXPopupListBox::CapturedMouse(TMessage& m) {
     return true;
   }
   return false;
-}
-
-void TXPDXPopupListBox::Dispatch(TMessage& m) {
-  if (m.Msg == CM_WANTSPECIALKEY && (m.WParam == VK_RETURN || m.WParam == VK_ESCAPE)) {
-    m.Result = 1;
-    return;
-  }
-  TXPListBox::Dispatch(m);
 }
 
 // ---- The combo box ----

@@ -1,10 +1,10 @@
 // The in-place combo box for tree-list cells (module XPDXCombo): the in-place button edit
 // (xp/edits/XPDXEdits.h) with a drop-down button, an optional second button and a pop-up list
-// (TXPDXPopupListBox, a TXPListBox) that opens below it as a top-level tool window, topmost and
-// never activated. While the list is open the combo box's keys go to it (its window procedure is
-// replaced), the list holds the mouse capture (a press outside closes it without accepting and goes
-// on to this process's window under the point), and the application losing or gaining activation
-// closes it. Type-ahead completes the text against the items (list styles: characters within
+// (TXPDXPopupListBox, on the drop-down lists' base xp/controls/XPPopupListBase.h) that opens
+// below it as a top-level tool window, topmost and never activated. While the list is open the
+// combo box's keys go to it (its window procedure is replaced), the list holds the mouse capture (a
+// press outside closes it without accepting and goes on to this process's window under the point),
+// and the application losing or gaining activation closes it. Type-ahead completes the text against the items (list styles: characters within
 // 499 ms of each other search together, on the layer's clock). TdxInplaceTreeListDropDownEditW and
 // TdxInplaceTreeListPickEditW are the editors of drop-down and pick columns. Main thread; one list
 // is open at a time.
@@ -14,7 +14,7 @@
 #include <string_view>
 
 #include "xp/controls/XPLists.h"
-#include "xp/controls/XPPopupListHook.h"
+#include "xp/controls/XPPopupListBase.h"
 #include "xp/edits/XPDXEdits.h"
 
 class TXPDXCustomComboBox;
@@ -24,7 +24,7 @@ namespace xpdx {
 enum TXPComboBoxStyle { csDropDown, csSimple, csDropDownList, csOwnerDrawFixed };
 }  // namespace xpdx
 
-class TXPDXPopupListBox : public TXPListBox {
+class TXPDXPopupListBox : public TXPPopupListBase {
  public:
   explicit TXPDXPopupListBox(gui::TComponent* owner);
   ~TXPDXPopupListBox() override;
@@ -32,25 +32,18 @@ class TXPDXPopupListBox : public TXPListBox {
   // Opens the list at the screen point (the sizes of the combo box's rules, kept on the monitor).
   void Popup(int x, int y);
   // Closes an open list: on success the current item's text goes to the combo box.
-  void Close(bool success);
-  bool IsOpen() const { return FHook.IsOpen(); }
+  void Close(bool success) override;
   void Click() override;
-  void SetFocus() override;
-  void WndProc(gui::TMessage& msg) override;
-  void Dispatch(gui::TMessage& msg) override;
-  int fSilent = 0;
+  using TXPPopupListBase::fSilent;
 
  protected:
-  void CreateParams(gui::TCreateParams& params) override;
-  void CreateHandle() override;
-  void DestroyWnd() override;
   void KeyDown(gui::WORD& key, gui::TShiftState shift) override;
+  gui::TWinControl* ComboControl() const override;
 
  private:
   TXPDXCustomComboBox* Combo() const;
-  gui::LRESULT HookProc(gui::HWND hwnd, gui::UINT msg, gui::WPARAM wParam, gui::LPARAM lParam);
-  bool CapturedMouse(gui::TMessage& msg);
-  TXPPopupListHook FHook;
+  gui::LRESULT HookProc(gui::HWND hwnd, gui::UINT msg, gui::WPARAM wParam, gui::LPARAM lParam) override;
+  bool CapturedMouse(gui::TMessage& msg) override;
   int fClosing = 0;
 };
 

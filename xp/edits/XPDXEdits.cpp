@@ -5,8 +5,6 @@
 #include <cstring>
 
 #include "base/RT_Text.h"
-#include "common/RT_ClientServerInterface.h"
-#include "platform/SafeCall.h"
 #include "platform/gui/Clipbrd.h"
 #include "platform/gui/TextInput.h"
 #include "xp/XPGraphics.h"
@@ -27,7 +25,7 @@ constexpr int kDXButtonWidth = 19;
 
 // ---- TCustomXPDXEdit ----
 
-TCustomXPDXEdit::TCustomXPDXEdit(TComponent* owner) : TdxInplaceEdit(owner) {
+TCustomXPDXEdit::TCustomXPDXEdit(TComponent* owner) : TdxInplaceEdit(owner), TXPEditCore(static_cast<TWinControl&>(*this)) {
   // The canvas is bound before anything else needs it.
   FEditCanvas = std::make_unique<TControlCanvas>(this);
   ControlStyle = (ControlStyle | csClickEvents | csDoubleClicks) & ~csOpaque;
@@ -36,55 +34,14 @@ TCustomXPDXEdit::TCustomXPDXEdit(TComponent* owner) : TdxInplaceEdit(owner) {
   FColor = clWindow;
   FFrameSize = 0;
   FBorderSize = 1;
-  FModel.SetHost(this);
-  FModel.SetMeasurer(this);
-  FModel.ClearUndo();
 }
 
-TCustomXPDXEdit::~TCustomXPDXEdit() {
-  DestroyEditCaret();
-  FModel.SetHost(nullptr);
-  FModel.SetMeasurer(nullptr);
-}
-
-HRESULT TCustomXPDXEdit::QueryInterface(const GUID& iid, void** obj) { return XPEditQueryInterface(this, iid, obj); }
-
-void TCustomXPDXEdit::CheckStatus(HRESULT status) { OleCheck(status); }
-
-HRESULT TCustomXPDXEdit::Undo() {
-  return SafeCall([&] { FModel.Undo(); });
-}
-HRESULT TCustomXPDXEdit::CopyToClipboard() {
-  return SafeCall([&] { Clipboard().SetAsText(FModel.SelText()); });
-}
-HRESULT TCustomXPDXEdit::CutToClipboard() {
-  return SafeCall([&] {
-    CheckStatus(CopyToClipboard());
-    CheckStatus(DeleteSelection());
-  });
-}
-HRESULT TCustomXPDXEdit::PasteFromClipboard() {
-  return SafeCall([&] {
-    if (Clipboard().HasFormat(CF_UNICODETEXT)) InsertText(Clipboard().AsText());
-  });
-}
-HRESULT TCustomXPDXEdit::DeleteSelection() {
-  return SafeCall([&] {
-    FInTextChanging = true;
-    FModel.DeleteSelection();
-    FInTextChanging = false;
-  });
-}
-HRESULT TCustomXPDXEdit::SelectAll() {
-  return SafeCall([&] { FModel.SelectAll(); });
-}
+TCustomXPDXEdit::~TCustomXPDXEdit() { DestroyEditCaret(); }
 
 void TCustomXPDXEdit::Clear() {
   FModel.Clear();
   Invalidate();
 }
-
-void TCustomXPDXEdit::ClearSelection() { CheckStatus(DeleteSelection()); }
 
 void TCustomXPDXEdit::SetEditingText(std::string_view text) {
   FInTextChanging = true;
@@ -107,12 +64,6 @@ void TCustomXPDXEdit::Prepare(const TdxInplaceEditParams& params) {
   FModel.SetCharCase(static_cast<TEditCharCase>(std::clamp(params.CharCase, 0, 2)));
   TdxInplaceEdit::Prepare(params);
   if (AutoSelect) FModel.SelectAll();
-}
-
-void TCustomXPDXEdit::InsertText(std::string_view text) {
-  FInTextChanging = true;
-  FModel.InsertText(text);
-  FInTextChanging = false;
 }
 
 // ---- Model host ----
@@ -138,26 +89,6 @@ void TCustomXPDXEdit::Change() {
   if (OnChange) OnChange(this);
 }
 
-void TCustomXPDXEdit::WithMeasureDC(const std::function<void(HDC)>& measure) {
-  XPEditWithMeasureDC(HandleAllocated() ? FEditCanvas.get() : nullptr, Font(), measure);
-}
-
-void TCustomXPDXEdit::PartialExtents(std::u32string_view text, std::vector<int>& extents) {
-  WithMeasureDC([&](HDC dc) { XPEditPartialExtents(dc, text, extents); });
-}
-
-int TCustomXPDXEdit::Overhang() {
-  int overhang = 0;
-  WithMeasureDC([&](HDC dc) { overhang = XPEditOverhang(dc); });
-  return overhang;
-}
-
-int TCustomXPDXEdit::GetTextHeight() {
-  int height = 0;
-  WithMeasureDC([&](HDC dc) { height = XPEditTextHeight(dc); });
-  return height;
-}
-
 // ---- Properties ----
 
 void TCustomXPDXEdit::SetUseColor(bool v) {
@@ -178,30 +109,11 @@ void TCustomXPDXEdit::SetBorderStyle(TBorderStyle v) {
   RecreateWnd();
 }
 
-void TCustomXPDXEdit::SetHideSelection(bool v) {
-  if (v == FHideSelection) return;
-  FHideSelection = v;
-  Invalidate();
-}
-
-void TCustomXPDXEdit::SetHotTrack(bool v) {
-  FHotTrack = v;
-  UpdateHotTrack(false);
-}
-
-void TCustomXPDXEdit::SetReadOnly(bool v) {
-  if (v == FModel.ReadOnly()) return;
-  FModel.SetReadOnly(v);
-  Invalidate();
-}
-
 void TCustomXPDXEdit::SetTransparent(bool v) {
   if (v == FTransparent) return;
   FTransparent = v;
   RecreateWnd();
 }
-
-void TCustomXPDXEdit::UpdateHotTrack(bool hot) { XPEditUpdateHotTrack(Font(), hot && FTransparent && FHotTrack); }
 
 TThemedEditState TCustomXPDXEdit::GetThemeState() {
   if (!Enabled()) return teEditTextDisabled;
@@ -256,21 +168,6 @@ void TCustomXPDXEdit::DestroyEditCaret() {
   if (HandleAllocated()) HideCaret(FHandle);
   DestroyCaret();
   FCaretCreated = false;
-}
-
-void TCustomXPDXEdit::SetCaretPosition(int p) { FModel.SetCaretPosition(p, KeyHeld(VK_SHIFT) || FMouseSelect); }
-
-void TCustomXPDXEdit::UpdateCursor() {
-  if (IsDesigning()) return;
-  TPoint p;
-  gui::GetCursorPos(p);
-  SetCursor(InTextArea(ScreenToClient(p)) ? crIBeam : crDefault);
-}
-
-void TCustomXPDXEdit::CancelMouseSelect() {
-  if (!FMouseSelect) return;
-  FMouseSelect = false;
-  if (MouseCapture()) SetMouseCapture(false);
 }
 
 void TCustomXPDXEdit::AdjustHeight() {
@@ -408,27 +305,16 @@ bool TCustomXPDXEdit::DrawClientArea(TCanvas& canvas, const TRect& rect, TdxView
 void TCustomXPDXEdit::KeyDown(WORD& key, TShiftState shift) {
   // The in-place base first: it may take the key for the grid.
   TdxInplaceEdit::KeyDown(key, shift);
-  if (key == 0) return;
-  XPEditKeyDown(FModel, *this, key, shift);
+  EditKeyDown(key, shift);
 }
 
 void TCustomXPDXEdit::KeyPress(char16_t& key) {
   TdxInplaceEdit::KeyPress(key);
-  if (key == 0 || FSuppressKeyPress > 0) return;
-  FCharInput.KeyPress(FModel, *this, key);
+  EditKeyPress(key);
 }
 
-void TCustomXPDXEdit::EditMoveCaret(int position) { SetCaretPosition(position); }
-
-void TCustomXPDXEdit::EditStep(const std::function<void()>& step) { RunFlaggedEditStep(FInTextChanging, step); }
-
-void TCustomXPDXEdit::EditCopy() { CheckStatus(CopyToClipboard()); }
-void TCustomXPDXEdit::EditCut() { CheckStatus(CutToClipboard()); }
-void TCustomXPDXEdit::EditPaste() { CheckStatus(PasteFromClipboard()); }
-void TCustomXPDXEdit::EditUndo() { CheckStatus(Undo()); }
-
 void TCustomXPDXEdit::WMImeComposition(TMessage& m) {
-  FCharInput.ReadComposition(FHandle, m.LParam);
+  ReadComposition(FHandle, m.LParam);
   TdxInplaceEdit::WndProc(m);
 }
 
@@ -436,24 +322,18 @@ void TCustomXPDXEdit::WMImeComposition(TMessage& m) {
 
 void TCustomXPDXEdit::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
   TdxInplaceEdit::MouseDown(button, shift, x, y);
-  if ((button == TMouseButton::mbLeft || button == TMouseButton::mbRight) && !Focused() && CanFocus()) SetFocus();
-  if (button != TMouseButton::mbLeft || shift.Contains(ssDouble) || !InTextArea({x, y})) return;
-  FModel.SetCaretPosition(FModel.PositionAtX(x - GetEditRect().Left), KeyHeld(VK_SHIFT));
-  SetMouseCapture(true);
-  FMouseSelect = true;
+  FocusOnPress(button);
+  BeginMouseSelect(button, shift, x, y);
 }
 
 void TCustomXPDXEdit::MouseMove(TShiftState shift, int x, int y) {
   TdxInplaceEdit::MouseMove(shift, x, y);
   UpdateCursor();
-  if (FMouseSelect) FModel.SetCaretPosition(FModel.PositionAtX(x - GetEditRect().Left), true);
+  ExtendMouseSelect(x);
 }
 
 void TCustomXPDXEdit::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
-  if (FMouseSelect) {
-    SetMouseCapture(false);
-    FMouseSelect = false;
-  }
+  EndMouseSelect();
   TdxInplaceEdit::MouseUp(button, shift, x, y);
   if (button == TMouseButton::mbRight)
     if (TPopupMenu* menu = GetPopupMenu()) {
@@ -464,22 +344,17 @@ void TCustomXPDXEdit::MouseUp(TMouseButton button, TShiftState shift, int x, int
 
 void TCustomXPDXEdit::DblClick() {
   // The word under the mouse; the double click does not go on to the in-place base.
-  TPoint p;
-  gui::GetCursorPos(p);
-  p = ScreenToClient(p);
-  if (InTextArea(p)) FModel.SelectWordAt(FModel.PositionAtX(p.X - GetEditRect().Left));
+  SelectWordAtCursor();
 }
 
 void TCustomXPDXEdit::MouseEnter(TMessage& m) {
   TdxInplaceEdit::MouseEnter(m);
-  FHot = true;
-  UpdateHotTrack(true);
+  SetHot(true);
 }
 
 void TCustomXPDXEdit::MouseLeave(TMessage& m) {
   TdxInplaceEdit::MouseLeave(m);
-  FHot = false;
-  UpdateHotTrack(false);
+  SetHot(false);
 }
 
 void TCustomXPDXEdit::WndProc(TMessage& m) {
@@ -487,8 +362,7 @@ void TCustomXPDXEdit::WndProc(TMessage& m) {
     case WM_ERASEBKGND: m.Result = 1; return;
     case CM_ENTER:
       TdxInplaceEdit::WndProc(m);
-      if (AutoSelect && !KeyHeld(VK_LBUTTON)) FModel.SelectAll();
-      else FModel.ScrollToCaret();
+      Entered();
       return;
     case WM_CANCELMODE:
       CancelMouseSelect();

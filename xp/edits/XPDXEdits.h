@@ -13,32 +13,19 @@
 
 #include "platform/gui/SpeedButton.h"
 #include "platform/gui/treelist/InplaceEdit.h"
-#include "xp/edits/XPEditInput.h"
 #include "xp/edits/XPEditModel.h"
+#include "xp/edits/XPEditShared.h"
 #include "xp/edits/XPEdits.h"
 
 // The states GetThemeState answers.
 enum TThemedEditState { teEditTextNormal, teEditTextHot, teEditTextDisabled, teEditTextFocused, teEditTextReadOnly };
 
-class TCustomXPDXEdit : public gui::TdxInplaceEdit,
-                        public IEditControl,
-                        protected IXPEditModelHost,
-                        protected IXPEditTextMeasurer,
-                        protected IXPEditCommands {
+// The interface, the clipboard operations and the selection come with TXPEditCore.
+class TCustomXPDXEdit : public gui::TdxInplaceEdit, public TXPEditCore {
  public:
   explicit TCustomXPDXEdit(gui::TComponent* owner);
   ~TCustomXPDXEdit() override;
   std::string ClassName() const override { return "TCustomXPDXEdit"; }
-
-  HRESULT QueryInterface(const GUID& iid, void** obj) override;
-  int32_t AddRef() override { return -1; }
-  int32_t Release() override { return -1; }
-  HRESULT Undo() override;
-  HRESULT CutToClipboard() override;
-  HRESULT CopyToClipboard() override;
-  HRESULT PasteFromClipboard() override;
-  HRESULT DeleteSelection() override;
-  HRESULT SelectAll() override;
 
   // ---- The in-place base ----
   std::string EditingText() const override { return FModel.Text(); }
@@ -53,83 +40,58 @@ class TCustomXPDXEdit : public gui::TdxInplaceEdit,
 
   // ---- Public properties ----
   gui::TCanvas& Canvas() { return *FEditCanvas; }
-  bool CanUndo() const { return FModel.CanUndo(); }
-  int SelStart() const { return FModel.SelStart(); }
-  void SetSelStart(int v) { FModel.SetSelStart(v); }
-  int SelLength() const { return FModel.SelLength(); }
-  void SetSelLength(int v) { FModel.SetSelLength(v); }
-  std::string SelText() const { return FModel.SelText(); }
-  void SetSelText(std::string_view t) { FModel.SetSelText(t); }
   std::string Text() const { return FModel.Text(); }
   std::string UnicodeText() const { return FModel.Text(); }
   void SetText(std::string_view text) override;
   bool UseColor() const { return FUseColor; }
   void SetUseColor(bool v);
   gui::TNotifyEvent OnChange;
-  const TXPEditModel& Model() const { return FModel; }
 
   virtual void SetTransparent(bool v);
-  virtual TRect GetEditRect();
-  virtual TRect GetButtonRect() { return TRect{}; }
+  TRect GetEditRect() override;
   virtual TThemedEditState GetThemeState();
   virtual void Clear();
-  virtual void ClearSelection();
   virtual int GetAutoWidth();
   virtual gui::TPopupMenu* GetPopupMenu();
   void Invalidate() override;
-  bool Hot() const { return FHot; }
 
  protected:
   // The settings the combo box makes public.
-  bool AutoSelect = true;
+  using TXPEditCore::AutoSelect;
+  using TXPEditCore::HotTrack;
+  using TXPEditCore::SetHotTrack;
+  using TXPEditCore::Transparent;
   bool AutoSize() const { return FAutoSize; }
   void SetAutoSize(bool v);
   gui::TBorderStyle BorderStyle() const { return FBorderStyle; }
   void SetBorderStyle(gui::TBorderStyle v);
-  TEditCharCase CharCase() const { return FModel.CharCase(); }
-  void SetCharCase(TEditCharCase v) { FModel.SetCharCase(v); }
-  bool HideSelection() const { return FHideSelection; }
-  void SetHideSelection(bool v);
-  bool HotTrack() const { return FHotTrack; }
-  void SetHotTrack(bool v);
-  int MaxLength() const { return FModel.MaxLength(); }
-  void SetMaxLength(int v) { FModel.SetMaxLength(v); }
-  bool OEMConvert() const { return FModel.OEMConvert(); }
-  void SetOEMConvert(bool v) { FModel.SetOEMConvert(v); }
-  bool ReadOnly() const { return FModel.ReadOnly(); }
-  void SetReadOnly(bool v);
-  bool Transparent() const { return FTransparent; }
+  using TXPEditCore::CharCase;
+  using TXPEditCore::SetCharCase;
+  using TXPEditCore::HideSelection;
+  using TXPEditCore::SetHideSelection;
+  using TXPEditCore::MaxLength;
+  using TXPEditCore::SetMaxLength;
+  using TXPEditCore::OEMConvert;
+  using TXPEditCore::SetOEMConvert;
+  using TXPEditCore::ReadOnly;
+  using TXPEditCore::SetReadOnly;
 
   // ---- Model host ----
   void EditInvalidate() override;
   void EditCaretMoved() override;
   void EditChange() override;
   void EditTextSet() override;
-  void PartialExtents(std::u32string_view text, std::vector<int>& extents) override;
-  int Overhang() override;
-  void EditMoveCaret(int position) override;
-  void EditStep(const std::function<void()>& step) override;
-  void EditCopy() override;
-  void EditCut() override;
-  void EditPaste() override;
-  void EditUndo() override;
+  gui::TCanvas* MeasureCanvas() override { return HandleAllocated() ? FEditCanvas.get() : nullptr; }
 
-  virtual void SetCaretPosition(int p);
   virtual void CreateEditCaret();
   virtual void DestroyEditCaret();
-  virtual void UpdateHotTrack(bool hot);
-  virtual void CancelMouseSelect();
   // Frame, background and text.
   virtual void PaintEdit();
   virtual void PaintText(const TRect& rect, TColor back, TColor text, TColor selBack, TColor selText);
-  virtual void UpdateCursor();
-  void InsertText(std::string_view text);
   // The change notification: Modified and OnChange, not while loading or suppressed.
   void Change();
-  int GetTextHeight();
   void ApplyAreaWidth();
   void PlaceCaret();
-  bool InTextArea(TPoint p) { return GetEditRect().Contains(p); }
 
   void CreateParams(gui::TCreateParams& params) override;
   void CreateWnd() override;
@@ -144,29 +106,14 @@ class TCustomXPDXEdit : public gui::TdxInplaceEdit,
   void MouseEnter(gui::TMessage& msg) override;
   void MouseLeave(gui::TMessage& msg) override;
 
-  TXPEditModel FModel;
   std::unique_ptr<gui::TControlCanvas> FEditCanvas;
-  int FFrameSize = 0, FBorderSize = 1;
-  int FSuppressChange = 0;
-  int FSuppressKeyPress = 0;
-  bool FHot = false;
-  bool FInTextChanging = false;
-  bool FExternalTextChanging = false;
-  bool FMouseSelect = false;
   bool FUseColor = false;
-  bool FTransparent = false;
-  bool FHideSelection = true;
-  bool FHotTrack = false;
   bool FAutoSize = true;
   gui::TBorderStyle FBorderStyle = gui::TBorderStyle::bsNone;
 
  private:
-  void WithMeasureDC(const std::function<void(gui::HDC)>& measure);
   void WMImeComposition(gui::TMessage& msg);
   void AdjustHeight();
-  void CheckStatus(HRESULT status);
-  bool FCaretCreated = false;
-  TXPEditCharInput FCharInput;
   int FFontHeight = 0;
 };
 

@@ -6,8 +6,6 @@
 #include <functional>
 
 #include "base/RT_Text.h"
-#include "common/RT_ClientServerInterface.h"
-#include "platform/SafeCall.h"
 #include "platform/gui/Clipbrd.h"
 #include "platform/gui/TextInput.h"
 #include "xp/XPLookAndFeel.h"
@@ -18,13 +16,8 @@
 
 using namespace gui;
 
-namespace {
-
-bool KeyHeld(int vk) { return gui::GetKeyState(vk) < 0; }
-
-}  // namespace
-
-TCustomXPEdit::TCustomXPEdit(TComponent* owner) : TXPCustomControl(owner), FBackImage(std::make_unique<TAlphaBitmap>()) {
+TCustomXPEdit::TCustomXPEdit(TComponent* owner)
+    : TXPCustomControl(owner), TXPEditCore(static_cast<TWinControl&>(*this)), FBackImage(std::make_unique<TAlphaBitmap>()) {
   ControlStyle = (ControlStyle | csClickEvents | csDoubleClicks) & ~csOpaque;
   FWidth = 121;
   FHeight = 21;
@@ -41,18 +34,9 @@ TCustomXPEdit::TCustomXPEdit(TComponent* owner) : TXPCustomControl(owner), FBack
     FFrameSize = 1;
     FBorderSize = 2;
   }
-  FModel.SetHost(this);
-  FModel.SetMeasurer(this);
-  FModel.ClearUndo();
 }
 
-TCustomXPEdit::~TCustomXPEdit() {
-  TXPEditResourceManager::EditDestroyed(this);
-  FModel.SetHost(nullptr);
-  FModel.SetMeasurer(nullptr);
-}
-
-HRESULT TCustomXPEdit::QueryInterface(const GUID& iid, void** obj) { return XPEditQueryInterface(this, iid, obj); }
+TCustomXPEdit::~TCustomXPEdit() { TXPEditResourceManager::EditDestroyed(this); }
 
 // ---- Model host ----
 
@@ -68,20 +52,6 @@ void TCustomXPEdit::EditChange() { Change(); }
 void TCustomXPEdit::EditTextSet() {
   FText = FModel.Text();
   Perform(CM_TEXTCHANGED, 0, 0);
-}
-
-void TCustomXPEdit::WithMeasureDC(const std::function<void(HDC)>& measure) {
-  XPEditWithMeasureDC(HandleAllocated() ? &Canvas() : nullptr, Font(), measure);
-}
-
-void TCustomXPEdit::PartialExtents(std::u32string_view text, std::vector<int>& extents) {
-  WithMeasureDC([&](HDC dc) { XPEditPartialExtents(dc, text, extents); });
-}
-
-int TCustomXPEdit::Overhang() {
-  int overhang = 0;
-  WithMeasureDC([&](HDC dc) { overhang = XPEditOverhang(dc); });
-  return overhang;
 }
 
 void TCustomXPEdit::Change() {
@@ -105,59 +75,9 @@ void TCustomXPEdit::SetText(std::string_view text) {
   FText = FModel.Text();
 }
 
-void TCustomXPEdit::InsertText(std::string_view text) {
-  FInTextChanging = true;
-  FModel.InsertText(text);
-  FInTextChanging = false;
-}
-
-HRESULT TCustomXPEdit::Undo() {
-  return SafeCall([&] { FModel.Undo(); });
-}
-
-HRESULT TCustomXPEdit::CopyToClipboard() {
-  return SafeCall([&] {
-    if (FModel.PasswordChar()) return;  // a password never leaves the edit
-    Clipboard().SetAsText(FModel.SelText());
-  });
-}
-
-HRESULT TCustomXPEdit::CutToClipboard() {
-  return SafeCall([&] {
-    Check(CopyToClipboard());
-    Check(DeleteSelection());
-  });
-}
-
-HRESULT TCustomXPEdit::PasteFromClipboard() {
-  return SafeCall([&] {
-    if (Clipboard().HasFormat(CF_UNICODETEXT)) InsertText(Clipboard().AsText());
-  });
-}
-
-HRESULT TCustomXPEdit::DeleteSelection() {
-  return SafeCall([&] {
-    FInTextChanging = true;
-    FModel.DeleteSelection();
-    FInTextChanging = false;
-  });
-}
-
-HRESULT TCustomXPEdit::SelectAll() {
-  return SafeCall([&] { FModel.SelectAll(); });
-}
-
-void TCustomXPEdit::Check(HRESULT status) { OleCheck(status); }
-
 void TCustomXPEdit::Clear() { FModel.Clear(); }
 
-void TCustomXPEdit::ClearSelection() { Check(DeleteSelection()); }
-
-TPoint TCustomXPEdit::GetCursorPos() {
-  TPoint p;
-  gui::GetCursorPos(p);
-  return ScreenToClient(p);
-}
+TPoint TCustomXPEdit::GetCursorPos() { return CursorPos(); }
 
 int TCustomXPEdit::GetAutoWidth() {
   if (!HandleAllocated()) return FWidth;
@@ -219,23 +139,9 @@ void TCustomXPEdit::SetTransparent(bool v) {
 XP_EDIT_REPAINTING_SETTER(FrameColor, TColor, FFrameColor)
 XP_EDIT_REPAINTING_SETTER(SelectedColor, TColor, FSelectedColor)
 XP_EDIT_REPAINTING_SETTER(SelectedTextColor, TColor, FSelectedTextColor)
-XP_EDIT_REPAINTING_SETTER(HideSelection, bool, FHideSelection)
 XP_EDIT_REPAINTING_SETTER(Layout, TTextLayout, FLayout)
 XP_EDIT_REPAINTING_SETTER(UseColor, bool, FUseColor)
 #undef XP_EDIT_REPAINTING_SETTER
-
-void TCustomXPEdit::SetReadOnly(bool v) {
-  if (v == FModel.ReadOnly()) return;
-  FModel.SetReadOnly(v);
-  Invalidate();
-}
-
-void TCustomXPEdit::SetHotTrack(bool v) {
-  FHotTrack = v;
-  UpdateHotTrack(false);
-}
-
-void TCustomXPEdit::UpdateHotTrack(bool hot) { XPEditUpdateHotTrack(Font(), hot && FTransparent && FHotTrack); }
 
 // ---- Caret ----
 
@@ -289,14 +195,6 @@ void TCustomXPEdit::DestroyEditCaret() {
   FCaretCreated = false;
 }
 
-void TCustomXPEdit::SetCaretPosition(int p) { FModel.SetCaretPosition(p, KeyHeld(VK_SHIFT) || FMouseSelect); }
-
-int TCustomXPEdit::GetTextHeight() {
-  int height = 0;
-  WithMeasureDC([&](HDC dc) { height = XPEditTextHeight(dc); });
-  return height;
-}
-
 void TCustomXPEdit::AdjustHeight() {
   Canvas().SetFont(Font());
   if (!HandleAllocated()) return;
@@ -347,38 +245,20 @@ void TCustomXPEdit::Invalidate() {
   TXPCustomControl::Invalidate();
 }
 
-bool TCustomXPEdit::InTextArea(TPoint p) { return GetEditRect().Contains(p); }
-
-void TCustomXPEdit::UpdateCursor() {
-  if (IsDesigning()) return;
-  SetCursor(InTextArea(GetCursorPos()) ? crIBeam : crDefault);
-}
-
 // ---- Keys and characters ----
 
 void TCustomXPEdit::KeyDown(WORD& key, TShiftState shift) {
   TXPCustomControl::KeyDown(key, shift);
-  if (key == 0) return;
-  XPEditKeyDown(FModel, *this, key, shift);
+  EditKeyDown(key, shift);
 }
 
 void TCustomXPEdit::KeyPress(char16_t& key) {
   TXPCustomControl::KeyPress(key);
-  if (key == 0 || FSuppressKeyPress > 0) return;
-  FCharInput.KeyPress(FModel, *this, key);
+  EditKeyPress(key);
 }
 
-void TCustomXPEdit::EditMoveCaret(int position) { SetCaretPosition(position); }
-
-void TCustomXPEdit::EditStep(const std::function<void()>& step) { RunFlaggedEditStep(FInTextChanging, step); }
-
-void TCustomXPEdit::EditCopy() { Check(CopyToClipboard()); }
-void TCustomXPEdit::EditCut() { Check(CutToClipboard()); }
-void TCustomXPEdit::EditPaste() { Check(PasteFromClipboard()); }
-void TCustomXPEdit::EditUndo() { Check(Undo()); }
-
 void TCustomXPEdit::WMImeComposition(TMessage& m) {
-  FCharInput.ReadComposition(FHandle, m.LParam);
+  ReadComposition(FHandle, m.LParam);
   TXPCustomControl::Dispatch(m);
 }
 
@@ -386,32 +266,20 @@ void TCustomXPEdit::WMImeComposition(TMessage& m) {
 
 void TCustomXPEdit::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
   TXPCustomControl::MouseDown(button, shift, x, y);
-  bool tookFocus = false;
-  if ((button == TMouseButton::mbLeft || button == TMouseButton::mbRight) && !Focused() && CanFocus()) {
-    SetFocus();
-    tookFocus = true;
-  }
-  if (button != TMouseButton::mbLeft || shift.Contains(ssDouble) || !InTextArea({x, y})) return;
-  FModel.SetCaretPosition(FModel.PositionAtX(x - GetEditRect().Left), KeyHeld(VK_SHIFT));
-  SetMouseCapture(true);
-  FMouseSelect = true;
-  if (tookFocus && AutoSelect) FNeedSelectAll = true;
+  const bool tookFocus = FocusOnPress(button);
+  if (BeginMouseSelect(button, shift, x, y) && tookFocus && AutoSelect) FNeedSelectAll = true;
 }
 
 void TCustomXPEdit::MouseMove(TShiftState shift, int x, int y) {
   TXPCustomControl::MouseMove(shift, x, y);
   UpdateCursor();
-  if (!FMouseSelect) return;
   const int before = FModel.CaretPos();
-  FModel.SetCaretPosition(FModel.PositionAtX(x - GetEditRect().Left), true);
+  ExtendMouseSelect(x);
   if (FModel.CaretPos() != before) FNeedSelectAll = false;
 }
 
 void TCustomXPEdit::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
-  if (FMouseSelect) {
-    SetMouseCapture(false);
-    FMouseSelect = false;
-  }
+  EndMouseSelect();
   if (FNeedSelectAll) {
     FNeedSelectAll = false;
     FModel.SelectAll();
@@ -420,29 +288,18 @@ void TCustomXPEdit::MouseUp(TMouseButton button, TShiftState shift, int x, int y
   if (button == TMouseButton::mbRight) ShowContextMenu(ClientToScreen({x, y}));
 }
 
-void TCustomXPEdit::CancelMouseSelect() {
-  if (!FMouseSelect) return;
-  FMouseSelect = false;
-  if (MouseCapture()) SetMouseCapture(false);
-}
-
-void TCustomXPEdit::DblClick() {
-  const TPoint p = GetCursorPos();
-  if (InTextArea(p)) FModel.SelectWordAt(FModel.PositionAtX(p.X - GetEditRect().Left));
-}
+void TCustomXPEdit::DblClick() { SelectWordAtCursor(); }
 
 void TCustomXPEdit::MouseEnter(TMessage& m) {
   TXPCustomControl::MouseEnter(m);
-  FHot = true;
-  UpdateHotTrack(true);
+  SetHot(true);
   UpdateButtonVisibility();
   Invalidate();
 }
 
 void TCustomXPEdit::MouseLeave(TMessage& m) {
   TXPCustomControl::MouseLeave(m);
-  FHot = false;
-  UpdateHotTrack(false);
+  SetHot(false);
   UpdateButtonVisibility();
   Invalidate();
 }
@@ -476,8 +333,7 @@ void TCustomXPEdit::Dispatch(TMessage& m) {
       return;
     case CM_ENTER:
       TXPCustomControl::Dispatch(m);
-      if (AutoSelect && !KeyHeld(VK_LBUTTON)) FModel.SelectAll();
-      else FModel.ScrollToCaret();
+      Entered();
       return;
     case WM_CANCELMODE:
       CancelMouseSelect();

@@ -22,53 +22,21 @@
 #include "xp/XPAlphaImages.h"
 #include "xp/XPControlBases.h"
 #include "xp/XPControlLook.h"
-#include "xp/edits/XPEditInput.h"
 #include "xp/edits/XPEditModel.h"
+#include "xp/edits/XPEditShared.h"
 
-// The edit operations of the standard context menu. Each answers 0 on success; an exception inside
-// becomes a failing status and never escapes.
-struct IEditControl : IInterface {
-  static constexpr GUID IID = MakeGUID("{51610887-021C-4817-9A48-10CF21259CF3}");
-  virtual HRESULT Undo() = 0;
-  virtual HRESULT CutToClipboard() = 0;
-  virtual HRESULT CopyToClipboard() = 0;
-  virtual HRESULT PasteFromClipboard() = 0;
-  virtual HRESULT DeleteSelection() = 0;
-  virtual HRESULT SelectAll() = 0;
-
- protected:
-  ~IEditControl() = default;
-};
-constexpr GUID IID_IEditControl = IEditControl::IID;
-
-class TCustomXPEdit : public TXPCustomControl,
-                      public IEditControl,
-                      protected IXPEditModelHost,
-                      protected IXPEditTextMeasurer,
-                      protected IXPEditCommands {
+// The interface, the clipboard operations and the selection come with TXPEditCore.
+class TCustomXPEdit : public TXPCustomControl, public TXPEditCore {
  public:
   explicit TCustomXPEdit(gui::TComponent* owner);
   ~TCustomXPEdit() override;
   std::string ClassName() const override { return "TCustomXPEdit"; }
   std::string TextPropertyName() const override { return "Text"; }
 
-  // ---- IInterface (the edit's life is its owner's: no reference counting) ----
-  HRESULT QueryInterface(const GUID& iid, void** obj) override;
-  int32_t AddRef() override { return -1; }
-  int32_t Release() override { return -1; }
-
-  // ---- IEditControl and the public edit operations ----
-  HRESULT Undo() override;
-  HRESULT CutToClipboard() override;
-  HRESULT CopyToClipboard() override;
-  HRESULT PasteFromClipboard() override;
-  HRESULT DeleteSelection() override;
-  HRESULT SelectAll() override;
+  // ---- The public edit operations ----
   void ClearUndo() { FModel.ClearUndo(); }
   // Empties the text without a change notification (undo can bring it back).
   virtual void Clear();
-  // Deletes the selected text.
-  virtual void ClearSelection();
   // The mouse position in client coordinates.
   TPoint GetCursorPos();
   // The width that shows the whole text (the current width before the window exists).
@@ -80,56 +48,34 @@ class TCustomXPEdit : public TXPCustomControl,
   std::string UnicodeText() const { return FModel.Text(); }
   // Assigns the text, tells the edit (CM_TEXTCHANGED) when it changed, then clears undo.
   void SetText(std::string_view text) override;
-  bool CanUndo() const { return FModel.CanUndo(); }
   bool Modified() const { return FModified; }
   void SetModified(bool v) { FModified = v; }
-  int SelStart() const { return FModel.SelStart(); }
-  void SetSelStart(int v) { FModel.SetSelStart(v); }
-  int SelLength() const { return FModel.SelLength(); }
-  void SetSelLength(int v) { FModel.SetSelLength(v); }
-  std::string SelText() const { return FModel.SelText(); }
-  void SetSelText(std::string_view t) { FModel.SetSelText(t); }
-  const TXPEditModel& Model() const { return FModel; }
+  using TXPEditCore::Model;
   TXPEditModel& Model() { return FModel; }
 
   // ---- Properties ----
-  bool AutoSelect = true;
   bool AutoSize() const { return FAutoSize; }
   void SetAutoSize(bool v);
   TAlphaBitmap& BackImage() { return *FBackImage; }
   void SetBackImage(const TAlphaBitmap* image);
   gui::TBorderStyle BorderStyle() const { return FBorderStyle; }
   void SetBorderStyle(gui::TBorderStyle v);
-  TEditCharCase CharCase() const { return FModel.CharCase(); }
-  void SetCharCase(TEditCharCase v) { FModel.SetCharCase(v); }
   TColor FrameColor() const { return FFrameColor; }
   void SetFrameColor(TColor c);
-  bool HideSelection() const { return FHideSelection; }
-  void SetHideSelection(bool v);
-  bool HotTrack() const { return FHotTrack; }
-  void SetHotTrack(bool v);
   gui::TTextLayout Layout() const { return FLayout; }
   void SetLayout(gui::TTextLayout v);
   TXPLookAndFeel LookAndFeel() const { return FLookAndFeel; }
   void SetLookAndFeel(TXPLookAndFeel v);
-  int MaxLength() const { return FModel.MaxLength(); }
-  void SetMaxLength(int v) { FModel.SetMaxLength(v); }
-  bool OEMConvert() const { return FModel.OEMConvert(); }
-  void SetOEMConvert(bool v) { FModel.SetOEMConvert(v); }
   char32_t PasswordChar() const { return FModel.PasswordChar(); }
   void SetPasswordChar(char32_t c) { FModel.SetPasswordChar(c); }
-  bool ReadOnly() const { return FModel.ReadOnly(); }
-  void SetReadOnly(bool v);
   TColor SelectedColor() const { return FSelectedColor; }
   void SetSelectedColor(TColor c);
   TColor SelectedTextColor() const { return FSelectedTextColor; }
   void SetSelectedTextColor(TColor c);
-  bool Transparent() const { return FTransparent; }
   // Registers or unregisters the edit with the transparent edits and recreates the window.
   virtual void SetTransparent(bool v);
   bool UseColor() const { return FUseColor; }
   void SetUseColor(bool v);
-  bool Hot() const { return FHot; }
   // The control's own menu; nil uses the standard edit menu.
   gui::TPopupMenu* PopupMenu = nullptr;
   // The menu a right click shows: PopupMenu, else the standard menu bound to this edit with its
@@ -147,9 +93,7 @@ class TCustomXPEdit : public TXPCustomControl,
   void Dispatch(gui::TMessage& msg) override;
 
   // The text area (client less padding, frame and border rings and the bottom strip).
-  virtual TRect GetEditRect();
-  // The area kept for an embedded button; empty here.
-  virtual TRect GetButtonRect() { return TRect{}; }
+  TRect GetEditRect() override;
 
  protected:
   // ---- Model host ----
@@ -157,27 +101,12 @@ class TCustomXPEdit : public TXPCustomControl,
   void EditCaretMoved() override;
   void EditChange() override;
   void EditTextSet() override;
-  void PartialExtents(std::u32string_view text, std::vector<int>& extents) override;
-  int Overhang() override;
-  // ---- Key and character steps ----
-  void EditMoveCaret(int position) override;
-  void EditStep(const std::function<void()>& step) override;
-  void EditCopy() override;
-  void EditCut() override;
-  void EditPaste() override;
-  void EditUndo() override;
+  gui::TCanvas* MeasureCanvas() override { return HandleAllocated() ? &Canvas() : nullptr; }
 
   virtual void Change();
-  // Moves the caret, extending the selection while Shift is held or a mouse selection runs.
-  virtual void SetCaretPosition(int p);
   virtual void CreateEditCaret();
   virtual void DestroyEditCaret();
-  virtual void UpdateHotTrack(bool hot);
-  virtual void InsertText(std::string_view text);
-  virtual void CancelMouseSelect();
   virtual void PaintText(const TRect& rect, TColor back, TColor text, TColor selBack, TColor selText, TColor frame);
-  virtual void UpdateCursor();
-  virtual int GetTextHeight();
   virtual void NumberTypeChanged() {}
   // Shows or hides an embedded button (a transparent edit shows it only while focused or hot);
   // runs on mouse enter and leave, focus changes and a change of Transparent. Nothing here.
@@ -201,41 +130,24 @@ class TCustomXPEdit : public TXPCustomControl,
   TColor BackgroundColor();
   // Sets the needed height from the font (CM_FONTCHANGED).
   void AdjustHeight();
-  // Runs an interface operation in a key handler: a failing status raises again.
-  static void Check(HRESULT status);
   // The text area's width changed (an embedded button shown or hidden): the model measures again.
   void ApplyAreaWidth();
 
-  TXPEditModel FModel;
-  int FFrameSize = 0, FBorderSize = 1;
   int FExtraDelta = 2;
-  int FSuppressChange = 0;
-  int FSuppressKeyPress = 0;
-  bool FHot = false;
-  bool FInTextChanging = false;
-  bool FExternalTextChanging = false;
 
  private:
-  // Runs `measure` on a DC with the font: the canvas's, or a memory DC before the window exists.
-  void WithMeasureDC(const std::function<void(gui::HDC)>& measure);
   void WMChar(gui::TMessage& msg);
   void WMImeComposition(gui::TMessage& msg);
   void TextChanged();
   TPoint CaretPoint();
   void PlaceCaret();
-  bool InTextArea(TPoint p);
   void ShowContextMenu(TPoint screen);
   void PaintBackgroundAndFrame(TColor back, TColor frame);
 
   bool FAutoSize = true;
-  bool FMouseSelect = false;
   bool FModified = false;
-  bool FHideSelection = true;
-  bool FTransparent = false, FHotTrack = false;
   bool FUseColor = false;
   bool FNeedSelectAll = false;
-  bool FCaretCreated = false;
-  TXPEditCharInput FCharInput;
   std::string FSavedText;
   gui::TBorderStyle FBorderStyle = gui::TBorderStyle::bsSingle;
   TColor FFrameColor = gui::clDefault, FSelectedColor = gui::clDefault, FSelectedTextColor = gui::clDefault;
