@@ -152,6 +152,8 @@ void TDocumentForm::UpdateStartMenuActions() {
   const bool signedIn = HasSignedInSession(managerPresent);
   actZebSignIn->SetVisible(managerPresent && !signedIn);
   actZebSignOut->SetVisible(!actZebSignIn->Visible());
+  // Shown without a session manager too, but there is nothing to sign out of until a session exists.
+  actZebSignOut->SetEnabled(signedIn);
 }
 
 TAction* TDocumentForm::WindowActionFor(const std::string& commandId) {

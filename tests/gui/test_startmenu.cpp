@@ -74,10 +74,13 @@ TEST_F(StartMenu, TheApplicationMenuLinksInOrder) {
   form.UpdateStartMenuActions();
   EXPECT_FALSE(form.actZebSignIn->Visible());
   EXPECT_TRUE(form.actZebSignOut->Visible());
+  EXPECT_TRUE(form.actZebSignOut->Enabled());
+  // Without a session manager sign-out stays in its place but offers nothing until a session exists.
   SetStartMenuSessionSource([](bool& present) { return present = false; });
   form.UpdateStartMenuActions();
   EXPECT_FALSE(form.actZebSignIn->Visible());
   EXPECT_TRUE(form.actZebSignOut->Visible());
+  EXPECT_FALSE(form.actZebSignOut->Enabled());
   // Without web addresses the two links are disabled.
   EXPECT_FALSE(form.actKorvanForums->Enabled());
   EXPECT_FALSE(form.actKorvanWiki->Enabled());
